@@ -1,0 +1,41 @@
+# Shared build settings for the project's own targets.
+
+if(VX_SANITIZE)
+    add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=address,undefined)
+endif()
+
+# Warnings are errors for our code, not for generated moc files or third-party headers.
+function(vx_warnings target)
+    target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Werror
+        -Wno-error=deprecated-declarations)
+endfunction()
+
+# vx_add_test(NAME name SOURCES files... LIBS libs... [GUI])
+# A Qt Test executable registered with ctest. GUI tests get the label "gui" and run under Xvfb.
+function(vx_add_test)
+    cmake_parse_arguments(T "GUI" "NAME" "SOURCES;LIBS" ${ARGN})
+    add_executable(${T_NAME} ${T_SOURCES})
+    set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+    target_link_libraries(${T_NAME} PRIVATE Qt6::Test ${T_LIBS})
+    vx_warnings(${T_NAME})
+    add_test(NAME ${T_NAME} COMMAND ${T_NAME})
+    set(env "VX_BIN_DIR=${VX_BIN_DIR}")
+    if(T_GUI)
+        set_tests_properties(${T_NAME} PROPERTIES LABELS gui)
+        list(APPEND env "QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu")
+    else()
+        list(APPEND env "QT_QPA_PLATFORM=offscreen")
+    endif()
+    set_tests_properties(${T_NAME} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 300)
+endfunction()
+
+# vx_add_bench(NAME name SOURCES files... LIBS libs...)
+# A benchmark program; it prints "figure: NAME VALUE UNIT" lines and `vx bench` runs it.
+function(vx_add_bench)
+    cmake_parse_arguments(B "" "NAME" "SOURCES;LIBS" ${ARGN})
+    add_executable(${B_NAME} ${B_SOURCES})
+    set_target_properties(${B_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+    target_link_libraries(${B_NAME} PRIVATE ${B_LIBS})
+    vx_warnings(${B_NAME})
+endfunction()

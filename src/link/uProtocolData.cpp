@@ -1,0 +1,29 @@
+#include "link/uProtocolData.h"
+
+#include "link/uProtocolConstant.h"
+#include "link/uWireJson.h"
+#include "shell/KestLogUnit.h"
+
+QString BuildProtocolData(int Code, const QString& Data)
+{
+    return wire::TJsonWriter()
+        .Add("protocol", Code)
+        .Add("data", Data)
+        .Add("version", protocol::ProtocolVersion)
+        .Text();
+}
+
+bool ResolveProtocolData(const QString& Text, int& Code, QString& Data, int& Version)
+{
+    bool ok = false;
+    QString error;
+    const QJsonObject envelope = wire::ParseObject(Text, &ok, &error);
+    if (!ok) {
+        WriteLog(QStringLiteral("ResolveProtocolData"), error + QLatin1String("\r\n") + Text);
+        return false;
+    }
+    Code = wire::Int(envelope, QLatin1String("protocol"));
+    Data = wire::TextOf(envelope.value(QLatin1String("data")));
+    Version = wire::Int(envelope, QLatin1String("version"));
+    return true;
+}
