@@ -4,8 +4,7 @@
 #include "link/uWireJson.h"
 #include "shell/KestLogUnit.h"
 
-QString BuildProtocolData(int Code, const QString& Data)
-{
+QString BuildProtocolData(int Code, const QString& Data) {
     return wire::TJsonWriter()
         .Add("protocol", Code)
         .Add("data", Data)
@@ -13,8 +12,7 @@ QString BuildProtocolData(int Code, const QString& Data)
         .Text();
 }
 
-bool ResolveProtocolData(const QString& Text, int& Code, QString& Data, int& Version)
-{
+bool ResolveProtocolData(const QString& Text, int& Code, QString& Data, int& Version) {
     bool ok = false;
     QString error;
     const QJsonObject envelope = wire::ParseObject(Text, &ok, &error);

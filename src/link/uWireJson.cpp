@@ -5,8 +5,7 @@
 
 namespace wire {
 
-void AppendString(QString& out, QStringView s)
-{
+void AppendString(QString& out, QStringView s) {
     out.reserve(out.size() + s.size() + 2);
     out += QLatin1Char('"');
     for (QChar c : s) {
@@ -30,78 +29,67 @@ void AppendString(QString& out, QStringView s)
     out += QLatin1Char('"');
 }
 
-QString QuoteString(QStringView s)
-{
+QString QuoteString(QStringView s) {
     QString out;
     AppendString(out, s);
     return out;
 }
 
-void TJsonWriter::Key(const char* key)
-{
+void TJsonWriter::Key(const char* key) {
     if (FText.size() > 1)
         FText += QLatin1Char(',');
     AppendString(FText, QString::fromUtf8(key));
     FText += QLatin1Char(':');
 }
 
-TJsonWriter& TJsonWriter::Add(const char* key, QStringView value)
-{
+TJsonWriter& TJsonWriter::Add(const char* key, QStringView value) {
     Key(key);
     AppendString(FText, value);
     return *this;
 }
 
-TJsonWriter& TJsonWriter::Add(const char* key, int value)
-{
+TJsonWriter& TJsonWriter::Add(const char* key, int value) {
     Key(key);
     FText += QString::number(value);
     return *this;
 }
 
-TJsonWriter& TJsonWriter::Add(const char* key, qint64 value)
-{
+TJsonWriter& TJsonWriter::Add(const char* key, qint64 value) {
     Key(key);
     FText += QString::number(value);
     return *this;
 }
 
-TJsonWriter& TJsonWriter::Add(const char* key, bool value)
-{
+TJsonWriter& TJsonWriter::Add(const char* key, bool value) {
     Key(key);
     FText += value ? QLatin1String("true") : QLatin1String("false");
     return *this;
 }
 
-TJsonWriter& TJsonWriter::AddRaw(const char* key, QStringView json)
-{
+TJsonWriter& TJsonWriter::AddRaw(const char* key, QStringView json) {
     Key(key);
     FText += json;
     return *this;
 }
 
-void TJsonArrayWriter::Comma()
-{
+void TJsonArrayWriter::Comma() {
     if (FText.size() > 1)
         FText += QLatin1Char(',');
 }
 
-TJsonArrayWriter& TJsonArrayWriter::AddRaw(QStringView json)
-{
+TJsonArrayWriter& TJsonArrayWriter::AddRaw(QStringView json) {
     Comma();
     FText += json;
     return *this;
 }
 
-TJsonArrayWriter& TJsonArrayWriter::Add(QStringView value)
-{
+TJsonArrayWriter& TJsonArrayWriter::Add(QStringView value) {
     Comma();
     AppendString(FText, value);
     return *this;
 }
 
-QJsonObject ParseObject(QStringView text, bool* ok, QString* error)
-{
+QJsonObject ParseObject(QStringView text, bool* ok, QString* error) {
     QJsonParseError err;
     const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8(), &err);
     const bool parsed = err.error == QJsonParseError::NoError;
@@ -115,8 +103,7 @@ QJsonObject ParseObject(QStringView text, bool* ok, QString* error)
     return doc.object();
 }
 
-QString TextOf(const QJsonValue& v)
-{
+QString TextOf(const QJsonValue& v) {
     if (v.isObject())
         return QString::fromUtf8(QJsonDocument(v.toObject()).toJson(QJsonDocument::Compact));
     if (v.isArray())

@@ -22,7 +22,9 @@ class TJsonWriter {
 public:
     TJsonWriter& Add(const char* key, QStringView value);
     TJsonWriter& Add(const char* key, const QString& value) { return Add(key, QStringView(value)); }
-    TJsonWriter& Add(const char* key, const char* utf8) { return Add(key, QString::fromUtf8(utf8)); }
+    TJsonWriter& Add(const char* key, const char* utf8) {
+        return Add(key, QString::fromUtf8(utf8));
+    }
     TJsonWriter& Add(const char* key, int value);
     TJsonWriter& Add(const char* key, qint64 value);
     TJsonWriter& Add(const char* key, bool value);
@@ -56,10 +58,20 @@ QJsonObject ParseObject(QStringView text, bool* ok = nullptr, QString* error = n
 // The text of a member that may hold either a JSON text string or an embedded object/array.
 QString TextOf(const QJsonValue& v);
 
-inline QString Str(const QJsonObject& o, QLatin1String key) { return o.value(key).toString(); }
-inline int Int(const QJsonObject& o, QLatin1String key) { return o.value(key).toInt(); }
-inline qint64 Int64(const QJsonObject& o, QLatin1String key) { return o.value(key).toInteger(); }
-inline bool Bool(const QJsonObject& o, QLatin1String key) { return o.value(key).toBool(); }
-inline QJsonArray Array(const QJsonObject& o, QLatin1String key) { return o.value(key).toArray(); }
+inline QString Str(const QJsonObject& o, QLatin1String key) {
+    return o.value(key).toString();
+}
+inline int Int(const QJsonObject& o, QLatin1String key) {
+    return o.value(key).toInt();
+}
+inline qint64 Int64(const QJsonObject& o, QLatin1String key) {
+    return o.value(key).toInteger();
+}
+inline bool Bool(const QJsonObject& o, QLatin1String key) {
+    return o.value(key).toBool();
+}
+inline QJsonArray Array(const QJsonObject& o, QLatin1String key) {
+    return o.value(key).toArray();
+}
 
 } // namespace wire
