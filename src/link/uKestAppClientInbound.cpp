@@ -1,0 +1,455 @@
+// The receive side of TKestAppClient: which inbound code needs which handler, and how each inner
+// object becomes state and events. Members are read by name; a missing member or one of another
+// JSON type reads as 0, empty or false.
+
+#include "link/uKestAppClient.h"
+#include "link/uProtocolConstant.h"
+#include "link/uSocketClient.h"
+#include "link/uWireJson.h"
+#include "shell/KestLogUnit.h"
+
+#include <QDebug>
+#include <QJsonArray>
+#include <utility>
+
+namespace pc = protocol;
+
+namespace {
+
+QString S(const QJsonObject& o, const char* Key) {
+    return wire::Str(o, QLatin1String(Key));
+}
+int I(const QJsonObject& o, const char* Key) {
+    return wire::Int(o, QLatin1String(Key));
+}
+bool B(const QJsonObject& o, const char* Key) {
+    return wire::Bool(o, QLatin1String(Key));
+}
+// A member that carries JSON text handed on unparsed (a string, or an embedded object/array).
+QString Text(const QJsonObject& o, const char* Key) {
+    return wire::TextOf(o.value(QLatin1String(Key)));
+}
+quint32 U32(const QJsonObject& o, const char* Key) {
+    const qint64 v = wire::Int64(o, QLatin1String(Key));
+    return v < 0 || v > qint64(0xFFFFFFFFu) ? 0u : quint32(v);
+}
+TPlayType PlayType(const QJsonObject& o, const char* Key) {
+    const int v = I(o, Key);
+    return v >= PT_Play && v <= PT_Stop ? TPlayType(v) : PT_Play;
+}
+
+void ReadMusic(const QJsonObject& o, TMusicItem& Item) {
+    Item.RoomID = I(o, "roomid");
+    Item.Deptid = S(o, "deptid");
+    Item.FromUserType = I(o, "usertype");
+    Item.FromUser = S(o, "userid");
+    Item.FromNickName = S(o, "fromnickname");
+    Item.FileName = S(o, "musicfilename");
+    Item.PlayType = PlayType(o, "musicplaytype");
+    Item.IsLoop = B(o, "isloop");
+}
+
+} // namespace
+
+struct TKestAppClient::TInboundRule {
+    int Code;
+    // Null: handled whether or not an event handler is set.
+    bool (*HasHandler)(const TKestAppClient&);
+    void (TKestAppClient::*Handle)(const QJsonObject&);
+};
+
+#define VX_NEEDS(Event) [](const TKestAppClient& c) { return bool(c.Event); }
+
+const TKestAppClient::TInboundRule* TKestAppClient::FindRule(int Code) {
+    using C = TKestAppClient;
+    static const TInboundRule rules[] = {
+        {pc::HEARTBEAT, nullptr, nullptr},
+        {pc::CONNECT, nullptr, &C::DoConnect},
+        {pc::CREATE_ROOM, VX_NEEDS(OnCreateRoom), &C::DoCreateRoom},
+        {pc::DELETE_ROOM, VX_NEEDS(OnDeleteRoom), &C::DoDeleteRoom},
+        {pc::ENTER_ROOM, VX_NEEDS(OnEnterRoom), &C::DoEnterRoom},
+        {pc::SEND_MES, VX_NEEDS(OnRecMes), &C::DoRecMes},
+        {pc::SEND_CMD, VX_NEEDS(OnRecCmd), &C::DoRecCmd},
+        {pc::SEND_NOTICE, VX_NEEDS(OnRecNotice), &C::DoRecNotice},
+        {pc::ROOM_LIST, VX_NEEDS(OnAddRoomItem), &C::DoAddRoomItem},
+        {pc::SET_ASSISTANT, VX_NEEDS(OnSetAssistant), &C::DoSetAssistant},
+        {pc::ROOM_USER_LIST, VX_NEEDS(OnAddRoomUserItem), &C::DoAddRoomUserItem},
+        {pc::EXIT_ROOM, VX_NEEDS(OnExitRoom), &C::DoExitRoom},
+        {pc::EDIT_ROOM, VX_NEEDS(OnEditRoom), &C::DoEditRoom},
+        {pc::KICK_USER, VX_NEEDS(OnKickUser), &C::DoKickUser},
+        {pc::CHANGE_BACK_LIST, VX_NEEDS(OnChageBackList), &C::DoChageBackList},
+        {pc::CHANGE_ASSISTANT, VX_NEEDS(OnChageAssistant), &C::DoChageAssistant},
+        {pc::IMAGE_UPLOAD_END, VX_NEEDS(OnImageUploadEnd), &C::DoImageUploadEnd},
+        {pc::LOGIN, VX_NEEDS(OnLogin), &C::DoLogin},
+        {pc::IM_MESSAGE, VX_NEEDS(OnRecImSendMes), &C::DoRecImSendMes},
+        {pc::PHONE_MESSAGE, VX_NEEDS(OnRecPhoneMes), &C::DoRecPhoneMes},
+        {pc::IM_FRIEND_LIST, VX_NEEDS(OnImFriendList), &C::DoImFriendList},
+        {pc::IM_IMAGE_UPLOAD_END, VX_NEEDS(OnIMImageUploadEnd), &C::DoIMImageUploadEnd},
+        {pc::USER_STATE, VX_NEEDS(OnUserState), &C::DoUserState},
+        {pc::PHONE_REC_MES, VX_NEEDS(OnPhoneSendMes), &C::DoPhoneSendMes},
+        {pc::DISCONNECT_USER, VX_NEEDS(OnDisConnectUser), &C::DoDisConnectUser},
+        {pc::NO_DISTURB, nullptr, &C::DoNoDisturb},
+        {pc::ADD_FILE_SHARE, VX_NEEDS(OnAddFileShare), &C::DoAddFileShare},
+        {pc::EDIT_FILE_SHARE, VX_NEEDS(OnEditFileShare), &C::DoEditFileShare},
+        {pc::DEL_FILE_SHARE, VX_NEEDS(OnDelFileShare), &C::DoDelFileShare},
+        {pc::FILE_UP_END, VX_NEEDS(OnFileUpEnd), &C::DoFileUpEnd},
+        {pc::SHARE_FILE_LIST, VX_NEEDS(OnGetFileList), &C::DoGetFileList},
+        {pc::GET_CMD_CMS, nullptr, &C::DoGetCmdCms},
+        {pc::DECREASE_CMS_COUNT, VX_NEEDS(OnDecreaseCmsCount), &C::DoDecreaseCmsCount},
+        {pc::ADD_USER_TO_IM_LIST, VX_NEEDS(OnAddUserToImUserList), &C::DoAddUserToImUserList},
+        {pc::PLAY_MUSIC, VX_NEEDS(OnMusicPlay), &C::DoMusicPlay},
+        {pc::MUSIC_POSITION, VX_NEEDS(OnMusicPositon), &C::DoMusicPositon},
+    };
+    for (const TInboundRule& rule : rules) {
+        if (rule.Code == Code)
+            return &rule;
+    }
+    return nullptr; // outside the table, 10004 and 10036
+}
+
+#undef VX_NEEDS
+
+void TKestAppClient::Dispatch(int Code, const QString& Inner) {
+    const TInboundRule* rule = FindRule(Code);
+    if (!rule)
+        return;
+    if (Code == pc::LOGIN) {
+        // Every login answer starts the heartbeat, whatever its outcome and handlers.
+        MeInfo.HeartbeatDate = Clock();
+        FHeartbeatTimer.start();
+    }
+    // Without its handler a code is not even parsed.
+    if ((rule->HasHandler && !rule->HasHandler(*this)) || !rule->Handle)
+        return;
+    QJsonObject inner;
+    if (!Inner.trimmed().isEmpty()) {
+        bool ok = false;
+        QString error;
+        inner = wire::ParseObject(Inner, &ok, &error);
+        if (!ok) {
+            const QString text = Code == pc::LOGIN ? QString::number(Code) : Inner;
+            WriteLog(QStringLiteral("TKestAppClient.Dispatch"),
+                     error + QLatin1String("\r\n") + text);
+            return;
+        }
+    }
+    (this->*(rule->Handle))(inner);
+}
+
+void TKestAppClient::DoConnect(const QJsonObject& o) {
+    const bool ok = B(o, "ok");
+    if (!ok)
+        FKestClient->DisConnect();
+    Raise(OnConnect, ok);
+}
+
+void TKestAppClient::DoCreateRoom(const QJsonObject& o) {
+    if (!B(o, "ok")) {
+        Raise(OnCreateRoom, std::unique_ptr<TRoomItem>(), S(o, "errorinfo"));
+        return;
+    }
+    auto room = std::make_unique<TRoomItem>();
+    room->RoomID = I(o, "roomid");
+    room->RoomName = S(o, "roomname");
+    room->UserCount = 0;
+    room->CreateTime = S(o, "createtime");
+    room->CreateUser = S(o, "userid");
+    room->NickName = S(o, "nickname");
+    room->NeedPwd = B(o, "needpwd");
+    room->Mark = S(o, "roommark");
+    room->Notice = S(o, "roomnotice");
+    room->Deptid = S(o, "roomdeptid");
+    room->WorkUser = S(o, "workuser");
+    Raise(OnCreateRoom, std::move(room), QString());
+}
+
+void TKestAppClient::DoDeleteRoom(const QJsonObject& o) {
+    Raise(OnDeleteRoom, S(o, "userid"), B(o, "ok"), I(o, "roomid"));
+}
+
+void TKestAppClient::DoEnterRoom(const QJsonObject& o) {
+    const bool ok = B(o, "ok");
+    TRoomItem room;
+    room.RoomID = I(o, "roomid");
+    std::unique_ptr<TMeInfo> user;
+    if (ok) {
+        user = std::make_unique<TMeInfo>();
+        user->UserId = S(o, "userid");
+        user->NickName = S(o, "username");
+        user->UserType = I(o, "usertype");
+        user->Sex = I(o, "sex");
+        room.Deptid = S(o, "roomdeptid");
+        room.CreateUser = S(o, "createuser");
+        room.AssistantList = S(o, "assistantlist");
+        room.BackList = S(o, "backlist");
+        room.Notice = S(o, "notice");
+        room.IsCreateUserOnline = B(o, "isonline");
+        room.UserCount = I(o, "usercount");
+    }
+    Raise(OnEnterRoom, std::move(user), std::as_const(room), ok, S(o, "info"));
+}
+
+void TKestAppClient::DoRecMes(const QJsonObject& o) {
+    TMessageItem item;
+    item.RoomID = I(o, "roomid");
+    item.Deptid = S(o, "deptid");
+    item.FromUser = S(o, "fromuser");
+    item.ToUser = S(o, "touser");
+    item.FromUserType = I(o, "fromusertype");
+    item.FromUserIBTeach = B(o, "fromuseribteach");
+    item.FromNickName = S(o, "fromnickname");
+    item.CreateDate = S(o, "createdate");
+    item.Content = S(o, "content");
+    item.FontString = S(o, "font");
+    item.ImgData = S(o, "imgdata");
+    item.IsAlone = B(o, "isalone");
+    item.IsHistory = B(o, "Ishistory");
+    Raise(OnRecMes, std::as_const(item));
+}
+
+void TKestAppClient::DoRecCmd(const QJsonObject& o) {
+    TOrderItem item;
+    item.RoomID = I(o, "roomid");
+    item.Deptid = S(o, "deptid");
+    item.FromUser = S(o, "fromuser");
+    item.CreateDate = S(o, "createdate");
+    item.Content = S(o, "content");
+    item.FontString = S(o, "font");
+    item.HideString = S(o, "hidestr");
+    item.IsHistory = B(o, "Ishistory");
+    Raise(OnRecCmd, std::as_const(item));
+}
+
+void TKestAppClient::DoRecNotice(const QJsonObject& o) {
+    Raise(OnRecNotice, I(o, "roomid"), I(o, "noticetype"), S(o, "content"));
+}
+
+void TKestAppClient::DoAddRoomItem(const QJsonObject& o) {
+    const QJsonValue list = o.value(QLatin1String("roomlist"));
+    if (!list.isArray()) {
+        qDebug() << "[TKestAppClient] room list without an array dropped";
+        return;
+    }
+    for (const QJsonValue& element : list.toArray()) {
+        if (!element.isObject())
+            continue;
+        const QJsonObject r = element.toObject();
+        auto room = std::make_unique<TRoomItem>();
+        room->RoomID = I(r, "roomid");
+        room->RoomName = S(r, "roomname");
+        room->UserCount = I(r, "usercount");
+        room->CreateTime = S(r, "createtime");
+        room->CreateUser = S(r, "createuser");
+        room->NickName = S(r, "nickname");
+        room->NeedPwd = B(r, "needpwd");
+        room->RoomPwd = S(r, "roompwd");
+        room->Mark = S(r, "roommark");
+        room->Deptid = S(r, "roomdeptid");
+        room->BackList = S(r, "backlist");
+        room->AssistantList = S(r, "assistantlist");
+        room->IsCreateUserOnline = B(r, "isonline");
+        room->ZelBeginTime = U32(r, "zelbegintime");
+        room->ZelEndTime = U32(r, "zelendtime");
+        Raise(OnAddRoomItem, std::move(room));
+    }
+}
+
+void TKestAppClient::DoSetAssistant(const QJsonObject& o) {
+    Raise(OnSetAssistant, I(o, "roomid"), S(o, "userid"), S(o, "deptid"));
+}
+
+void TKestAppClient::DoAddRoomUserItem(const QJsonObject& o) {
+    const bool ok = B(o, "ok");
+    Raise(OnAddRoomUserItem, I(o, "roomid"), ok, ok ? Text(o, "data") : QString());
+}
+
+void TKestAppClient::DoExitRoom(const QJsonObject& o) {
+    Raise(OnExitRoom, I(o, "roomid"), I(o, "usertype"), I(o, "usercount"), S(o, "userid"),
+          S(o, "nickname"));
+}
+
+void TKestAppClient::DoEditRoom(const QJsonObject& o) {
+    if (!B(o, "ok")) {
+        Raise(OnEditRoom, static_cast<const TRoomItem*>(nullptr), S(o, "errorinfo"));
+        return;
+    }
+    TRoomItem room;
+    room.RoomID = I(o, "roomid");
+    room.RoomName = S(o, "roomname");
+    room.NeedPwd = B(o, "needpwd");
+    room.RoomPwd = S(o, "roompwd");
+    room.Mark = S(o, "roommark");
+    Raise(OnEditRoom, static_cast<const TRoomItem*>(&room), QString());
+}
+
+void TKestAppClient::DoKickUser(const QJsonObject& o) {
+    Raise(OnKickUser, I(o, "roomid"), S(o, "userid"), S(o, "deptid"));
+}
+
+void TKestAppClient::DoChageBackList(const QJsonObject& o) {
+    Raise(OnChageBackList, I(o, "roomid"), S(o, "backlist"), S(o, "deptid"));
+}
+
+void TKestAppClient::DoChageAssistant(const QJsonObject& o) {
+    Raise(OnChageAssistant, I(o, "roomid"), S(o, "assistant"), S(o, "deptid"));
+}
+
+void TKestAppClient::DoImageUploadEnd(const QJsonObject& o) {
+    Raise(OnImageUploadEnd, I(o, "roomid"), S(o, "md5filename"));
+}
+
+void TKestAppClient::DoLogin(const QJsonObject& o) {
+    MeInfo.Deptid = S(o, "deptid");
+    MeInfo.UserType = I(o, "usertype");
+    MeInfo.IBTeach = B(o, "fromuseribteach");
+    MeInfo.IBOperID = S(o, "iboperid");
+    MeInfo.Vipsdate = S(o, "vipsdate");
+    MeInfo.Vipedate = S(o, "vipedate");
+    MeInfo.Sex = I(o, "sex");
+    MeInfo.NickName = S(o, "nickname");
+    MeInfo.DeptName = S(o, "deptname");
+    MeInfo.EnumModule = S(o, "enummodule");
+    MeInfo.PhoneNum = S(o, "phonenum");
+    MeInfo.UserList = Text(o, "userlist");
+    MeInfo.PhoneMesCount = I(o, "phonemescount");
+    MeInfo.oauth_token = S(o, "oauth_token");
+    MeInfo.oauth_token_secret = S(o, "oauth_token_secret");
+    systemappkey = S(o, "systemappkey");
+    systemappsecret = S(o, "systemappsecret");
+    systemoauth_token = S(o, "systemoauth_token");
+    systemoauth_token_secret = S(o, "systemoauth_token_secret");
+    systemnotice = S(o, "systemnotice");
+    deptnotice = S(o, "deptnotice");
+    notice = S(o, "fnotice");
+    FtpHost = S(o, "ftphost");
+    FtpPort = I(o, "ftpport");
+    FtpUser = S(o, "ftpuser");
+    FtpPwd = S(o, "ftppwd");
+    FtpRootDir = S(o, "ftprootdir");
+    ImageWebRoot = S(o, "imagewebroot");
+    FileWebRoot = S(o, "filewebroot");
+    friendlistwebroot = S(o, "friendlistwebroot");
+    Raise(OnLogin, I(o, "errorid"));
+    // The contact list is asked for after the handler, whatever the outcome.
+    if (!FDestroying)
+        SendFriendListRequest();
+}
+
+void TKestAppClient::DoRecImSendMes(const QJsonObject& o) {
+    TMessageItem item;
+    item.FromUser = S(o, "fromuser");
+    item.ToUser = S(o, "touser");
+    item.FromUserType = I(o, "fromusertype");
+    item.FromNickName = S(o, "fromnickname");
+    item.CreateDate = S(o, "createdate");
+    item.Content = S(o, "content");
+    item.FontString = S(o, "font");
+    item.ImgData = S(o, "imgdata");
+    Raise(OnRecImSendMes, std::as_const(item));
+}
+
+void TKestAppClient::DoRecPhoneMes(const QJsonObject& o) {
+    MeInfo.PhoneMesCount = I(o, "smscount");
+    TPhoneMesItem item;
+    item.IsSendOk = B(o, "ok");
+    item.SMSCount = MeInfo.PhoneMesCount;
+    Raise(OnRecPhoneMes, std::as_const(item));
+}
+
+void TKestAppClient::DoImFriendList(const QJsonObject& o) {
+    MeInfo.UserList = Text(o, "friendlist");
+    Raise(OnImFriendList, std::as_const(MeInfo.UserList));
+}
+
+void TKestAppClient::DoIMImageUploadEnd(const QJsonObject& o) {
+    Raise(OnIMImageUploadEnd, S(o, "fromuserid"), S(o, "touserid"), S(o, "md5filename"));
+}
+
+void TKestAppClient::DoUserState(const QJsonObject& o) {
+    Raise(OnUserState, I(o, "usertype"), S(o, "userid"), S(o, "username"), B(o, "isonline"));
+}
+
+void TKestAppClient::DoPhoneSendMes(const QJsonObject& o) {
+    TPhoneMesItem item;
+    item.FromUser = S(o, "fromuser");
+    item.FromNickName = S(o, "fromnickname");
+    item.Content = S(o, "content");
+    item.PhoneNum = S(o, "phonenum");
+    Raise(OnPhoneSendMes, std::as_const(item));
+}
+
+void TKestAppClient::DoDisConnectUser(const QJsonObject& o) {
+    Raise(OnDisConnectUser, S(o, "reason"));
+}
+
+void TKestAppClient::DoNoDisturb(const QJsonObject& o) {
+    QMutexLocker lock(&FFriendLock);
+    if (TMeInfo* contact = FindFriendInfoByID(S(o, "userid")))
+        contact->NoDisturb = B(o, "allowdisturb");
+}
+
+void TKestAppClient::DoAddFileShare(const QJsonObject& o) {
+    Raise(OnAddFileShare, B(o, "ok"), I(o, "fileid"));
+}
+
+void TKestAppClient::DoEditFileShare(const QJsonObject& o) {
+    Raise(OnEditFileShare, B(o, "ok"), Text(o, "fileinfo"));
+}
+
+void TKestAppClient::DoDelFileShare(const QJsonObject& o) {
+    Raise(OnDelFileShare, B(o, "ok"), I(o, "fileid"));
+}
+
+void TKestAppClient::DoFileUpEnd(const QJsonObject& o) {
+    Raise(OnFileUpEnd, I(o, "fileid"));
+}
+
+void TKestAppClient::DoGetFileList(const QJsonObject& o) {
+    Raise(OnGetFileList, B(o, "ok"), Text(o, "filelist"));
+}
+
+void TKestAppClient::DoGetCmdCms(const QJsonObject& o) {
+    if (!B(o, "ok")) {
+        const QString text = QStringLiteral("订阅短信失败咯，请联系管理员！");
+        if (ShowMessageHook && !FDestroying)
+            ShowMessageHook(text, QStringLiteral("提示"));
+        else
+            qWarning().noquote() << text;
+        return;
+    }
+    QMutexLocker lock(&FFriendLock);
+    if (TMeInfo* contact = FindFriendInfoByID(S(o, "expertid"))) {
+        contact->IsWaitGetCms = false;
+        contact->IsGetCms = B(o, "isgetcms");
+    }
+}
+
+void TKestAppClient::DoDecreaseCmsCount(const QJsonObject&) {
+    --MeInfo.PhoneMesCount;
+    Raise(OnDecreaseCmsCount);
+}
+
+void TKestAppClient::DoAddUserToImUserList(const QJsonObject& o) {
+    auto user = std::make_unique<TMeInfo>();
+    user->UserId = S(o, "userid");
+    user->Deptid = S(o, "deptid");
+    user->NickName = S(o, "nickname");
+    user->Sex = I(o, "sex");
+    user->UserType = I(o, "usertype");
+    user->PhoneNum = S(o, "phonenum");
+    user->IsOnline = B(o, "isonline");
+    Raise(OnAddUserToImUserList, AddFriendInfo(std::move(user)));
+}
+
+void TKestAppClient::DoMusicPlay(const QJsonObject& o) {
+    TMusicItem item;
+    ReadMusic(o, item);
+    Raise(OnMusicPlay, std::as_const(item));
+}
+
+void TKestAppClient::DoMusicPositon(const QJsonObject& o) {
+    TMusicItem item;
+    ReadMusic(o, item);
+    item.Postion = I(o, "postion");
+    Raise(OnMusicPositon, std::as_const(item));
+}

@@ -1,0 +1,342 @@
+// Request methods of TKestAppClient: one inner object per request, keys in the order the server
+// documents them.
+
+#include "link/uKestAppClient.h"
+#include "link/uProtocolConstant.h"
+#include "link/uSocketClient.h"
+#include "link/uWireJson.h"
+
+#include <algorithm>
+
+using wire::TJsonWriter;
+namespace pc = protocol;
+
+namespace {
+
+// The name after the last folder separator of either platform.
+QString FileNamePart(const QString& Path) {
+    const qsizetype cut =
+        std::max(Path.lastIndexOf(QLatin1Char('/')), Path.lastIndexOf(QLatin1Char('\\')));
+    return Path.mid(cut + 1);
+}
+
+QString WithBar(const QString& UserID) {
+    return UserID + QLatin1Char('|');
+}
+
+} // namespace
+
+void TKestAppClient::Login() {
+    if (!FKestClient->Connected()) {
+        FKestClient->SetHost(Host());
+        FKestClient->SetPort(Port());
+        FKestClient->Connect();
+    }
+    FKestClient->ClearAllData();
+    Send(pc::LOGIN,
+         TJsonWriter().Add("userid", MeInfo.UserId).Add("userpwd", MeInfo.UserPwd).Text());
+}
+
+void TKestAppClient::Connect() {
+    Send(pc::CONNECT, TJsonWriter()
+                          .Add("userid", MeInfo.UserId)
+                          .Add("sex", MeInfo.Sex)
+                          .Add("userpwd", MeInfo.UserPwd)
+                          .Add("usertype", MeInfo.UserType)
+                          .Add("deptid", MeInfo.Deptid)
+                          .Text());
+}
+
+void TKestAppClient::SendHeartbeat() {
+    Send(pc::HEARTBEAT,
+         TJsonWriter()
+             .Add("deptid", MeInfo.Deptid)
+             .Add("userid", MeInfo.UserId)
+             .Add("datetime", Clock().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")))
+             .Text());
+}
+
+void TKestAppClient::SendFriendListRequest() {
+    Send(pc::IM_FRIEND_LIST, TJsonWriter().Add("userid", MeInfo.UserId).Text());
+}
+
+void TKestAppClient::CreateRoom(const QString& vRoomName, const QString& vRoomPwd,
+                                const QString& vRoomMark, const QString& vRoomNotice,
+                                const QString& vUserID, const QString& vDeptID) {
+    Send(pc::CREATE_ROOM, TJsonWriter()
+                              .Add("roomname", vRoomName)
+                              .Add("roompwd", vRoomPwd)
+                              .Add("userid", vUserID)
+                              .Add("deptid", vDeptID)
+                              .Add("roommark", vRoomMark)
+                              .Add("roomnotice", vRoomNotice)
+                              .Add("workuser", MeInfo.UserId)
+                              .Text());
+}
+
+void TKestAppClient::EditRoom(int vRoomID, const QString& vRoomName, const QString& vRoomPwd,
+                              const QString& vRoomMark, const QString& vDeptID,
+                              const QString& vCreateUser) {
+    Send(pc::EDIT_ROOM, TJsonWriter()
+                            .Add("roomid", vRoomID)
+                            .Add("roomname", vRoomName)
+                            .Add("roompwd", vRoomPwd)
+                            .Add("roommark", vRoomMark)
+                            .Add("deptid", vDeptID)
+                            .Add("createuser", vCreateUser)
+                            .Text());
+}
+
+void TKestAppClient::DeleteRoom(int vRoomID, const QString& vCreateUser) {
+    Send(pc::DELETE_ROOM, TJsonWriter()
+                              .Add("roomid", vRoomID)
+                              .Add("deptid", MeInfo.Deptid)
+                              .Add("userid", MeInfo.UserId)
+                              .Add("createuser", vCreateUser)
+                              .Text());
+}
+
+void TKestAppClient::EnterRoom(const QString& vDeptID, int vRoomID, const QString& vRoomCreateUser,
+                               const QString& vRoomPwd) {
+    Send(pc::ENTER_ROOM, TJsonWriter()
+                             .Add("userid", MeInfo.UserId)
+                             .Add("username", MeInfo.NickName)
+                             .Add("userpwd", MeInfo.UserPwd)
+                             .Add("usertype", MeInfo.UserType)
+                             .Add("deptid", vDeptID)
+                             .Add("sex", MeInfo.Sex)
+                             .Add("roomid", vRoomID)
+                             .Add("roompwd", vRoomPwd)
+                             .Add("createuser", vRoomCreateUser)
+                             .Text());
+}
+
+void TKestAppClient::ExitRoom(int vRoomID, const QString& vRoomCreateUser, const QString& vDeptID) {
+    Send(pc::EXIT_ROOM, TJsonWriter()
+                            .Add("userid", MeInfo.UserId)
+                            .Add("nickname", MeInfo.NickName)
+                            .Add("usertype", MeInfo.UserType)
+                            .Add("roomid", vRoomID)
+                            .Add("deptid", vDeptID)
+                            .Add("createuser", vRoomCreateUser)
+                            .Text());
+}
+
+void TKestAppClient::SendMes(const TMessageItem& MessageItem) {
+    Send(pc::SEND_MES, TJsonWriter()
+                           .Add("deptid", MessageItem.Deptid)
+                           .Add("roomid", MessageItem.RoomID)
+                           .Add("fromusertype", MeInfo.UserType)
+                           .Add("fromuseribteach", MeInfo.IBTeach)
+                           .Add("fromuser", MeInfo.UserId)
+                           .Add("fromnickname", MeInfo.NickName)
+                           .Add("tousertype", MessageItem.TouserType)
+                           .Add("touser", MessageItem.ToUser)
+                           .Add("content", MessageItem.Content)
+                           .Add("font", MessageItem.FontString)
+                           .Add("isalone", MessageItem.IsAlone)
+                           .Add("imgdata", MessageItem.ImgData)
+                           .Add("kuaixun", MessageItem.Kuaixun)
+                           .Add("goodstype", MessageItem.GoodsType)
+                           .Text());
+}
+
+void TKestAppClient::SendCmd(const TOrderItem& OrderItem) {
+    // Instructions always go out as an expert's, whoever sends them.
+    Send(pc::SEND_CMD, TJsonWriter()
+                           .Add("roomid", OrderItem.RoomID)
+                           .Add("deptid", OrderItem.Deptid)
+                           .Add("usertype", 2)
+                           .Add("userid", MeInfo.UserId)
+                           .Add("fromnickname", MeInfo.NickName)
+                           .Add("content", OrderItem.Content)
+                           .Add("font", OrderItem.FontString)
+                           .Add("hidestr", OrderItem.HideString)
+                           .Text());
+}
+
+void TKestAppClient::SendNotice(int RoomID, int NoticeType, const QString& Content) {
+    Send(pc::SEND_NOTICE, TJsonWriter()
+                              .Add("deptid", MeInfo.Deptid)
+                              .Add("userid", MeInfo.UserId)
+                              .Add("usertype", MeInfo.UserType)
+                              .Add("roomid", RoomID)
+                              .Add("noticetype", NoticeType)
+                              .Add("content", Content)
+                              .Text());
+}
+
+void TKestAppClient::SetAssistant(int RoomID, const QString& UserID, const QString& DeptId) {
+    Send(pc::SET_ASSISTANT, TJsonWriter()
+                                .Add("deptid", DeptId)
+                                .Add("userid", WithBar(UserID))
+                                .Add("roomid", RoomID)
+                                .Text());
+}
+
+void TKestAppClient::KickUser(int RoomID, const QString& UserID, const QString& DeptId) {
+    Send(pc::KICK_USER, TJsonWriter()
+                            .Add("deptid", DeptId)
+                            .Add("userid", WithBar(UserID))
+                            .Add("roomid", RoomID)
+                            .Text());
+}
+
+void TKestAppClient::ChageBackList(int RoomID, const QString& BackList, const QString& DeptId) {
+    Send(
+        pc::CHANGE_BACK_LIST,
+        TJsonWriter().Add("deptid", DeptId).Add("backlist", BackList).Add("roomid", RoomID).Text());
+}
+
+void TKestAppClient::ChageAssistant(int RoomID, const QString& AssistantList,
+                                    const QString& DeptId) {
+    Send(pc::CHANGE_ASSISTANT, TJsonWriter()
+                                   .Add("deptid", DeptId)
+                                   .Add("assistant", AssistantList)
+                                   .Add("roomid", RoomID)
+                                   .Text());
+}
+
+void TKestAppClient::SendImageUploadEnd(int vRoomID, const QString& vMd5FileName) {
+    Send(pc::IMAGE_UPLOAD_END,
+         TJsonWriter().Add("roomid", vRoomID).Add("md5filename", vMd5FileName).Text());
+}
+
+void TKestAppClient::SendIMMessage(const TMessageItem& MessageItem) {
+    Send(pc::IM_MESSAGE, TJsonWriter()
+                             .Add("fromusertype", MeInfo.UserType)
+                             .Add("fromuser", MeInfo.UserId)
+                             .Add("fromnickname", MeInfo.NickName)
+                             .Add("tousertype", MessageItem.TouserType)
+                             .Add("touser", MessageItem.ToUser)
+                             .Add("content", MessageItem.Content)
+                             .Add("font", MessageItem.FontString)
+                             .Add("imgdata", MessageItem.ImgData)
+                             .Text());
+}
+
+void TKestAppClient::SendIMImageUploadEnd(const QString& vUserID, const QString& vMd5FileName) {
+    Send(pc::IM_IMAGE_UPLOAD_END, TJsonWriter()
+                                      .Add("fromuserid", MeInfo.UserId)
+                                      .Add("touserid", vUserID)
+                                      .Add("md5filename", vMd5FileName)
+                                      .Text());
+}
+
+void TKestAppClient::SendPhoneMessage(const TPhoneMesItem& PhoneMesItem) {
+    const QString content = MeInfo.NickName + QLatin1Char('[') + MeInfo.UserId +
+                            QLatin1String("]:") + PhoneMesItem.Content;
+    Send(pc::PHONE_MESSAGE, TJsonWriter()
+                                .Add("fromusertype", MeInfo.UserType)
+                                .Add("fromuser", MeInfo.UserId)
+                                .Add("fromnickname", MeInfo.NickName)
+                                .Add("touserlist", PhoneMesItem.ToUserList)
+                                .Add("content", content)
+                                .Add("isontime", PhoneMesItem.IsOnTime)
+                                .Add("senddate", PhoneMesItem.SendDate)
+                                .Text());
+}
+
+void TKestAppClient::DisConnectUser(const QString& UserID, const QString& reason) {
+    Send(pc::DISCONNECT_USER, TJsonWriter().Add("userid", UserID).Add("reason", reason).Text());
+}
+
+void TKestAppClient::SetNoDisturb(bool IsAllowDisturb) {
+    Send(pc::NO_DISTURB, TJsonWriter()
+                             .Add("deptid", MeInfo.Deptid)
+                             .Add("userid", MeInfo.UserId)
+                             .Add("allowdisturb", IsAllowDisturb)
+                             .Text());
+}
+
+void TKestAppClient::AddFileShare(const TFileItem& FileItem) {
+    Send(pc::ADD_FILE_SHARE, TJsonWriter()
+                                 .Add("userid", MeInfo.UserId)
+                                 .Add("filename", FileNamePart(FileItem.FileName))
+                                 .Add("filesize", FileItem.FileSize)
+                                 .Add("savename", FileItem.SaveName)
+                                 .Add("pwd", FileItem.Pwd)
+                                 .Add("mark", FileItem.Mark)
+                                 .Add("isok", FileItem.IsOk)
+                                 .Add("date", FileItem.Date)
+                                 .Text());
+}
+
+void TKestAppClient::EditFileShare(int ID, const QString& FileName, const QString& Pwd,
+                                   const QString& Mark) {
+    Send(pc::EDIT_FILE_SHARE, TJsonWriter()
+                                  .Add("userid", MeInfo.UserId)
+                                  .Add("fileid", ID)
+                                  .Add("filename", FileName)
+                                  .Add("pwd", Pwd)
+                                  .Add("mark", Mark)
+                                  .Text());
+}
+
+void TKestAppClient::DelFileShare(int ID, const QString& SaveName) {
+    Send(pc::DEL_FILE_SHARE, TJsonWriter()
+                                 .Add("userid", MeInfo.UserId)
+                                 .Add("savename", SaveName)
+                                 .Add("fileid", ID)
+                                 .Text());
+}
+
+void TKestAppClient::FileUpEnd(int ID) {
+    Send(pc::FILE_UP_END, TJsonWriter().Add("userid", MeInfo.UserId).Add("fileid", ID).Text());
+}
+
+void TKestAppClient::GetShareFileList(const QString& UserID) {
+    // Asked for a second later (the server may still be storing a change just made); a timer
+    // waits instead of the caller.
+    const QString inner = TJsonWriter().Add("userid", UserID).Text();
+    QTimer::singleShot(ShareFileListDelayMs, this, [this, inner] {
+        if (!FDestroying)
+            Send(pc::SHARE_FILE_LIST, inner);
+    });
+}
+
+void TKestAppClient::GetCmdCms(const QString& expertid, bool IsGetCMs) {
+    Send(pc::GET_CMD_CMS, TJsonWriter().Add("expertid", expertid).Add("isgetcms", IsGetCMs).Text());
+}
+
+void TKestAppClient::PlayMusic(const TMusicItem& MusicItem) {
+    Send(pc::PLAY_MUSIC, TJsonWriter()
+                             .Add("roomid", MusicItem.RoomID)
+                             .Add("deptid", MusicItem.Deptid)
+                             .Add("usertype", MeInfo.UserType)
+                             .Add("userid", MeInfo.UserId)
+                             .Add("fromnickname", MeInfo.NickName)
+                             .Add("musicfilename", MusicItem.FileName)
+                             .Add("musicplaytype", int(MusicItem.PlayType))
+                             .Add("isloop", MusicItem.IsLoop)
+                             .Text());
+}
+
+void TKestAppClient::SendMusicPositon(int RoomID, const QString& ToUserID) {
+    // Without a player the member is told that nothing plays from the start.
+    const TMusicPlayState* player = MusicPlay.get();
+    Send(pc::MUSIC_POSITION,
+         TJsonWriter()
+             .Add("touser", ToUserID)
+             .Add("roomid", RoomID)
+             .Add("deptid", MeInfo.Deptid)
+             .Add("usertype", MeInfo.UserType)
+             .Add("userid", MeInfo.UserId)
+             .Add("fromnickname", MeInfo.NickName)
+             .Add("musicfilename", player ? FileNamePart(player->FileName()) : QString())
+             .Add("musicplaytype", int(player ? player->PlayType() : PT_Stop))
+             .Add("isloop", player ? player->IsLoop() : false)
+             .Add("postion", player ? player->Postion() : 0)
+             .Text());
+}
+
+void TKestAppClient::Updateoauth_token(const QString& oauth_token,
+                                       const QString& oauth_token_secret) {
+    MeInfo.oauth_token = oauth_token;
+    MeInfo.oauth_token_secret = oauth_token_secret;
+    Send(pc::UPDATE_OAUTH_TOKEN, TJsonWriter()
+                                     .Add("userid", MeInfo.UserId)
+                                     .Add("oauth_token", oauth_token)
+                                     .Add("oauth_token_secret", oauth_token_secret)
+                                     .Text());
+}
