@@ -5,19 +5,20 @@
 // decoded from GBK and delivered one packet at a time on the thread that owns the transport
 // (the user-interface thread). Knows nothing of command codes.
 
+#include "link/uDataThread.h"
+#include "link/uPacketCutter.h"
+
+#include <QAbstractSocket>
 #include <QByteArray>
 #include <QObject>
 #include <QRecursiveMutex>
 #include <QString>
-
+#include <atomic>
 #include <deque>
 #include <functional>
 #include <memory>
 
 class QTcpSocket;
-class TDataThread;
-
-using TNotifyEvent = std::function<void(QObject* Sender)>;
 
 // One queued packet text. The queue that holds it owns it.
 class TDataObject {
@@ -76,8 +77,33 @@ public:
     TNotifyEvent OnReceiveDataErrorEvent;
 
 private:
-    // Implementation's private members follow.
+    void SendStep();
+    void WritePacket(const QByteArray& Bytes, quint64 Epoch);
+    void DropSendQueue();
+    void SocketConnected();
+    void SocketDisconnected();
+    void SocketError(QAbstractSocket::SocketError Error);
+    void ReadAvailable();
+    void PostDelivery();
+    void DeliverReceived();
+
     int FPort = 0;
     QString FHost;
-    bool FConnected = false;
+    // Read by the send worker.
+    std::atomic<bool> FConnected{false};
+    // An established connection whose closing has not been reported yet.
+    bool FOpen = false;
+    bool FDeliveryPosted = false;
+    // Bumped whenever the send queue is emptied or the connection closes, so that a packet the
+    // worker has already taken is not written to a later connection.
+    std::atomic<quint64> FSendEpoch{0};
+    // Packets taken by the worker whose bytes the socket has not been handed yet.
+    std::atomic<int> FInFlight{0};
+    TDataObjectList FSendDataList;
+    TDataObjectList FReceiveDataList;
+    TPacketCutter FReceiveStream{MaxPacketBytes};
+    QByteArray FReadBlock;
+    QTcpSocket* FSocketClient = nullptr; // a child of this transport
+    // Declared last so that it is destroyed before the queues.
+    std::unique_ptr<TDataThread> FSendDataThread;
 };

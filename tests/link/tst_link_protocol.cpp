@@ -1,0 +1,117 @@
+#include "LogFile.h"
+#include "link/uProtocolData.h"
+#include "link/uWireJson.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+class TestProtocol : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() {
+        FDir = std::make_unique<QTemporaryDir>();
+        QVERIFY(FDir->isValid());
+        SetPathInfoBinPath(FDir->path());
+    }
+
+    void envelopeIsCompactWithVersion34() {
+        QCOMPARE(BuildProtocolData(10000, QStringLiteral("{}")),
+                 QStringLiteral("{\"protocol\":10000,\"data\":\"{}\",\"version\":34}"));
+    }
+
+    // `onWire` is how the value stands inside the envelope text, escaped once by the inner
+    // writer and once more by the envelope.
+    void innerTextSurvivesDoubleEscaping_data() {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("onWire");
+        QTest::newRow("quote") << QStringLiteral("a\"b") << QStringLiteral("a\\\\\\\"b");
+        QTest::newRow("backslash") << QStringLiteral("a\\b") << QStringLiteral("a\\\\\\\\b");
+        QTest::newRow("slash") << QStringLiteral("http://x/y")
+                               << QStringLiteral("http:\\\\\\/\\\\\\/x\\\\\\/y");
+        QTest::newRow("nul") << QString::fromUtf16(u"a\0b", 3) << QStringLiteral("a\\\\u0000b");
+        QTest::newRow("chinese and line break raw")
+            << QStringLiteral("房间\r\n消息") << QStringLiteral("房间\r\n消息");
+        QTest::newRow("tab and control characters raw")
+            << QStringLiteral("a\tb\x01") << QStringLiteral("a\tb\x01");
+        QTest::newRow("empty") << QString() << QStringLiteral("\\\"content\\\":\\\"\\\"");
+    }
+
+    void innerTextSurvivesDoubleEscaping() {
+        QFETCH(QString, value);
+        QFETCH(QString, onWire);
+        const QString inner = wire::TJsonWriter().Add("content", value).Text();
+        const QString envelope = BuildProtocolData(10006, inner);
+        QVERIFY2(envelope.contains(onWire), qPrintable(envelope));
+        QVERIFY(!envelope.contains(QLatin1String("\\u")) || value.contains(QChar(0)));
+
+        int code = 0, version = 0;
+        QString data;
+        QVERIFY(ResolveProtocolData(envelope, code, data, version));
+        QCOMPARE(code, 10006);
+        QCOMPARE(data, inner);
+        QCOMPARE(version, 34);
+        QCOMPARE(wire::Str(wire::ParseObject(data), QLatin1String("content")), value);
+        QVERIFY(ReadLogText().isEmpty());
+    }
+
+    void resolve_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("data");
+        QTest::addColumn<int>("version");
+        const QString none;
+        QTest::newRow("empty packet") << none << false << 0 << none << 0;
+        QTest::newRow("not json") << QStringLiteral("hello") << false << 0 << none << 0;
+        QTest::newRow("cut short")
+            << QStringLiteral("{\"protocol\":10006,\"data\":\"{}") << false << 0 << none << 0;
+        QTest::newRow("members missing") << QStringLiteral("{}") << true << 0 << none << 0;
+        QTest::newRow("unknown code")
+            << QStringLiteral("{\"protocol\":9999,\"data\":\"{}\",\"version\":34}") << true << 9999
+            << QStringLiteral("{}") << 34;
+        QTest::newRow("array") << QStringLiteral("[1,2]") << true << 0 << none << 0;
+        QTest::newRow("number") << QStringLiteral("5") << true << 0 << none << 0;
+        QTest::newRow("string") << QStringLiteral("\"x\"") << true << 0 << none << 0;
+        QTest::newRow("null") << QStringLiteral("null") << true << 0 << none << 0;
+        QTest::newRow("data as object")
+            << QStringLiteral("{\"protocol\":10008,\"data\":{\"roomid\":3,\"content\":\"x\"}}")
+            << true << 10008 << QStringLiteral("{\"content\":\"x\",\"roomid\":3}") << 0;
+        QTest::newRow("raw control characters")
+            << QStringLiteral("{\"protocol\":10006,\"data\":\"a\tb\nc\x01\"}") << true << 10006
+            << QStringLiteral("a\tb\nc\x01") << 0;
+        QTest::newRow("members of the wrong type")
+            << QStringLiteral("{\"protocol\":\"x\",\"data\":5,\"version\":true}") << true << 0
+            << none << 0;
+    }
+
+    // A parse failure leaves exactly one entry holding the parser's message and the packet.
+    void resolve() {
+        QFETCH(QString, text);
+        QFETCH(bool, ok);
+        QFETCH(int, code);
+        QFETCH(QString, data);
+        QFETCH(int, version);
+        int gotCode = 0, gotVersion = 0;
+        QString gotData;
+        QCOMPARE(ResolveProtocolData(text, gotCode, gotData, gotVersion), ok);
+        const QString log = ReadLogText();
+        if (!ok) {
+            QCOMPARE(log.count(QLatin1String("[ResolveProtocolData]:")), 1);
+            QVERIFY2(log.endsWith(QLatin1String("\r\n") + text + QLatin1String("\r\n")),
+                     qPrintable(log));
+            QVERIFY(!log.contains(QLatin1String("]:\r\n")));
+            return;
+        }
+        QVERIFY2(log.isEmpty(), qPrintable(log));
+        QCOMPARE(gotCode, code);
+        QCOMPARE(gotData, data);
+        QCOMPARE(gotVersion, version);
+    }
+
+private:
+    std::unique_ptr<QTemporaryDir> FDir;
+};
+
+QTEST_GUILESS_MAIN(TestProtocol)
+#include "tst_link_protocol.moc"
