@@ -89,10 +89,23 @@ TJsonArrayWriter& TJsonArrayWriter::Add(QStringView value) {
     return *this;
 }
 
-QJsonObject ParseObject(QStringView text, bool* ok, QString* error) {
+namespace {
+
+// The reader takes only an object or an array as the whole text; a lone number, string, true,
+// false or null is valid JSON all the same, just not an object.
+bool IsLoneValue(const QByteArray& utf8) {
     QJsonParseError err;
-    const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8(), &err);
-    const bool parsed = err.error == QJsonParseError::NoError;
+    const QJsonDocument doc = QJsonDocument::fromJson(QByteArray('[' + utf8 + ']'), &err);
+    return err.error == QJsonParseError::NoError && doc.array().size() == 1;
+}
+
+} // namespace
+
+QJsonObject ParseObject(QStringView text, bool* ok, QString* error) {
+    const QByteArray utf8 = text.toUtf8();
+    QJsonParseError err;
+    const QJsonDocument doc = QJsonDocument::fromJson(utf8, &err);
+    const bool parsed = err.error == QJsonParseError::NoError || IsLoneValue(utf8);
     if (ok)
         *ok = parsed;
     if (!parsed) {
