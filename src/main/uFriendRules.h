@@ -1,0 +1,39 @@
+#pragma once
+
+// Rules of the friend tree that need no display: the groups each kind of user sees, node texts
+// and pictures, the contact list text, and who is alerted about whose presence.
+
+#include <QList>
+#include <QString>
+#include <memory>
+#include <vector>
+
+class TMeInfo;
+
+struct TFriendGroup {
+    int UserType;
+    QString Name;
+};
+
+// Groups in tree order for the logged-in user's type (none for an unknown type).
+QList<TFriendGroup> FriendGroups(int OwnType);
+// Groups opened after the tree is built.
+QList<int> ExpandedFriendGroups(int OwnType);
+
+QString FriendNodeText(int OwnType, const TMeInfo& Friend);
+QString GroupNodeText(const QString& Name, int OnlineCount, int MemberCount);
+// The group's name: its text before the first "[".
+QString GroupNodeName(const QString& Text);
+// Node pictures: 0 online male, 1 online female, 2 offline male, 3 offline female, 4 group.
+int FriendPicture(const TMeInfo& Friend);
+constexpr int GroupPicture = 4;
+
+// Records of the "userlist" array of a contact list text, the user's own entry left out. Text
+// that is not such an object gives no records; entries that are not objects are skipped.
+std::vector<std::unique_ptr<TMeInfo>> ParseFriendList(const QString& Text, const QString& OwnId);
+
+// Whether a presence change of a user of `UserType` raises an alert for this user.
+bool PresenceAlertWanted(int OwnType, int UserType, bool IsOnline);
+QString PresenceAlertTitle(bool IsOnline);
+QString PresenceAlertHtml(int UserType, const QString& UserID, const QString& NickName,
+                          bool IsOnline);

@@ -1,0 +1,25 @@
+#include "main/uLoginValues.h"
+
+#include "link/DataUnit.h"
+#include "shell/uIniFile.h"
+
+TLoginValues& LoginValues() {
+    static TLoginValues values;
+    return values;
+}
+
+void ApplyLoginValues(TLoginValues& Values, const TMeInfo& Me, const QString& SettingsFile) {
+    Values.UserId = Me.UserId;
+    Values.NickName = Me.NickName;
+    Values.UserType = Me.UserType;
+    Values.IsSuperAdmin = Me.UserType == 99;
+    Values.Deptid = Values.IsSuperAdmin ? QString() : Me.Deptid;
+    Values.DeptName = Values.IsSuperAdmin ? QString() : Me.DeptName;
+    Values.EnumModule = Me.EnumModule;
+    const TIniFile ini(SettingsFile);
+    Values.ExpertFtpUser = ini.ReadString(QStringLiteral("ExpertFtp"), QStringLiteral("User"),
+                                          QStringLiteral("expert"));
+    Values.ExpertFtpPwd =
+        ini.ReadString(QStringLiteral("ExpertFtp"), QStringLiteral("Password"), QString());
+    Values.ExpertFtpPort = 21;
+}

@@ -1,0 +1,707 @@
+#include "main/ufrmMain.h"
+
+#include "link/uKestAppClient.h"
+#include "main/uFriendRules.h"
+#include "main/uLoginValues.h"
+#include "main/uMainRules.h"
+#include "main/uSysNotice.h"
+#include "main/ufrmAbout.h"
+#include "main/ufrmFriendTree.h"
+#include "main/ufrmWebPages.h"
+#include "platform/uMessageBox.h"
+#include "platform/uProcess.h"
+#include "render/uClientFuns.h"
+#include "shell/uAppConfig.h"
+#include "shell/uIniFile.h"
+#include "shell/uPathInfo.h"
+#include "shell/ufrmLogin.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+TfrmMain* frmMain = nullptr;
+
+namespace {
+
+constexpr int StatusPanelWidths[TfrmMain::StatusPanelCount] = {120, 150, 150, 120, 200, 150};
+constexpr int NoticeExpandedHeight = 185;
+constexpr int NoticeCollapsedHeight = 20;
+const QString FirstTabCaption = QStringLiteral("服务指南");
+const QString TagProperty = QStringLiteral("Tag");
+
+TfrmMain::TWindowOpener& TalkFormOpener() {
+    static TfrmMain::TWindowOpener opener;
+    return opener;
+}
+
+TfrmMain::TWindowOpener& FileShareFormOpener() {
+    static TfrmMain::TWindowOpener opener;
+    return opener;
+}
+
+int TagOf(const QAction* Action) {
+    return Action->property("Tag").toInt();
+}
+
+// An external program named in [Site] of VXOption.ini, run from the bin folder by default.
+void RunSiteProgram(const char* Key, const QString& Default) {
+    const QString program =
+        TIniFile(PathInfo().ConfigFile())
+            .ReadString(QStringLiteral("Site"), QString::fromLatin1(Key), Default)
+            .trimmed();
+    StartProgram(TAppConfig::ProgramPath(program.isEmpty() ? Default : program), {});
+}
+
+} // namespace
+
+void TfrmMain::SetTalkFormOpener(TWindowOpener Opener) {
+    TalkFormOpener() = std::move(Opener);
+}
+
+void TfrmMain::SetFileShareFormOpener(TWindowOpener Opener) {
+    FileShareFormOpener() = std::move(Opener);
+}
+
+TfrmMain::TfrmMain(QWidget* Parent)
+    : QMainWindow(Parent)
+    , FAppClient(std::make_unique<TKestAppClient>()) {
+    frmMain = this;
+    setObjectName(QStringLiteral("frmMain"));
+    Terminate = [] { QCoreApplication::exit(0); };
+    setWindowState(Qt::WindowMaximized);
+    BuildControls();
+    BuildMenus();
+    BuildToolBar();
+    BuildStatusBar();
+    WireEvents();
+    TmrShowTime->start();
+}
+
+TfrmMain::~TfrmMain() {
+    if (frmMain == this)
+        frmMain = nullptr;
+}
+
+void TfrmMain::BuildControls() {
+    auto* central = new QWidget(this);
+    auto* layout = new QHBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+
+    FLeftColumn = new QWidget(central);
+    FLeftColumn->setFixedWidth(190);
+    auto* left = new QVBoxLayout(FLeftColumn);
+    left->setContentsMargins(2, 2, 2, 2);
+    gbNotice = new QGroupBox(QStringLiteral("通知区"), FLeftColumn);
+    gbNotice->setFixedHeight(NoticeExpandedHeight);
+    auto* noticeLayout = new QVBoxLayout(gbNotice);
+    btnNotice = new QPushButton(gbNotice);
+    btnNotice->setIcon(QIcon(PathInfo().CollapseFile()));
+    btnNotice->setFlat(true);
+    noticeLayout->addWidget(btnNotice, 0, Qt::AlignRight);
+    noticeLayout->addWidget(new QGroupBox(QStringLiteral("重要公告"), gbNotice), 1);
+    connect(btnNotice, &QPushButton::clicked, this, [this] {
+        const bool collapse = gbNotice->height() > NoticeCollapsedHeight;
+        gbNotice->setFixedHeight(collapse ? NoticeCollapsedHeight : NoticeExpandedHeight);
+        btnNotice->setIcon(QIcon(collapse ? PathInfo().ExpandFile() : PathInfo().CollapseFile()));
+    });
+    left->addWidget(gbNotice);
+
+    auto* friends = new QGroupBox(QStringLiteral("私密交流"), FLeftColumn);
+    auto* friendsLayout = new QVBoxLayout(friends);
+    edSearch = new QLineEdit(friends);
+    edSearch->setObjectName(QStringLiteral("edSearch"));
+    edSearch->setPlaceholderText(QStringLiteral("请输入昵称或者ID"));
+    tvFriend = new TFriendTree(*FAppClient, friends);
+    friendsLayout->addWidget(edSearch);
+    friendsLayout->addWidget(tvFriend, 1);
+    left->addWidget(friends, 1);
+    layout->addWidget(FLeftColumn);
+
+    MainPageControl = new QTabWidget(central);
+    MainPageControl->setObjectName(QStringLiteral("MainPageControl"));
+    MainPageControl->setTabPosition(QTabWidget::South);
+    MainPageControl->setTabsClosable(true);
+    connect(MainPageControl, &QTabWidget::tabCloseRequested, this,
+            [this](int index) { CloseTab(index); });
+    connect(MainPageControl, &QTabWidget::currentChanged, this,
+            [this] { UpdateTabCloseButtons(); });
+    layout->addWidget(MainPageControl, 1);
+    setCentralWidget(central);
+
+    PlTryConnectWait = new QFrame(this);
+    PlTryConnectWait->setObjectName(QStringLiteral("PlTryConnectWait"));
+    PlTryConnectWait->setFrameShape(QFrame::StyledPanel);
+    PlTryConnectWait->setAutoFillBackground(true);
+    auto* waitLayout = new QVBoxLayout(PlTryConnectWait);
+    lblTryConnect = new QLabel(TReconnectState::WaitText(), PlTryConnectWait);
+    BtnTryConnect = new QPushButton(QStringLiteral("重新连接"), PlTryConnectWait);
+    waitLayout->addWidget(lblTryConnect);
+    waitLayout->addWidget(BtnTryConnect, 0, Qt::AlignCenter);
+    BtnTryConnect->hide();
+    PlTryConnectWait->hide();
+    connect(BtnTryConnect, &QPushButton::clicked, this, &TfrmMain::ReLogin);
+
+    TmrShowTime = new QTimer(this);
+    TmrShowTime->setInterval(1000);
+    connect(TmrShowTime, &QTimer::timeout, this, &TfrmMain::TmrShowTimeTimer);
+    tmrTryConnect = new QTimer(this);
+    tmrTryConnect->setInterval(TReconnectState::IntervalMs);
+    connect(tmrTryConnect, &QTimer::timeout, this, &TfrmMain::tmrTryConnectTimer);
+    tmrHour = new QTimer(this);
+    tmrHour->setInterval(3600000);
+    connect(tmrHour, &QTimer::timeout, this, &TfrmMain::tmrHourTimer);
+}
+
+// Adds a menu item; an item without an action is shown disabled until its window exists.
+static QAction* AddItem(QMenu* Menu, const char* Name, const QString& Caption, int Tag,
+                        std::function<void()> Handler, const QKeySequence& Key = {}) {
+    auto* action = Menu->addAction(Caption);
+    action->setObjectName(QString::fromLatin1(Name));
+    action->setProperty("Tag", Tag);
+    action->setShortcut(Key);
+    if (Handler)
+        QObject::connect(action, &QAction::triggered, Menu, std::move(Handler));
+    else
+        action->setEnabled(false);
+    return action;
+}
+
+// An item that exists without an action of its own (tick items, placeholders of the design).
+static QAction* AddInert(QMenu* Menu, const char* Name, const QString& Caption, int Tag,
+                         bool Checkable) {
+    auto* action = Menu->addAction(Caption);
+    action->setObjectName(QString::fromLatin1(Name));
+    action->setProperty("Tag", Tag);
+    action->setCheckable(Checkable);
+    return action;
+}
+
+static QMenu* AddMenu(QMenuBar* Bar, const char* Name, const QString& Caption, int Tag = 0) {
+    QMenu* menu = Bar->addMenu(Caption);
+    menu->setObjectName(QString::fromLatin1(Name));
+    menu->menuAction()->setObjectName(QString::fromLatin1(Name) + QStringLiteral("Action"));
+    menu->menuAction()->setProperty("Tag", Tag);
+    return menu;
+}
+
+void TfrmMain::BuildMenus() {
+    QMenuBar* bar = menuBar();
+    const auto tab = [this](const QString& caption) {
+        return [this, caption] { ShowTabWindow(caption); };
+    };
+
+    QMenu* sys = AddMenu(bar, "mnSystem", QStringLiteral("系统"));
+    AddItem(sys, "mnModifyPwd", QStringLiteral("修改密码"), 0, nullptr);
+    AddItem(sys, "mnReLogin", QStringLiteral("重新登录"), 0, [this] { ReLogin(); });
+    AddItem(sys, "mnUserManage", QStringLiteral("用户管理"), 1, nullptr);
+    AddItem(sys, "mnDeptManage", QStringLiteral("部门管理"), 9, nullptr);
+    AddItem(sys, "mnCourse", QStringLiteral("排课管理"), 91, nullptr);
+    AddItem(sys, "mnChatLog", QStringLiteral("聊天记录"), 0, tab(QStringLiteral("聊天记录")))
+        ->setVisible(false);
+    sys->addSeparator();
+    AddItem(sys, "mnExit", QStringLiteral("退出系统"), 0, [this] { close(); });
+
+    QMenu* expert = AddMenu(bar, "mnExpertService", QStringLiteral("专家服务"));
+    AddItem(expert, "mnExpertWeb", QStringLiteral("专家档案"), 2, tab(QStringLiteral("专家档案")));
+    AddItem(expert, "mnChatRoom", QStringLiteral("专家直播间"), 8,
+            tab(QStringLiteral("专家直播间")));
+    AddItem(expert, "mnWriterInfo", QStringLiteral("实战经验宝藏"), 10,
+            tab(QStringLiteral("专家实战经验宝藏")));
+
+    QMenu* assist = AddMenu(bar, "mnAssist", QStringLiteral("辅助服务"));
+    AddItem(assist, "mnQuotation", QStringLiteral("资讯导航"), 3, tab(QStringLiteral("资讯导航")));
+    AddItem(assist, "mnResearch", QStringLiteral("研究导航"), 4, tab(QStringLiteral("研究导航")));
+    AddItem(assist, "mnKnowledge", QStringLiteral("知识百科"), 5, tab(QStringLiteral("知识百科")));
+    AddItem(
+        assist, "mnCalc", QStringLiteral("计算器"), 0,
+        [] { RunSiteProgram("Calculator", QStringLiteral("calc.exe")); }, QKeySequence(Qt::Key_F8));
+    AddItem(assist, "mnTradeCalc", QStringLiteral("计算工具"), 0, tab(QStringLiteral("计算工具")));
+    AddItem(assist, "mnTrade", QStringLiteral("交易模型"), 7, nullptr, QKeySequence(Qt::Key_F9));
+    for (const auto& [name, caption, tag] : {std::tuple{"mnLinkOrder", "关联下单", 80},
+                                             {"mnOrder", "下单", 81},
+                                             {"mnSms", "短信发送", 88}})
+        AddItem(assist, name, QString::fromUtf8(caption), tag, nullptr)->setVisible(false);
+
+    QMenu* crm = AddMenu(bar, "mnCrm", QStringLiteral("CRM平台"), 20);
+    AddItem(crm, "mnCustomer", QStringLiteral("客户管理"), 21, nullptr);
+    AddInert(crm, "mnIB", QStringLiteral("IB管理"), 22, false);
+    AddItem(crm, "mnExpertManage", QStringLiteral("专家管理"), 23, nullptr);
+    AddItem(crm, "mnTWriter", QStringLiteral("服务管理"), 25, tab(QStringLiteral("服务管理")));
+    AddItem(crm, "mnNavi", QStringLiteral("导航管理"), 26, tab(QStringLiteral("导航管理")));
+    AddItem(crm, "mnSubscribe", QStringLiteral("我的订阅"), 0, nullptr)->setVisible(false);
+
+    QMenu* weibo = AddMenu(bar, "mnWeibo", QStringLiteral("微博"));
+    AddItem(weibo, "mnSendWeibo", QStringLiteral("发送微博"), 0, nullptr);
+    AddItem(weibo, "mnAuthWeibo", QStringLiteral("授权微博"), 0, nullptr);
+
+    QMenu* set = AddMenu(bar, "mnSet", QStringLiteral("设置"));
+    QAction* hideLeft = AddInert(set, "mnHideLeft", QStringLiteral("隐藏功能区域"), 0, true);
+    connect(hideLeft, &QAction::toggled, FLeftColumn, &QWidget::setHidden);
+    AddItem(set, "mnSendSysNotice", QStringLiteral("发送系统通知"), 0, nullptr);
+    AddItem(set, "mnSendSysAnnounce", QStringLiteral("发送系统公告"), 0, nullptr);
+    for (const auto& [name, caption] : {std::pair{"mnOpenRoomSound", "开启直播间声音提示"},
+                                        {"mnOpenImSound", "开启一对一交流声音提示"},
+                                        {"mnOpenMessage", "开启上下线提示"}})
+        AddInert(set, name, QString::fromUtf8(caption), 0, true);
+    QAction* noDisturb =
+        AddInert(set, "mnNoDisturb", QStringLiteral("设置我的状态为免打扰"), 0, true);
+    connect(noDisturb, &QAction::triggered, this,
+            [this](bool checked) { FAppClient->SetNoDisturb(checked); });
+    AddItem(set, "mnMyShareFile", QStringLiteral("管理我的共享文件"), 89,
+            [this] { ShowFileShareForm(FAppClient->MeInfo.UserId); });
+    AddItem(set, "mnMicTest", QStringLiteral("耳麦测试"), 0,
+            [] { RunSiteProgram("MicroPhone", QStringLiteral("MicroPhone.exe")); });
+
+    QAction* update = bar->addAction(QStringLiteral("升级"));
+    update->setObjectName(QStringLiteral("mnUpdate"));
+    connect(update, &QAction::triggered, this, [] { StartProgram(TAppConfig().Updater, {}); });
+
+    QMenu* help = AddMenu(bar, "mnHelp", QStringLiteral("帮助"));
+    AddItem(help, "mnAbout", QStringLiteral("关于"), 0, [this] { ShowAbout(this); });
+}
+
+void TfrmMain::BuildToolBar() {
+    ToolBar = addToolBar(QStringLiteral("ToolBar"));
+    ToolBar->setObjectName(QStringLiteral("ToolBar"));
+    ToolBar->setMovable(false);
+    ToolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    const auto button = [this](const char* name, const char* caption, int tag,
+                               const QString& tabCaption) {
+        QAction* action = ToolBar->addAction(QString::fromUtf8(caption));
+        action->setObjectName(QString::fromLatin1(name));
+        action->setProperty("Tag", tag);
+        connect(action, &QAction::triggered, this,
+                [this, tabCaption] { ShowTabWindow(tabCaption); });
+        return action;
+    };
+    button("tbIntro", " 服务指南", 0, FirstTabCaption);
+    button("tbActivities", " 账户管理", 5, QStringLiteral("账户管理"));
+    button("tbChatRoom", " 专家直播间", 8, QStringLiteral("专家直播间"));
+    button("tbWriterInfo", " 专家实战经验宝藏", 10, QStringLiteral("专家实战经验宝藏"));
+    button("tbExpertWeb", " 专家档案", 2, QStringLiteral("专家档案"));
+    ToolBar->addSeparator();
+    button("tbQuotation", " 资讯导航", 3, QStringLiteral("资讯导航"));
+    button("tbResearch", " 研究导航", 4, QStringLiteral("研究导航"));
+    QAction* trade = ToolBar->addAction(QStringLiteral(" 交易模型"));
+    trade->setObjectName(QStringLiteral("tbTrade"));
+    trade->setProperty("Tag", 7);
+    trade->setEnabled(false);
+    trade->setVisible(false);
+}
+
+void TfrmMain::BuildStatusBar() {
+    for (int i = 0; i < StatusPanelCount; ++i) {
+        FStatusPanels[i] = new QLabel(statusBar());
+        FStatusPanels[i]->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
+        FStatusPanels[i]->setFixedWidth(StatusPanelWidths[i]);
+        statusBar()->addWidget(FStatusPanels[i]);
+    }
+}
+
+QLabel* TfrmMain::StatusPanel(int Index) const {
+    return Index >= 0 && Index < StatusPanelCount ? FStatusPanels[Index] : nullptr;
+}
+
+QAction* TfrmMain::Action(const QString& Name) const {
+    return findChild<QAction*>(Name);
+}
+
+QMenu* TfrmMain::Menu(const QString& Name) const {
+    return findChild<QMenu*>(Name);
+}
+
+void TfrmMain::WireEvents() {
+    TKestAppClient& c = *FAppClient;
+    c.OnLogin = [this](QObject*, int errorid) { DoLogin(errorid); };
+    c.OnUserState = [this](QObject*, int UserType, const QString& UserID, const QString& NickName,
+                           bool IsOnline) { DoUserState(UserType, UserID, NickName, IsOnline); };
+    c.OnRecNotice = [this](QObject*, int, int NoticeType, const QString& Content) {
+        if (!ShowHintNotice)
+            return;
+        const QString html = RenderReceivedContent(Content);
+        if (NoticeType == 3)
+            ShowHintNotice(QStringLiteral("系统公告"), html);
+        else if (NoticeType == 99)
+            ShowHintNotice(QStringLiteral("系统通知"), html);
+    };
+    c.OnCreateRoom = [this](QObject*, std::unique_ptr<TRoomItem> RoomItem, const QString&) {
+        if (RoomItem &&
+            RoomItem->WorkUser.compare(FAppClient->MeInfo.UserId, Qt::CaseInsensitive) == 0)
+            ShowMessageBox(this,
+                           QStringLiteral("创建直播间[") + RoomItem->RoomName +
+                               QStringLiteral("]成功！"),
+                           QStringLiteral("提示"), TMsgIcon::Information);
+    };
+    c.OnDisConnect = [this](QObject*) { DoDisConnect(); };
+    c.OnHeartbeat = [this](QObject*, bool IsConnect) { DoHeartbeat(IsConnect); };
+    c.OnRecPhoneMes = [this](QObject*, const TPhoneMesItem& Item) { DoRecPhoneMes(Item.IsSendOk); };
+    c.OnPhoneSendMes = [this](QObject*, const TPhoneMesItem&) {
+        if (FOptions.IsOpenImSound)
+            PlaySoundFile(PathInfo().IMMessageSoundFile());
+    };
+    c.OnDisConnectUser = [this](QObject*, const QString& reason) { DoDisConnectUser(reason); };
+    c.OnDecreaseCmsCount = [this](QObject*) { ApplyLoginValues(); };
+    c.OnImFriendList = [this](QObject*, const QString&) { tvFriend->Rebuild(); };
+    c.OnAddUserToImUserList = [this](QObject*, TMeInfo* UserInfo) {
+        if (UserInfo)
+            tvFriend->AddFriendNode(*UserInfo);
+    };
+}
+
+void TfrmMain::RunLogin() {
+    ShowLoginForm(*FAppClient);
+    LoadOptions();
+    ApplyModulePermissions();
+}
+
+void TfrmMain::LoadOptions() {
+    FOptions.Load(PathInfo().GetUserConfigFile(FAppClient->MeInfo.UserId));
+    Action(QStringLiteral("mnOpenMessage"))->setChecked(FOptions.IsOpenMessage);
+    Action(QStringLiteral("mnOpenRoomSound"))->setChecked(FOptions.IsOpenRoomSound);
+    Action(QStringLiteral("mnOpenImSound"))->setChecked(FOptions.IsOpenImSound);
+    ShowTabWindow(FirstTabCaption);
+}
+
+void TfrmMain::SaveOptions() {
+    FOptions.IsOpenMessage = Action(QStringLiteral("mnOpenMessage"))->isChecked();
+    FOptions.IsOpenRoomSound = Action(QStringLiteral("mnOpenRoomSound"))->isChecked();
+    FOptions.IsOpenImSound = Action(QStringLiteral("mnOpenImSound"))->isChecked();
+    FOptions.Save(PathInfo().GetUserConfigFile(FAppClient->MeInfo.UserId));
+}
+
+void TfrmMain::ApplyModulePermissions() {
+    const TMeInfo& me = FAppClient->MeInfo;
+    if (me.UserType == 99)
+        return;
+    QMenu* crm = Menu(QStringLiteral("mnCrm"));
+    crm->menuAction()->setVisible(false);
+    const auto allowed = [&](const QAction* a) {
+        return InModuleList(QString::number(TagOf(a)), me.EnumModule);
+    };
+    for (QAction* a : ToolBar->actions())
+        if (!a->isSeparator() && !allowed(a))
+            a->setVisible(false);
+    bool crmItemVisible = false;
+    for (QAction* top : menuBar()->actions()) {
+        if (!top->menu())
+            continue;
+        for (QAction* a : top->menu()->actions()) {
+            if (!a->isSeparator() && !allowed(a))
+                a->setVisible(false);
+            if (top->menu() == crm && a->isVisible())
+                crmItemVisible = true;
+        }
+    }
+    if (crmItemVisible)
+        crm->menuAction()->setVisible(true);
+}
+
+static void ApplyMenuRule(QAction* Item, const std::optional<bool>& Visible) {
+    if (Item && Visible)
+        Item->setVisible(*Visible);
+}
+
+void TfrmMain::ApplyLoginValues() {
+    const TMeInfo& me = FAppClient->MeInfo;
+    ::ApplyLoginValues(LoginValues(), me, PathInfo().ConfigFile());
+    FStatusPanels[0]->setText(ConnectStateText(true));
+    FStatusPanels[1]->setText(AccountText(me.UserId));
+    FStatusPanels[2]->setText(NickNameText(me));
+    FStatusPanels[3]->setText(UserTypeText(me));
+    const TUserTypeMenus rules = LoginValueMenus(me.UserType);
+    ApplyMenuRule(Menu(QStringLiteral("mnWeibo"))->menuAction(), rules.Weibo);
+    ApplyMenuRule(Action(QStringLiteral("mnSendWeibo")), rules.Weibo);
+    ApplyMenuRule(Action(QStringLiteral("mnAuthWeibo")), rules.Weibo);
+    ApplyMenuRule(Action(QStringLiteral("mnChatLog")), rules.ChatLog);
+}
+
+void TfrmMain::ApplyUserTypeMenus() {
+    const TUserTypeMenus rules = LoginTypeMenus(FAppClient->MeInfo.UserType);
+    ApplyMenuRule(Action(QStringLiteral("mnSendSysNotice")), rules.SendSysNotice);
+    ApplyMenuRule(Action(QStringLiteral("mnSendSysAnnounce")), rules.SendSysAnnounce);
+    ApplyMenuRule(Action(QStringLiteral("mnNoDisturb")), rules.NoDisturb);
+}
+
+void TfrmMain::DoLogin(int errorid) {
+    if (errorid == 0)
+        DoLoginSucceeded();
+    else
+        DoLoginFailed(errorid);
+}
+
+void TfrmMain::DoLoginSucceeded() {
+    if (TfrmLogin* dialog = frmLogin) {
+        dialog->SaveConfig();
+        dialog->SetIsLogin(true);
+        dialog->accept();
+    }
+    FReconnect.LoggedIn();
+    FTryNoticeTimes = 0;
+    SyncReconnect();
+    ApplyLoginValues();
+    ApplyUserTypeMenus();
+    const TMeInfo& me = FAppClient->MeInfo;
+    const QString greeting = GetSysNotice(0);
+    if (ShowHintNotice && !greeting.isEmpty())
+        ShowHintNotice(QStringLiteral("温馨问候"), greeting);
+    if (VipWarningDays(me, Clock().date()))
+        tmrHour->start();
+    if (me.IBTeach)
+        FStatusPanels[5]->setText(VipEndText(me));
+}
+
+void TfrmMain::DoLoginFailed(int errorid) {
+    TfrmLogin* dialog = frmLogin;
+    // An automatic reconnect that fails changes nothing here; the timer tries again.
+    if (!dialog)
+        return;
+    dialog->EnableControl(true);
+    FAppClient->DisConnect();
+    const QString text = LoginErrorMessage(errorid, TAppConfig().WebSite);
+    if (!text.isEmpty())
+        ShowMessageBox(dialog, text, QStringLiteral("提示"), TMsgIcon::Error);
+    if (LoginErrorStartsUpdater(errorid))
+        StartProgram(TAppConfig().Updater, {QStringLiteral("Forceupdate")});
+    // The dialog may have closed itself meanwhile (a nested loop of the message box).
+    if (frmLogin == dialog)
+        dialog->SetTryTimes(dialog->TryTimes() + 1);
+}
+
+void TfrmMain::DoUserState(int UserType, const QString& UserID, const QString& NickName,
+                           bool IsOnline) {
+    if (!tvFriend->UserState(UserID, IsOnline))
+        return;
+    if (UserID.compare(FAppClient->MeInfo.UserId, Qt::CaseInsensitive) == 0 ||
+        !Action(QStringLiteral("mnOpenMessage"))->isChecked() || !ShowHintNotice ||
+        !PresenceAlertWanted(FAppClient->MeInfo.UserType, UserType, IsOnline))
+        return;
+    ShowHintNotice(PresenceAlertTitle(IsOnline),
+                   PresenceAlertHtml(UserType, UserID, NickName, IsOnline));
+}
+
+void TfrmMain::DoDisConnect() {
+    FStatusPanels[0]->setText(ConnectStateText(false));
+    if (FReconnect.LinkLost(frmLogin != nullptr))
+        SyncReconnect();
+}
+
+void TfrmMain::DoHeartbeat(bool IsConnect) {
+    if (IsConnect)
+        FStatusPanels[0]->setText(ConnectStateText(true));
+    else
+        DoDisConnect();
+}
+
+void TfrmMain::tmrTryConnectTimer() {
+    const TReconnectState::TTick tick = FReconnect.Tick();
+    SyncReconnect();
+    if (tick == TReconnectState::TTick::Attempt)
+        FAppClient->Login();
+}
+
+void TfrmMain::SyncReconnect() {
+    lblTryConnect->setText(FReconnect.PanelText());
+    BtnTryConnect->setVisible(FReconnect.ButtonVisible());
+    if (FReconnect.TimerRunning() && !tmrTryConnect->isActive())
+        tmrTryConnect->start();
+    else if (!FReconnect.TimerRunning())
+        tmrTryConnect->stop();
+    PlTryConnectWait->setVisible(FReconnect.PanelVisible());
+    if (FReconnect.PanelVisible()) {
+        CenterReconnectPanel();
+        PlTryConnectWait->raise();
+    }
+}
+
+void TfrmMain::CenterReconnectPanel() {
+    PlTryConnectWait->adjustSize();
+    PlTryConnectWait->move((width() - PlTryConnectWait->width()) / 2,
+                           (height() - PlTryConnectWait->height()) / 2);
+}
+
+void TfrmMain::resizeEvent(QResizeEvent* Event) {
+    QMainWindow::resizeEvent(Event);
+    if (PlTryConnectWait->isVisible())
+        CenterReconnectPanel();
+}
+
+void TfrmMain::ReLogin() {
+    FAppClient->DisConnect();
+    FAppClient->Login();
+}
+
+void TfrmMain::DoDisConnectUser(const QString& reason) {
+    FAppClient->DisConnect();
+    hide();
+    const QString title = QStringLiteral("您被强制下线了");
+    const QString text = QStringLiteral("原因是：") + reason;
+    QPointer<QWidget> popup =
+        ShowHintNotice ? ShowHintNotice(title, BuildRedHintHtml(text)) : nullptr;
+    if (!ShowHintNotice)
+        ShowMessageBox(nullptr, text, title, TMsgIcon::Information);
+    if (popup) {
+        QEventLoop wait;
+        connect(popup, &QObject::destroyed, &wait, &QEventLoop::quit);
+        wait.exec();
+    }
+    Terminate();
+}
+
+void TfrmMain::DoRecPhoneMes(bool IsSendOk) {
+    if (IsSendOk)
+        ApplyLoginValues();
+    if (ShowHintNotice)
+        ShowHintNotice(QStringLiteral("系统提示"),
+                       BuildRedHintHtml(IsSendOk ? QStringLiteral("短信发送成功！")
+                                                 : QStringLiteral("短信发送失败，请联系管理员！")));
+}
+
+void TfrmMain::TmrShowTimeTimer() {
+    ++FTryNoticeTimes;
+    FStatusPanels[4]->setText(ClockText(Clock()));
+}
+
+void TfrmMain::tmrHourTimer() {
+    if (!ShowHintNotice)
+        return;
+    if (const auto days = VipWarningDays(FAppClient->MeInfo, Clock().date()))
+        ShowHintNotice(QStringLiteral("温馨提醒"), VipWarningHtml(*days));
+}
+
+QString TfrmMain::GetSysNotice(int Atype) const {
+    return PickSysNotice(Atype);
+}
+
+void TfrmMain::DoRoomImageStored(const QString& FileName, int RoomID) {
+    if (RoomID != 0)
+        FAppClient->SendImageUploadEnd(RoomID, FileName);
+}
+
+void TfrmMain::DoImImageStored(const QString& FileName, const QString& UserID) {
+    FAppClient->SendIMImageUploadEnd(UserID, FileName);
+}
+
+QWidget* TfrmMain::ShowTalkForm(const QString& UserID, bool IsUserDo) {
+    QWidget* form = FTalkFormList.FindOrAdd(UserID, [&]() -> QWidget* {
+        return TalkFormOpener() ? TalkFormOpener()(*this, UserID) : nullptr;
+    });
+    if (form) {
+        form->show();
+        if (IsUserDo) {
+            form->raise();
+            form->activateWindow();
+        }
+    }
+    return form;
+}
+
+QWidget* TfrmMain::FindTalkForm(const QString& UserID) const {
+    return FTalkFormList.Find(UserID);
+}
+
+void TfrmMain::RemoveTalkForm(QWidget* TalkForm) {
+    FTalkFormList.Remove(TalkForm);
+}
+
+QWidget* TfrmMain::ShowFileShareForm(const QString& UserID) {
+    QWidget* form = FFileShareFormList.FindOrAdd(UserID, [&]() -> QWidget* {
+        return FileShareFormOpener() ? FileShareFormOpener()(*this, UserID) : nullptr;
+    });
+    if (form) {
+        form->show();
+        form->raise();
+        form->activateWindow();
+    }
+    return form;
+}
+
+QWidget* TfrmMain::FindFileShareForm(const QString& UserID) const {
+    return FFileShareFormList.Find(UserID);
+}
+
+void TfrmMain::RemoveFileShareForm(QWidget* FileShareForm) {
+    FFileShareFormList.Remove(FileShareForm);
+}
+
+QWidget* TfrmMain::OpenTab(const QString& Caption, const std::function<QWidget*()>& Create) {
+    int found = -1;
+    for (int i = 0; i < MainPageControl->count(); ++i)
+        if (MainPageControl->tabText(i) == Caption)
+            found = i;
+    if (found >= 0) {
+        MainPageControl->setCurrentIndex(found);
+        return MainPageControl->widget(found);
+    }
+    QWidget* window = Create ? Create() : nullptr;
+    if (!window)
+        return nullptr;
+    auto* page = new QWidget(MainPageControl);
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    window->setParent(page, Qt::Widget);
+    layout->addWidget(window);
+    window->show();
+    MainPageControl->setCurrentIndex(MainPageControl->addTab(page, Caption));
+    UpdateTabCloseButtons();
+    return page;
+}
+
+bool TfrmMain::CloseTab(int Index) {
+    if (Index <= 0 || Index >= MainPageControl->count())
+        return false;
+    QWidget* page = MainPageControl->widget(Index);
+    const QList<QWidget*> windows = page->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    for (auto it = windows.rbegin(); it != windows.rend(); ++it)
+        (*it)->close();
+    MainPageControl->removeTab(Index);
+    delete page;
+    MainPageControl->setCurrentIndex(0);
+    return true;
+}
+
+void TfrmMain::UpdateTabCloseButtons() {
+    QTabBar* bar = MainPageControl->tabBar();
+    for (int i = 0; i < bar->count(); ++i)
+        if (QWidget* button = bar->tabButton(i, QTabBar::RightSide))
+            button->setVisible(i != 0 && i == bar->currentIndex());
+}
+
+void TfrmMain::ShowTabWindow(const QString& Caption) {
+    OpenTab(Caption, [&] { return CreateWebPageForm(Caption); });
+}
+
+void TfrmMain::showEvent(QShowEvent* Event) {
+    setWindowTitle(QString::fromUtf8(ProgramNameText) + QString::fromUtf8(ApplicationTitle) +
+                   QStringLiteral(" V") + ClientVersion);
+    QMainWindow::showEvent(Event);
+}
+
+void TfrmMain::closeEvent(QCloseEvent* Event) {
+    if (!FClosing) {
+        if (!ShowMessageBox(this, QStringLiteral("您确定要退出系统吗？"), QStringLiteral("询问"),
+                            TMsgIcon::Question)) {
+            Event->ignore();
+            return;
+        }
+        FClosing = true;
+        QCoreApplication::processEvents();
+        hide();
+    }
+    SaveOptions();
+    ClearDirectory(PathInfo().CutScreenPath());
+    Event->accept();
+    Terminate();
+}

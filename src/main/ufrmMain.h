@@ -1,0 +1,153 @@
+#pragma once
+
+// The working window after login: menus and tool bar, the friend tree, the tabbed centre, the
+// status bar, the reconnect panel. It owns the one application client, wires its events, runs
+// the login dialog and keeps the registries of conversation and file-share windows.
+
+#include "main/uMainOptions.h"
+#include "main/uReconnectState.h"
+#include "main/uWindowRegistry.h"
+
+#include <QDateTime>
+#include <QMainWindow>
+#include <QPointer>
+#include <functional>
+#include <memory>
+
+class QAction;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QTabWidget;
+class QTimer;
+class QToolBar;
+class TFriendTree;
+class TKestAppClient;
+class TMeInfo;
+
+class TfrmMain : public QMainWindow {
+    Q_OBJECT
+public:
+    static constexpr int StatusPanelCount = 6;
+
+    // Builds the window, the application client and the event wiring; the login runs in
+    // RunLogin, so the window can be built without a dialog.
+    explicit TfrmMain(QWidget* Parent = nullptr);
+    ~TfrmMain() override;
+
+    // The login dialog (modal; the program ends inside it when nobody logs in), then the
+    // options and the module permissions.
+    void RunLogin();
+
+    TKestAppClient& AppClient() const { return *FAppClient; }
+
+    // Private conversation windows, one per peer; file-share windows, one per user. A window
+    // type registers its opener when it exists; until then the Show calls open nothing.
+    using TWindowOpener = std::function<QWidget*(TfrmMain& Main, const QString& UserID)>;
+    static void SetTalkFormOpener(TWindowOpener Opener);
+    static void SetFileShareFormOpener(TWindowOpener Opener);
+    QWidget* ShowTalkForm(const QString& UserID, bool IsUserDo);
+    QWidget* FindTalkForm(const QString& UserID) const;
+    void RemoveTalkForm(QWidget* TalkForm);
+    QWidget* ShowFileShareForm(const QString& UserID);
+    QWidget* FindFileShareForm(const QString& UserID) const;
+    void RemoveFileShareForm(QWidget* FileShareForm);
+
+    // A random tip of the dictionary as HTML; empty when there is none.
+    QString GetSysNotice(int Atype) const;
+
+    // Opens the tab with exactly that caption (the last match when several), or adds it with
+    // the window that `Create` makes; a null window adds nothing. Returns the page.
+    QWidget* OpenTab(const QString& Caption, const std::function<QWidget*()>& Create);
+    // Closes a tab other than the first, with the windows on it; false for the first page.
+    bool CloseTab(int Index);
+
+    // The notice popup (title, HTML) of the program, returning the popup while it is open.
+    using THintNotice = std::function<QWidget*(const QString& Title, const QString& Html)>;
+    THintNotice ShowHintNotice;
+    // Ends the program (the close sequence and a forced logout end here).
+    std::function<void()> Terminate;
+    // The status-bar clock; tests move it.
+    std::function<QDateTime()> Clock = [] { return QDateTime::currentDateTime(); };
+
+    // Controls other Parts and the tests reach.
+    QTabWidget* MainPageControl;
+    TFriendTree* tvFriend;
+    QLineEdit* edSearch;
+    QGroupBox* gbNotice;
+    QPushButton* btnNotice;
+    QFrame* PlTryConnectWait;
+    QLabel* lblTryConnect;
+    QPushButton* BtnTryConnect;
+    QToolBar* ToolBar;
+    QTimer* TmrShowTime;
+    QTimer* tmrTryConnect;
+    QTimer* tmrHour;
+    QLabel* StatusPanel(int Index) const;
+    // Menu items and tool-bar buttons by object name ("mnSendSysNotice", "tbIntro", ...).
+    QAction* Action(const QString& Name) const;
+    QMenu* Menu(const QString& Name) const;
+
+    int TryConnectTimes() const { return FReconnect.TryConnectTimes(); }
+    int TryNoticeTimes() const { return FTryNoticeTimes; }
+    const TMainOptions& Options() const { return FOptions; }
+    Qt::WindowStates NowWindowState;
+
+public slots:
+    // Upload worker notifications, delivered queued: 2025 a room picture is stored, 2026 a
+    // private-message picture is stored.
+    void DoRoomImageStored(const QString& FileName, int RoomID);
+    void DoImImageStored(const QString& FileName, const QString& UserID);
+
+protected:
+    void closeEvent(QCloseEvent* Event) override;
+    void resizeEvent(QResizeEvent* Event) override;
+    void showEvent(QShowEvent* Event) override;
+
+private:
+    void BuildControls();
+    void BuildMenus();
+    void BuildToolBar();
+    void BuildStatusBar();
+    void WireEvents();
+    void ApplyModulePermissions();
+    void ApplyLoginValues();
+    void ApplyUserTypeMenus();
+    void LoadOptions();
+    void SaveOptions();
+    void SyncReconnect();
+    void CenterReconnectPanel();
+    void ReLogin();
+
+    // Application-client events.
+    void DoLogin(int errorid);
+    void DoLoginSucceeded();
+    void DoLoginFailed(int errorid);
+    void DoUserState(int UserType, const QString& UserID, const QString& NickName, bool IsOnline);
+    void DoDisConnect();
+    void DoHeartbeat(bool IsConnect);
+    void DoDisConnectUser(const QString& reason);
+    void DoRecPhoneMes(bool IsSendOk);
+
+    void TmrShowTimeTimer();
+    void tmrTryConnectTimer();
+    void tmrHourTimer();
+    void ShowTabWindow(const QString& Caption);
+    void UpdateTabCloseButtons();
+
+    std::unique_ptr<TKestAppClient> FAppClient;
+    TReconnectState FReconnect;
+    TMainOptions FOptions;
+    TWindowRegistry<QWidget> FTalkFormList;
+    TWindowRegistry<QWidget> FFileShareFormList;
+    int FTryNoticeTimes = 0;
+    QLabel* FStatusPanels[StatusPanelCount] = {};
+    QWidget* FLeftColumn = nullptr;
+    bool FClosing = false;
+};
+
+// The main window while it exists.
+extern TfrmMain* frmMain;
