@@ -1,5 +1,6 @@
 #include "link/uProtocolData.h"
 
+#include "link/uEnvelopeScan.h"
 #include "link/uProtocolConstant.h"
 #include "link/uWireJson.h"
 #include "shell/KestLogUnit.h"
@@ -13,6 +14,8 @@ QString BuildProtocolData(int Code, const QString& Data) {
 }
 
 bool ResolveProtocolData(const QString& Text, int& Code, QString& Data, int& Version) {
+    if (ScanEnvelope(Text, Code, Data, Version))
+        return true;
     bool ok = false;
     QString error;
     const QJsonObject envelope = wire::ParseObject(Text, &ok, &error);

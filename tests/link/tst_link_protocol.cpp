@@ -1,4 +1,5 @@
 #include "LogFile.h"
+#include "link/uEnvelopeScan.h"
 #include "link/uProtocolData.h"
 #include "link/uWireJson.h"
 
@@ -107,6 +108,85 @@ private slots:
         QCOMPARE(gotCode, code);
         QCOMPARE(gotData, data);
         QCOMPARE(gotVersion, version);
+    }
+
+    // The quick reader either declines or reads exactly what the general reader reads, and
+    // ResolveProtocolData agrees with the general reader either way.
+    void quickEnvelopeReaderAgreesWithTheGeneralReader_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("quick");
+        const auto row = [](const char* name, const QString& text, bool quick) {
+            QTest::newRow(name) << text << quick;
+        };
+        row("built",
+            BuildProtocolData(10006,
+                              wire::TJsonWriter()
+                                  .Add("content", QStringLiteral("<a href=\"x/y\">中\\文</a>\r\n"))
+                                  .Add("filesize", qint64(1) << 40)
+                                  .Text()),
+            true);
+        row("empty object", QStringLiteral("{ }"), true);
+        row("white space", QStringLiteral(" {\r\n\t\"protocol\" : 10006 ,\"data\":\"x\" } \n"),
+            true);
+        row("other members", QStringLiteral("{\"a\":null,\"b\":true,\"c\":\"s\",\"protocol\":7}"),
+            true);
+        row("repeated member", QStringLiteral("{\"protocol\":1,\"protocol\":2}"), true);
+        row("all short escapes", QStringLiteral("{\"data\":\"\\\"\\\\\\/\\b\\f\\n\\r\\t\"}"), true);
+        row("raw control characters", QStringLiteral("{\"data\":\"a\tb\nc\x01\x7f\"}"), true);
+        row("negative and zero", QStringLiteral("{\"protocol\":-5,\"version\":0}"), true);
+        row("members of the wrong type",
+            QStringLiteral("{\"protocol\":\"x\",\"data\":5,\"version\":true}"), true);
+        row("unicode escape", QStringLiteral("{\"data\":\"\\u4e2d\\u0000\"}"), false);
+        row("data as object", QStringLiteral("{\"protocol\":10008,\"data\":{\"roomid\":3}}"),
+            false);
+        row("fraction", QStringLiteral("{\"protocol\":10006.0}"), false);
+        row("exponent", QStringLiteral("{\"protocol\":1e4}"), false);
+        row("leading zero", QStringLiteral("{\"protocol\":012}"), false);
+        row("ten digits", QStringLiteral("{\"protocol\":1234567890}"), false);
+        row("beyond int", QStringLiteral("{\"protocol\":12345678901}"), false);
+        row("lone minus", QStringLiteral("{\"protocol\":-}"), false);
+        row("unknown escape", QStringLiteral("{\"data\":\"\\x\"}"), false);
+        row("unterminated string", QStringLiteral("{\"data\":\"abc"), false);
+        row("backslash at the end", QStringLiteral("{\"data\":\"abc\\"), false);
+        row("missing colon", QStringLiteral("{\"data\" \"x\"}"), false);
+        row("trailing comma", QStringLiteral("{\"protocol\":1,}"), false);
+        row("unclosed object", QStringLiteral("{\"protocol\":1"), false);
+        row("garbage after", QStringLiteral("{} x"), false);
+        row("bad literal", QStringLiteral("{\"a\":tru}"), false);
+        row("array", QStringLiteral("[1]"), false);
+        row("empty", QString(), false);
+    }
+
+    void quickEnvelopeReaderAgreesWithTheGeneralReader() {
+        QFETCH(QString, text);
+        QFETCH(bool, quick);
+        bool ok = false;
+        const QJsonObject general = wire::ParseObject(text, &ok);
+        const int code = wire::Int(general, QLatin1String("protocol"));
+        const QString data = wire::TextOf(general.value(QLatin1String("data")));
+        const int version = wire::Int(general, QLatin1String("version"));
+
+        int quickCode = -1, quickVersion = -1;
+        QString quickData = QStringLiteral("untouched");
+        QCOMPARE(ScanEnvelope(text, quickCode, quickData, quickVersion), quick);
+        if (quick) {
+            QVERIFY(ok);
+            QCOMPARE(quickCode, code);
+            QCOMPARE(quickData, data);
+            QCOMPARE(quickVersion, version);
+        } else {
+            QCOMPARE(quickCode, -1);
+            QCOMPARE(quickData, QStringLiteral("untouched"));
+        }
+
+        int gotCode = 0, gotVersion = 0;
+        QString gotData;
+        QCOMPARE(ResolveProtocolData(text, gotCode, gotData, gotVersion), ok);
+        if (ok) {
+            QCOMPARE(gotCode, code);
+            QCOMPARE(gotData, data);
+            QCOMPARE(gotVersion, version);
+        }
     }
 
 private:
