@@ -1,0 +1,15 @@
+#pragma once
+
+// A message font as the font descriptor carries it. `Color` is a Windows colour value: red in
+// the lowest byte, green in the next, blue in the third.
+
+#include <QString>
+
+struct TFont {
+    QString Name = QStringLiteral("宋体");
+    int Size = 9;
+    int Color = 0;
+    bool Bold = false;
+    bool Italic = false;
+    bool Underline = false;
+};

@@ -1,0 +1,260 @@
+#include "render/uHtmlSanitizer.h"
+
+#include <cstring>
+#include <gumbo.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::size_t MaxAttributeLength = 4096;
+
+bool IsKept(GumboTag tag) {
+    switch (tag) {
+    case GUMBO_TAG_DIV:
+    case GUMBO_TAG_SPAN:
+    case GUMBO_TAG_FONT:
+    case GUMBO_TAG_A:
+    case GUMBO_TAG_IMG:
+    case GUMBO_TAG_BR:
+    case GUMBO_TAG_B:
+    case GUMBO_TAG_I:
+    case GUMBO_TAG_U:
+    case GUMBO_TAG_P:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Elements whose content is code, a document of its own or a control: nothing of them is shown.
+bool IsDroppedWithContent(GumboTag tag) {
+    switch (tag) {
+    case GUMBO_TAG_SCRIPT:
+    case GUMBO_TAG_STYLE:
+    case GUMBO_TAG_IFRAME:
+    case GUMBO_TAG_FRAME:
+    case GUMBO_TAG_FRAMESET:
+    case GUMBO_TAG_NOFRAMES:
+    case GUMBO_TAG_OBJECT:
+    case GUMBO_TAG_EMBED:
+    case GUMBO_TAG_APPLET:
+    case GUMBO_TAG_PARAM:
+    case GUMBO_TAG_FORM:
+    case GUMBO_TAG_INPUT:
+    case GUMBO_TAG_BUTTON:
+    case GUMBO_TAG_SELECT:
+    case GUMBO_TAG_OPTION:
+    case GUMBO_TAG_OPTGROUP:
+    case GUMBO_TAG_TEXTAREA:
+    case GUMBO_TAG_KEYGEN:
+    case GUMBO_TAG_ISINDEX:
+    case GUMBO_TAG_NOSCRIPT:
+    case GUMBO_TAG_NOEMBED:
+    case GUMBO_TAG_TEMPLATE:
+    case GUMBO_TAG_SVG:
+    case GUMBO_TAG_MATH:
+    case GUMBO_TAG_AUDIO:
+    case GUMBO_TAG_VIDEO:
+    case GUMBO_TAG_SOURCE:
+    case GUMBO_TAG_TRACK:
+    case GUMBO_TAG_CANVAS:
+    case GUMBO_TAG_HEAD:
+    case GUMBO_TAG_TITLE:
+    case GUMBO_TAG_META:
+    case GUMBO_TAG_LINK:
+    case GUMBO_TAG_BASE:
+    case GUMBO_TAG_XMP:
+    case GUMBO_TAG_PLAINTEXT:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool IsVoid(GumboTag tag) {
+    return tag == GUMBO_TAG_IMG || tag == GUMBO_TAG_BR;
+}
+
+std::string Lower(const char* s) {
+    std::string out(s);
+    for (char& c : out) {
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    }
+    return out;
+}
+
+// The scheme as the browser reads it: white space and control characters inside are ignored.
+std::string SchemeOf(const char* url) {
+    std::string scheme;
+    for (const char* p = url; *p; ++p) {
+        const auto c = static_cast<unsigned char>(*p);
+        if (c <= 0x20 || c == 0x7F)
+            continue;
+        if (c == ':')
+            return Lower(scheme.c_str());
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+              c == '+' || c == '-' || c == '.'))
+            return std::string();
+        scheme += static_cast<char>(c);
+    }
+    return std::string(); // relative
+}
+
+bool IsSafeAddress(const char* url, bool picture) {
+    const std::string scheme = SchemeOf(url);
+    if (scheme == "http" || scheme == "https")
+        return true;
+    return !picture && (scheme == "ftp" || scheme == "mailto");
+}
+
+bool IsSafeStyle(const char* value) {
+    static const char* const blocked[] = {"url(",    "expression", "javascript", "vbscript", "\\",
+                                          "@import", "behavior",   "binding",    "image",    "/*"};
+    const std::string style = Lower(value);
+    for (const char* b : blocked) {
+        if (style.find(b) != std::string::npos)
+            return false;
+    }
+    return true;
+}
+
+bool IsKeptAttribute(const GumboAttribute& a) {
+    if (std::strlen(a.value) > MaxAttributeLength)
+        return false;
+    const char* n = a.name;
+    if (!std::strcmp(n, "href"))
+        return IsSafeAddress(a.value, false);
+    if (!std::strcmp(n, "src"))
+        return IsSafeAddress(a.value, true);
+    if (!std::strcmp(n, "style"))
+        return IsSafeStyle(a.value);
+    static const char* const plain[] = {"color", "size",   "face",   "target",
+                                        "width", "height", "border", "id"};
+    for (const char* p : plain) {
+        if (!std::strcmp(n, p))
+            return true;
+    }
+    return false;
+}
+
+void AppendEscaped(std::string& out, const char* text, bool attribute) {
+    for (const char* p = text; *p; ++p) {
+        switch (*p) {
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += attribute ? "&quot;" : "\"";
+            break;
+        case '\xC2':
+            // U+00A0 came from "&nbsp;"; written back the way the message text spells it.
+            if (p[1] == '\xA0') {
+                out += "&nbsp;";
+                ++p;
+            } else {
+                out += *p;
+            }
+            break;
+        default:
+            out += *p;
+        }
+    }
+}
+
+void OpenTag(std::string& out, const GumboElement& e) {
+    out += '<';
+    out += gumbo_normalized_tagname(e.tag);
+    for (unsigned i = 0; i < e.attributes.length; ++i) {
+        const auto* a = static_cast<const GumboAttribute*>(e.attributes.data[i]);
+        if (!IsKeptAttribute(*a))
+            continue;
+        out += ' ';
+        out += a->name;
+        out += "=\"";
+        AppendEscaped(out, a->value, true);
+        out += '"';
+    }
+    out += '>';
+}
+
+struct TFrame {
+    const GumboNode* Node;
+    unsigned Next; // next child to visit
+    bool Kept;     // an open tag was written
+};
+
+// Walks the tree without recursion: received HTML may nest as deep as it likes.
+std::string Serialize(const GumboNode* body) {
+    std::string out;
+    std::vector<TFrame> stack{{body, 0, false}};
+    while (!stack.empty()) {
+        TFrame& top = stack.back();
+        const GumboVector& children = top.Node->v.element.children;
+        if (top.Next >= children.length) {
+            if (top.Kept && !IsVoid(top.Node->v.element.tag)) {
+                out += "</";
+                out += gumbo_normalized_tagname(top.Node->v.element.tag);
+                out += '>';
+            }
+            stack.pop_back();
+            continue;
+        }
+        const auto* child = static_cast<const GumboNode*>(children.data[top.Next++]);
+        switch (child->type) {
+        case GUMBO_NODE_TEXT:
+        case GUMBO_NODE_WHITESPACE:
+        case GUMBO_NODE_CDATA:
+            AppendEscaped(out, child->v.text.text, false);
+            break;
+        case GUMBO_NODE_ELEMENT:
+        case GUMBO_NODE_TEMPLATE: {
+            const GumboElement& e = child->v.element;
+            if (e.tag_namespace != GUMBO_NAMESPACE_HTML || IsDroppedWithContent(e.tag))
+                break;
+            const bool kept = IsKept(e.tag);
+            if (kept)
+                OpenTag(out, e);
+            stack.push_back({child, 0, kept});
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    return out;
+}
+
+const GumboNode* FindBody(const GumboNode* html) {
+    const GumboVector& children = html->v.element.children;
+    for (unsigned i = 0; i < children.length; ++i) {
+        const auto* n = static_cast<const GumboNode*>(children.data[i]);
+        if (n->type == GUMBO_NODE_ELEMENT && n->v.element.tag == GUMBO_TAG_BODY)
+            return n;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+QString SanitizeHtml(const QString& Html) {
+    if (Html.isEmpty())
+        return Html;
+    const QByteArray utf8 = Html.toUtf8();
+    GumboOptions options = kGumboDefaultOptions;
+    options.max_errors = 0;
+    GumboOutput* output =
+        gumbo_parse_with_options(&options, utf8.constData(), static_cast<size_t>(utf8.size()));
+    std::string safe;
+    if (const GumboNode* body = FindBody(output->root))
+        safe = Serialize(body);
+    gumbo_destroy_output(&options, output);
+    return QString::fromStdString(safe);
+}
