@@ -1,0 +1,103 @@
+// vornex-chatd: the chat server.
+
+#include "uServerApp.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QSocketNotifier>
+#include <csignal>
+#include <cstdio>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+int SignalPipe[2] = {-1, -1};
+
+void OnSignal(int) {
+    const char c = 1;
+    [[maybe_unused]] const auto n = ::write(SignalPipe[1], &c, 1);
+}
+
+// Every connection is a descriptor; take all the kernel allows.
+void RaiseFileLimit() {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+        limit.rlim_cur = limit.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &limit);
+    }
+}
+
+const char* const Help = R"(
+Settings file (GBK INI; every key optional):
+  [Server]   Listen=127.0.0.1  Port=8821  MinClientVersion=34  ReplayCount=20
+             IdleTimeout=90 (s)  LiveWindowMs=15000  LoginTimeout=30 (s)
+             PasswordIterations=60000
+  [Database] File=vornex-chatd.db (SQLite)  Odbc=<ODBC connection string for SQL Server>
+  [Service]  FtpHost FtpPort FtpUser FtpPassword FtpRootDir ImageWebRoot FileWebRoot
+             FriendListWebRoot SystemNotice DeptNotice Notice SystemAppKey SystemAppSecret
+             SystemOauthToken SystemOauthTokenSecret
+  [Http]     Listen=ADDR:PORT  Root=ftproot  SmsReplyToken=<bearer token of POST /sms/reply>
+  [Sms]      Gateway=<program, or http(s) URL>  DispatchInterval=10 (s)
+)";
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("vornex-chatd"));
+    RaiseFileLimit();
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("The Vornex Tessary chat server.") +
+                                     QString::fromUtf8(Help));
+    parser.addHelpOption();
+    const QCommandLineOption config(QStringLiteral("config"), QStringLiteral("Settings file."),
+                                    QStringLiteral("FILE"));
+    const QCommandLineOption initDb(QStringLiteral("init-db"),
+                                    QStringLiteral("Create or upgrade the schema."));
+    const QCommandLineOption demo(QStringLiteral("demo"), QStringLiteral("Add the demo data."));
+    const QCommandLineOption demoPassword(QStringLiteral("demo-password"),
+                                          QStringLiteral("Password of the demo accounts."),
+                                          QStringLiteral("PW"));
+    const QCommandLineOption listen(QStringLiteral("listen"),
+                                    QStringLiteral("Chat address (port 0: any free port)."),
+                                    QStringLiteral("ADDR:PORT"));
+    const QCommandLineOption db(QStringLiteral("db"), QStringLiteral("SQLite database file."),
+                                QStringLiteral("FILE"));
+    const QCommandLineOption http(QStringLiteral("http"), QStringLiteral("HTTP publisher address."),
+                                  QStringLiteral("ADDR:PORT"));
+    parser.addOptions({config, initDb, demo, demoPassword, listen, db, http});
+    parser.process(app);
+
+    TServerOptions options;
+    options.ConfigFile = parser.value(config);
+    options.InitDb = parser.isSet(initDb);
+    options.Demo = parser.isSet(demo);
+    options.DemoPassword = parser.value(demoPassword);
+    options.Listen = parser.value(listen);
+    options.DbFile = parser.value(db);
+    options.Http = parser.value(http);
+
+    TServerApp server;
+    QString error;
+    if (!server.Start(options, &error)) {
+        std::fprintf(stderr, "vornex-chatd: %s\n", error.toLocal8Bit().constData());
+        return 1;
+    }
+
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, SignalPipe) == 0) {
+        auto* notifier = new QSocketNotifier(SignalPipe[0], QSocketNotifier::Read, &app);
+        QObject::connect(notifier, &QSocketNotifier::activated, &app, &QCoreApplication::quit);
+        std::signal(SIGINT, OnSignal);
+        std::signal(SIGTERM, OnSignal);
+    }
+    std::signal(SIGPIPE, SIG_IGN);
+
+    if (!server.HttpLine().isEmpty())
+        std::printf("%s\n", server.HttpLine().toLocal8Bit().constData());
+    std::printf("%s\n", server.ListenLine().toLocal8Bit().constData());
+    std::fflush(stdout);
+    return app.exec();
+}

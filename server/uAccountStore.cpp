@@ -1,0 +1,196 @@
+#include "uAccountStore.h"
+
+#include "uServerDatabase.h"
+
+#include <QSqlQuery>
+
+namespace {
+
+const QLatin1String AccountColumns(
+    "SELECT o.OperID, o.OperName, o.OperSex, o.Type, o.EnumModule, o.DeptID, d.DeptName, "
+    "o.Mobile1, o.UseFlag, o.IBTeach, o.SmsNum, o.UpOperID, o.IBOperID, o.VipSDate, o.VipEDate, "
+    "o.Password FROM t_operator o LEFT JOIN T_Dept d ON d.DeptID = o.DeptID ");
+
+QString DateText(const QVariant& v) {
+    if (v.isNull())
+        return {};
+    const QDateTime dt = v.toDateTime();
+    return dt.isValid() ? dt.toString(QStringLiteral("yyyy-MM-dd")) : v.toString().left(10);
+}
+
+TAccount ReadAccount(const QSqlQuery& q) {
+    TAccount a;
+    a.OperID = q.value(0).toString();
+    a.OperName = q.value(1).toString();
+    a.Male = q.value(2).isNull() || q.value(2).toInt() != 0;
+    a.Type = q.value(3).toInt();
+    a.EnumModule = q.value(4).toString();
+    a.DeptID = q.value(5).toString();
+    a.DeptName = q.value(6).toString();
+    a.Mobile = q.value(7).toString();
+    a.UseFlag = q.value(8).toInt() != 0;
+    a.IBTeach = q.value(9).toInt() != 0;
+    a.SmsNum = q.value(10).toInt();
+    a.UpOperID = q.value(11).toString();
+    a.IBOperID = q.value(12).toString();
+    a.VipSDate = DateText(q.value(13));
+    a.VipEDate = DateText(q.value(14));
+    a.Password = q.value(15).toString();
+    return a;
+}
+
+} // namespace
+
+std::optional<TAccount> TAccountStore::Find(const QString& operId) {
+    QSqlQuery q(FDb.Db());
+    if (operId.isEmpty() ||
+        !FDb.Exec(q, AccountColumns + QLatin1String("WHERE o.OperID = ?"), {operId}) || !q.next())
+        return std::nullopt;
+    return ReadAccount(q);
+}
+
+std::optional<TAccount> TAccountStore::FindByMobile(const QString& mobile) {
+    QSqlQuery q(FDb.Db());
+    if (mobile.isEmpty() ||
+        !FDb.Exec(q, AccountColumns + QLatin1String("WHERE o.Mobile1 = ?"), {mobile}) || !q.next())
+        return std::nullopt;
+    return ReadAccount(q);
+}
+
+void TAccountStore::SetPassword(const QString& operId, const QString& stored) {
+    QSqlQuery q(FDb.Db());
+    FDb.Exec(q, QStringLiteral("UPDATE t_operator SET Password = ? WHERE OperID = ?"),
+             {stored, operId});
+}
+
+void TAccountStore::NoteLogin(const QString& operId, const QDateTime& when) {
+    QSqlQuery q(FDb.Db());
+    FDb.Exec(q,
+             QStringLiteral("UPDATE t_operator SET logintimes = COALESCE(logintimes, 0) + 1, "
+                            "LoginDate = ? WHERE OperID = ?"),
+             {when, operId});
+}
+
+void TAccountStore::WriteLoginLog(const QString& operId, const QDateTime& up,
+                                  const QDateTime& down) {
+    QSqlQuery q(FDb.Db());
+    FDb.Exec(q,
+             QStringLiteral("INSERT INTO t_login_log (operid, UpLoginDate, DownLoginDate, "
+                            "OnLineTimes) VALUES (?, ?, ?, ?)"),
+             {operId, up, down, static_cast<int>(up.secsTo(down) / 60)});
+}
+
+QList<TContact> TAccountStore::Contacts(const TAccount& viewer) {
+    QString where;
+    QVariantList values{viewer.OperID, viewer.OperID};
+    switch (viewer.Type) {
+    case usertype::Admin:
+        where = QStringLiteral("1 = 1");
+        break;
+    case usertype::Service:
+        where = QStringLiteral("o.DeptID = ? AND o.Type <> 99");
+        values << viewer.DeptID;
+        break;
+    case usertype::Customer:
+        where = QStringLiteral(
+            "o.DeptID = ? AND (o.Type = 3 OR (o.Type = 4 AND (o.OperID = ? OR o.OperID IN "
+            "(SELECT BOperID FROM t_customer WHERE OperID = ?))) OR (o.Type = 2 AND o.OperID IN "
+            "(SELECT expertid FROM t_userrel WHERE custid = ?)))");
+        values << viewer.DeptID << viewer.UpOperID << viewer.OperID << viewer.OperID;
+        break;
+    case usertype::Expert:
+        where = QStringLiteral("o.DeptID = ? AND (o.Type IN (2, 3, 4) OR (o.Type = 1 AND o.OperID "
+                               "IN (SELECT custid FROM t_userrel WHERE expertid = ?)))");
+        values << viewer.DeptID << viewer.OperID;
+        break;
+    case usertype::Adviser:
+        where = QStringLiteral(
+            "o.DeptID = ? AND (o.Type IN (2, 3, 4) OR (o.Type = 1 AND (o.UpOperID = ? OR "
+            "o.OperID IN (SELECT OperID FROM t_customer WHERE BOperID = ?))))");
+        values << viewer.DeptID << viewer.OperID << viewer.OperID;
+        break;
+    default:
+        return {};
+    }
+    QSqlQuery q(FDb.Db());
+    const QString sql =
+        QStringLiteral("SELECT o.OperID, o.DeptID, o.Type, o.OperSex, o.OperName, o.Mobile1, "
+                       "MAX(COALESCE(r.GetSms, 0)) FROM t_operator o LEFT JOIN t_userrel r ON "
+                       "r.expertid = o.OperID AND r.custid = ? WHERE o.OperID <> ? AND (") +
+        where +
+        QStringLiteral(") GROUP BY o.OperID, o.DeptID, o.Type, o.OperSex, "
+                       "o.OperName, o.Mobile1 ORDER BY o.Type, o.OperID");
+    QList<TContact> out;
+    if (!FDb.Exec(q, sql, values))
+        return out;
+    while (q.next()) {
+        TContact c;
+        c.OperID = q.value(0).toString();
+        c.DeptID = q.value(1).toString();
+        c.Type = q.value(2).toInt();
+        c.Sex = (q.value(3).isNull() || q.value(3).toInt() != 0) ? 0 : 1;
+        c.OperName = q.value(4).toString();
+        c.Mobile = q.value(5).toString();
+        c.GetCms = q.value(6).toInt() == 1;
+        out.append(c);
+    }
+    return out;
+}
+
+bool TAccountStore::SetSubscription(const QString& expertId, const QString& custId, bool getSms) {
+    QSqlQuery q(FDb.Db());
+    return FDb.Exec(
+               q,
+               QStringLiteral("UPDATE t_userrel SET GetSms = ? WHERE expertid = ? AND custid = ?"),
+               {getSms ? 1 : 0, expertId, custId}) &&
+           q.numRowsAffected() > 0;
+}
+
+QList<TAccount> TAccountStore::Subscribers(const QString& expertId) {
+    QSqlQuery q(FDb.Db());
+    QList<TAccount> out;
+    if (!FDb.Exec(q,
+                  AccountColumns + QLatin1String("WHERE o.OperID IN (SELECT custid FROM t_userrel "
+                                                 "WHERE expertid = ? AND GetSms = 1)"),
+                  {expertId}))
+        return out;
+    while (q.next())
+        out.append(ReadAccount(q));
+    return out;
+}
+
+int TAccountStore::TakeCredit(const QString& operId, int count, int* balance) {
+    QSqlQuery q(FDb.Db());
+    // One statement, so two sessions can never spend the same credit.
+    const bool taken =
+        FDb.Exec(q,
+                 QStringLiteral("UPDATE t_operator SET SmsNum = SmsNum - ? WHERE OperID = ? AND "
+                                "SmsNum >= ?"),
+                 {count, operId, count}) &&
+        q.numRowsAffected() > 0;
+    const int now =
+        FDb.Scalar(QStringLiteral("SELECT SmsNum FROM t_operator WHERE OperID = ?"), {operId})
+            .toInt();
+    if (balance)
+        *balance = now;
+    return taken ? now : -1;
+}
+
+void TAccountStore::SetToken(const QString& operId, const QString& token, const QString& secret) {
+    QSqlQuery q(FDb.Db());
+    FDb.Exec(q, QStringLiteral("DELETE FROM vx_oauth_token WHERE UserID = ?"), {operId});
+    FDb.Exec(
+        q,
+        QStringLiteral("INSERT INTO vx_oauth_token (UserID, Token, TokenSecret) VALUES (?, ?, ?)"),
+        {operId, token, secret});
+}
+
+QPair<QString, QString> TAccountStore::Token(const QString& operId) {
+    QSqlQuery q(FDb.Db());
+    if (FDb.Exec(q,
+                 QStringLiteral("SELECT Token, TokenSecret FROM vx_oauth_token WHERE UserID = ?"),
+                 {operId}) &&
+        q.next())
+        return {q.value(0).toString(), q.value(1).toString()};
+    return {};
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+// Contact lists and presence: the list of a login answer and of 10021, presence 10023 to every
+// session whose list holds the user, additions 10034, do-not-disturb 10026, subscriptions 10032.
+
+#include <QString>
+
+class TChatServer;
+class TChatSession;
+
+class TContactHandler {
+public:
+    explicit TContactHandler(TChatServer& server);
+
+    // Reads the session's contacts anew, remembers their ids and returns the list text
+    // {"userlist":[...]}.
+    QString ContactListText(TChatSession* session);
+    // Sessions whose contact list holds `session`'s user.
+    template <typename F> void ForEachWatcher(TChatSession* session, F&& f);
+
+private:
+    void Admitted(TChatSession* session);
+    void Leaving(TChatSession* session);
+    void Presence(TChatSession* session, bool online);
+
+    TChatServer& FServer;
+};

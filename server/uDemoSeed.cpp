@@ -1,0 +1,145 @@
+#include "uDemoSeed.h"
+
+#include "uPasswordHash.h"
+#include "uServerDatabase.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QSqlQuery>
+
+namespace {
+
+const QString StaffModules = QStringLiteral("0,1,2,3,4,5,7,8,9,10,21,22,23,25,26,80,81,88,89,91");
+const QString ExpertModules = QStringLiteral("0,2,3,4,5,7,8,10,80,88,89");
+const QString CustomerModules = QStringLiteral("0,2,3,4,5,7,8,10");
+const QString WelcomeNotice = QStringLiteral(
+    "<DIV style=\"\"line-height:100%;padding-left:10px; padding-bottom:0px;padding-top:6px;;"
+    "font-family:宋体;color:#FF0000;font-size:12pt;text-decoration:\"\">欢迎光临本互动区！ </DIV>");
+
+struct TDemoAccount {
+    const char* Id;
+    const char* Name;
+    int Type;
+    const QString& Modules;
+    const char* Mobile;
+    bool UseFlag;
+    bool Vip;
+    const char* Superior;
+    int Sms;
+};
+
+class TSeeder {
+public:
+    TSeeder(TServerDatabase& db)
+        : FDb(db)
+        , FQuery(db.Db()) {}
+
+    bool Missing(const QString& sql, const QVariantList& key) {
+        return FOk && FDb.Scalar(sql, key).toInt() == 0;
+    }
+    void Run(const QString& sql, const QVariantList& values) {
+        if (FOk)
+            FOk = FDb.Exec(FQuery, sql, values);
+    }
+    bool Ok() const { return FOk; }
+
+private:
+    TServerDatabase& FDb;
+    QSqlQuery FQuery;
+    bool FOk = true;
+};
+
+} // namespace
+
+bool SeedDemo(TServerDatabase& db, const QString& password, int iterations, QString* error) {
+    if (password.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("the demo needs a password (--demo-password)");
+        return false;
+    }
+    db.Db().transaction();
+    TSeeder s(db);
+    const QList<QPair<int, QString>> types{{1, QStringLiteral("客户")},
+                                           {2, QStringLiteral("专家")},
+                                           {3, QStringLiteral("Vornex客服")},
+                                           {4, QStringLiteral("财富顾问")},
+                                           {99, QStringLiteral("超级管理员")}};
+    for (const auto& [id, name] : types)
+        if (s.Missing(QStringLiteral("SELECT COUNT(*) FROM T_OperType WHERE TypeID = ?"), {id}))
+            s.Run(QStringLiteral("INSERT INTO T_OperType (TypeID, TypeName) VALUES (?, ?)"),
+                  {id, name});
+    if (s.Missing(QStringLiteral("SELECT COUNT(*) FROM T_Dept WHERE DeptID = ?"), {"01"}))
+        s.Run(QStringLiteral("INSERT INTO T_Dept (DeptID, DeptName, DeptEnumModule, ChatRoomNums, "
+                             "ChatManNums, Notes, SmsNum) VALUES (?, ?, ?, 10, 500, ?, 1000)"),
+              {"01", QStringLiteral("演示部门"), StaffModules, QStringLiteral("演示")});
+
+    const QDate today = QDate::currentDate();
+    const TDemoAccount accounts[] = {
+        {"admin", "系统管理员", 99, StaffModules, "", true, false, "", 100},
+        {"kf01", "客服小林", 3, StaffModules, "13800000001", true, false, "", 100},
+        {"gw01", "顾问老周", 4, StaffModules, "13800000002", true, false, "", 100},
+        {"zj01", "王专家", 2, ExpertModules, "13800000003", true, false, "", 50},
+        {"zj02", "李专家", 2, ExpertModules, "13800000004", true, false, "", 50},
+        {"kh01", "客户张三", 1, CustomerModules, "13900000001", true, false, "gw01", 10},
+        {"kh02", "客户李四", 1, CustomerModules, "13900000002", true, true, "gw01", 10},
+        {"kh03", "客户王五", 1, CustomerModules, "13900000003", false, false, "gw01", 0},
+    };
+    for (const TDemoAccount& a : accounts) {
+        const QString id = QLatin1String(a.Id);
+        if (!s.Missing(QStringLiteral("SELECT COUNT(*) FROM t_operator WHERE OperID = ?"), {id}))
+            continue;
+        s.Run(QStringLiteral("INSERT INTO t_operator (OperID, OperName, OperSex, Type, EnumModule, "
+                             "DeptID, Notes, Mobile1, UseFlag, IBTeach, SmsNum, RegDate, "
+                             "logintimes, UpOperID, IBOperID, VipSDate, VipEDate, Password) VALUES "
+                             "(?, ?, 1, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?, '', ?, ?, ?)"),
+              {id, QString::fromUtf8(a.Name), a.Type, a.Modules,
+               a.Type == 99 ? QVariant() : QVariant(QStringLiteral("01")),
+               QStringLiteral("演示账号"), QString::fromLatin1(a.Mobile), a.UseFlag ? 1 : 0,
+               a.Vip ? 1 : 0, a.Sms, QDateTime::currentDateTime(), QString::fromLatin1(a.Superior),
+               a.Vip ? QVariant(QDateTime(today, QTime(0, 0))) : QVariant(),
+               a.Vip ? QVariant(QDateTime(today.addYears(1), QTime(0, 0))) : QVariant(),
+               passwordhash::Hash(password, iterations)});
+        if (a.Type == 1)
+            s.Run(
+                QStringLiteral("INSERT INTO t_customer (OperID, BOperID, Property, CustName, Sex, "
+                               "Mobile1, RegDate, IfVornex) VALUES (?, ?, 0, ?, 1, ?, ?, 0)"),
+                {id, QString::fromLatin1(a.Superior), QString::fromUtf8(a.Name),
+                 QString::fromLatin1(a.Mobile), QDateTime::currentDateTime()});
+    }
+    const QList<QPair<const char*, const char*>> relations{
+        {"zj01", "kh01"}, {"zj01", "kh02"}, {"zj02", "kh02"}};
+    for (const auto& [expert, customer] : relations)
+        if (s.Missing(QStringLiteral("SELECT COUNT(*) FROM t_userrel WHERE expertid = ? AND "
+                                     "custid = ?"),
+                      {expert, customer}))
+            s.Run(
+                QStringLiteral("INSERT INTO t_userrel (expertid, custid, GetSms) VALUES (?, ?, 0)"),
+                {expert, customer});
+
+    const QList<QPair<const char*, QString>> rooms{
+        {"zj01", QStringLiteral("【实盘指导】王专家的互动区")},
+        {"zj02", QStringLiteral("【内部测评】李专家的互动区")}};
+    for (const auto& [host, name] : rooms) {
+        if (!s.Missing(QStringLiteral("SELECT COUNT(*) FROM T_ChatRoom WHERE UserID = ?"), {host}))
+            continue;
+        s.Run(QStringLiteral(
+                  "INSERT INTO T_ChatRoom (RoomName, UserID, CreateTime) VALUES (?, ?, ?)"),
+              {name, host,
+               QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))});
+        const QVariant roomId = db.Scalar(
+            QStringLiteral("SELECT MAX(RoomID) FROM T_ChatRoom WHERE UserID = ?"), {host});
+        const bool locked = QLatin1String(host) == QLatin1String("zj02");
+        s.Run(QStringLiteral("INSERT INTO vx_room (RoomID, DeptID, RoomPwd, Mark, Notice, "
+                             "AssistantList, BackList, WorkUser) VALUES (?, '01', ?, ?, ?, '', '', "
+                             "'admin')"),
+              {roomId, locked ? password : QString(), name + QStringLiteral("欢迎你！"),
+               WelcomeNotice});
+    }
+    if (!s.Ok() || !db.Db().commit()) {
+        db.Db().rollback();
+        if (error)
+            *error = QStringLiteral("seeding the demo failed (see Log.txt)");
+        return false;
+    }
+    return true;
+}

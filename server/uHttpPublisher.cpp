@@ -1,0 +1,109 @@
+#include "uHttpPublisher.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QMimeDatabase>
+#include <fstream>
+#include <httplib.h>
+
+namespace {
+
+bool SameSecret(const std::string& a, const std::string& b) {
+    if (a.size() != b.size())
+        return false;
+    unsigned char diff = 0;
+    for (size_t i = 0; i < a.size(); ++i)
+        diff |= static_cast<unsigned char>(a[i] ^ b[i]);
+    return diff == 0;
+}
+
+} // namespace
+
+THttpPublisher::THttpPublisher(const QString& root, const QString& replyToken, TOnReply onReply)
+    : FRoot(root)
+    , FToken(replyToken.toStdString())
+    , FOnReply(std::move(onReply)) {}
+
+THttpPublisher::~THttpPublisher() {
+    Stop();
+}
+
+QString THttpPublisher::Resolve(const QString& root, const QString& urlPath) {
+    const QString base = QFileInfo(root).canonicalFilePath();
+    if (base.isEmpty() || urlPath.contains(QChar(0)) || urlPath.contains(QLatin1Char('\\')))
+        return {};
+    // Canonical paths resolve "..", "." and links, so the prefix test sees where a path really
+    // leads.
+    const QFileInfo target(QDir(base).filePath(urlPath.mid(urlPath.startsWith('/') ? 1 : 0)));
+    const QString real = target.canonicalFilePath();
+    if (real.isEmpty() || !real.startsWith(base + QLatin1Char('/')) || !QFileInfo(real).isFile())
+        return {};
+    return real;
+}
+
+bool THttpPublisher::Start(const QString& host, int port, QString* error) {
+    FServer = std::make_unique<httplib::Server>();
+    const QString root = FRoot;
+    FServer->Get(R"(/.*)", [root](const httplib::Request& req, httplib::Response& res) {
+        const QString file = Resolve(root, QString::fromStdString(req.path));
+        if (file.isEmpty()) {
+            res.status = 404;
+            res.set_content("Not Found", "text/plain");
+            return;
+        }
+        auto stream = std::make_shared<std::ifstream>(file.toStdString(), std::ios::binary);
+        const auto size = static_cast<size_t>(QFileInfo(file).size());
+        const std::string type = QMimeDatabase()
+                                     .mimeTypeForFile(file, QMimeDatabase::MatchExtension)
+                                     .name()
+                                     .toStdString();
+        res.set_content_provider(
+            size, type, [stream](size_t offset, size_t length, httplib::DataSink& sink) {
+                char chunk[65536];
+                stream->seekg(static_cast<std::streamoff>(offset));
+                stream->read(chunk, static_cast<std::streamsize>(std::min(length, sizeof chunk)));
+                const auto got = stream->gcount();
+                if (got <= 0)
+                    return false;
+                sink.write(chunk, static_cast<size_t>(got));
+                return true;
+            });
+    });
+    FServer->Post("/sms/reply", [this](const httplib::Request& req, httplib::Response& res) {
+        const std::string expected = "Bearer " + FToken;
+        if (FToken.empty() || !SameSecret(req.get_header_value("Authorization"), expected)) {
+            res.status = 401;
+            return;
+        }
+        const QString to = QString::fromStdString(req.get_param_value("to"));
+        const QString phone = QString::fromStdString(req.get_param_value("phone"));
+        const QString content = QString::fromStdString(req.get_param_value("content"));
+        if (to.isEmpty() || phone.isEmpty()) {
+            res.status = 400;
+            res.set_content("to and phone are required", "text/plain");
+            return;
+        }
+        FOnReply(to, phone, content);
+        res.status = 202;
+    });
+    const std::string address = host.toStdString();
+    FPort = port == 0 ? FServer->bind_to_any_port(address)
+                      : (FServer->bind_to_port(address, port) ? port : -1);
+    if (FPort <= 0) {
+        if (error)
+            *error = QStringLiteral("cannot listen for HTTP on %1:%2").arg(host).arg(port);
+        FServer.reset();
+        return false;
+    }
+    FThread = std::thread([this] { FServer->listen_after_bind(); });
+    return true;
+}
+
+void THttpPublisher::Stop() {
+    if (!FServer)
+        return;
+    FServer->stop();
+    if (FThread.joinable())
+        FThread.join();
+    FServer.reset();
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+// Private messages (10019) and their pictures (10022), forced logout (10025) and microblog tokens
+// (10036).
+
+#include <QJsonObject>
+
+class TChatServer;
+class TChatSession;
+
+class TImHandler {
+public:
+    explicit TImHandler(TChatServer& server);
+
+private:
+    void Message(TChatSession* s, const QJsonObject& r);
+    void ImageUploaded(TChatSession* s, const QJsonObject& r);
+    void ForceOffline(TChatSession* s, const QJsonObject& r);
+    // The peer when it is online and in the sender's contact list (staff admins reach anyone).
+    TChatSession* Peer(TChatSession* s, const QString& userId);
+
+    TChatServer& FServer;
+};

@@ -1,0 +1,69 @@
+#include "uPasswordHash.h"
+
+#include <QCryptographicHash>
+#include <QPasswordDigestor>
+#include <QRandomGenerator>
+#include <QStringList>
+
+namespace passwordhash {
+
+namespace {
+
+const QLatin1String Prefix("pbkdf2$sha256$");
+constexpr int SaltBytes = 16;
+constexpr int KeyBytes = 32;
+constexpr int MaxIterations = 10000000;
+
+QByteArray Derive(const QString& password, const QByteArray& salt, int iterations) {
+    return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, password.toUtf8(), salt,
+                                              iterations, KeyBytes);
+}
+
+bool SameBytes(const QByteArray& a, const QByteArray& b) {
+    // Length leaks nothing here: both sides of a hash compare have the same length.
+    if (a.size() != b.size())
+        return false;
+    unsigned char diff = 0;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        diff |= static_cast<unsigned char>(a[i] ^ b[i]);
+    return diff == 0;
+}
+
+} // namespace
+
+QString Hash(const QString& password, int iterations) {
+    QByteArray salt(SaltBytes, Qt::Uninitialized);
+    QRandomGenerator::system()->generate(salt.begin(), salt.end());
+    iterations = qBound(1, iterations, MaxIterations);
+    return Prefix + QString::number(iterations) + QLatin1Char('$') +
+           QString::fromLatin1(salt.toHex()) + QLatin1Char('$') +
+           QString::fromLatin1(Derive(password, salt, iterations).toHex());
+}
+
+bool IsHash(const QString& stored) {
+    return stored.startsWith(Prefix);
+}
+
+bool Verify(const QString& password, const QString& stored) {
+    if (!IsHash(stored)) {
+        // Legacy plain value: compare digests so the time does not depend on the match length.
+        const auto digest = [](const QString& s) {
+            return QCryptographicHash::hash(s.toUtf8(), QCryptographicHash::Sha256);
+        };
+        return !stored.isEmpty() && SameBytes(digest(password), digest(stored));
+    }
+    const QStringList parts = stored.mid(Prefix.size()).split(QLatin1Char('$'));
+    if (parts.size() != 3)
+        return false;
+    bool ok = false;
+    const int iterations = parts[0].toInt(&ok);
+    if (!ok || iterations < 1 || iterations > MaxIterations)
+        return false;
+    const QByteArray salt = QByteArray::fromHex(parts[1].toLatin1());
+    const QByteArray expected = QByteArray::fromHex(parts[2].toLatin1());
+    if (salt.isEmpty() || expected.size() != KeyBytes)
+        return false;
+    return SameBytes(Derive(password, salt, iterations), expected);
+}
+
+} // namespace passwordhash

@@ -1,0 +1,15 @@
+#pragma once
+
+// Stored account passwords: "pbkdf2$sha256$<iterations>$<salt hex>$<hash hex>", a salted
+// PBKDF2-HMAC-SHA256 digest. A stored value without the prefix is a legacy plain password.
+
+#include <QString>
+
+namespace passwordhash {
+
+QString Hash(const QString& password, int iterations);
+bool IsHash(const QString& stored);
+// Constant-time compare against a hash or, for a legacy value, against the plain text.
+bool Verify(const QString& password, const QString& stored);
+
+} // namespace passwordhash

@@ -1,0 +1,570 @@
+#include "uRoomHandler.h"
+
+#include "link/uProtocolConstant.h"
+#include "link/uWireJson.h"
+#include "uChatServer.h"
+#include "uChatSession.h"
+#include "uPhoneHandler.h"
+#include "uRoomItemJson.h"
+
+#include <QDateTime>
+#include <algorithm>
+
+namespace {
+
+using namespace protocol;
+
+QString Now() {
+    return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+}
+
+bool SameId(const QString& a, const QString& b) {
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+QString Str(const QJsonObject& r, const char* key) {
+    return wire::Str(r, QLatin1String(key));
+}
+
+// "u1|" as the client sends an appointed or kicked user.
+QString BarredId(const QString& text) {
+    QString id = text.trimmed();
+    while (id.endsWith(QLatin1Char('|')))
+        id.chop(1);
+    return id;
+}
+
+} // namespace
+
+TRoomHandler::TRoomHandler(TChatServer& server)
+    : FServer(server) {
+    for (const TRoom& room : FServer.RoomStore().LoadAll())
+        FRooms.emplace(room.RoomID, room);
+    FServer.OnLeaving.push_back([this](TChatSession* s) { Leaving(s); });
+    auto on = [this](int code, void (TRoomHandler::*f)(TChatSession*, const QJsonObject&)) {
+        FServer.Register(code,
+                         [this, f](TChatSession* s, const QJsonObject& r) { (this->*f)(s, r); });
+    };
+    FServer.Register(CONNECT, [this](TChatSession* s, const QJsonObject&) { Connect(s); });
+    on(ENTER_ROOM, &TRoomHandler::Enter);
+    on(EXIT_ROOM, &TRoomHandler::Exit);
+    on(SEND_MES, &TRoomHandler::Message);
+    on(SEND_CMD, &TRoomHandler::Instruction);
+    on(SEND_NOTICE, &TRoomHandler::Notice);
+    on(SET_ASSISTANT, &TRoomHandler::Appoint);
+    on(KICK_USER, &TRoomHandler::Kick);
+    FServer.Register(CHANGE_BACK_LIST,
+                     [this](TChatSession* s, const QJsonObject& r) { ReplaceList(s, r, true); });
+    FServer.Register(CHANGE_ASSISTANT,
+                     [this](TChatSession* s, const QJsonObject& r) { ReplaceList(s, r, false); });
+    on(IMAGE_UPLOAD_END, &TRoomHandler::ImageUploaded);
+    FServer.Register(PLAY_MUSIC,
+                     [this](TChatSession* s, const QJsonObject& r) { Music(s, r, false); });
+    FServer.Register(MUSIC_POSITION,
+                     [this](TChatSession* s, const QJsonObject& r) { Music(s, r, true); });
+    on(CREATE_ROOM, &TRoomHandler::Create);
+    on(EDIT_ROOM, &TRoomHandler::Edit);
+    on(DELETE_ROOM, &TRoomHandler::Delete);
+}
+
+bool TRoomHandler::InBarList(const QString& list, const QString& userId) {
+    if (userId.isEmpty())
+        return false;
+    const QStringList entries = list.split(QLatin1Char('|'));
+    return std::any_of(entries.begin(), entries.end(),
+                       [&](const QString& e) { return SameId(e.trimmed(), userId); });
+}
+
+bool TRoomHandler::IsRoomAdmin(const TChatSession* s, const QString& deptId) {
+    return s->Account.Type == 99 || (s->Account.Type == 3 && SameId(s->Account.DeptID, deptId));
+}
+
+bool TRoomHandler::IsRoomStaff(const TChatSession* s, const TRoom& room) {
+    return IsRoomAdmin(s, room.DeptID) || SameId(s->Account.OperID, room.CreateUser) ||
+           InBarList(room.AssistantList, s->Account.OperID);
+}
+
+// Rooms edited by the back office (course times, names) are read again on every room-list request.
+void TRoomHandler::Refresh() {
+    std::map<int, TRoom> fresh;
+    for (TRoom& room : FServer.RoomStore().LoadAll()) {
+        const auto old = FRooms.find(room.RoomID);
+        if (old != FRooms.end())
+            room.Members = std::move(old->second.Members);
+        fresh.emplace(room.RoomID, std::move(room));
+    }
+    for (auto& [id, room] : FRooms)
+        if (!fresh.count(id))
+            for (TChatSession* m : room.Members)
+                m->Rooms.erase(std::remove(m->Rooms.begin(), m->Rooms.end(), id), m->Rooms.end());
+    FRooms = std::move(fresh);
+}
+
+TRoom* TRoomHandler::Find(int roomId) {
+    const auto it = FRooms.find(roomId);
+    return it == FRooms.end() ? nullptr : &it->second;
+}
+
+bool TRoomHandler::IsMember(const TRoom& room, const TChatSession* s) const {
+    return std::find(room.Members.begin(), room.Members.end(), s) != room.Members.end();
+}
+
+TChatSession* TRoomHandler::Member(const TRoom& room, const QString& userId) const {
+    for (TChatSession* m : room.Members)
+        if (SameId(m->Account.OperID, userId))
+            return m;
+    return nullptr;
+}
+
+TRoom* TRoomHandler::MemberRoom(TChatSession* s, const QJsonObject& r) {
+    TRoom* room = Find(wire::Int(r, QLatin1String("roomid")));
+    return room && IsMember(*room, s) ? room : nullptr;
+}
+
+TRoom* TRoomHandler::StaffRoom(TChatSession* s, const QJsonObject& r) {
+    TRoom* room = Find(wire::Int(r, QLatin1String("roomid")));
+    return room && IsRoomStaff(s, *room) ? room : nullptr;
+}
+
+void TRoomHandler::Broadcast(const TRoom& room, int code, const QString& inner) {
+    const QByteArray packet = TChatServer::Encode(code, inner); // encoded once for everyone
+    for (TChatSession* m : room.Members)
+        m->Send(packet);
+}
+
+void TRoomHandler::ToVisible(const QString& deptId, int code, const QString& inner,
+                             const QString& adminInner) {
+    const QByteArray packet = TChatServer::Encode(code, inner);
+    const QByteArray adminPacket =
+        adminInner.isEmpty() ? packet : TChatServer::Encode(code, adminInner);
+    for (TChatSession* s : FServer.OnlineSessions()) {
+        if (s->Account.Type != 99 && !SameId(s->Account.DeptID, deptId))
+            continue;
+        s->Send(IsRoomAdmin(s, deptId) ? adminPacket : packet);
+    }
+}
+
+void TRoomHandler::RemoveMember(TRoom& room, TChatSession* s) {
+    const auto it = std::find(room.Members.begin(), room.Members.end(), s);
+    if (it == room.Members.end())
+        return;
+    room.Members.erase(it);
+    s->Rooms.erase(std::remove(s->Rooms.begin(), s->Rooms.end(), room.RoomID), s->Rooms.end());
+    const QString inner = wire::TJsonWriter()
+                              .Add("usertype", s->Account.Type)
+                              .Add("usercount", static_cast<int>(room.Members.size()))
+                              .Add("userid", s->Account.OperID)
+                              .Add("nickname", s->Account.OperName)
+                              .Add("roomid", room.RoomID)
+                              .Text();
+    Broadcast(room, EXIT_ROOM, inner);
+    FServer.Send(s, EXIT_ROOM, inner);
+}
+
+void TRoomHandler::Leaving(TChatSession* s) {
+    const std::vector<int> rooms = s->Rooms;
+    for (int id : rooms)
+        if (TRoom* room = Find(id))
+            RemoveMember(*room, s);
+    s->Rooms.clear();
+}
+
+QString TRoomHandler::RoomListEntry(const TRoom& room, bool withPassword) const {
+    return wire::TJsonWriter()
+        .Add("roomid", room.RoomID)
+        .Add("roomname", room.RoomName)
+        .Add("usercount", static_cast<int>(room.Members.size()))
+        .Add("createtime", room.CreateTime)
+        .Add("createuser", room.CreateUser)
+        .Add("nickname", room.CreateNick)
+        .Add("needpwd", !room.RoomPwd.isEmpty())
+        .Add("roompwd", withPassword ? room.RoomPwd : QString())
+        .Add("roommark", room.Mark)
+        .Add("roomdeptid", room.DeptID)
+        .Add("backlist", room.BackList)
+        .Add("assistantlist", room.AssistantList)
+        .Add("isonline", FServer.Online(room.CreateUser) != nullptr)
+        .Add("zelbegintime", room.ZelBegin)
+        .Add("zelendtime", room.ZelEnd)
+        .Text();
+}
+
+void TRoomHandler::Connect(TChatSession* s) {
+    Refresh();
+    FServer.Send(s, CONNECT, wire::TJsonWriter().Add("ok", true).Text());
+    wire::TJsonArrayWriter list;
+    for (const auto& [id, room] : FRooms)
+        if (s->Account.Type == 99 || SameId(room.DeptID, s->Account.DeptID))
+            list.AddRaw(RoomListEntry(room, IsRoomAdmin(s, room.DeptID)));
+    FServer.Send(s, ROOM_LIST, wire::TJsonWriter().AddRaw("roomlist", list.Text()).Text());
+}
+
+void TRoomHandler::Enter(TChatSession* s, const QJsonObject& r) {
+    const int roomId = wire::Int(r, QLatin1String("roomid"));
+    TRoom* room = Find(roomId);
+    const TAccount& a = s->Account;
+    auto refuse = [&](const QString& info) {
+        FServer.Send(
+            s, ENTER_ROOM,
+            wire::TJsonWriter().Add("ok", false).Add("roomid", roomId).Add("info", info).Text());
+    };
+    if (!room || (a.Type != 99 && !SameId(room->DeptID, a.DeptID))) {
+        refuse(QStringLiteral("该直播间不存在！"));
+        return;
+    }
+    if (InBarList(room->BackList, a.OperID)) {
+        refuse(QStringLiteral("您已经被加入该直播间的黑名单了！"));
+        return;
+    }
+    const bool exempt = IsRoomAdmin(s, room->DeptID) ||
+                        (a.Type == 2 && SameId(a.OperID, room->CreateUser)) ||
+                        ((a.Type == 1 || a.Type == 4) && a.IBTeach);
+    if (!room->RoomPwd.isEmpty() && !exempt && Str(r, "roompwd") != room->RoomPwd) {
+        refuse(QStringLiteral("直播间密码错误！"));
+        return;
+    }
+    if (!IsMember(*room, s)) {
+        room->Members.push_back(s);
+        s->Rooms.push_back(roomId);
+    }
+    Broadcast(*room, ENTER_ROOM,
+              wire::TJsonWriter()
+                  .Add("ok", true)
+                  .Add("userid", a.OperID)
+                  .Add("username", a.OperName)
+                  .Add("usertype", a.Type)
+                  .Add("sex", a.WireSex())
+                  .Add("roomid", roomId)
+                  .Add("roomdeptid", room->DeptID)
+                  .Add("createuser", room->CreateUser)
+                  .Add("assistantlist", room->AssistantList)
+                  .Add("backlist", room->BackList)
+                  .Add("notice", room->Notice)
+                  .Add("isonline", FServer.Online(room->CreateUser) != nullptr)
+                  .Add("usercount", static_cast<int>(room->Members.size()))
+                  .Add("info", QString())
+                  .Text());
+    wire::TJsonArrayWriter users;
+    for (const TChatSession* m : room->Members)
+        users.AddRaw(wire::TJsonWriter()
+                         .Add("userid", m->Account.OperID)
+                         .Add("usertype", m->Account.Type)
+                         .Add("sex", m->Account.WireSex())
+                         .Add("username", m->Account.OperName)
+                         .Text());
+    FServer.Send(s, ROOM_USER_LIST,
+                 wire::TJsonWriter()
+                     .Add("ok", true)
+                     .Add("roomid", roomId)
+                     .Add("data", wire::TJsonWriter().AddRaw("userlist", users.Text()).Text())
+                     .Text());
+    for (const TRoomItem& item :
+         FServer.RoomStore().History(roomId, FServer.Settings().ReplayCount))
+        FServer.Send(s, item.Code, RoomItemJson(item, true));
+}
+
+void TRoomHandler::Exit(TChatSession* s, const QJsonObject& r) {
+    if (TRoom* room = MemberRoom(s, r))
+        RemoveMember(*room, s);
+}
+
+void TRoomHandler::Message(TChatSession* s, const QJsonObject& r) {
+    TRoom* room = MemberRoom(s, r);
+    if (!room)
+        return;
+    TRoomItem item;
+    item.Code = SEND_MES;
+    item.RoomID = room->RoomID;
+    item.DeptID = room->DeptID;
+    // Identity comes from the session, never from the request.
+    item.FromUser = s->Account.OperID;
+    item.FromUserType = s->Account.Type;
+    item.FromNickName = s->Account.OperName;
+    item.FromIBTeach = s->Account.IBTeach;
+    item.CreateDate = Now();
+    item.Content = Str(r, "content");
+    item.Font = Str(r, "font");
+    item.ImgData = Str(r, "imgdata");
+    item.Kuaixun = Str(r, "kuaixun");
+    item.GoodsType = Str(r, "goodstype");
+    item.IsAlone = wire::Bool(r, QLatin1String("isalone"));
+    if (item.IsAlone) {
+        TChatSession* to = Member(*room, Str(r, "touser"));
+        if (!to)
+            return;
+        item.ToUser = to->Account.OperID;
+        item.ToUserType = to->Account.Type;
+        const QByteArray packet = TChatServer::Encode(SEND_MES, RoomItemJson(item, false));
+        s->Send(packet);
+        if (to != s)
+            to->Send(packet);
+        return;
+    }
+    FServer.RoomStore().AddHistory(item, qMax(FServer.Settings().ReplayCount * 10, 100));
+    Broadcast(*room, SEND_MES, RoomItemJson(item, false));
+}
+
+void TRoomHandler::Instruction(TChatSession* s, const QJsonObject& r) {
+    TRoom* room = StaffRoom(s, r);
+    if (!room)
+        return;
+    TRoomItem item;
+    item.Code = SEND_CMD;
+    item.RoomID = room->RoomID;
+    item.DeptID = room->DeptID;
+    item.FromUser = s->Account.OperID;
+    item.FromUserType = 2; // instructions always travel as an expert's
+    item.FromNickName = s->Account.OperName;
+    item.CreateDate = Now();
+    item.Content = Str(r, "content");
+    item.Font = Str(r, "font");
+    item.HideStr = Str(r, "hidestr");
+    FServer.RoomStore().AddHistory(item, qMax(FServer.Settings().ReplayCount * 10, 100));
+    Broadcast(*room, SEND_CMD, RoomItemJson(item, false));
+    FServer.Phone().CopyInstruction(room->CreateUser, item.Content);
+}
+
+void TRoomHandler::Notice(TChatSession* s, const QJsonObject& r) {
+    const int roomId = wire::Int(r, QLatin1String("roomid"));
+    const int type = wire::Int(r, QLatin1String("noticetype"));
+    const QString content = Str(r, "content");
+    const QString inner = wire::TJsonWriter()
+                              .Add("roomid", roomId)
+                              .Add("noticetype", type)
+                              .Add("content", content)
+                              .Text();
+    const TAccount& a = s->Account;
+    if (roomId < 0) {
+        // System announcements come from customer service; notifications from it or the
+        // administrator. Customer service reaches its own department only.
+        const bool allowed = (type == 3 && a.Type == 3) || (type == 99 && a.IsStaffAdmin());
+        if (!allowed)
+            return;
+        const QByteArray packet = TChatServer::Encode(SEND_NOTICE, inner);
+        for (TChatSession* o : FServer.OnlineSessions())
+            if (a.Type == 99 || SameId(o->Account.DeptID, a.DeptID))
+                o->Send(packet);
+        return;
+    }
+    TRoom* room = StaffRoom(s, r);
+    if (!room)
+        return;
+    room->Notice = content;
+    FServer.RoomStore().Update(*room);
+    Broadcast(*room, SEND_NOTICE, inner);
+}
+
+void TRoomHandler::Appoint(TChatSession* s, const QJsonObject& r) {
+    TRoom* room = StaffRoom(s, r);
+    const QString id = BarredId(Str(r, "userid"));
+    if (!room || SameId(id, s->Account.OperID))
+        return;
+    const auto target = FServer.Accounts().Find(id);
+    if (!target || (target->Type != 2 && target->Type != 4))
+        return;
+    if (!InBarList(room->AssistantList, target->OperID)) {
+        room->AssistantList += target->OperID + QLatin1Char('|');
+        FServer.RoomStore().Update(*room);
+    }
+    const QString inner = wire::TJsonWriter()
+                              .Add("userid", target->OperID + QLatin1Char('|'))
+                              .Add("deptid", room->DeptID)
+                              .Add("roomid", room->RoomID)
+                              .Text();
+    Broadcast(*room, SET_ASSISTANT, inner);
+    TChatSession* online = FServer.Online(target->OperID);
+    if (online && !IsMember(*room, online))
+        FServer.Send(online, SET_ASSISTANT, inner);
+}
+
+void TRoomHandler::Kick(TChatSession* s, const QJsonObject& r) {
+    TRoom* room = StaffRoom(s, r);
+    const QString id = BarredId(Str(r, "userid"));
+    if (!room || SameId(id, s->Account.OperID) || SameId(id, room->CreateUser))
+        return;
+    const auto target = FServer.Accounts().Find(id);
+    if (!target || target->IsStaffAdmin())
+        return;
+    if (!InBarList(room->BackList, target->OperID)) {
+        room->BackList += target->OperID + QLatin1Char('|');
+        FServer.RoomStore().Update(*room);
+    }
+    Broadcast(*room, KICK_USER,
+              wire::TJsonWriter()
+                  .Add("userid", target->OperID + QLatin1Char('|'))
+                  .Add("deptid", room->DeptID)
+                  .Add("roomid", room->RoomID)
+                  .Text());
+    if (TChatSession* member = Member(*room, target->OperID))
+        RemoveMember(*room, member);
+}
+
+void TRoomHandler::ReplaceList(TChatSession* s, const QJsonObject& r, bool blacklist) {
+    TRoom* room = StaffRoom(s, r);
+    if (!room)
+        return;
+    const QString text = Str(r, blacklist ? "backlist" : "assistant");
+    // Rebuilt in the editor's own form ("|a|b|"), keeping only what may stand in the list:
+    // nobody blacklists the creator, and only experts and advisers assist.
+    QString list = QStringLiteral("|");
+    for (const QString& entry : text.split(QLatin1Char('|'))) {
+        const auto account = FServer.Accounts().Find(entry.trimmed());
+        if (!account)
+            continue;
+        const bool fits =
+            blacklist ? !SameId(account->OperID, room->CreateUser) && !account->IsStaffAdmin()
+                      : account->Type == 2 || account->Type == 4;
+        if (fits && !InBarList(list, account->OperID))
+            list += account->OperID + QLatin1Char('|');
+    }
+    (blacklist ? room->BackList : room->AssistantList) = list;
+    FServer.RoomStore().Update(*room);
+    Broadcast(*room, blacklist ? CHANGE_BACK_LIST : CHANGE_ASSISTANT,
+              wire::TJsonWriter()
+                  .Add(blacklist ? "backlist" : "assistant", list)
+                  .Add("deptid", room->DeptID)
+                  .Add("roomid", room->RoomID)
+                  .Text());
+}
+
+void TRoomHandler::ImageUploaded(TChatSession* s, const QJsonObject& r) {
+    if (TRoom* room = MemberRoom(s, r))
+        Broadcast(*room, IMAGE_UPLOAD_END,
+                  wire::TJsonWriter()
+                      .Add("md5filename", Str(r, "md5filename"))
+                      .Add("roomid", room->RoomID)
+                      .Text());
+}
+
+void TRoomHandler::Music(TChatSession* s, const QJsonObject& r, bool position) {
+    TRoom* room = StaffRoom(s, r);
+    if (!room || !IsMember(*room, s))
+        return;
+    wire::TJsonWriter w;
+    w.Add("roomid", room->RoomID)
+        .Add("deptid", room->DeptID)
+        .Add("usertype", s->Account.Type)
+        .Add("userid", s->Account.OperID)
+        .Add("fromnickname", s->Account.OperName)
+        .Add("musicfilename", Str(r, "musicfilename"))
+        .Add("musicplaytype", wire::Int(r, QLatin1String("musicplaytype")))
+        .Add("isloop", wire::Bool(r, QLatin1String("isloop")));
+    if (!position) {
+        Broadcast(*room, PLAY_MUSIC, w.Text());
+        return;
+    }
+    if (TChatSession* to = Member(*room, Str(r, "touser")))
+        FServer.Send(to, MUSIC_POSITION,
+                     w.Add("touser", to->Account.OperID)
+                         .Add("postion", wire::Int(r, QLatin1String("postion")))
+                         .Text());
+}
+
+void TRoomHandler::Create(TChatSession* s, const QJsonObject& r) {
+    auto refuse = [&](const QString& info) {
+        FServer.Send(s, CREATE_ROOM,
+                     wire::TJsonWriter().Add("ok", false).Add("errorinfo", info).Text());
+    };
+    TRoom room;
+    room.DeptID = Str(r, "deptid").trimmed();
+    room.RoomName = Str(r, "roomname").trimmed();
+    if (!IsRoomAdmin(s, room.DeptID)) {
+        refuse(QStringLiteral("您没有创建直播间的权限！"));
+        return;
+    }
+    if (room.RoomName.isEmpty()) {
+        refuse(QStringLiteral("互动区名称不能为空！"));
+        return;
+    }
+    const auto owner = FServer.Accounts().Find(Str(r, "userid").trimmed());
+    if (!owner || owner->Type != 2 || !SameId(owner->DeptID, room.DeptID)) {
+        refuse(QStringLiteral("该部门没有这个专家用户！"));
+        return;
+    }
+    room.CreateUser = owner->OperID;
+    room.CreateNick = owner->OperName;
+    room.CreateTime = Now();
+    room.RoomPwd = Str(r, "roompwd");
+    room.Mark = Str(r, "roommark");
+    room.Notice = Str(r, "roomnotice");
+    room.WorkUser = s->Account.OperID;
+    if (!FServer.RoomStore().Create(room)) {
+        refuse(QStringLiteral("创建直播间失败，请稍后再试！"));
+        return;
+    }
+    const TRoom& stored = FRooms.emplace(room.RoomID, room).first->second;
+    ToVisible(stored.DeptID, CREATE_ROOM,
+              wire::TJsonWriter()
+                  .Add("ok", true)
+                  .Add("roomid", stored.RoomID)
+                  .Add("roomname", stored.RoomName)
+                  .Add("createtime", stored.CreateTime)
+                  .Add("userid", stored.CreateUser)
+                  .Add("nickname", stored.CreateNick)
+                  .Add("needpwd", !stored.RoomPwd.isEmpty())
+                  .Add("roommark", stored.Mark)
+                  .Add("roomnotice", stored.Notice)
+                  .Add("roomdeptid", stored.DeptID)
+                  .Add("workuser", stored.WorkUser)
+                  .Text());
+}
+
+void TRoomHandler::Edit(TChatSession* s, const QJsonObject& r) {
+    TRoom* room = Find(wire::Int(r, QLatin1String("roomid")));
+    auto refuse = [&](const QString& info) {
+        FServer.Send(s, EDIT_ROOM,
+                     wire::TJsonWriter().Add("ok", false).Add("errorinfo", info).Text());
+    };
+    if (!room || !IsRoomAdmin(s, room->DeptID)) {
+        refuse(QStringLiteral("您没有编辑该直播间的权限！"));
+        return;
+    }
+    TRoom changed = *room;
+    changed.RoomName = Str(r, "roomname").trimmed();
+    changed.RoomPwd = Str(r, "roompwd");
+    changed.Mark = Str(r, "roommark");
+    if (changed.RoomName.isEmpty()) {
+        refuse(QStringLiteral("互动区名称不能为空！"));
+        return;
+    }
+    if (!FServer.RoomStore().Update(changed)) {
+        refuse(QStringLiteral("编辑直播间失败，请稍后再试！"));
+        return;
+    }
+    *room = std::move(changed);
+    auto answer = [&](bool withPassword) {
+        return wire::TJsonWriter()
+            .Add("ok", true)
+            .Add("roomid", room->RoomID)
+            .Add("roomname", room->RoomName)
+            .Add("needpwd", !room->RoomPwd.isEmpty())
+            .Add("roompwd", withPassword ? room->RoomPwd : QString())
+            .Add("roommark", room->Mark)
+            .Text();
+    };
+    ToVisible(room->DeptID, EDIT_ROOM, answer(false), answer(true));
+}
+
+void TRoomHandler::Delete(TChatSession* s, const QJsonObject& r) {
+    const int roomId = wire::Int(r, QLatin1String("roomid"));
+    TRoom* room = Find(roomId);
+    if (!room || !IsRoomAdmin(s, room->DeptID) || !FServer.RoomStore().Remove(roomId)) {
+        FServer.Send(s, DELETE_ROOM,
+                     wire::TJsonWriter()
+                         .Add("ok", false)
+                         .Add("roomid", roomId)
+                         .Add("userid", s->Account.OperID)
+                         .Text());
+        return;
+    }
+    const QString deptId = room->DeptID;
+    for (TChatSession* m : room->Members)
+        m->Rooms.erase(std::remove(m->Rooms.begin(), m->Rooms.end(), roomId), m->Rooms.end());
+    FRooms.erase(roomId);
+    ToVisible(deptId, DELETE_ROOM,
+              wire::TJsonWriter()
+                  .Add("ok", true)
+                  .Add("roomid", roomId)
+                  .Add("userid", s->Account.OperID)
+                  .Text());
+}

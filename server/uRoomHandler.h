@@ -1,0 +1,57 @@
+#pragma once
+
+// Live rooms: the room list, entering and leaving, relaying messages, instructions, notices,
+// pictures and music, the assistant and blacklists, kicking, and room creation, edit and deletion,
+// each checked against the session's rights.
+
+#include "uRoomRecords.h"
+
+#include <QJsonObject>
+#include <map>
+
+class TChatServer;
+class TChatSession;
+
+class TRoomHandler {
+public:
+    explicit TRoomHandler(TChatServer& server);
+
+    // Whether the session may manage the room: its creator, its assistants, customer service of
+    // its department and the super administrator.
+    static bool IsRoomStaff(const TChatSession* s, const TRoom& room);
+    // Customer service of the department and the super administrator.
+    static bool IsRoomAdmin(const TChatSession* s, const QString& deptId);
+    static bool InBarList(const QString& list, const QString& userId);
+
+private:
+    void Refresh();
+    TRoom* Find(int roomId);
+    TRoom* MemberRoom(TChatSession* s, const QJsonObject& r);
+    TRoom* StaffRoom(TChatSession* s, const QJsonObject& r);
+    void Broadcast(const TRoom& room, int code, const QString& inner);
+    void ToVisible(const QString& deptId, int code, const QString& inner,
+                   const QString& adminInner = QString());
+    bool IsMember(const TRoom& room, const TChatSession* s) const;
+    TChatSession* Member(const TRoom& room, const QString& userId) const;
+    void RemoveMember(TRoom& room, TChatSession* s);
+    QString RoomListEntry(const TRoom& room, bool withPassword) const;
+
+    void Connect(TChatSession* s);
+    void Enter(TChatSession* s, const QJsonObject& r);
+    void Exit(TChatSession* s, const QJsonObject& r);
+    void Message(TChatSession* s, const QJsonObject& r);
+    void Instruction(TChatSession* s, const QJsonObject& r);
+    void Notice(TChatSession* s, const QJsonObject& r);
+    void Appoint(TChatSession* s, const QJsonObject& r);
+    void Kick(TChatSession* s, const QJsonObject& r);
+    void ReplaceList(TChatSession* s, const QJsonObject& r, bool blacklist);
+    void ImageUploaded(TChatSession* s, const QJsonObject& r);
+    void Music(TChatSession* s, const QJsonObject& r, bool position);
+    void Create(TChatSession* s, const QJsonObject& r);
+    void Edit(TChatSession* s, const QJsonObject& r);
+    void Delete(TChatSession* s, const QJsonObject& r);
+    void Leaving(TChatSession* s);
+
+    TChatServer& FServer;
+    std::map<int, TRoom> FRooms;
+};

@@ -1,0 +1,46 @@
+#pragma once
+
+// A live room as the server keeps it, and one relayed room item (message or instruction).
+
+#include <QString>
+#include <vector>
+
+class TChatSession;
+
+struct TRoom {
+    int RoomID = 0;
+    QString RoomName;
+    QString CreateUser;
+    QString CreateNick;
+    QString CreateTime;
+    QString DeptID;
+    QString RoomPwd;
+    QString Mark;
+    QString Notice;
+    QString AssistantList;
+    QString BackList;
+    QString WorkUser;
+    qint64 ZelBegin = 0;
+    qint64 ZelEnd = 0;
+    std::vector<TChatSession*> Members; // in order of entry; not owned
+};
+
+struct TRoomItem {
+    int Code = 0; // 10006 message, 10007 instruction
+    int RoomID = 0;
+    QString DeptID;
+    QString FromUser;
+    int FromUserType = 0;
+    QString FromNickName;
+    bool FromIBTeach = false;
+    QString CreateDate;
+    QString Content;
+    QString Font;
+    QString ImgData;
+    QString HideStr;
+    QString Kuaixun;
+    QString GoodsType;
+    QString ToUser;
+    int ToUserType = 0;
+    bool IsAlone = false;
+};

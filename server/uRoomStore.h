@@ -1,0 +1,29 @@
+#pragma once
+
+// Rooms (T_ChatRoom with the server's vx_room) and their replayable history.
+
+#include "uRoomRecords.h"
+
+#include <QList>
+
+class TServerDatabase;
+
+class TRoomStore {
+public:
+    explicit TRoomStore(TServerDatabase& db)
+        : FDb(db) {}
+
+    QList<TRoom> LoadAll();
+    // Inserts the room; fills RoomID. Returns false on a database error.
+    bool Create(TRoom& room);
+    bool Update(const TRoom& room);
+    bool Remove(int roomId);
+
+    void AddHistory(const TRoomItem& item, int keep);
+    // The last `count` items of the room, oldest first.
+    QList<TRoomItem> History(int roomId, int count);
+
+private:
+    TServerDatabase& FDb;
+    int FInsertsSincePrune = 0;
+};

@@ -1,0 +1,100 @@
+#include "uServerApp.h"
+
+#include "shell/uPathInfo.h"
+#include "uChatServer.h"
+#include "uDemoSeed.h"
+#include "uHttpPublisher.h"
+#include "uServerDatabase.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+TServerApp::TServerApp() = default;
+
+TServerApp::~TServerApp() {
+    // The publisher's thread may still hand a reply to the server: stop it first.
+    FHttp.reset();
+    FServer.reset();
+    FDb.reset();
+}
+
+bool TServerApp::Start(const TServerOptions& o, QString* error) {
+    const QString config =
+        o.ConfigFile.isEmpty()
+            ? QDir::current().absoluteFilePath(QStringLiteral("vornex-chatd.ini"))
+            : QFileInfo(o.ConfigFile).absoluteFilePath();
+    if (!o.ConfigFile.isEmpty() && !QFileInfo::exists(config)) {
+        *error = QStringLiteral("no settings file ") + config;
+        return false;
+    }
+    FSettings = TServerSettings::Load(config);
+    if (!o.Listen.isEmpty() &&
+        !SplitHostPort(o.Listen, FSettings.ListenAddress, FSettings.ListenPort)) {
+        *error = QStringLiteral("--listen needs ADDR:PORT");
+        return false;
+    }
+    if (!o.DbFile.isEmpty())
+        FSettings.DatabaseFile = QFileInfo(o.DbFile).absoluteFilePath();
+    if (!o.Http.isEmpty())
+        FSettings.HttpListen = o.Http;
+    if (o.Demo) {
+        if (o.DemoPassword.isEmpty()) {
+            *error = QStringLiteral("--demo needs --demo-password PW");
+            return false;
+        }
+        // The local demo: its FTP account takes the demo password, its files are published.
+        if (FSettings.FtpPassword.isEmpty())
+            FSettings.FtpPassword = o.DemoPassword;
+        if (FSettings.HttpListen.isEmpty())
+            FSettings.HttpListen = QStringLiteral("127.0.0.1:0");
+    }
+    // The log goes beside the database (or the settings file), not beside the program.
+    SetPathInfoBinPath(FSettings.OdbcConnection.isEmpty()
+                           ? QFileInfo(FSettings.DatabaseFile).absolutePath()
+                           : QFileInfo(config).absolutePath());
+
+    FDb = std::make_unique<TServerDatabase>();
+    if (!FDb->Open(FSettings, error))
+        return false;
+    if (FDb->SchemaVersion() < TServerDatabase::LatestVersion) {
+        if (!o.InitDb) {
+            *error = QStringLiteral("the database has no current schema; run with --init-db");
+            return false;
+        }
+        if (!FDb->InitSchema(error))
+            return false;
+    }
+    if (o.Demo) {
+        if (!SeedDemo(*FDb, o.DemoPassword, FSettings.PasswordIterations, error))
+            return false;
+        QDir().mkpath(FSettings.PublishRoot + QStringLiteral("/images"));
+        QDir().mkpath(FSettings.PublishRoot + QStringLiteral("/ShareFiles"));
+    }
+
+    FServer = std::make_unique<TChatServer>(FSettings, *FDb);
+    if (!FSettings.HttpListen.isEmpty()) {
+        int port = 0;
+        if (!SplitHostPort(FSettings.HttpListen, FHttpHost, port)) {
+            *error = QStringLiteral("the HTTP address needs ADDR:PORT");
+            return false;
+        }
+        TChatServer* server = FServer.get();
+        FHttp = std::make_unique<THttpPublisher>(
+            FSettings.PublishRoot, FSettings.SmsReplyToken,
+            [server](const QString& to, const QString& phone, const QString& content) {
+                server->DeliverPhoneReply(to, phone, content);
+            });
+        if (!FHttp->Start(FHttpHost, port, error))
+            return false;
+        FServer->SetWebBase(QStringLiteral("http://%1:%2/").arg(FHttpHost).arg(FHttp->Port()));
+    }
+    return FServer->Listen(error);
+}
+
+QString TServerApp::ListenLine() const {
+    return QStringLiteral("listening ") + FServer->ListenText();
+}
+
+QString TServerApp::HttpLine() const {
+    return FHttp ? QStringLiteral("http %1:%2").arg(FHttpHost).arg(FHttp->Port()) : QString();
+}

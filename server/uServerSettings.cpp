@@ -1,0 +1,76 @@
+#include "uServerSettings.h"
+
+#include "shell/uIniFile.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+QString Path(const QDir& base, const QString& value) {
+    return value.isEmpty() ? value : QDir::cleanPath(base.absoluteFilePath(value));
+}
+
+} // namespace
+
+TServerSettings TServerSettings::Load(const QString& fileName) {
+    TServerSettings s;
+    const TIniFile ini(fileName);
+    const QDir base = QFileInfo(fileName).absoluteDir();
+    auto str = [&](const char* section, const char* key, const QString& def) {
+        return ini.ReadString(QLatin1String(section), QLatin1String(key), def);
+    };
+    auto num = [&](const char* section, const char* key, int def) {
+        return ini.ReadInteger(QLatin1String(section), QLatin1String(key), def);
+    };
+    s.ListenAddress = str("Server", "Listen", s.ListenAddress);
+    s.ListenPort = num("Server", "Port", s.ListenPort);
+    s.MinClientVersion = num("Server", "MinClientVersion", s.MinClientVersion);
+    s.ReplayCount = num("Server", "ReplayCount", s.ReplayCount);
+    s.IdleTimeoutSec = num("Server", "IdleTimeout", s.IdleTimeoutSec);
+    s.LiveWindowMs = num("Server", "LiveWindowMs", s.LiveWindowMs);
+    s.PasswordIterations = num("Server", "PasswordIterations", s.PasswordIterations);
+    s.LoginTimeoutSec = num("Server", "LoginTimeout", s.LoginTimeoutSec);
+
+    s.DatabaseFile = Path(base, str("Database", "File", s.DatabaseFile));
+    s.OdbcConnection = str("Database", "Odbc", s.OdbcConnection);
+
+    s.FtpHost = str("Service", "FtpHost", s.FtpHost);
+    s.FtpPort = num("Service", "FtpPort", s.FtpPort);
+    s.FtpUser = str("Service", "FtpUser", s.FtpUser);
+    s.FtpPassword = str("Service", "FtpPassword", s.FtpPassword);
+    s.FtpRootDir = str("Service", "FtpRootDir", s.FtpRootDir);
+    s.ImageWebRoot = str("Service", "ImageWebRoot", s.ImageWebRoot);
+    s.FileWebRoot = str("Service", "FileWebRoot", s.FileWebRoot);
+    s.FriendListWebRoot = str("Service", "FriendListWebRoot", s.FriendListWebRoot);
+    s.SystemNotice = str("Service", "SystemNotice", s.SystemNotice);
+    s.DeptNotice = str("Service", "DeptNotice", s.DeptNotice);
+    s.Notice = str("Service", "Notice", s.Notice);
+    s.SystemAppKey = str("Service", "SystemAppKey", s.SystemAppKey);
+    s.SystemAppSecret = str("Service", "SystemAppSecret", s.SystemAppSecret);
+    s.SystemOauthToken = str("Service", "SystemOauthToken", s.SystemOauthToken);
+    s.SystemOauthTokenSecret = str("Service", "SystemOauthTokenSecret", s.SystemOauthTokenSecret);
+
+    s.HttpListen = str("Http", "Listen", s.HttpListen);
+    s.PublishRoot = Path(base, str("Http", "Root", s.PublishRoot));
+    s.SmsReplyToken = str("Http", "SmsReplyToken", s.SmsReplyToken);
+
+    s.SmsGateway = str("Sms", "Gateway", s.SmsGateway);
+    s.SmsDispatchSec = num("Sms", "DispatchInterval", s.SmsDispatchSec);
+    return s;
+}
+
+bool SplitHostPort(const QString& text, QString& host, int& port) {
+    const int colon = text.lastIndexOf(QLatin1Char(':'));
+    if (colon <= 0)
+        return false;
+    bool ok = false;
+    const int p = text.mid(colon + 1).toInt(&ok);
+    if (!ok || p < 0 || p > 65535)
+        return false;
+    host = text.left(colon);
+    if (host.startsWith(QLatin1Char('[')) && host.endsWith(QLatin1Char(']')))
+        host = host.mid(1, host.size() - 2);
+    port = p;
+    return !host.isEmpty();
+}

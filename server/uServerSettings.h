@@ -1,0 +1,56 @@
+#pragma once
+
+// The chat server's settings: a GBK INI file (see `vornex-chatd --help`), some of which the command
+// line overrides. Nothing here is secret by default; a password appears only when the operator
+// writes one into the file.
+
+#include <QString>
+
+struct TServerSettings {
+    // [Server]
+    QString ListenAddress = QStringLiteral("127.0.0.1");
+    int ListenPort = 8821;
+    int MinClientVersion = 34;      // envelopes with a lower `version` get login error 4
+    int ReplayCount = 20;           // public messages and instructions replayed on entry
+    int IdleTimeoutSec = 90;        // a connection silent this long is dropped
+    int LiveWindowMs = 15000;       // a session heard from within this is "online" for a login
+    int PasswordIterations = 60000; // PBKDF2 rounds for newly stored password hashes
+    int LoginTimeoutSec = 30;       // a connection that does not log in within this is closed
+
+    // [Database]
+    QString DatabaseFile = QStringLiteral("vornex-chatd.db"); // SQLite, relative to the config
+    QString OdbcConnection; // when set, SQL Server through ODBC instead of SQLite
+
+    // [Service] handed out with every login answer
+    QString FtpHost = QStringLiteral("127.0.0.1");
+    int FtpPort = 2121;
+    QString FtpUser = QStringLiteral("vornex");
+    QString FtpPassword;
+    QString FtpRootDir = QStringLiteral("/");
+    QString ImageWebRoot; // default: the HTTP publisher's "images/"
+    QString FileWebRoot;  // default: the HTTP publisher's "ShareFiles/"
+    QString FriendListWebRoot;
+    QString SystemNotice;
+    QString DeptNotice;
+    QString Notice;
+    QString SystemAppKey;
+    QString SystemAppSecret;
+    QString SystemOauthToken;
+    QString SystemOauthTokenSecret;
+
+    // [Http]
+    QString HttpListen;                              // "ADDR:PORT"; empty: no HTTP publisher
+    QString PublishRoot = QStringLiteral("ftproot"); // the FTP server's folder on this machine
+    QString SmsReplyToken; // bearer token of the phone-reply endpoint; empty: endpoint off
+
+    // [Sms]
+    QString SmsGateway; // a program path, or an http(s) URL; empty: messages stay queued
+    int SmsDispatchSec = 10;
+
+    // Loads `fileName` (missing keys keep the defaults above); relative paths are taken from the
+    // file's folder.
+    static TServerSettings Load(const QString& fileName);
+};
+
+// Splits "ADDR:PORT" (IPv4 or a name; "[v6]:PORT" too). Returns false when malformed.
+bool SplitHostPort(const QString& text, QString& host, int& port);
