@@ -1,0 +1,337 @@
+// Rules of the main window without a display: login-result texts, module lists, menus by user
+// type, status texts, the VIP check, the reconnect sequence, friend-tree rules, the options file
+// and the window registry.
+
+#include "link/DataUnit.h"
+#include "main/uFriendRules.h"
+#include "main/uMainOptions.h"
+#include "main/uMainRules.h"
+#include "main/uReconnectState.h"
+#include "main/uWindowRegistry.h"
+#include "shell/uIniFile.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+class TstFormsMainRules : public QObject {
+    Q_OBJECT
+private slots:
+    void loginErrorMessage_data();
+    void loginErrorMessage();
+    void moduleList_data();
+    void moduleList();
+    void userTypeMenus_data();
+    void userTypeMenus();
+    void statusTexts();
+    void vipWarning_data();
+    void vipWarning();
+    void reconnectSequence();
+    void reconnectNotStartedWhileDialogOpen();
+    void friendGroupsAndTexts();
+    void friendListParsing();
+    void presenceAlerts_data();
+    void presenceAlerts();
+    void optionsRoundTrip();
+    void windowRegistry();
+};
+
+void TstFormsMainRules::loginErrorMessage_data() {
+    QTest::addColumn<int>("errorid");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("0 success") << 0 << QString();
+    QTest::newRow("1") << 1 << QStringLiteral("该帐号已经登录！");
+    QTest::newRow("2") << 2 << QStringLiteral("登录失败！服务器错误！");
+    QTest::newRow("3") << 3 << QStringLiteral("无法连接到服务器，请检查网络连接！");
+    QTest::newRow("4") << 4
+                       << QStringLiteral("客户端版本太低，请尽快升级，如升级后仍无法使用，请访问"
+                                         "Vornex官方网址 http://site.test 下载最新版本软件后重新"
+                                         "覆盖安装即可！");
+    QTest::newRow("5") << 5 << QStringLiteral("用户名或密码错误！");
+    QTest::newRow("6") << 6 << QStringLiteral("该账号已被限制登录，请联系您的财富顾问！");
+    QTest::newRow("7 unknown") << 7 << QString();
+    QTest::newRow("negative") << -1 << QString();
+}
+
+void TstFormsMainRules::loginErrorMessage() {
+    QFETCH(int, errorid);
+    QFETCH(QString, message);
+    QCOMPARE(LoginErrorMessage(errorid, QStringLiteral("http://site.test")), message);
+    QCOMPARE(LoginErrorStartsUpdater(errorid), errorid == 4);
+}
+
+void TstFormsMainRules::moduleList_data() {
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<bool>("in");
+    QTest::newRow("21 in 0,1,21") << "21" << "0,1,21" << true;
+    QTest::newRow("2 not in 0,21") << "2" << "0,21" << false;
+    QTest::newRow("case") << "cu" << "CU,al" << true;
+    QTest::newRow("blank separates") << "8" << "0 8" << true;
+    QTest::newRow("quotes group") << "8" << "\"0 8\",9" << false;
+    QTest::newRow("quoted item") << "0 8" << "\"0 8\",9" << true;
+    QTest::newRow("empty list") << "0" << "" << false;
+    QTest::newRow("prefix is no match") << "2" << "20,21" << false;
+}
+
+void TstFormsMainRules::moduleList() {
+    QFETCH(QString, code);
+    QFETCH(QString, list);
+    QFETCH(bool, in);
+    QCOMPARE(InModuleList(code, list), in);
+}
+
+void TstFormsMainRules::userTypeMenus_data() {
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("expected"); // notice, announce, no-disturb, weibo, chat log
+    QTest::newRow("customer") << 1 << "000-.";
+    QTest::newRow("expert") << 2 << "001..";
+    QTest::newRow("service") << 3 << "110.+";
+    QTest::newRow("adviser") << 4 << "000..";
+    QTest::newRow("admin") << 99 << "100.+";
+    QTest::newRow("unknown") << 7 << ".....";
+}
+
+void TstFormsMainRules::userTypeMenus() {
+    QFETCH(int, type);
+    QFETCH(QString, expected);
+    const auto mark = [](const std::optional<bool>& v, char on, char off) {
+        return !v ? '.' : (*v ? on : off);
+    };
+    const TUserTypeMenus a = LoginTypeMenus(type);
+    const TUserTypeMenus b = LoginValueMenus(type);
+    const QString got = QString() + mark(a.SendSysNotice, '1', '0') +
+                        mark(a.SendSysAnnounce, '1', '0') + mark(a.NoDisturb, '1', '0') +
+                        mark(b.Weibo, '+', '-') + mark(b.ChatLog, '+', '-');
+    QCOMPARE(got, expected);
+    QVERIFY(!a.Weibo && !a.ChatLog && !b.SendSysNotice && !b.NoDisturb);
+}
+
+void TstFormsMainRules::statusTexts() {
+    TMeInfo me;
+    me.UserId = "kh02";
+    me.NickName = "VIP_张三丰";
+    me.UserType = 1;
+    QCOMPARE(ConnectStateText(true), QStringLiteral("当前状态：连接"));
+    QCOMPARE(ConnectStateText(false), QStringLiteral("当前状态：断开"));
+    QCOMPARE(AccountText(me.UserId), QStringLiteral("账号：kh02"));
+    QCOMPARE(NickNameText(me), me.NickName);
+    QCOMPARE(UserTypeText(me), QStringLiteral("客户"));
+    QCOMPARE(VipEndText(me), QString());
+    me.IBTeach = true;
+    me.Vipedate = "2026-03-01";
+    QCOMPARE(NickNameText(me), QStringLiteral("张三丰"));
+    QCOMPARE(UserTypeText(me), QStringLiteral("【VIP】客户"));
+    QCOMPARE(VipEndText(me), QStringLiteral("VIP截止日期： 2026年3月1日"));
+    me.Vipedate = "01.03.2026";
+    QCOMPARE(VipEndText(me), QString());
+    me.UserType = 2; // only a VIP customer loses the nickname prefix
+    QCOMPARE(NickNameText(me), me.NickName);
+    const QString clock = ClockText(QDateTime(QDate(2026, 1, 5), QTime(9, 3, 7)));
+    QVERIFY2(clock.startsWith(QStringLiteral("2026年1月5日  ")), qPrintable(clock));
+    QVERIFY2(clock.endsWith(QStringLiteral("  09:03:07")), qPrintable(clock));
+}
+
+void TstFormsMainRules::vipWarning_data() {
+    QTest::addColumn<bool>("vip");
+    QTest::addColumn<QString>("end");
+    QTest::addColumn<int>("days"); // -1: no warning
+    QTest::newRow("3 days") << true << "2026-01-08" << 3;
+    QTest::newRow("1 day") << true << "2026-01-06" << 1;
+    QTest::newRow("4 days") << true << "2026-01-09" << 4;
+    QTest::newRow("today") << true << "2026-01-05" << -1;
+    QTest::newRow("5 days") << true << "2026-01-10" << -1;
+    QTest::newRow("past") << true << "2025-12-31" << -1;
+    QTest::newRow("not vip") << false << "2026-01-08" << -1;
+    QTest::newRow("empty") << true << "" << -1;
+    QTest::newRow("garbage") << true << "next week" << -1;
+}
+
+void TstFormsMainRules::vipWarning() {
+    QFETCH(bool, vip);
+    QFETCH(QString, end);
+    QFETCH(int, days);
+    TMeInfo me;
+    me.IBTeach = vip;
+    me.Vipedate = end;
+    QCOMPARE(VipWarningDays(me, QDate(2026, 1, 5)).value_or(-1), days);
+    if (days > 0)
+        QVERIFY(VipWarningHtml(days).contains(QStringLiteral("即将在%1天后到期").arg(days)));
+}
+
+void TstFormsMainRules::reconnectSequence() {
+    TReconnectState s;
+    QVERIFY(s.LinkLost(false));
+    QVERIFY(s.PanelVisible() && s.TimerRunning());
+    QCOMPARE(s.PanelText(), QStringLiteral("掉线了！正在准备重新连接到服务器！请稍后......"));
+    QVERIFY(!s.LinkLost(false)); // a second loss while the timer runs starts nothing
+
+    QCOMPARE(s.Tick(), TReconnectState::TTick::Attempt);
+    QCOMPARE(s.PanelText(), QStringLiteral("正常尝试第1次连接,请稍后！"));
+    QCOMPARE(s.Tick(), TReconnectState::TTick::Attempt);
+    QCOMPARE(s.PanelText(), QStringLiteral("正常尝试第2次连接,请稍后！"));
+    QCOMPARE(s.TryConnectTimes(), 2);
+    QCOMPARE(s.Tick(), TReconnectState::TTick::GaveUp);
+    QCOMPARE(s.PanelText(), QStringLiteral("非常遗憾！尝试3次连接服务器失败！"));
+    QVERIFY(!s.TimerRunning() && s.ButtonVisible());
+    QCOMPARE(s.TryConnectTimes(), 0);
+
+    // The button stays: later losses do not restart the timer, even after a login.
+    QVERIFY(!s.LinkLost(false));
+    s.LoggedIn();
+    QVERIFY(!s.PanelVisible() && s.ButtonVisible());
+    QVERIFY(!s.LinkLost(false));
+}
+
+void TstFormsMainRules::reconnectNotStartedWhileDialogOpen() {
+    TReconnectState s;
+    QVERIFY(!s.LinkLost(true));
+    QVERIFY(!s.PanelVisible() && !s.TimerRunning());
+    QVERIFY(s.LinkLost(false));
+    s.Tick();
+    s.LoggedIn(); // a login in the middle ends the sequence and resets the count
+    QVERIFY(!s.TimerRunning() && !s.PanelVisible());
+    QCOMPARE(s.TryConnectTimes(), 0);
+    QVERIFY(s.LinkLost(false));
+    QCOMPARE(s.PanelText(), TReconnectState::WaitText());
+}
+
+void TstFormsMainRules::friendGroupsAndTexts() {
+    const auto types = [](int own) {
+        QList<int> t;
+        for (const TFriendGroup& g : FriendGroups(own))
+            t << g.UserType;
+        return t;
+    };
+    QCOMPARE(types(1), (QList<int>{3, 4, 2}));
+    QCOMPARE(types(2), (QList<int>{3, 1, 4}));
+    QCOMPARE(types(3), (QList<int>{3, 1, 4, 2}));
+    QCOMPARE(types(4), (QList<int>{3, 1, 2}));
+    QCOMPARE(types(99), (QList<int>{3, 2, 4, 1}));
+    QVERIFY(FriendGroups(5).isEmpty());
+    QCOMPARE(FriendGroups(2).last().Name, QStringLiteral("财富顾问"));
+    QCOMPARE(ExpandedFriendGroups(1), (QList<int>{4, 2, 3}));
+    QCOMPARE(ExpandedFriendGroups(4), (QList<int>{3}));
+    QVERIFY(ExpandedFriendGroups(3).isEmpty());
+
+    TMeInfo f;
+    f.UserId = "gw01";
+    f.NickName = "王五";
+    f.UserType = 4;
+    f.Deptid = "01";
+    f.PhoneNum = "13800000000";
+    QCOMPARE(FriendNodeText(1, f), QStringLiteral("王五[gw01]直线:13800000000"));
+    QCOMPARE(FriendNodeText(3, f), QStringLiteral("王五[gw01]"));
+    QCOMPARE(FriendNodeText(99, f), QStringLiteral("(01)王五[gw01]"));
+    f.PhoneNum = "  ";
+    QCOMPARE(FriendNodeText(1, f), QStringLiteral("王五[gw01]"));
+
+    QCOMPARE(GroupNodeText(QStringLiteral("我的专家"), 1, 2), QStringLiteral("我的专家[1/2]"));
+    QCOMPARE(GroupNodeName(QStringLiteral("我的专家[1/2]")), QStringLiteral("我的专家"));
+    QCOMPARE(GroupNodeName(QStringLiteral("我的专家[]")), QStringLiteral("我的专家"));
+    f.Sex = 1;
+    f.IsOnline = true;
+    QCOMPARE(FriendPicture(f), 1);
+    f.IsOnline = false;
+    QCOMPARE(FriendPicture(f), 3);
+    f.Sex = 0;
+    QCOMPARE(FriendPicture(f), 2);
+}
+
+void TstFormsMainRules::friendListParsing() {
+    const QString text = QStringLiteral(
+        R"({"userlist":[{"userid":"KH01","nickname":"me"},)"
+        R"({"userid":"zj01","deptid":"01","usertype":2,"sex":1,"nickname":"专家一",)"
+        R"("phonenum":"139","isonline":true,"getcms":true},7,)"
+        R"({"userid":"kf01","usertype":"3"}]})");
+    const auto records = ParseFriendList(text, QStringLiteral("kh01"));
+    QCOMPARE(records.size(), size_t(2));
+    const TMeInfo& zj = *records[0];
+    QCOMPARE(zj.UserId, QStringLiteral("zj01"));
+    QCOMPARE(zj.Deptid, QStringLiteral("01"));
+    QCOMPARE(zj.UserType, 2);
+    QCOMPARE(zj.Sex, 1);
+    QCOMPARE(zj.NickName, QStringLiteral("专家一"));
+    QCOMPARE(zj.PhoneNum, QStringLiteral("139"));
+    QVERIFY(zj.IsOnline && zj.IsGetCms);
+    QCOMPARE(records[1]->UserType, 0); // a string where a number belongs reads as 0
+
+    QVERIFY(ParseFriendList(QStringLiteral("not json"), "kh01").empty());
+    QVERIFY(ParseFriendList(QStringLiteral(R"({"userlist":"x"})"), "kh01").empty());
+    QVERIFY(ParseFriendList(QString(), "kh01").empty());
+}
+
+void TstFormsMainRules::presenceAlerts_data() {
+    QTest::addColumn<int>("own");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<bool>("online");
+    QTest::addColumn<bool>("alert");
+    QTest::newRow("customer, expert online") << 1 << 2 << true << true;
+    QTest::newRow("customer, expert offline") << 1 << 2 << false << false;
+    QTest::newRow("customer, service online") << 1 << 3 << true << false;
+    QTest::newRow("service, adviser offline") << 3 << 4 << false << true;
+    QTest::newRow("service, service online") << 3 << 3 << true << false;
+    QTest::newRow("adviser, customer offline") << 4 << 1 << false << true;
+    QTest::newRow("adviser, expert online") << 4 << 2 << true << false;
+    QTest::newRow("expert, customer online") << 2 << 1 << true << false;
+    QTest::newRow("admin, customer online") << 99 << 1 << true << false;
+}
+
+void TstFormsMainRules::presenceAlerts() {
+    QFETCH(int, own);
+    QFETCH(int, type);
+    QFETCH(bool, online);
+    QFETCH(bool, alert);
+    QCOMPARE(PresenceAlertWanted(own, type, online), alert);
+}
+
+void TstFormsMainRules::optionsRoundTrip() {
+    QTemporaryDir dir;
+    const QString file = dir.filePath("user.db");
+    TMainOptions defaults;
+    defaults.Load(file);
+    QVERIFY(defaults.IsOpenMessage && defaults.IsOpenRoomSound && defaults.IsOpenImSound);
+    QCOMPARE(defaults.IMMessageFont.Name, QStringLiteral("宋体"));
+    QCOMPARE(defaults.IMMessageFont.Size, 12);
+    QCOMPARE(defaults.IMMessageFont.Color, 8388736);
+
+    TMainOptions o;
+    o.IsOpenMessage = false;
+    o.IMMessageFont.Bold = true;
+    o.IMMessageFont.Size = 14;
+    o.Save(file);
+    TIniFile ini(file);
+    QCOMPARE(ini.ReadString("Public", "IsOpenMessage", "?"), QStringLiteral("0"));
+    QCOMPARE(ini.ReadString("IMFont", "Bold", "?"), QStringLiteral("1"));
+    QVERIFY(ini.ReadSections().contains(QStringLiteral("ImFont")));
+    TMainOptions back;
+    back.Load(file);
+    QVERIFY(!back.IsOpenMessage && back.IsOpenImSound);
+    QVERIFY(back.IMMessageFont.Bold);
+    QCOMPARE(back.IMMessageFont.Size, 14);
+}
+
+void TstFormsMainRules::windowRegistry() {
+    TWindowRegistry<QObject> registry;
+    auto* a = new QObject;
+    auto* b = new QObject;
+    registry.Add("zj01", a);
+    registry.Add("ZJ01", b);
+    QCOMPARE(registry.Find("Zj01"), b); // newest first, without regard to case
+    int created = 0;
+    QCOMPARE(registry.FindOrAdd("zj01", [&] { ++created; return new QObject; }), b);
+    QCOMPARE(created, 0);
+    delete b; // a window gone without deregistering drops out
+    QCOMPARE(registry.Find("zj01"), a);
+    registry.Remove(a);
+    QCOMPARE(registry.Find("zj01"), nullptr);
+    QObject* c = registry.FindOrAdd("kh01", [] { return new QObject; });
+    QVERIFY(c);
+    QCOMPARE(registry.Count(), 1);
+    QCOMPARE(registry.FindOrAdd("kf01", [] { return nullptr; }), nullptr);
+    QCOMPARE(registry.Count(), 1);
+    delete a;
+    delete c;
+}
+
+QTEST_GUILESS_MAIN(TstFormsMainRules)
+#include "tst_forms_main_rules.moc"
