@@ -1,0 +1,39 @@
+#include "platform/uMessageBox.h"
+
+#include <QMessageBox>
+
+namespace {
+
+TMessageBoxHook& Hook() {
+    static TMessageBoxHook hook;
+    return hook;
+}
+
+QMessageBox::Icon BoxIcon(TMsgIcon Icon) {
+    switch (Icon) {
+    case TMsgIcon::Information:
+        return QMessageBox::Information;
+    case TMsgIcon::Warning:
+        return QMessageBox::Warning;
+    case TMsgIcon::Error:
+        return QMessageBox::Critical;
+    case TMsgIcon::Question:
+        return QMessageBox::Question;
+    }
+    return QMessageBox::NoIcon;
+}
+
+} // namespace
+
+bool ShowMessageBox(QWidget* Parent, const QString& Text, const QString& Title, TMsgIcon Icon) {
+    if (const TMessageBoxHook hook = Hook())
+        return hook(Parent, Text, Title, Icon);
+    const auto buttons = Icon == TMsgIcon::Question ? QMessageBox::Ok | QMessageBox::Cancel
+                                                    : QMessageBox::StandardButtons(QMessageBox::Ok);
+    QMessageBox box(BoxIcon(Icon), Title, Text, buttons, Parent);
+    return box.exec() == QMessageBox::Ok;
+}
+
+void SetMessageBoxHook(TMessageBoxHook NewHook) {
+    Hook() = std::move(NewHook);
+}

@@ -1,0 +1,19 @@
+#pragma once
+
+// Modal message boxes of the program. Tests replace the box with a hook so that no modal box
+// blocks them, and read what would have been shown.
+
+#include <QString>
+#include <functional>
+
+class QWidget;
+
+enum class TMsgIcon { Information, Warning, Error, Question };
+
+// Returns true for OK. A question box offers OK and Cancel; the others only OK.
+bool ShowMessageBox(QWidget* Parent, const QString& Text, const QString& Title, TMsgIcon Icon);
+
+using TMessageBoxHook =
+    std::function<bool(QWidget* Parent, const QString& Text, const QString& Title, TMsgIcon Icon)>;
+// An empty hook restores the real boxes.
+void SetMessageBoxHook(TMessageBoxHook Hook);

@@ -1,0 +1,27 @@
+// The desktop program: the data module, the hidden main window, then the visible main window
+// with the login inside its start.
+
+#include "backoffice/fdmMain.h"
+#include "main/ufrmMain.h"
+#include "platform/uWebPane.h"
+#include "shell/uAppConfig.h"
+#include "shell/ufrmHideMainForm.h"
+
+#include <QApplication>
+
+int main(int argc, char* argv[]) {
+    PrepareWebEngine();
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QString::fromLatin1(ApplicationTitle));
+    // The program ends when the hidden main window closes or the main window quits, not when a
+    // dialog closes before the main window is shown.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    TdmMain dataModule;
+    TfrmHideMainForm hideMainForm;
+    auto* mainForm = new TfrmMain;
+    mainForm->setAttribute(Qt::WA_DeleteOnClose);
+    mainForm->RunLogin();
+    mainForm->show();
+    return app.exec();
+}

@@ -1,0 +1,263 @@
+// The web-page windows, the registration dialog and the about box, with real browser panes
+// loading pages from a scripted web server on loopback.
+
+#include "main/uLoginValues.h"
+#include "main/ufrmAbout.h"
+#include "main/ufrmIntro.h"
+#include "main/ufrmTradeCalc.h"
+#include "main/ufrmWebPages.h"
+#include "main/ufrmWriterInfo.h"
+#include "platform/uFirmWebView.h"
+#include "shell/fReg.h"
+#include "shell/uAppConfig.h"
+#include "shell/uIniFile.h"
+#include "shell/uPathInfo.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QToolBar>
+#include <QWebEnginePage>
+#include <QWebEngineScript>
+#include <QtTest>
+
+namespace {
+
+// Serves the page of a path (or a plain page for any other path) and closes the connection.
+class TScriptedWebServer : public QObject {
+public:
+    QHash<QString, QByteArray> Pages;
+
+    TScriptedWebServer() {
+        FServer.listen(QHostAddress::LocalHost);
+        connect(&FServer, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* socket = FServer.nextPendingConnection()) {
+                connect(socket, &QTcpSocket::readyRead, this, [this, socket] { Serve(socket); });
+                connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            }
+        });
+    }
+    quint16 Port() const { return FServer.serverPort(); }
+    QString Address(const QString& Path) const {
+        return QStringLiteral("http://127.0.0.1:%1%2").arg(Port()).arg(Path);
+    }
+
+private:
+    void Serve(QTcpSocket* Socket) {
+        QByteArray& request = FRequests[Socket];
+        request += Socket->readAll();
+        if (!request.contains("\r\n\r\n"))
+            return;
+        const QString path = QString::fromLatin1(request.split(' ').value(1)).section('?', 0, 0);
+        const QByteArray body =
+            Pages.value(path, QByteArrayLiteral("<html><body>plain page</body></html>"));
+        Socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\n"
+                      "Connection: close\r\nContent-Length: " +
+                      QByteArray::number(body.size()) + "\r\n\r\n" + body);
+        Socket->disconnectFromHost();
+        FRequests.remove(Socket);
+    }
+
+    QTcpServer FServer;
+    QHash<QTcpSocket*, QByteArray> FRequests;
+};
+
+QVariant RunScript(QWebEnginePage* Page, const QString& Script) {
+    QVariant result;
+    bool done = false;
+    Page->runJavaScript(Script, QWebEngineScript::ApplicationWorld, [&](const QVariant& Value) {
+        result = Value;
+        done = true;
+    });
+    if (!QTest::qWaitFor([&] { return done; }, 10000))
+        return QStringLiteral("<no answer>");
+    return result;
+}
+
+} // namespace
+
+class TestWebPages : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() {
+        FDir = std::make_unique<QTemporaryDir>();
+        SetPathInfoBinPath(FDir->path());
+        ServerHost = QStringLiteral("127.0.0.1");
+        LoginValues().Deptid = QStringLiteral("01");
+        FWeb = std::make_unique<TScriptedWebServer>();
+    }
+
+    void cleanup() { FWeb.reset(); }
+
+    void startPagesByCaption_data() {
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QStringList>("homeButtons");
+        const QStringList none;
+        QTest::newRow("intro") << "服务指南"
+                               << "http://127.0.0.1/vornex/guide.htm" << QStringList{" 服务指南"};
+        QTest::newRow("account") << "账户管理"
+                                 << "http://127.0.0.1/vornex/account.htm"
+                                 << QStringList{" 账户管理"};
+        QTest::newRow("quotation")
+            << "资讯导航"
+            << "http://127.0.0.1:82/Default.aspx?typeId=1" << QStringList{" 资讯"};
+        QTest::newRow("research") << "研究导航"
+                                  << "http://127.0.0.1:82/Default.aspx?typeId=2"
+                                  << QStringList{" 研究"};
+        QTest::newRow("knowledge")
+            << "知识百科"
+            << "http://127.0.0.1/vornex/knowledge.htm" << QStringList{" 百科"};
+        QTest::newRow("calc") << "计算工具"
+                              << "http://127.0.0.1/vornex/calc.htm" << QStringList{" 工具"};
+        QTest::newRow("experts") << "专家档案"
+                                 << "http://127.0.0.1:81/ExpList.aspx?DeptId='01'" << none;
+        QTest::newRow("writers") << "专家实战经验宝藏"
+                                 << "http://127.0.0.1:81/Default.aspx?deptId='01'" << none;
+        QTest::newRow("service") << "服务管理"
+                                 << "http://127.0.0.1:81/Signin.aspx" << none;
+        QTest::newRow("navigation") << "导航管理"
+                                    << "http://127.0.0.1:82/Signin.aspx" << none;
+        QTest::newRow("messages log")
+            << "聊天记录"
+            << "http://127.0.0.1:81/" << QStringList{"私密交流记录", " 直播间记录"};
+    }
+
+    void startPagesByCaption() {
+        QFETCH(QString, caption);
+        QFETCH(QString, start);
+        QFETCH(QStringList, homeButtons);
+        std::unique_ptr<QWidget> form(CreateWebPageForm(caption));
+        auto* page = qobject_cast<TfrmWebPage*>(form.get());
+        QVERIFY(page);
+        QCOMPARE(page->StartPage().toString(), start);
+        QStringList captions;
+        for (QAction* home : page->HomeActions)
+            captions << home->text();
+        QCOMPARE(captions, homeButtons);
+        QCOMPARE(page->ToolBar != nullptr, !homeButtons.isEmpty());
+    }
+
+    void unknownCaptionMakesNoWindow() {
+        QVERIFY(!CreateWebPageForm(QStringLiteral("专家直播间")));
+        QCOMPARE(WebPageCaptions().size(), 11);
+    }
+
+    void siteSettingsAndGarbageFallBack() {
+        TIniFile ini(PathInfo().ConfigFile());
+        ini.WriteString("Site", "WebSite", "https://www.example.net/");
+        ini.WriteString("Site", "KnowledgePage", "javascript:alert(1)");
+        ini.WriteString("Site", "InfoSitePort", "not a port");
+        ini.WriteInteger("Site", "ExpertSitePort", 70000);
+        ini.WriteString("Site", "RegisterPath", "Reg.aspx");
+        const TAppConfig config;
+        QCOMPARE(config.WebSite, QStringLiteral("https://www.example.net"));
+        QCOMPARE(config.HomePage, QStringLiteral("https://www.example.net/"));
+        QCOMPARE(config.KnowledgePage,
+                 QStringLiteral("https://www.example.net/vornex/knowledge.htm"));
+        QCOMPARE(config.InfoSitePort, 82);
+        QCOMPARE(config.RegisterAddress(), QStringLiteral("http://127.0.0.1:81/Reg.aspx"));
+        QCOMPARE(config.Updater, FDir->filePath(QStringLiteral("Update.exe")));
+    }
+
+    void calculatorOpensNewWindowLinksInItsPane() {
+        FWeb->Pages["/calc"] =
+            "<html><body><a id='a' href='/target' target='_blank'>go</a></body></html>";
+        TIniFile(PathInfo().ConfigFile()).WriteString("Site", "CalcPage", FWeb->Address("/calc"));
+        TfrmTradeCalc form;
+        QCOMPARE(form.ToolBar->actions().size(), 1); // only the home button
+        QSignalSpy loaded(form.WebBrowser, &QWebEngineView::loadFinished);
+        form.resize(600, 400);
+        form.show();
+        QVERIFY(loaded.wait(10000));
+        QVERIFY(!form.plLoading->isVisible());
+        RunScript(form.WebBrowser->page(), "document.getElementById('a').click(); 1");
+        QTRY_COMPARE_WITH_TIMEOUT(form.WebBrowser->url().path(), QStringLiteral("/target"), 10000);
+        form.HomeActions[0]->trigger();
+        QTRY_COMPARE_WITH_TIMEOUT(form.WebBrowser->url().path(), QStringLiteral("/calc"), 10000);
+    }
+
+    void pageScriptCannotCloseItsWindow() {
+        FWeb->Pages["/vornex/guide.htm"] = "<html><body>guide</body></html>";
+        TIniFile(PathInfo().ConfigFile()).WriteString("Site", "WebSite", FWeb->Address(""));
+        TfrmIntro form;
+        QSignalSpy loaded(form.WebBrowser, &QWebEngineView::loadFinished);
+        QSignalSpy closeAsked(form.WebBrowser->page(), &QWebEnginePage::windowCloseRequested);
+        form.show();
+        QVERIFY(loaded.wait(10000));
+        form.WebBrowser->page()->runJavaScript(QStringLiteral("window.close();"));
+        QVERIFY(closeAsked.wait(10000));
+        QTest::qWait(50);
+        QVERIFY(form.isVisible());
+        QCOMPARE(form.WebBrowser->url().path(), QStringLiteral("/vornex/guide.htm"));
+        // The home button comes back to the start page from anywhere.
+        form.WebBrowser->setUrl(QUrl(FWeb->Address("/elsewhere")));
+        QTRY_COMPARE_WITH_TIMEOUT(form.WebBrowser->url().path(), QStringLiteral("/elsewhere"),
+                                  10000);
+        QTRY_VERIFY(form.actBack->isEnabled());
+        form.HomeActions[0]->trigger();
+        QTRY_COMPARE_WITH_TIMEOUT(form.WebBrowser->url().path(),
+                                  QStringLiteral("/vornex/guide.htm"), 10000);
+    }
+
+    void writerInfoSplashGivesWayToFooter() {
+        TIniFile(PathInfo().ConfigFile()).WriteInteger("Site", "ExpertSitePort", FWeb->Port());
+        TfrmWriterInfo form;
+        QSignalSpy loaded(form.WebBrowser, &QWebEngineView::loadFinished);
+        form.show();
+        QVERIFY(form.plSplash->isVisible());
+        QVERIFY(!form.lblFooter->isVisible());
+        QVERIFY(loaded.wait(10000));
+        QVERIFY(!form.plSplash->isVisible());
+        QVERIFY(form.lblFooter->isVisible());
+        QCOMPARE(form.lblFooter->text(), QStringLiteral("以上观点仅供参考  "));
+    }
+
+    void registrationFillsDepartmentAndClosesWithThePage() {
+        FWeb->Pages["/Reg.aspx"] =
+            "<html><body style='margin:8px'><input id='deptid'></body></html>";
+        TIniFile ini(PathInfo().ConfigFile());
+        ini.WriteInteger("Site", "ExpertSitePort", FWeb->Port());
+        const QString tmpid = QStringLiteral("D\"01'</script>\\\n");
+        ini.WriteString("TradeParam", "Tmpid", tmpid);
+        TfrmReg dialog;
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("VornexTrade 注册新用户"));
+        dialog.show();
+        QTRY_VERIFY_WITH_TIMEOUT(dialog.PageLoaded(), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            RunScript(dialog.WebBrowser1->page(), "document.getElementById('deptid').value")
+                .toString(),
+            ini.ReadString("TradeParam", "Tmpid", {}), 10000);
+        QCOMPARE(RunScript(dialog.WebBrowser1->page(), "document.body.style.margin").toString(),
+                 QStringLiteral("0px"));
+        QCOMPARE(RunScript(dialog.WebBrowser1->page(), "document.body.getAttribute('scroll')")
+                     .toString(),
+                 QStringLiteral("no"));
+        dialog.WebBrowser1->page()->runJavaScript(QStringLiteral("window.close();"));
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog.isVisible(), 10000);
+    }
+
+    void aboutBoxShowsTitleAndVersion() {
+        ClientVersion = QStringLiteral("1.2.9");
+        TfrmAbout about;
+        QCOMPARE(about.windowTitle(), QStringLiteral("关于  VornexTrade "));
+        QCOMPARE(about.lblTitle->text(), QStringLiteral("Vornex Tessary"));
+        QCOMPARE(about.lblVersion->text(), QStringLiteral("版本：Beta V1.2.9"));
+        QCOMPARE(about.lblEdition->text(), QStringLiteral("内部测试版"));
+        about.show();
+        QTest::mouseClick(about.btnOk, Qt::LeftButton);
+        QCOMPARE(about.result(), int(QDialog::Accepted));
+    }
+
+private:
+    std::unique_ptr<QTemporaryDir> FDir;
+    std::unique_ptr<TScriptedWebServer> FWeb;
+};
+
+QTEST_MAIN(TestWebPages)
+#include "tst_forms_web.moc"
