@@ -155,7 +155,6 @@ void TKestClient::DropSendQueue() {
 }
 
 void TKestClient::SocketConnected() {
-    FReceiveStream.Clear();
     FOpen = true;
     FConnected = true;
     FSendDataThread->Wake();

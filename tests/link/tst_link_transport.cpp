@@ -283,6 +283,17 @@ private slots:
         QTRY_COMPARE(FProbe->Packets(), (QStringList{"a", "c"}));
     }
 
+    // Whether or not the worker has taken "old" by the time of the clear, it must not be written.
+    void clearAllDataDropsAPacketTakenByTheWorker() {
+        ConnectBoth();
+        FProbe->Client->SendData(QStringLiteral("old"));
+        QThread::msleep(50); // without running the event loop that would write it
+        FProbe->Client->ClearAllData();
+        FProbe->Client->SendData(QStringLiteral("login"));
+        QTRY_COMPARE(FPeer->Received, Packet(QStringLiteral("login")));
+        QTRY_COMPARE(FProbe->Client->PendingSendCount(), 0);
+    }
+
     void packetPastTheCapIsDroppedWithOneLogEntry() {
         ConnectBoth();
         const qsizetype cap = TKestClient::MaxPacketBytes;
