@@ -47,7 +47,7 @@ bool TKestAppClient::Connected() const {
 }
 
 int TKestAppClient::PendingSendCount() const {
-    return FKestClient->PendingSendCount();
+    return FKestClient->PendingSendCount() + FDelayedSends;
 }
 
 QString TKestAppClient::Host() const {

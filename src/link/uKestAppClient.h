@@ -96,6 +96,7 @@ public:
     void DisConnect();
     void SendData(const QString& AData);
     bool Connected() const;
+    // Packets not yet handed to the socket, delayed requests included.
     int PendingSendCount() const;
     // Read from VXOption.ini at each call unless overridden (command-line programs).
     QString Host() const;
@@ -275,6 +276,7 @@ private:
     QTimer FHeartbeatTimer;
     QString FHostOverride;
     int FPortOverride = 0;
+    int FDelayedSends = 0;
     int FDispatchDepth = 0;
     bool FDestroying = false;
 };

@@ -289,9 +289,10 @@ void TKestAppClient::GetShareFileList(const QString& UserID) {
     // Asked for a second later (the server may still be storing a change just made); a timer
     // waits instead of the caller.
     const QString inner = TJsonWriter().Add("userid", UserID).Text();
+    ++FDelayedSends;
     QTimer::singleShot(ShareFileListDelayMs, this, [this, inner] {
-        if (!FDestroying)
-            Send(pc::SHARE_FILE_LIST, inner);
+        --FDelayedSends;
+        Send(pc::SHARE_FILE_LIST, inner);
     });
 }
 

@@ -1,0 +1,225 @@
+#include "uCliRecordJson.h"
+
+#include <QJsonValue>
+#include <cmath>
+#include <limits>
+
+namespace cli {
+namespace {
+
+// One list of fields per record serves both directions. `R` is the record, const or not.
+template <typename R, typename V> void BaseFields(R& r, V& v) {
+    v("RoomID", r.RoomID);
+    v("Deptid", r.Deptid);
+    v("FromUser", r.FromUser);
+    v("FromUserType", r.FromUserType);
+    v("FromNickName", r.FromNickName);
+    v("FromUserIBTeach", r.FromUserIBTeach);
+    v("Content", r.Content);
+    v("FontString", r.FontString);
+    v("ToUser", r.ToUser);
+    v("TouserType", r.TouserType);
+    v("CreateDate", r.CreateDate);
+    v("IsHistory", r.IsHistory);
+}
+
+template <typename R, typename V> void Fields(R& r, V& v, const TMessageItem*) {
+    BaseFields(r, v);
+    v("ImgData", r.ImgData);
+    v("IsAlone", r.IsAlone);
+    v("Kuaixun", r.Kuaixun);
+    v("GoodsType", r.GoodsType);
+}
+
+template <typename R, typename V> void Fields(R& r, V& v, const TOrderItem*) {
+    BaseFields(r, v);
+    v("HideString", r.HideString);
+}
+
+template <typename R, typename V> void Fields(R& r, V& v, const TPhoneMesItem*) {
+    BaseFields(r, v);
+    v("ToUserList", r.ToUserList);
+    v("SendDate", r.SendDate);
+    v("IsOnTime", r.IsOnTime);
+    v("IsSendOk", r.IsSendOk);
+    v("PhoneNum", r.PhoneNum);
+    v("SMSCount", r.SMSCount);
+}
+
+template <typename R, typename V> void Fields(R& r, V& v, const TMusicItem*) {
+    BaseFields(r, v);
+    v("PlayType", r.PlayType);
+    v("FileName", r.FileName);
+    v("IsLoop", r.IsLoop);
+    v("Postion", r.Postion);
+}
+
+template <typename R, typename V> void Fields(R& r, V& v, const TFileItem*) {
+    v("ID", r.ID);
+    v("FileName", r.FileName);
+    v("FileSize", r.FileSize);
+    v("SaveName", r.SaveName);
+    v("UserId", r.UserId);
+    v("IsOk", r.IsOk);
+    v("Pwd", r.Pwd);
+    v("Mark", r.Mark);
+    v("Date", r.Date);
+    v("IsHavePwd", r.IsHavePwd);
+}
+
+// UserPwd and the tokens are left out on purpose; UserNode is a window's business.
+template <typename R, typename V> void Fields(R& r, V& v, const TMeInfo*) {
+    v("UserId", r.UserId);
+    v("NickName", r.NickName);
+    v("UserType", r.UserType);
+    v("IBTeach", r.IBTeach);
+    v("IBOperID", r.IBOperID);
+    v("Vipsdate", r.Vipsdate);
+    v("Vipedate", r.Vipedate);
+    v("Sex", r.Sex);
+    v("Deptid", r.Deptid);
+    v("DeptName", r.DeptName);
+    v("EnumModule", r.EnumModule);
+    v("PhoneNum", r.PhoneNum);
+    v("UserList", r.UserList);
+    v("IsOnline", r.IsOnline);
+    v("NoDisturb", r.NoDisturb);
+    v("PhoneMesCount", r.PhoneMesCount);
+    v("IsGetCms", r.IsGetCms);
+    v("IsWaitGetCms", r.IsWaitGetCms);
+    v("HeartbeatDate", r.HeartbeatDate);
+}
+
+// RoomPwd is left out: it is a password.
+template <typename R, typename V> void Fields(R& r, V& v, const TRoomItem*) {
+    v("RoomID", r.RoomID);
+    v("Deptid", r.Deptid);
+    v("RoomName", r.RoomName);
+    v("UserCount", r.UserCount);
+    v("CreateTime", r.CreateTime);
+    v("CreateUser", r.CreateUser);
+    v("NickName", r.NickName);
+    v("NeedPwd", r.NeedPwd);
+    v("Mark", r.Mark);
+    v("AssistantList", r.AssistantList);
+    v("BackList", r.BackList);
+    v("Notice", r.Notice);
+    v("WorkUser", r.WorkUser);
+    v("IsCreateUserOnline", r.IsCreateUserOnline);
+    v("ZelBeginTime", r.ZelBeginTime);
+    v("ZelEndTime", r.ZelEndTime);
+}
+
+struct TWriter {
+    QJsonObject o;
+    void operator()(const char* k, const QString& x) { o.insert(QLatin1String(k), x); }
+    void operator()(const char* k, int x) { o.insert(QLatin1String(k), x); }
+    void operator()(const char* k, bool x) { o.insert(QLatin1String(k), x); }
+    void operator()(const char* k, qint64 x) { o.insert(QLatin1String(k), x); }
+    void operator()(const char* k, quint32 x) { o.insert(QLatin1String(k), qint64(x)); }
+    void operator()(const char* k, TPlayType x) { o.insert(QLatin1String(k), int(x)); }
+    void operator()(const char* k, const QDateTime& x) {
+        o.insert(QLatin1String(k),
+                 x.isValid() ? x.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")) : QString());
+    }
+};
+
+bool IntegralIn(const QJsonValue& v, double Low, double High) {
+    const double d = v.toDouble();
+    return v.isDouble() && std::floor(d) == d && d >= Low && d <= High;
+}
+
+struct TReader {
+    const QJsonObject& o;
+    QString Error;
+
+    // The member if present and no error so far; a wrong type records the error.
+    bool Take(const char* k, bool TypeOk, const char* TypeName) {
+        if (!Error.isEmpty() || !o.contains(QLatin1String(k)))
+            return false;
+        if (!TypeOk)
+            Error = QStringLiteral("field %1 must be %2")
+                        .arg(QLatin1String(k), QLatin1String(TypeName));
+        return TypeOk;
+    }
+    const QJsonValue Value(const char* k) const { return o.value(QLatin1String(k)); }
+
+    void operator()(const char* k, QString& x) {
+        if (Take(k, Value(k).isString(), "a string"))
+            x = Value(k).toString();
+    }
+    void operator()(const char* k, int& x) {
+        if (Take(k,
+                 IntegralIn(Value(k), std::numeric_limits<int>::min(),
+                            std::numeric_limits<int>::max()),
+                 "an integer"))
+            x = Value(k).toInt();
+    }
+    void operator()(const char* k, bool& x) {
+        if (Take(k, Value(k).isBool(), "a boolean"))
+            x = Value(k).toBool();
+    }
+    void operator()(const char* k, qint64& x) {
+        if (Take(k, IntegralIn(Value(k), -9007199254740992.0, 9007199254740992.0), "an integer"))
+            x = Value(k).toInteger();
+    }
+    void operator()(const char* k, TPlayType& x) {
+        if (Take(k, IntegralIn(Value(k), PT_Play, PT_Stop), "a play type 0 to 3"))
+            x = TPlayType(Value(k).toInt());
+    }
+};
+
+template <typename R> QJsonObject Write(const R& r) {
+    TWriter w;
+    Fields(r, w, static_cast<const R*>(nullptr));
+    return w.o;
+}
+
+template <typename R> bool Read(const QJsonObject& o, R& r, QString& Error) {
+    TReader reader{o, {}};
+    Fields(r, reader, static_cast<const R*>(nullptr));
+    Error = reader.Error;
+    return Error.isEmpty();
+}
+
+} // namespace
+
+QJsonObject ToJson(const TMeInfo& Info) {
+    return Write(Info);
+}
+QJsonObject ToJson(const TRoomItem& Room) {
+    return Write(Room);
+}
+QJsonObject ToJson(const TMessageItem& Item) {
+    return Write(Item);
+}
+QJsonObject ToJson(const TOrderItem& Item) {
+    return Write(Item);
+}
+QJsonObject ToJson(const TPhoneMesItem& Item) {
+    return Write(Item);
+}
+QJsonObject ToJson(const TMusicItem& Item) {
+    return Write(Item);
+}
+QJsonObject ToJson(const TFileItem& Item) {
+    return Write(Item);
+}
+
+bool FromJson(const QJsonObject& o, TMessageItem& Item, QString& Error) {
+    return Read(o, Item, Error);
+}
+bool FromJson(const QJsonObject& o, TOrderItem& Item, QString& Error) {
+    return Read(o, Item, Error);
+}
+bool FromJson(const QJsonObject& o, TPhoneMesItem& Item, QString& Error) {
+    return Read(o, Item, Error);
+}
+bool FromJson(const QJsonObject& o, TMusicItem& Item, QString& Error) {
+    return Read(o, Item, Error);
+}
+bool FromJson(const QJsonObject& o, TFileItem& Item, QString& Error) {
+    return Read(o, Item, Error);
+}
+
+} // namespace cli
