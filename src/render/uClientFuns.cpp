@@ -276,7 +276,7 @@ QString BuildFontDivHtml(const QString& Text, const TFont& Font) {
 }
 
 QString ReplaceFaceCode(const QString& Html) {
-    const QString folder = LocalImageUrl(PathInfo().FacePath());
+    QString folder; // found once, at the first markup
     QString out;
     qsizetype from = 0;
     for (qsizetype at = Html.indexOf(u'[', 0); at >= 0; at = Html.indexOf(u'[', at)) {
@@ -286,6 +286,8 @@ QString ReplaceFaceCode(const QString& Html) {
             ++at;
             continue;
         }
+        if (folder.isEmpty())
+            folder = LocalImageUrl(PathInfo().FacePath());
         out += QStringView(Html).mid(from, at - from);
         out += QLatin1String("<img border=\"0\" src=\"") + folder + FaceNumber(number) +
                QLatin1String(".Gif") + QLatin1String("\" width=\"24\" height=\"24\">");

@@ -1,5 +1,6 @@
 #include "render/uHtmlSanitizer.h"
 
+#include <QStringView>
 #include <cstring>
 #include <gumbo.h>
 #include <string>
@@ -242,10 +243,57 @@ const GumboNode* FindBody(const GumboNode* html) {
     return nullptr;
 }
 
+bool StartsWith(QStringView s, qsizetype at, QLatin1String token,
+                Qt::CaseSensitivity cs = Qt::CaseSensitive) {
+    return s.mid(at).startsWith(token, cs);
+}
+
+// True when `s` is exactly what the message text encoder writes: text without markup apart
+// from "<br>" and links <a href="http://..." target="_blank"><font color="#0000ff">...</font></a>.
+// Such text is already in the safe form, and most messages are such text, so the parser is
+// spared for them; anything else, however slightly different, goes through the parser.
+bool IsEncodedMessageText(QStringView s) {
+    static const QLatin1String br("<br>");
+    static const QLatin1String linkStart("<a href=\"");
+    static const QLatin1String linkEnd("\" target=\"_blank\"><font color=\"#0000ff\">");
+    static const QLatin1String close("</font></a>");
+    bool inLink = false;
+    for (qsizetype i = 0; i < s.size();) {
+        const QChar c = s.at(i);
+        if (c.unicode() == 0)
+            return false;
+        if (c != u'<') {
+            ++i;
+            continue;
+        }
+        if (StartsWith(s, i, br)) {
+            i += br.size();
+        } else if (inLink && StartsWith(s, i, close)) {
+            i += close.size();
+            inLink = false;
+        } else if (!inLink && StartsWith(s, i, linkStart) &&
+                   StartsWith(s, i + linkStart.size(), QLatin1String("http://"),
+                              Qt::CaseInsensitive)) {
+            const qsizetype url = i + linkStart.size();
+            qsizetype end = url;
+            while (end < s.size() && s.at(end) != u'"' && s.at(end) != u'<' && s.at(end) != u'>' &&
+                   s.at(end).unicode() != 0)
+                ++end;
+            if (end - url > qsizetype(MaxAttributeLength) || !StartsWith(s, end, linkEnd))
+                return false;
+            i = end + linkEnd.size();
+            inLink = true;
+        } else {
+            return false;
+        }
+    }
+    return !inLink;
+}
+
 } // namespace
 
 QString SanitizeHtml(const QString& Html) {
-    if (Html.isEmpty())
+    if (Html.isEmpty() || IsEncodedMessageText(Html))
         return Html;
     const QByteArray utf8 = Html.toUtf8();
     GumboOptions options = kGumboDefaultOptions;

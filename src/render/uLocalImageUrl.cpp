@@ -8,8 +8,9 @@ const char* const LocalImageScheme = "vximg";
 
 namespace {
 
+// The images folder without creating it: building an address must stay cheap.
 QString ImagesRoot() {
-    return QDir::cleanPath(QDir(PathInfo().ImagesPath()).absolutePath());
+    return QDir::cleanPath(QDir(PathInfo().BinPath() + QLatin1String("images")).absolutePath());
 }
 
 } // namespace

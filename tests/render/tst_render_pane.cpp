@@ -68,7 +68,8 @@ private slots:
         pane.SetElementSrc("abc", LocalImageUrl(PathInfo().ImagesPath() + "real.png"));
         pane.SetElementSrc("nothere", "vximg:/real.png");
         QTRY_COMPARE_WITH_TIMEOUT(
-            Eval(pane, "var e=document.getElementById('abc');e.complete?e.naturalWidth:-1").toInt(),
+            Eval(pane, "var e=document.getElementById('abc');e&&e.complete?e.naturalWidth:-1")
+                .toInt(),
             5, 20000);
     }
 

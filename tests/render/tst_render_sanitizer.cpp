@@ -104,6 +104,32 @@ private slots:
         QCOMPARE(SanitizeHtml(html), expected);
     }
 
+    // Text shaped almost like the encoder's output still goes through the parser.
+    void nearMissesOfEncodedText_data() {
+        const QString open = QStringLiteral(" target=\"_blank\"><font color=\"#0000ff\">");
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("javascript link")
+            << "<a href=\"javascript:x()\"" + open + "x</font></a>"
+            << "<a target=\"_blank\"><font color=\"#0000ff\">x</font></a>";
+        QTest::newRow("extra attribute")
+            << "<a href=\"http://x\" onclick=\"y\"" + open + "x</font></a>"
+            << "<a href=\"http://x\"" + open + "x</font></a>";
+        QTest::newRow("unclosed link") << "<a href=\"http://x\"" + open + "x"
+                                       << "<a href=\"http://x\"" + open + "x</font></a>";
+        QTest::newRow("close without link") << "x</font></a><br>"
+                                            << "x<br>";
+        QTest::newRow("script after a line break") << "a<br><script>alert(1)</script>"
+                                                   << "a<br>";
+        QTest::newRow("capital tag") << "a<BR>b"
+                                     << "a<br>b";
+    }
+    void nearMissesOfEncodedText() {
+        QFETCH(QString, html);
+        QFETCH(QString, expected);
+        QCOMPARE(SanitizeHtml(html), expected);
+    }
+
     void hugeAttributeIsDropped() {
         const QString longUrl = "http://h/" + QString(100000, u'a');
         QCOMPARE(SanitizeHtml("<a href=\"" + longUrl + "\" target=\"_blank\">x</a>"),
