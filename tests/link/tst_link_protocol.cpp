@@ -1,9 +1,8 @@
-#include "LogFile.h"
+#include "TempBinDir.h"
 #include "link/uEnvelopeScan.h"
 #include "link/uProtocolData.h"
 #include "link/uWireJson.h"
 
-#include <QTemporaryDir>
 #include <QtTest>
 
 class TestProtocol : public QObject {
@@ -11,9 +10,8 @@ class TestProtocol : public QObject {
 
 private slots:
     void init() {
-        FDir = std::make_unique<QTemporaryDir>();
-        QVERIFY(FDir->isValid());
-        SetPathInfoBinPath(FDir->path());
+        FBin = std::make_unique<TTempBinDir>();
+        QVERIFY(FBin->IsValid());
     }
 
     void envelopeIsCompactWithVersion34() {
@@ -53,7 +51,7 @@ private slots:
         QCOMPARE(data, inner);
         QCOMPARE(version, 34);
         QCOMPARE(wire::Str(wire::ParseObject(data), QLatin1String("content")), value);
-        QVERIFY(ReadLogText().isEmpty());
+        QVERIFY(FBin->LogText().isEmpty());
     }
 
     void resolve_data() {
@@ -96,7 +94,7 @@ private slots:
         int gotCode = 0, gotVersion = 0;
         QString gotData;
         QCOMPARE(ResolveProtocolData(text, gotCode, gotData, gotVersion), ok);
-        const QString log = ReadLogText();
+        const QString log = FBin->LogText();
         if (!ok) {
             QCOMPARE(log.count(QLatin1String("[ResolveProtocolData]:")), 1);
             QVERIFY2(log.endsWith(QLatin1String("\r\n") + text + QLatin1String("\r\n")),
@@ -190,7 +188,7 @@ private slots:
     }
 
 private:
-    std::unique_ptr<QTemporaryDir> FDir;
+    std::unique_ptr<TTempBinDir> FBin;
 };
 
 QTEST_GUILESS_MAIN(TestProtocol)

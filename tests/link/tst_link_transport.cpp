@@ -1,4 +1,4 @@
-#include "LogFile.h"
+#include "TempBinDir.h"
 #include "link/uProtocolData.h"
 #include "link/uSocketClient.h"
 #include "link/uWireJson.h"
@@ -7,7 +7,6 @@
 #include <QEventLoop>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QTemporaryDir>
 #include <QtTest>
 #include <stdexcept>
 
@@ -87,9 +86,8 @@ class TestTransport : public QObject {
 
 private slots:
     void init() {
-        FDir = std::make_unique<QTemporaryDir>();
-        QVERIFY(FDir->isValid());
-        SetPathInfoBinPath(FDir->path());
+        FBin = std::make_unique<TTempBinDir>();
+        QVERIFY(FBin->IsValid());
         FPeer = std::make_unique<TPeer>();
         FProbe = std::make_unique<TProbe>(FPeer->Port());
     }
@@ -178,7 +176,7 @@ private slots:
         ConnectBoth();
         FPeer->Send(Bytes("\0", 1) + Packet(BuildProtocolData(9999, QStringLiteral("{}"))));
         QTRY_COMPARE(codes, (QList<int>{-1, 9999}));
-        QCOMPARE(ReadLogText().count(QLatin1String("[ResolveProtocolData]:")), 1);
+        QCOMPARE(FBin->LogText().count(QLatin1String("[ResolveProtocolData]:")), 1);
     }
 
     void refusedConnection() {
@@ -302,7 +300,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(FProbe->Packets().size(), 2, 20000);
         QCOMPARE(FProbe->Packets().at(0).size(), cap);
         QCOMPARE(FProbe->Packets().at(1), QStringLiteral("ok"));
-        QCOMPARE(ReadLogText().count(QLatin1String("[TKestClient]:")), 1);
+        QCOMPARE(FBin->LogText().count(QLatin1String("[TKestClient]:")), 1);
         QVERIFY(FProbe->Client->Connected());
     }
 
@@ -355,7 +353,7 @@ private:
         QTRY_VERIFY(FPeer->Conn);
     }
 
-    std::unique_ptr<QTemporaryDir> FDir;
+    std::unique_ptr<TTempBinDir> FBin;
     std::unique_ptr<TPeer> FPeer;
     std::unique_ptr<TProbe> FProbe;
 };
