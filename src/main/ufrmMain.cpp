@@ -474,7 +474,7 @@ void TfrmMain::DoLoginFailed(int errorid) {
     if (!text.isEmpty())
         ShowMessageBox(dialog, text, QStringLiteral("提示"), TMsgIcon::Error);
     if (LoginErrorStartsUpdater(errorid))
-        StartProgram(TAppConfig().Updater, {QStringLiteral("Forceupdate")});
+        StartUpdater(dialog);
     // The dialog may have closed itself meanwhile (a nested loop of the message box).
     if (frmLogin == dialog)
         dialog->SetTryTimes(dialog->TryTimes() + 1);

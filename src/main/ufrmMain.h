@@ -41,6 +41,8 @@ public:
     // The login dialog (modal; the program ends inside it when nobody logs in), then the
     // options and the module permissions.
     void RunLogin();
+    // Hides the menu items and tool-bar buttons whose module the user lacks (not for type 99).
+    void ApplyModulePermissions();
 
     TKestAppClient& AppClient() const { return *FAppClient; }
 
@@ -113,7 +115,6 @@ private:
     void BuildToolBar();
     void BuildStatusBar();
     void WireEvents();
-    void ApplyModulePermissions();
     void ApplyLoginValues();
     void ApplyUserTypeMenus();
     void LoadOptions();

@@ -63,14 +63,22 @@ void TstFormsMainRules::moduleList_data() {
     QTest::addColumn<QString>("code");
     QTest::addColumn<QString>("list");
     QTest::addColumn<bool>("in");
-    QTest::newRow("21 in 0,1,21") << "21" << "0,1,21" << true;
-    QTest::newRow("2 not in 0,21") << "2" << "0,21" << false;
-    QTest::newRow("case") << "cu" << "CU,al" << true;
-    QTest::newRow("blank separates") << "8" << "0 8" << true;
-    QTest::newRow("quotes group") << "8" << "\"0 8\",9" << false;
-    QTest::newRow("quoted item") << "0 8" << "\"0 8\",9" << true;
-    QTest::newRow("empty list") << "0" << "" << false;
-    QTest::newRow("prefix is no match") << "2" << "20,21" << false;
+    QTest::newRow("21 in 0,1,21") << "21"
+                                  << "0,1,21" << true;
+    QTest::newRow("2 not in 0,21") << "2"
+                                   << "0,21" << false;
+    QTest::newRow("case") << "cu"
+                          << "CU,al" << true;
+    QTest::newRow("blank separates") << "8"
+                                     << "0 8" << true;
+    QTest::newRow("quotes group") << "8"
+                                  << "\"0 8\",9" << false;
+    QTest::newRow("quoted item") << "0 8"
+                                 << "\"0 8\",9" << true;
+    QTest::newRow("empty list") << "0"
+                                << "" << false;
+    QTest::newRow("prefix is no match") << "2"
+                                        << "20,21" << false;
 }
 
 void TstFormsMainRules::moduleList() {
@@ -238,11 +246,11 @@ void TstFormsMainRules::friendGroupsAndTexts() {
 }
 
 void TstFormsMainRules::friendListParsing() {
-    const QString text = QStringLiteral(
-        R"({"userlist":[{"userid":"KH01","nickname":"me"},)"
-        R"({"userid":"zj01","deptid":"01","usertype":2,"sex":1,"nickname":"专家一",)"
-        R"("phonenum":"139","isonline":true,"getcms":true},7,)"
-        R"({"userid":"kf01","usertype":"3"}]})");
+    const QString text =
+        QStringLiteral(R"({"userlist":[{"userid":"KH01","nickname":"me"},)"
+                       R"({"userid":"zj01","deptid":"01","usertype":2,"sex":1,"nickname":"专家一",)"
+                       R"("phonenum":"139","isonline":true,"getcms":true},7,)"
+                       R"({"userid":"kf01","usertype":"3"}]})");
     const auto records = ParseFriendList(text, QStringLiteral("kh01"));
     QCOMPARE(records.size(), size_t(2));
     const TMeInfo& zj = *records[0];
@@ -318,7 +326,12 @@ void TstFormsMainRules::windowRegistry() {
     registry.Add("ZJ01", b);
     QCOMPARE(registry.Find("Zj01"), b); // newest first, without regard to case
     int created = 0;
-    QCOMPARE(registry.FindOrAdd("zj01", [&] { ++created; return new QObject; }), b);
+    QCOMPARE(registry.FindOrAdd("zj01",
+                                [&] {
+                                    ++created;
+                                    return new QObject;
+                                }),
+             b);
     QCOMPARE(created, 0);
     delete b; // a window gone without deregistering drops out
     QCOMPARE(registry.Find("zj01"), a);

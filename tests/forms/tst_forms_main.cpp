@@ -1,0 +1,496 @@
+// The main window on its real widgets: login results, menus by user type and module list, the
+// reconnect sequence, forced logout, tabs, upload notifications, the friend tree and closing.
+
+#include "link/uKestAppClient.h"
+#include "main/uLoginValues.h"
+#include "main/ufrmFriendTree.h"
+#include "main/ufrmMain.h"
+#include "platform/uMessageBox.h"
+#include "platform/uProcess.h"
+#include "shell/uIniFile.h"
+#include "shell/uPathInfo.h"
+#include "shell/ufrmLogin.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+#include <thread>
+
+namespace {
+
+struct TBox {
+    QString Text;
+    QString Title;
+    TMsgIcon Icon;
+};
+
+// A tab window that counts the close events it gets.
+class TCountingWindow : public QWidget {
+public:
+    explicit TCountingWindow(int& Closes)
+        : FCloses(Closes) {}
+
+protected:
+    void closeEvent(QCloseEvent* Event) override {
+        ++FCloses;
+        QWidget::closeEvent(Event);
+    }
+
+private:
+    int& FCloses;
+};
+
+// A loopback port on which nobody listens.
+quint16 ClosedPort() {
+    QTcpServer server;
+    server.listen(QHostAddress::LocalHost);
+    return server.serverPort();
+}
+
+void SetUser(TKestAppClient& Client, const QString& Id, int Type, const QString& Modules) {
+    Client.MeInfo.UserId = Id;
+    Client.MeInfo.NickName = QStringLiteral("测试") + Id;
+    Client.MeInfo.UserType = Type;
+    Client.MeInfo.EnumModule = Modules;
+}
+
+void RaiseLogin(TfrmMain& Main, int ErrorId) {
+    TKestAppClient& c = Main.AppClient();
+    c.OnLogin(&c, ErrorId);
+}
+
+} // namespace
+
+class TstFormsMain : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void loginResultMessages_data();
+    void loginResultMessages();
+    void failedReconnectLoginShowsNothing();
+    void successfulLoginAppliesValues();
+    void menuVisibility_data();
+    void menuVisibility();
+    void reconnectTicksAndGiveUp();
+    void forcedLogout();
+    void forcedLogoutWithoutPopup();
+    void tabs();
+    void uploadNotifications();
+    void friendTree();
+    void closeSequence();
+
+private:
+    QTemporaryDir FDir;
+    QList<TBox> FBoxes;
+    bool FAnswer = true;
+    QList<int> FHalts;
+};
+
+void TstFormsMain::initTestCase() {
+    QVERIFY(FDir.isValid());
+    SetPathInfoBinPath(FDir.path());
+    SetMessageBoxHook([this](QWidget*, const QString& Text, const QString& Title, TMsgIcon Icon) {
+        FBoxes << TBox{Text, Title, Icon};
+        return FAnswer;
+    });
+    SetHaltHook([this](int Code) { FHalts << Code; });
+}
+
+void TstFormsMain::init() {
+    FBoxes.clear();
+    FHalts.clear();
+    FAnswer = true;
+}
+
+void TstFormsMain::loginResultMessages_data() {
+    QTest::addColumn<int>("errorid");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("1") << 1 << QStringLiteral("该帐号已经登录！");
+    QTest::newRow("2") << 2 << QStringLiteral("登录失败！服务器错误！");
+    QTest::newRow("3") << 3 << QStringLiteral("无法连接到服务器，请检查网络连接！");
+    QTest::newRow("4") << 4 << QStringLiteral("客户端版本太低");
+    QTest::newRow("5") << 5 << QStringLiteral("用户名或密码错误！");
+    QTest::newRow("6") << 6 << QStringLiteral("该账号已被限制登录，请联系您的财富顾问！");
+    QTest::newRow("7") << 7 << QString();
+    QTest::newRow("255") << 255 << QString();
+}
+
+void TstFormsMain::loginResultMessages() {
+    QFETCH(int, errorid);
+    QFETCH(QString, message);
+    TfrmMain main;
+    TfrmLogin dialog(main.AppClient());
+    dialog.show();
+    QCOMPARE(frmLogin, &dialog);
+    dialog.EnableControl(false);
+    RaiseLogin(main, errorid);
+    if (message.isEmpty()) {
+        QVERIFY(FBoxes.isEmpty());
+    } else {
+        QVERIFY(!FBoxes.isEmpty());
+        QVERIFY2(FBoxes.first().Text.startsWith(message), qPrintable(FBoxes.first().Text));
+        QCOMPARE(FBoxes.first().Title, QStringLiteral("提示"));
+        QCOMPARE(FBoxes.first().Icon, TMsgIcon::Error);
+    }
+    // Every failed answer counts and gives the controls back, whatever its number.
+    QCOMPARE(dialog.TryTimes(), 1);
+    QVERIFY(dialog.BtnLogin->isEnabled());
+    QVERIFY(!main.AppClient().Connected());
+    QVERIFY(FHalts.isEmpty());
+}
+
+void TstFormsMain::failedReconnectLoginShowsNothing() {
+    TfrmMain main;
+    QVERIFY(!frmLogin);
+    RaiseLogin(main, 5);
+    QVERIFY(FBoxes.isEmpty());
+}
+
+void TstFormsMain::successfulLoginAppliesValues() {
+    TfrmMain main;
+    TKestAppClient& c = main.AppClient();
+    SetUser(c, "kh02", 1, "0,2");
+    c.MeInfo.NickName = QStringLiteral("VIP_李四");
+    c.MeInfo.IBTeach = true;
+    c.MeInfo.Vipedate = QDate::currentDate().addDays(3).toString("yyyy-MM-dd");
+    c.MeInfo.Deptid = "01";
+    {
+        TfrmLogin dialog(c);
+        dialog.edUserName->setText(" kh02 ");
+        dialog.show();
+        RaiseLogin(main, 0);
+        QVERIFY(dialog.IsLogin());
+        QVERIFY(!dialog.isVisible());
+        QVERIFY(!frmLogin);
+    }
+    QVERIFY(FHalts.isEmpty());
+    QCOMPARE(TIniFile(PathInfo().ConfigFile()).ReadString("TradeParam", "User", ""),
+             QStringLiteral("kh02"));
+    QCOMPARE(main.StatusPanel(0)->text(), QStringLiteral("当前状态：连接"));
+    QCOMPARE(main.StatusPanel(1)->text(), QStringLiteral("账号：kh02"));
+    QCOMPARE(main.StatusPanel(2)->text(), QStringLiteral("李四"));
+    QCOMPARE(main.StatusPanel(3)->text(), QStringLiteral("【VIP】客户"));
+    QVERIFY(main.StatusPanel(5)->text().startsWith(QStringLiteral("VIP截止日期： ")));
+    QVERIFY(main.tmrHour->isActive());
+    QVERIFY(!main.Menu("mnWeibo")->menuAction()->isVisible());
+    QVERIFY(!main.Action("mnSendWeibo")->isVisible());
+    QCOMPARE(LoginValues().UserId, QStringLiteral("kh02"));
+    QCOMPARE(LoginValues().Deptid, QStringLiteral("01"));
+    QVERIFY(!LoginValues().IsSuperAdmin);
+
+    // An unparsable VIP date leaves the warning and panel 5 alone; the client stays usable.
+    TfrmMain other;
+    SetUser(other.AppClient(), "kh03", 1, "0");
+    other.AppClient().MeInfo.IBTeach = true;
+    other.AppClient().MeInfo.Vipedate = "20xx-13-45";
+    RaiseLogin(other, 0);
+    QVERIFY(!other.tmrHour->isActive());
+    QCOMPARE(other.StatusPanel(5)->text(), QString());
+    QCOMPARE(other.StatusPanel(0)->text(), QStringLiteral("当前状态：连接"));
+}
+
+void TstFormsMain::menuVisibility_data() {
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("modules");
+    QTest::addColumn<QStringList>("visible");
+    QTest::addColumn<QStringList>("hidden");
+    QTest::newRow("admin sees every tagged item")
+        << 99 << "0"
+        << QStringList{"mnUserManage",    "mnDeptManage",   "mnCourse",      "mnCrmAction",
+                       "mnCustomer",      "mnExpertManage", "tbExpertWeb",   "tbQuotation",
+                       "mnSendSysNotice", "mnChatLog",      "mnMyShareFile", "mnWeiboAction"}
+        << QStringList{"mnSendSysAnnounce", "mnNoDisturb", "tbTrade", "mnSms", "mnSubscribe"};
+    QTest::newRow("customer without modules")
+        << 1 << "0" << QStringList{"mnReLogin", "mnExit", "mnCalc", "tbIntro", "mnModifyPwd"}
+        << QStringList{"mnUserManage", "mnExpertWeb",     "tbExpertWeb",   "tbQuotation",
+                       "mnCrmAction",  "mnCustomer",      "mnMyShareFile", "mnWeiboAction",
+                       "mnChatLog",    "mnSendSysNotice", "mnNoDisturb"};
+    QTest::newRow("service with customers only")
+        << 3 << "0,21" << QStringList{"mnCrmAction",     "mnCustomer",        "mnChatLog",
+                                      "mnSendSysNotice", "mnSendSysAnnounce", "mnWeiboAction"}
+        << QStringList{"mnExpertManage", "mnIB", "mnUserManage", "mnNoDisturb", "tbActivities"};
+    QTest::newRow("expert with archive and rooms")
+        << 2 << "0, 2,8"
+        << QStringList{"tbExpertWeb", "mnExpertWeb", "tbChatRoom", "mnChatRoom", "mnNoDisturb"}
+        << QStringList{"mnQuotation", "tbQuotation", "mnCrmAction", "mnSendSysNotice", "mnChatLog"};
+    QTest::newRow("adviser with a tool-bar module")
+        << 4 << "0,5" << QStringList{"tbActivities", "mnKnowledge"}
+        << QStringList{"mnCrmAction", "tbExpertWeb"};
+}
+
+void TstFormsMain::menuVisibility() {
+    QFETCH(int, type);
+    QFETCH(QString, modules);
+    QFETCH(QStringList, visible);
+    QFETCH(QStringList, hidden);
+    TfrmMain main;
+    SetUser(main.AppClient(), "u1", type, modules);
+    RaiseLogin(main, 0);
+    main.ApplyModulePermissions();
+    for (const QString& name : visible) {
+        QAction* a = main.Action(name);
+        QVERIFY2(a, qPrintable(name));
+        QVERIFY2(a->isVisible(), qPrintable(name + " should be visible"));
+    }
+    for (const QString& name : hidden) {
+        QAction* a = main.Action(name);
+        QVERIFY2(a, qPrintable(name));
+        QVERIFY2(!a->isVisible(), qPrintable(name + " should be hidden"));
+    }
+}
+
+void TstFormsMain::reconnectTicksAndGiveUp() {
+    TfrmMain main;
+    TKestAppClient& c = main.AppClient();
+    SetUser(c, "kh01", 1, "0");
+    c.SetHostOverride("127.0.0.1");
+    c.SetPortOverride(ClosedPort());
+    RaiseLogin(main, 0);
+    main.tmrTryConnect->setInterval(40);
+    QSignalSpy ticks(main.tmrTryConnect, &QTimer::timeout);
+
+    c.OnDisConnect(&c);
+    QCOMPARE(main.StatusPanel(0)->text(), QStringLiteral("当前状态：断开"));
+    QVERIFY(!main.PlTryConnectWait->isHidden());
+    QCOMPARE(main.lblTryConnect->text(),
+             QStringLiteral("掉线了！正在准备重新连接到服务器！请稍后......"));
+    QVERIFY(main.tmrTryConnect->isActive());
+
+    // A heartbeat that reports the link down meanwhile only rewrites panel 0.
+    main.StatusPanel(0)->clear();
+    c.OnHeartbeat(&c, false);
+    QCOMPARE(main.StatusPanel(0)->text(), QStringLiteral("当前状态：断开"));
+    QCOMPARE(ticks.count(), 0);
+
+    QVERIFY(ticks.wait(5000));
+    QCOMPARE(main.TryConnectTimes(), 1);
+    QCOMPARE(main.lblTryConnect->text(), QStringLiteral("正常尝试第1次连接,请稍后！"));
+    QVERIFY(ticks.wait(5000));
+    QCOMPARE(main.lblTryConnect->text(), QStringLiteral("正常尝试第2次连接,请稍后！"));
+    QVERIFY(ticks.wait(5000));
+    QCOMPARE(ticks.count(), 3);
+    QCOMPARE(main.lblTryConnect->text(), QStringLiteral("非常遗憾！尝试3次连接服务器失败！"));
+    QVERIFY(!main.tmrTryConnect->isActive());
+    QVERIFY(!main.BtnTryConnect->isHidden());
+    QCOMPARE(main.TryConnectTimes(), 0);
+    QVERIFY(FBoxes.isEmpty()); // failed attempts show no box
+
+    // With the button shown a later loss only updates panel 0.
+    c.OnHeartbeat(&c, true);
+    QCOMPARE(main.StatusPanel(0)->text(), QStringLiteral("当前状态：连接"));
+    c.OnDisConnect(&c);
+    QCOMPARE(main.StatusPanel(0)->text(), QStringLiteral("当前状态：断开"));
+    QVERIFY(!main.tmrTryConnect->isActive());
+
+    RaiseLogin(main, 0);
+    QVERIFY(main.PlTryConnectWait->isHidden());
+    QCOMPARE(main.StatusPanel(0)->text(), QStringLiteral("当前状态：连接"));
+}
+
+void TstFormsMain::forcedLogout() {
+    TfrmMain main;
+    SetUser(main.AppClient(), "kh01", 1, "0");
+    main.show();
+    QPointer<QWidget> popup;
+    QString title, html;
+    main.ShowHintNotice = [&](const QString& Title, const QString& Html) {
+        title = Title;
+        html = Html;
+        popup = new QWidget;
+        popup->show();
+        QTimer::singleShot(50, popup, &QObject::deleteLater);
+        return popup.data();
+    };
+    bool popupGoneAtEnd = false;
+    int terminated = 0;
+    main.Terminate = [&] {
+        ++terminated;
+        popupGoneAtEnd = popup.isNull();
+    };
+    TKestAppClient& c = main.AppClient();
+    c.OnDisConnectUser(&c, QStringLiteral("管理员<script>alert(1)</script>请你下线"));
+    QCOMPARE(terminated, 1);
+    QVERIFY(popupGoneAtEnd);
+    QVERIFY(!main.isVisible());
+    QVERIFY(!c.Connected());
+    QCOMPARE(title, QStringLiteral("您被强制下线了"));
+    QVERIFY2(html.contains(QStringLiteral("原因是：")), qPrintable(html));
+    QVERIFY2(!html.contains(QStringLiteral("script")), qPrintable(html));
+}
+
+void TstFormsMain::forcedLogoutWithoutPopup() {
+    TfrmMain main;
+    int terminated = 0;
+    main.Terminate = [&] { ++terminated; };
+    TKestAppClient& c = main.AppClient();
+    c.OnDisConnectUser(&c, QStringLiteral("重复登录"));
+    QCOMPARE(terminated, 1);
+    QCOMPARE(FBoxes.size(), 1);
+    QCOMPARE(FBoxes.first().Title, QStringLiteral("您被强制下线了"));
+    QCOMPARE(FBoxes.first().Text, QStringLiteral("原因是：重复登录"));
+}
+
+void TstFormsMain::tabs() {
+    TfrmMain main;
+    int made = 0, closes = 0;
+    const auto make = [&]() -> QWidget* {
+        ++made;
+        return new TCountingWindow(closes);
+    };
+    QVERIFY(main.OpenTab(QStringLiteral("服务指南"), make));
+    QVERIFY(main.OpenTab(QStringLiteral("资讯导航"), make));
+    QVERIFY(main.OpenTab(QStringLiteral("研究导航"), make));
+    QCOMPARE(main.MainPageControl->count(), 3);
+    QCOMPARE(main.MainPageControl->currentIndex(), 2);
+
+    // Reopening a caption activates its tab.
+    QWidget* page = main.OpenTab(QStringLiteral("资讯导航"), make);
+    QCOMPARE(made, 3);
+    QCOMPARE(main.MainPageControl->count(), 3);
+    QCOMPARE(main.MainPageControl->currentWidget(), page);
+    QVERIFY(!main.OpenTab(QStringLiteral("没有窗口"), [] { return nullptr; }));
+    QCOMPARE(main.MainPageControl->count(), 3);
+
+    // The close button is on the active tab only, never on the first.
+    QTabBar* bar = main.MainPageControl->tabBar();
+    QVERIFY(!bar->tabButton(1, QTabBar::RightSide)->isHidden());
+    QVERIFY(bar->tabButton(2, QTabBar::RightSide)->isHidden());
+    main.MainPageControl->setCurrentIndex(0);
+    QVERIFY(bar->tabButton(0, QTabBar::RightSide)->isHidden());
+
+    QVERIFY(!main.CloseTab(0));
+    QCOMPARE(main.MainPageControl->count(), 3);
+    QPointer<QWidget> closing = main.MainPageControl->widget(1);
+    QVERIFY(main.CloseTab(1));
+    QCOMPARE(closes, 1);
+    QVERIFY(closing.isNull());
+    QCOMPARE(main.MainPageControl->count(), 2);
+    QCOMPARE(main.MainPageControl->currentIndex(), 0);
+    QCOMPARE(main.MainPageControl->tabText(1), QStringLiteral("研究导航"));
+}
+
+void TstFormsMain::uploadNotifications() {
+    TfrmMain main;
+    TKestAppClient& c = main.AppClient();
+    SetUser(c, "kh01", 1, "0");
+    const int before = c.PendingSendCount();
+    std::thread worker([&main] {
+        QMetaObject::invokeMethod(&main, "DoRoomImageStored", Qt::QueuedConnection,
+                                  Q_ARG(QString, "a.png"), Q_ARG(int, 0));
+        QMetaObject::invokeMethod(&main, "DoRoomImageStored", Qt::QueuedConnection,
+                                  Q_ARG(QString, "b.png"), Q_ARG(int, 7));
+        QMetaObject::invokeMethod(&main, "DoImImageStored", Qt::QueuedConnection,
+                                  Q_ARG(QString, "c.png"), Q_ARG(QString, "zj01"));
+    });
+    worker.join();
+    QCOMPARE(c.PendingSendCount(), before); // queued: nothing ran on the worker
+    QTRY_COMPARE(c.PendingSendCount(), before + 2);
+}
+
+void TstFormsMain::friendTree() {
+    TfrmMain main;
+    TKestAppClient& c = main.AppClient();
+    SetUser(c, "kh01", 1, "0");
+    main.Action("mnOpenMessage")->setChecked(true);
+    QStringList alerts;
+    main.ShowHintNotice = [&](const QString& Title, const QString& Html) {
+        alerts << Title + "|" + Html;
+        return nullptr;
+    };
+    c.MeInfo.UserList = QStringLiteral(
+        R"({"userlist":[{"userid":"KH01","usertype":1,"nickname":"我"},)"
+        R"({"userid":"kf01","usertype":3,"nickname":"客服","isonline":true},)"
+        R"({"userid":"gw01","usertype":4,"nickname":"顾问","phonenum":"139","sex":1},)"
+        R"({"userid":"zj01","usertype":2,"nickname":"专家一"},)"
+        R"({"userid":"zj02","usertype":2,"nickname":"专家二","isonline":true},)"
+        R"({"userid":"kh09","usertype":1,"nickname":"别的客户","isonline":true}]})");
+    c.OnImFriendList(&c, c.MeInfo.UserList);
+
+    TFriendTree* tree = main.tvFriend;
+    QCOMPARE(tree->topLevelItemCount(), 3);
+    QCOMPARE(tree->topLevelItem(0)->text(0), QStringLiteral("Vornex客服[1/1]"));
+    QCOMPARE(tree->topLevelItem(1)->text(0), QStringLiteral("我的财富顾问[0/1]"));
+    QCOMPARE(tree->topLevelItem(2)->text(0), QStringLiteral("我的专家[1/2]"));
+    QCOMPARE(tree->topLevelItem(1)->child(0)->text(0), QStringLiteral("顾问[gw01]直线:139"));
+    QTreeWidgetItem* experts = tree->GroupNode(2);
+    QVERIFY(experts->isExpanded());
+    QCOMPARE(experts->child(0)->text(0), QStringLiteral("专家二[zj02]"));
+    QCOMPARE(experts->child(1)->text(0), QStringLiteral("专家一[zj01]"));
+    QCOMPARE(c.FriendCount(), 5);          // the own entry is left out
+    QVERIFY(c.FindFriendInfoByID("kh09")); // in the list, though no group shows customers
+    QVERIFY(!c.FindFriendInfoByID("kh09")->UserNode);
+
+    c.OnUserState(&c, 2, "ZJ01", QStringLiteral("专家一"), true);
+    QCOMPARE(experts->child(0)->text(0), QStringLiteral("专家一[zj01]"));
+    QCOMPARE(experts->text(0), QStringLiteral("我的专家[2/2]"));
+    QCOMPARE(alerts.size(), 1);
+    QVERIFY(alerts.first().startsWith(QStringLiteral("上线提醒|")));
+    QVERIFY(alerts.first().contains(QStringLiteral("【zj01】专家一上线了！")) ||
+            alerts.first().contains(QStringLiteral("【ZJ01】专家一上线了！")));
+
+    c.OnUserState(&c, 2, "zj02", QStringLiteral("专家二"), false);
+    QCOMPARE(experts->child(1)->text(0), QStringLiteral("专家二[zj02]"));
+    QCOMPARE(experts->text(0), QStringLiteral("我的专家[1/2]"));
+    QCOMPARE(alerts.size(), 1); // a customer hears only of experts coming online
+
+    c.OnUserState(&c, 2, "nobody", QStringLiteral("x"), true);
+    QCOMPARE(alerts.size(), 1);
+    main.Action("mnOpenMessage")->setChecked(false);
+    c.OnUserState(&c, 2, "zj02", QStringLiteral("专家二"), true);
+    QCOMPARE(alerts.size(), 1);
+    QCOMPARE(experts->child(0)->text(0), QStringLiteral("专家二[zj02]"));
+
+    // A friend added later gets a node without recounting; a garbage list empties the tree.
+    auto added = std::make_unique<TMeInfo>();
+    added->UserId = "zj03";
+    added->NickName = QStringLiteral("专家三");
+    added->UserType = 2;
+    c.OnAddUserToImUserList(&c, c.AddFriendInfo(std::move(added)));
+    QCOMPARE(experts->childCount(), 3);
+    c.MeInfo.UserList = QStringLiteral("{broken");
+    c.OnImFriendList(&c, c.MeInfo.UserList);
+    QCOMPARE(tree->topLevelItemCount(), 3);
+    QCOMPARE(experts = tree->GroupNode(2), tree->topLevelItem(2));
+    QCOMPARE(experts->childCount(), 0);
+    QCOMPARE(c.FriendCount(), 0);
+}
+
+void TstFormsMain::closeSequence() {
+    TfrmMain main;
+    SetUser(main.AppClient(), "kh05", 1, "0");
+    int terminated = 0;
+    main.Terminate = [&] { ++terminated; };
+    main.show();
+    const QString cutFile = PathInfo().CutScreenPath() + "shot.bmp";
+    QFile(cutFile).open(QIODevice::WriteOnly);
+    QVERIFY(QFile::exists(cutFile));
+
+    FAnswer = false;
+    QVERIFY(!main.close());
+    QVERIFY(main.isVisible());
+    QCOMPARE(terminated, 0);
+    QCOMPARE(FBoxes.size(), 1);
+    QCOMPARE(FBoxes.first().Text, QStringLiteral("您确定要退出系统吗？"));
+    QCOMPARE(FBoxes.first().Title, QStringLiteral("询问"));
+    QCOMPARE(FBoxes.first().Icon, TMsgIcon::Question);
+
+    FAnswer = true;
+    main.Action("mnOpenRoomSound")->setChecked(false);
+    main.Action("mnExit")->trigger();
+    QVERIFY(!main.isVisible());
+    QCOMPARE(terminated, 1);
+    QVERIFY(!QFile::exists(cutFile));
+    const TIniFile options(PathInfo().GetUserConfigFile("kh05"));
+    QCOMPARE(options.ReadString("Public", "IsOpenRoomSound", "?"), QStringLiteral("0"));
+}
+
+QTEST_MAIN(TstFormsMain)
+#include "tst_forms_main.moc"
