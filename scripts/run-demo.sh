@@ -66,8 +66,18 @@ stop_all() {
 trap stop_all EXIT
 trap 'exit 130' INT TERM
 
-"$PY" -m pyftpdlib -i 127.0.0.1 -p "$FTP_PORT" -w -d "$RUN/ftproot" -u "$FTP_USER" -P "$FTP_PASSWORD" \
-    > "$RUN/ftp.log" 2>&1 &
+# The FTP password goes through the environment, not the command line that every user can read.
+FTP_PASSWORD="$FTP_PASSWORD" "$PY" - "$RUN/ftproot" "$FTP_PORT" "$FTP_USER" > "$RUN/ftp.log" 2>&1 <<'PYTHON' &
+import os, sys
+from pyftpdlib.authorizers import DummyAuthorizer
+from pyftpdlib.handlers import FTPHandler
+from pyftpdlib.servers import FTPServer
+root, port, user = sys.argv[1], int(sys.argv[2]), sys.argv[3]
+authorizer = DummyAuthorizer()
+authorizer.add_user(user, os.environ.pop("FTP_PASSWORD"), root, perm="elradfmwMT")
+FTPHandler.authorizer = authorizer
+FTPServer(("127.0.0.1", port), FTPHandler).serve_forever()
+PYTHON
 PIDS+=($!)
 
 "$BIN/vornex-chatd" --config "$RUN/vornex-chatd.ini" --init-db --demo --demo-password "$DEMO_PASSWORD" \

@@ -16,6 +16,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -301,6 +302,50 @@ private slots:
         QTest::mouseClick(FDialog->RzLabel1, Qt::LeftButton);
         QCOMPARE(FBoxes.size(), 1);
         QVERIFY(FBoxes[0].Text.endsWith(FDir->filePath(QStringLiteral("no-such-updater"))));
+    }
+
+    void realServerRefusesWrongPasswordAndLetsTheUserIn() {
+        const QString chatd = qEnvironmentVariable("VX_BIN_DIR") + QStringLiteral("/vornex-chatd");
+        if (!QFileInfo(chatd).isExecutable())
+            QSKIP("vornex-chatd is not built");
+        QFile(FDir->filePath(QStringLiteral("chatd.ini"))).open(QIODevice::WriteOnly);
+        QProcess server;
+        server.start(chatd,
+                     {QStringLiteral("--config"), FDir->filePath(QStringLiteral("chatd.ini")),
+                      QStringLiteral("--init-db"), QStringLiteral("--demo"),
+                      QStringLiteral("--demo-password"), QStringLiteral("demo-pw"),
+                      QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"),
+                      QStringLiteral("--db"), FDir->filePath(QStringLiteral("chat.db"))});
+        QString output;
+        QTRY_VERIFY_WITH_TIMEOUT((output += QString::fromUtf8(server.readAllStandardOutput()))
+                                     .contains(QRegularExpression(
+                                         "^listening .*\\n", QRegularExpression::MultilineOption)),
+                                 30000);
+        const QString line =
+            QRegularExpression("^listening (.*)$", QRegularExpression::MultilineOption)
+                .match(output)
+                .captured(1);
+        QVERIFY2(line.startsWith(QStringLiteral("127.0.0.1:")), qPrintable(output));
+        TIniFile(PathInfo().ConfigFile())
+            .WriteInteger(QStringLiteral("Server"), QStringLiteral("Port"),
+                          line.trimmed().section(':', -1).toInt());
+
+        FDialog->edUserName->setText(QStringLiteral("kh01"));
+        FDialog->edPassword->setText(QStringLiteral("not-the-password"));
+        QTest::mouseClick(FDialog->BtnLogin, Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(FDialog->TryTimes(), 1, 15000);
+        QVERIFY(FDialog->isVisible());
+
+        FDialog->edPassword->setText(QStringLiteral(" demo-pw"));
+        QTest::mouseClick(FDialog->BtnLogin, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(FDialog->IsLogin(), 15000);
+        QVERIFY(!FDialog->isVisible());
+        QCOMPARE(FClient->MeInfo.UserType, 1);
+        QVERIFY(!FClient->MeInfo.NickName.isEmpty());
+        QCOMPARE(FHalts, 0);
+        FClient->DisConnect();
+        server.terminate();
+        QVERIFY(server.waitForFinished(10000));
     }
 
 private:
