@@ -25,6 +25,9 @@ public:
     TJsonWriter& Add(const char* key, const char* utf8) {
         return Add(key, QString::fromUtf8(utf8));
     }
+    TJsonWriter& Add(const char* key, const char16_t* utf16) {
+        return Add(key, QStringView(utf16));
+    }
     TJsonWriter& Add(const char* key, int value);
     TJsonWriter& Add(const char* key, qint64 value);
     TJsonWriter& Add(const char* key, bool value);
