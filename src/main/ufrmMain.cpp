@@ -10,7 +10,9 @@
 #include "main/ufrmWebPages.h"
 #include "platform/uMessageBox.h"
 #include "platform/uProcess.h"
+#include "platform/uWebPane.h"
 #include "render/uClientFuns.h"
+#include "render/uDataManage.h"
 #include "shell/uAppConfig.h"
 #include "shell/uIniFile.h"
 #include "shell/uPathInfo.h"
@@ -39,6 +41,7 @@ namespace {
 constexpr int StatusPanelWidths[TfrmMain::StatusPanelCount] = {120, 150, 150, 120, 200, 150};
 constexpr int NoticeExpandedHeight = 185;
 constexpr int NoticeCollapsedHeight = 20;
+constexpr int SysNoticeHeight = 24;
 const QString FirstTabCaption = QStringLiteral("服务指南");
 const QString TagProperty = QStringLiteral("Tag");
 
@@ -65,6 +68,13 @@ void RunSiteProgram(const char* Key, const QString& Default) {
     StartProgram(TAppConfig::ProgramPath(program.isEmpty() ? Default : program), {});
 }
 
+// Page style of the notice panes once a page has loaded; failures inside the page are ignored.
+void StylePane(TWebPane* Pane, const char* Scroll) {
+    Pane->SetBodyScroll(QString::fromLatin1(Scroll));
+    Pane->SetBodyBorder(QStringLiteral("none"));
+    Pane->SetBodyMargin(QStringLiteral("0px"));
+}
+
 } // namespace
 
 void TfrmMain::SetTalkFormOpener(TWindowOpener Opener) {
@@ -77,6 +87,7 @@ void TfrmMain::SetFileShareFormOpener(TWindowOpener Opener) {
 
 TfrmMain::TfrmMain(QWidget* Parent)
     : QMainWindow(Parent)
+    , FDataManage(std::make_unique<TDataManage>())
     , FAppClient(std::make_unique<TKestAppClient>()) {
     frmMain = this;
     setObjectName(QStringLiteral("frmMain"));
@@ -111,7 +122,16 @@ void TfrmMain::BuildControls() {
     btnNotice->setIcon(QIcon(PathInfo().CollapseFile()));
     btnNotice->setFlat(true);
     noticeLayout->addWidget(btnNotice, 0, Qt::AlignRight);
-    noticeLayout->addWidget(new QGroupBox(QStringLiteral("重要公告"), gbNotice), 1);
+    auto* deptNotice = new QGroupBox(QStringLiteral("重要公告"), gbNotice);
+    auto* deptNoticeLayout = new QVBoxLayout(deptNotice);
+    deptNoticeLayout->setContentsMargins(0, 0, 0, 0);
+    webDeptNotice = new TWebPane(deptNotice);
+    webDeptNotice->setObjectName(QStringLiteral("webDeptNotice"));
+    deptNoticeLayout->addWidget(webDeptNotice);
+    noticeLayout->addWidget(deptNotice, 1);
+    webDeptNotice->Navigate(QStringLiteral("about:blank"));
+    connect(webDeptNotice, &TWebPane::PageLoaded, this,
+            [this] { StylePane(webDeptNotice, "auto"); });
     connect(btnNotice, &QPushButton::clicked, this, [this] {
         const bool collapse = gbNotice->height() > NoticeCollapsedHeight;
         gbNotice->setFixedHeight(collapse ? NoticeCollapsedHeight : NoticeExpandedHeight);
@@ -130,6 +150,9 @@ void TfrmMain::BuildControls() {
     left->addWidget(friends, 1);
     layout->addWidget(FLeftColumn);
 
+    auto* centre = new QVBoxLayout;
+    centre->setContentsMargins(0, 0, 0, 0);
+    centre->setSpacing(0);
     MainPageControl = new QTabWidget(central);
     MainPageControl->setObjectName(QStringLiteral("MainPageControl"));
     MainPageControl->setTabPosition(QTabWidget::South);
@@ -138,7 +161,13 @@ void TfrmMain::BuildControls() {
             [this](int index) { CloseTab(index); });
     connect(MainPageControl, &QTabWidget::currentChanged, this,
             [this] { UpdateTabCloseButtons(); });
-    layout->addWidget(MainPageControl, 1);
+    centre->addWidget(MainPageControl, 1);
+    webSysNotice = new TWebPane(central, true);
+    webSysNotice->setObjectName(QStringLiteral("webSysNotice"));
+    webSysNotice->setFixedHeight(SysNoticeHeight);
+    connect(webSysNotice, &TWebPane::PageLoaded, this, [this] { StylePane(webSysNotice, "no"); });
+    centre->addWidget(webSysNotice);
+    layout->addLayout(centre, 1);
     setCentralWidget(central);
 
     PlTryConnectWait = new QFrame(this);
@@ -329,12 +358,12 @@ void TfrmMain::WireEvents() {
     c.OnUserState = [this](QObject*, int UserType, const QString& UserID, const QString& NickName,
                            bool IsOnline) { DoUserState(UserType, UserID, NickName, IsOnline); };
     c.OnRecNotice = [this](QObject*, int, int NoticeType, const QString& Content) {
-        if (!ShowHintNotice)
-            return;
-        const QString html = RenderReceivedContent(Content);
         if (NoticeType == 3)
+            ShowHtmlFile(webDeptNotice, 1, Content, FAppClient->MeInfo.UserId);
+        const QString html = RenderReceivedContent(Content);
+        if (ShowHintNotice && NoticeType == 3)
             ShowHintNotice(QStringLiteral("系统公告"), html);
-        else if (NoticeType == 99)
+        else if (ShowHintNotice && NoticeType == 99)
             ShowHintNotice(QStringLiteral("系统通知"), html);
     };
     c.OnCreateRoom = [this](QObject*, std::unique_ptr<TRoomItem> RoomItem, const QString&) {
@@ -454,6 +483,8 @@ void TfrmMain::DoLoginSucceeded() {
     ApplyLoginValues();
     ApplyUserTypeMenus();
     const TMeInfo& me = FAppClient->MeInfo;
+    FDataManage->SetUserID(me.UserId);
+    ShowHtmlFile(webDeptNotice, 1, FAppClient->deptnotice, me.UserId);
     const QString greeting = GetSysNotice(0);
     if (ShowHintNotice && !greeting.isEmpty())
         ShowHintNotice(QStringLiteral("温馨问候"), greeting);
@@ -686,6 +717,7 @@ void TfrmMain::ShowTabWindow(const QString& Caption) {
 void TfrmMain::showEvent(QShowEvent* Event) {
     setWindowTitle(QString::fromUtf8(ProgramNameText) + QString::fromUtf8(ApplicationTitle) +
                    QStringLiteral(" V") + ClientVersion);
+    webSysNotice->Navigate(TAppConfig().WebSite + QStringLiteral("/vornex/notice.htm"));
     QMainWindow::showEvent(Event);
 }
 

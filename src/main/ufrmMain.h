@@ -26,7 +26,9 @@ class QTimer;
 class QToolBar;
 class TFriendTree;
 class TKestAppClient;
+class TDataManage;
 class TMeInfo;
+class TWebPane;
 
 class TfrmMain : public QMainWindow {
     Q_OBJECT
@@ -45,6 +47,7 @@ public:
     void ApplyModulePermissions();
 
     TKestAppClient& AppClient() const { return *FAppClient; }
+    TDataManage& DataManage() const { return *FDataManage; }
 
     // Private conversation windows, one per peer; file-share windows, one per user. A window
     // type registers its opener when it exists; until then the Show calls open nothing.
@@ -81,6 +84,8 @@ public:
     QLineEdit* edSearch;
     QGroupBox* gbNotice;
     QPushButton* btnNotice;
+    TWebPane* webDeptNotice; // "重要公告"
+    TWebPane* webSysNotice;  // the firm's notice strip under the tabs
     QFrame* PlTryConnectWait;
     QLabel* lblTryConnect;
     QPushButton* BtnTryConnect;
@@ -139,6 +144,7 @@ private:
     void ShowTabWindow(const QString& Caption);
     void UpdateTabCloseButtons();
 
+    std::unique_ptr<TDataManage> FDataManage;
     std::unique_ptr<TKestAppClient> FAppClient;
     TReconnectState FReconnect;
     TMainOptions FOptions;

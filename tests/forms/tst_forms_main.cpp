@@ -7,6 +7,9 @@
 #include "main/ufrmMain.h"
 #include "platform/uMessageBox.h"
 #include "platform/uProcess.h"
+#include "platform/uWebPane.h"
+#include "render/uDataManage.h"
+#include "shell/uGbk.h"
 #include "shell/uIniFile.h"
 #include "shell/uPathInfo.h"
 #include "shell/ufrmLogin.h"
@@ -162,6 +165,7 @@ void TstFormsMain::successfulLoginAppliesValues() {
     c.MeInfo.IBTeach = true;
     c.MeInfo.Vipedate = QDate::currentDate().addDays(3).toString("yyyy-MM-dd");
     c.MeInfo.Deptid = "01";
+    c.deptnotice = QStringLiteral("<p>部门公告</p><script>alert(1)</script>");
     {
         TfrmLogin dialog(c);
         dialog.edUserName->setText(" kh02 ");
@@ -182,6 +186,12 @@ void TstFormsMain::successfulLoginAppliesValues() {
     QVERIFY(main.tmrHour->isActive());
     QVERIFY(!main.Menu("mnWeibo")->menuAction()->isVisible());
     QVERIFY(!main.Action("mnSendWeibo")->isVisible());
+    QCOMPARE(main.DataManage().UserID(), QStringLiteral("kh02"));
+    QFile notice(PathInfo().GetDeptNoticeFile("kh02"));
+    QVERIFY(notice.open(QIODevice::ReadOnly));
+    const QString noticeText = gbk::Decode(notice.readAll());
+    QVERIFY2(noticeText.contains(QStringLiteral("部门公告")) && !noticeText.contains("script"),
+             qPrintable(noticeText));
     QCOMPARE(LoginValues().UserId, QStringLiteral("kh02"));
     QCOMPARE(LoginValues().Deptid, QStringLiteral("01"));
     QVERIFY(!LoginValues().IsSuperAdmin);
@@ -492,5 +502,10 @@ void TstFormsMain::closeSequence() {
     QCOMPARE(options.ReadString("Public", "IsOpenRoomSound", "?"), QStringLiteral("0"));
 }
 
-QTEST_MAIN(TstFormsMain)
+int main(int argc, char** argv) {
+    PrepareWebEngine();
+    QApplication app(argc, argv);
+    TstFormsMain test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_forms_main.moc"
