@@ -1,6 +1,5 @@
 #include "link/DataUnit.h"
 
-
 bool TRoomItem::IsHaveCourse() const {
     return IsHaveCourseAt(QDateTime::currentDateTime());
 }
