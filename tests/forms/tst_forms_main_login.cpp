@@ -1,0 +1,124 @@
+// End to end: the desktop program's start — the main window with the login dialog inside it —
+// against a real vornex-chatd on loopback; the logged-in window is saved as a screenshot.
+
+#include "link/uKestAppClient.h"
+#include "main/ufrmFriendTree.h"
+#include "main/ufrmMain.h"
+#include "platform/uMessageBox.h"
+#include "platform/uProcess.h"
+#include "platform/uWebPane.h"
+#include "shell/uIniFile.h"
+#include "shell/uPathInfo.h"
+#include "shell/ufrmLogin.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+class TstFormsMainLogin : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void logsInAndShowsContacts();
+
+private:
+    QTemporaryDir FDir;
+    QProcess FServer;
+    QStringList FBoxes;
+    QList<int> FHalts;
+};
+
+void TstFormsMainLogin::initTestCase() {
+    QVERIFY(FDir.isValid());
+    SetPathInfoBinPath(FDir.path());
+    SetMessageBoxHook([this](QWidget*, const QString& Text, const QString& Title, TMsgIcon) {
+        FBoxes << Title + QStringLiteral(": ") + Text;
+        return true;
+    });
+    SetHaltHook([this](int Code) { FHalts << Code; });
+
+    const QString chatd = qEnvironmentVariable("VX_BIN_DIR") + QStringLiteral("/vornex-chatd");
+    QVERIFY2(QFileInfo(chatd).isExecutable(), qPrintable(chatd));
+    QFile(FDir.filePath("chatd.ini")).open(QIODevice::WriteOnly);
+    FServer.start(chatd,
+                  {"--config", FDir.filePath("chatd.ini"), "--init-db", "--demo", "--demo-password",
+                   "demo-pw", "--listen", "127.0.0.1:0", "--db", FDir.filePath("chat.db")});
+    const QRegularExpression listening("^listening (\\S+):(\\d+)\\s*$",
+                                       QRegularExpression::MultilineOption);
+    QString output;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        listening.match(output += QString::fromUtf8(FServer.readAllStandardOutput())).hasMatch(),
+        30000);
+    const QRegularExpressionMatch m = listening.match(output);
+    TIniFile ini(PathInfo().ConfigFile());
+    ini.WriteString("Server", "Host", m.captured(1));
+    ini.WriteInteger("Server", "Port", m.captured(2).toInt());
+}
+
+void TstFormsMainLogin::cleanupTestCase() {
+    FServer.terminate();
+    FServer.waitForFinished(10000);
+}
+
+void TstFormsMainLogin::logsInAndShowsContacts() {
+    TfrmMain main;
+    int terminated = 0;
+    main.Terminate = [&] { ++terminated; };
+    // Types into the modal dialog once it is up; closes it if no answer ever lets it go.
+    QTimer::singleShot(0, [] {
+        QVERIFY(frmLogin);
+        frmLogin->edUserName->setText(QStringLiteral("kh01"));
+        frmLogin->edPassword->setText(QStringLiteral("demo-pw"));
+        QTest::mouseClick(frmLogin->BtnLogin, Qt::LeftButton);
+    });
+    QTimer::singleShot(20000, [] {
+        if (frmLogin)
+            frmLogin->reject();
+    });
+    main.RunLogin();
+    QVERIFY2(FHalts.isEmpty(), qPrintable(FBoxes.join('\n')));
+    QVERIFY2(FBoxes.isEmpty(), qPrintable(FBoxes.join('\n')));
+    // Without a window manager under Xvfb a maximised window keeps its small size.
+    main.setWindowState(Qt::WindowNoState);
+    main.resize(1280, 900);
+    main.show();
+
+    QCOMPARE(main.StatusPanel(0)->text(), QStringLiteral("当前状态：连接"));
+    QCOMPARE(main.StatusPanel(1)->text(), QStringLiteral("账号：kh01"));
+    QCOMPARE(main.StatusPanel(3)->text(), QStringLiteral("客户"));
+    QVERIFY(main.windowTitle().endsWith(QStringLiteral(" V1.2.9")));
+    QCOMPARE(main.MainPageControl->tabText(0), QStringLiteral("服务指南"));
+
+    // The contact list arrives after the login answer and fills the tree.
+    TFriendTree* tree = main.tvFriend;
+    QTRY_VERIFY_WITH_TIMEOUT(tree->topLevelItemCount() == 3, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(main.AppClient().FriendCount() > 0, 10000);
+    int friends = 0;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i)
+        friends += tree->topLevelItem(i)->childCount();
+    QVERIFY(friends > 0);
+    QVERIFY(main.AppClient().FindFriendInfoByID("zj01"));
+    QVERIFY(tree->GroupNode(2)->text(0).startsWith(QStringLiteral("我的专家[")));
+
+    // Let a heartbeat-free moment pass for painting, then keep the picture.
+    QTest::qWait(300);
+    const QString shot = QStringLiteral(QT_TESTCASE_BUILDDIR) + "/tst_forms_main_login.png";
+    QVERIFY(main.grab().save(shot));
+    qInfo("screenshot: %s", qPrintable(shot));
+    QCOMPARE(terminated, 0);
+    main.AppClient().DisConnect();
+}
+
+int main(int argc, char** argv) {
+    PrepareWebEngine();
+    QApplication app(argc, argv);
+    TstFormsMainLogin test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_forms_main_login.moc"
