@@ -19,6 +19,9 @@ TChatSession::~TChatSession() = default;
 void TChatSession::Send(const QByteArray& packet) {
     if (FClosing)
         return;
+    // What the kernel takes does not count against the cap: hand it over before judging.
+    if (FSocket->bytesToWrite() + packet.size() > MaxQueuedBytes)
+        FSocket->flush();
     if (FSocket->bytesToWrite() + packet.size() > MaxQueuedBytes) {
         FClosing = true;
         QMetaObject::invokeMethod(this, &TChatSession::Finish, Qt::QueuedConnection);

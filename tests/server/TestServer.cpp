@@ -1,0 +1,156 @@
+#include "TestServer.h"
+
+#include "link/uProtocolConstant.h"
+#include "link/uProtocolData.h"
+#include "link/uWireJson.h"
+#include "shell/uGbk.h"
+#include "shell/uPathInfo.h"
+#include "uChatServer.h"
+#include "uDemoSeed.h"
+#include "uServerDatabase.h"
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QtTest>
+
+const QString TTestServer::Password = QStringLiteral("t3st-pass");
+
+TTestServer::TTestServer(const std::function<void(TServerSettings&)>& tweak) {
+    FSettings.ListenPort = 0;
+    FSettings.DatabaseFile = FDir.filePath(QStringLiteral("chat.db"));
+    FSettings.PasswordIterations = 1000; // fast logins; the format is the same
+    FSettings.PublishRoot = FDir.filePath(QStringLiteral("ftproot"));
+    if (tweak)
+        tweak(FSettings);
+    SetPathInfoBinPath(FDir.path());
+    FDb = std::make_unique<TServerDatabase>();
+    QString error;
+    if (!FDb->Open(FSettings, &error) || !FDb->InitSchema(&error) ||
+        !SeedDemo(*FDb, Password, FSettings.PasswordIterations, &error))
+        qFatal("test server: %s", qPrintable(error));
+    FServer = std::make_unique<TChatServer>(FSettings, *FDb);
+    if (!FServer->Listen(&error))
+        qFatal("test server: %s", qPrintable(error));
+}
+
+TTestServer::~TTestServer() = default;
+
+quint16 TTestServer::Port() const {
+    return FServer->Port();
+}
+
+QString TTestServer::Dump(const QString& sql) {
+    QSqlQuery q(FDb->Db());
+    QStringList rows;
+    if (!q.exec(sql))
+        return QStringLiteral("error");
+    while (q.next()) {
+        QStringList cells;
+        for (int i = 0; i < q.record().count(); ++i)
+            cells << q.value(i).toString();
+        rows << cells.join(QLatin1Char('|'));
+    }
+    return rows.join(QLatin1Char('\n'));
+}
+
+TRawClient::TRawClient(quint16 port)
+    : FSocket(std::make_unique<QTcpSocket>()) {
+    QObject::connect(FSocket.get(), &QTcpSocket::readyRead, [this] { Read(); });
+    FSocket->connectToHost(QHostAddress::LocalHost, port);
+    QTRY_VERIFY_WITH_TIMEOUT(FSocket->state() == QAbstractSocket::ConnectedState, 5000);
+}
+
+void TRawClient::Read() {
+    FBuffer += FSocket->readAll();
+    qsizetype zero;
+    while ((zero = FBuffer.indexOf('\0')) >= 0) {
+        const QString text = gbk::Decode(QByteArrayView(FBuffer.constData(), zero));
+        FBuffer.remove(0, zero + 1);
+        int code = 0, version = 0;
+        QString data;
+        if (!ResolveProtocolData(text, code, data, version))
+            continue;
+        FPackets.append({code, wire::ParseObject(data)});
+    }
+}
+
+void TRawClient::Send(int code, const QString& inner, int version) {
+    QString envelope = BuildProtocolData(code, inner);
+    if (version != protocol::ProtocolVersion)
+        envelope = wire::TJsonWriter()
+                       .Add("protocol", code)
+                       .Add("data", inner)
+                       .Add("version", version)
+                       .Text();
+    QByteArray bytes = gbk::Encode(envelope);
+    bytes.append('\0');
+    SendBytes(bytes);
+}
+
+void TRawClient::SendBytes(const QByteArray& bytes) {
+    FSocket->write(bytes);
+    FSocket->flush();
+}
+
+std::optional<QJsonObject> TRawClient::Wait(int code, int timeoutMs) {
+    auto take = [&]() -> std::optional<QJsonObject> {
+        for (int i = 0; i < FPackets.size(); ++i)
+            if (FPackets[i].Code == code)
+                return FPackets.takeAt(i).Inner;
+        return std::nullopt;
+    };
+    std::optional<QJsonObject> found;
+    (void)QTest::qWaitFor([&] { return (found = take()).has_value() || !IsConnected(); },
+                          timeoutMs);
+    if (!found)
+        found = take();
+    return found;
+}
+
+bool TRawClient::Sync() {
+    Send(protocol::HEARTBEAT, QStringLiteral("{}"));
+    return Wait(protocol::HEARTBEAT).has_value();
+}
+
+QList<QJsonObject> TRawClient::Received(int code) const {
+    QList<QJsonObject> out;
+    for (const TPacket& p : FPackets)
+        if (p.Code == code)
+            out.append(p.Inner);
+    return out;
+}
+
+int TRawClient::Login(const QString& userId, const QString& password, int version) {
+    Send(protocol::LOGIN, wire::TJsonWriter().Add("userid", userId).Add("userpwd", password).Text(),
+         version);
+    const auto answer = Wait(protocol::LOGIN);
+    if (!answer)
+        return -1;
+    LoginAnswer = *answer;
+    UserId = userId;
+    return wire::Int(*answer, QLatin1String("errorid"));
+}
+
+bool TRawClient::Join(const QString& userId) {
+    if (Login(userId, TTestServer::Password) != 0)
+        return false;
+    Send(protocol::CONNECT, QStringLiteral("{}"));
+    return Wait(protocol::ROOM_LIST).has_value();
+}
+
+bool TRawClient::Enter(int roomId, const QString& roomPwd) {
+    Send(protocol::ENTER_ROOM,
+         wire::TJsonWriter().Add("roomid", roomId).Add("roompwd", roomPwd).Text());
+    // Others' entries arrive with the same code; the own one (or a refusal) ends the wait.
+    while (const auto answer = Wait(protocol::ENTER_ROOM)) {
+        if (!wire::Bool(*answer, QLatin1String("ok")))
+            return false;
+        if (wire::Str(*answer, QLatin1String("userid")).compare(UserId, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+bool TRawClient::WaitDisconnected(int timeoutMs) {
+    return QTest::qWaitFor([&] { return !IsConnected(); }, timeoutMs);
+}

@@ -1,0 +1,79 @@
+#pragma once
+
+// An in-process chat server on an ephemeral port over a fresh SQLite file with the demo data,
+// and a raw client that speaks the wire format (GBK, one zero byte per packet).
+
+#include "uAccount.h"
+#include "uServerSettings.h"
+
+#include <QJsonObject>
+#include <QList>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class TChatServer;
+class TServerDatabase;
+
+class TTestServer {
+public:
+    static const QString Password; // the demo password of these tests
+
+    explicit TTestServer(const std::function<void(TServerSettings&)>& tweak = {});
+    ~TTestServer();
+
+    TChatServer& Server() { return *FServer; }
+    TServerDatabase& Db() { return *FDb; }
+    quint16 Port() const;
+    QString Dir() const { return FDir.path(); }
+    const TServerSettings& Settings() const { return FSettings; }
+    // One text column of a query, rows joined by "\n" (state snapshots for the tests).
+    QString Dump(const QString& sql);
+
+private:
+    QTemporaryDir FDir;
+    TServerSettings FSettings;
+    std::unique_ptr<TServerDatabase> FDb;
+    std::unique_ptr<TChatServer> FServer;
+};
+
+struct TPacket {
+    int Code = 0;
+    QJsonObject Inner;
+};
+
+class TRawClient {
+public:
+    explicit TRawClient(quint16 port);
+
+    void Send(int code, const QString& inner, int version = 34);
+    void SendBytes(const QByteArray& bytes);
+    // Logs in and returns the errorid (-1 without an answer).
+    int Login(const QString& userId, const QString& password, int version = 34);
+    // Logs in and sends Connect, waiting for the room list.
+    bool Join(const QString& userId);
+    bool Enter(int roomId, const QString& roomPwd = QString());
+
+    // Waits for the next not yet taken packet of `code`.
+    std::optional<QJsonObject> Wait(int code, int timeoutMs = 5000);
+    // A heartbeat round trip: everything the server wrote before it has arrived afterwards.
+    bool Sync();
+    // Packets of `code` received and not taken.
+    QList<QJsonObject> Received(int code) const;
+    int Count(int code) const { return Received(code).size(); }
+    void Clear() { FPackets.clear(); }
+    bool WaitDisconnected(int timeoutMs = 5000);
+    bool IsConnected() const { return FSocket->state() == QAbstractSocket::ConnectedState; }
+    QTcpSocket& Socket() { return *FSocket; }
+    QJsonObject LoginAnswer;
+    QString UserId;
+
+private:
+    void Read();
+
+    std::unique_ptr<QTcpSocket> FSocket;
+    QByteArray FBuffer;
+    QList<TPacket> FPackets;
+};

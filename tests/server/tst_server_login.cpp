@@ -1,0 +1,135 @@
+// Login outcomes, one live session per account, the stored password form and the login log.
+
+#include "TestServer.h"
+#include "link/uProtocolConstant.h"
+#include "link/uWireJson.h"
+#include "uChatServer.h"
+#include "uPasswordHash.h"
+
+#include <QtTest>
+
+using namespace protocol;
+
+class TestLogin : public QObject {
+    Q_OBJECT
+
+private slots:
+    void outcomes_data() {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<int>("version");
+        QTest::addColumn<int>("errorid");
+        QTest::newRow("success") << "kh01" << TTestServer::Password << 34 << 0;
+        QTest::newRow("id in other case") << "KH01" << TTestServer::Password << 34 << 0;
+        QTest::newRow("unknown account") << "nobody" << TTestServer::Password << 34 << 5;
+        QTest::newRow("wrong password") << "kh01"
+                                        << "wrong" << 34 << 5;
+        QTest::newRow("empty password") << "kh01"
+                                        << "" << 34 << 5;
+        QTest::newRow("login restricted") << "kh03" << TTestServer::Password << 34 << 6;
+        QTest::newRow("restricted, wrong password") << "kh03"
+                                                    << "wrong" << 34 << 5;
+        QTest::newRow("client too old") << "kh01" << TTestServer::Password << 33 << 4;
+    }
+
+    void outcomes() {
+        QFETCH(QString, user);
+        QFETCH(QString, password);
+        QFETCH(int, version);
+        QFETCH(int, errorid);
+        TTestServer server;
+        TRawClient client(server.Port());
+        QCOMPARE(client.Login(user, password, version), errorid);
+        QCOMPARE(server.Server().Online(user) != nullptr, errorid == 0);
+    }
+
+    void answerCarriesProfileAndSettings() {
+        TTestServer server([](TServerSettings& s) {
+            s.FtpPassword = QStringLiteral("ftp-secret");
+            s.ImageWebRoot = QStringLiteral("http://files/images/");
+        });
+        TRawClient client(server.Port());
+        QCOMPARE(client.Login(QStringLiteral("kh02"), TTestServer::Password), 0);
+        const QJsonObject& a = client.LoginAnswer;
+        QCOMPARE(wire::Str(a, QLatin1String("nickname")), QStringLiteral("客户李四"));
+        QCOMPARE(wire::Int(a, QLatin1String("usertype")), 1);
+        QCOMPARE(wire::Str(a, QLatin1String("deptid")), QStringLiteral("01"));
+        QCOMPARE(wire::Str(a, QLatin1String("deptname")), QStringLiteral("演示部门"));
+        QVERIFY(wire::Bool(a, QLatin1String("fromuseribteach")));
+        QCOMPARE(wire::Str(a, QLatin1String("ftppwd")), QStringLiteral("ftp-secret"));
+        QCOMPARE(wire::Str(a, QLatin1String("imagewebroot")),
+                 QStringLiteral("http://files/images/"));
+        QCOMPARE(wire::Int(a, QLatin1String("phonemescount")), 10);
+        const QJsonObject list = wire::ParseObject(wire::Str(a, QLatin1String("userlist")));
+        QCOMPARE(wire::Array(list, QLatin1String("userlist")).size(), 4);
+    }
+
+    void requestsBeforeLoginGetNothing() {
+        TTestServer server;
+        TRawClient client(server.Port());
+        client.Send(CONNECT, QStringLiteral("{}"));
+        client.Send(HEARTBEAT, QStringLiteral("{}"));
+        client.Send(IM_FRIEND_LIST, QStringLiteral("{}"));
+        QCOMPARE(client.Login(QStringLiteral("kh01"), TTestServer::Password), 0);
+        QVERIFY(client.Sync());
+        QCOMPARE(client.Count(ROOM_LIST), 0);
+        QCOMPARE(client.Count(IM_FRIEND_LIST), 0);
+    }
+
+    void aLiveSessionKeepsItsAccount() {
+        TTestServer server;
+        TRawClient first(server.Port()), second(server.Port());
+        QCOMPARE(first.Login(QStringLiteral("zj01"), TTestServer::Password), 0);
+        QVERIFY(first.Sync());
+        QCOMPARE(second.Login(QStringLiteral("zj01"), TTestServer::Password), 1);
+        QVERIFY(first.Sync());
+    }
+
+    void aStaleSessionIsReplaced() {
+        // Nobody counts as live, as after a network loss that left the old socket open.
+        TTestServer server([](TServerSettings& s) { s.LiveWindowMs = 0; });
+        TRawClient first(server.Port()), second(server.Port());
+        QCOMPARE(first.Login(QStringLiteral("zj01"), TTestServer::Password), 0);
+        QCOMPARE(second.Login(QStringLiteral("zj01"), TTestServer::Password), 0);
+        QVERIFY(first.WaitDisconnected());
+        QVERIFY(second.Sync());
+        QCOMPARE(
+            server.Dump(QStringLiteral("SELECT COUNT(*) FROM t_login_log WHERE operid = 'zj01'")),
+            QStringLiteral("1"));
+    }
+
+    void aLegacyPlainPasswordIsReplacedByItsHash() {
+        TTestServer server;
+        server.Dump(
+            QStringLiteral("UPDATE t_operator SET Password = 'plain-old' WHERE OperID = 'kh01'"));
+        {
+            TRawClient client(server.Port());
+            QCOMPARE(client.Login(QStringLiteral("kh01"), QStringLiteral("plain-old")), 0);
+        }
+        const QString stored =
+            server.Dump(QStringLiteral("SELECT Password FROM t_operator WHERE OperID = 'kh01'"));
+        QVERIFY(stored.startsWith(QLatin1String("pbkdf2$sha256$")));
+        QVERIFY(passwordhash::Verify(QStringLiteral("plain-old"), stored));
+        QVERIFY(!passwordhash::Verify(QStringLiteral("plain-ol"), stored));
+        QVERIFY(
+            !passwordhash::Verify(QStringLiteral("x"), QStringLiteral("pbkdf2$sha256$1$zz$00")));
+    }
+
+    void everyStayOnlineIsLogged() {
+        TTestServer server;
+        {
+            TRawClient client(server.Port());
+            QCOMPARE(client.Login(QStringLiteral("kh01"), TTestServer::Password), 0);
+            QVERIFY(client.Sync());
+        }
+        QTRY_COMPARE(server.Dump(QStringLiteral(
+                         "SELECT operid FROM t_login_log WHERE DownLoginDate IS NOT NULL")),
+                     QStringLiteral("kh01"));
+        QCOMPARE(
+            server.Dump(QStringLiteral("SELECT logintimes FROM t_operator WHERE OperID = 'kh01'")),
+            QStringLiteral("1"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLogin)
+#include "tst_server_login.moc"
