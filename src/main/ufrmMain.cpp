@@ -625,18 +625,24 @@ void TfrmMain::DoImImageStored(const QString& FileName, const QString& UserID) {
     FAppClient->SendIMImageUploadEnd(UserID, FileName);
 }
 
-QWidget* TfrmMain::ShowTalkForm(const QString& UserID, bool IsUserDo) {
-    QWidget* form = FTalkFormList.FindOrAdd(UserID, [&]() -> QWidget* {
-        return TalkFormOpener() ? TalkFormOpener()(*this, UserID) : nullptr;
-    });
+// The user's window from the registry, made by the opener and registered when absent.
+static QWidget* ShowRegistered(TWindowRegistry<QWidget>& Registry,
+                               const TfrmMain::TWindowOpener& Opener, TfrmMain& Main,
+                               const QString& UserID, bool ToFront) {
+    QWidget* form = Registry.FindOrAdd(
+        UserID, [&]() -> QWidget* { return Opener ? Opener(Main, UserID) : nullptr; });
     if (form) {
         form->show();
-        if (IsUserDo) {
+        if (ToFront) {
             form->raise();
             form->activateWindow();
         }
     }
     return form;
+}
+
+QWidget* TfrmMain::ShowTalkForm(const QString& UserID, bool IsUserDo) {
+    return ShowRegistered(FTalkFormList, TalkFormOpener(), *this, UserID, IsUserDo);
 }
 
 QWidget* TfrmMain::FindTalkForm(const QString& UserID) const {
@@ -648,15 +654,7 @@ void TfrmMain::RemoveTalkForm(QWidget* TalkForm) {
 }
 
 QWidget* TfrmMain::ShowFileShareForm(const QString& UserID) {
-    QWidget* form = FFileShareFormList.FindOrAdd(UserID, [&]() -> QWidget* {
-        return FileShareFormOpener() ? FileShareFormOpener()(*this, UserID) : nullptr;
-    });
-    if (form) {
-        form->show();
-        form->raise();
-        form->activateWindow();
-    }
-    return form;
+    return ShowRegistered(FFileShareFormList, FileShareFormOpener(), *this, UserID, true);
 }
 
 QWidget* TfrmMain::FindFileShareForm(const QString& UserID) const {

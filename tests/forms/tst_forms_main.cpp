@@ -87,6 +87,8 @@ private slots:
     void forcedLogoutWithoutPopup();
     void tabs();
     void uploadNotifications();
+    void windowRegistries();
+    void noticesAndResults();
     void friendTree();
     void closeSequence();
 
@@ -403,6 +405,98 @@ void TstFormsMain::uploadNotifications() {
     worker.join();
     QCOMPARE(c.PendingSendCount(), before); // queued: nothing ran on the worker
     QTRY_COMPARE(c.PendingSendCount(), before + 2);
+}
+
+void TstFormsMain::windowRegistries() {
+    TfrmMain main;
+    SetUser(main.AppClient(), "kh01", 1, "0,89");
+    QVERIFY(!main.ShowTalkForm("zj01", true)); // no conversation window type yet: nothing opens
+    QStringList opened;
+    const auto opener = [&](TfrmMain& Main, const QString& UserID) -> QWidget* {
+        opened << UserID;
+        return new QWidget(&Main, Qt::Window);
+    };
+    TfrmMain::SetTalkFormOpener(opener);
+    TfrmMain::SetFileShareFormOpener(opener);
+    QWidget* talk = main.ShowTalkForm("zj01", false);
+    QVERIFY(talk && talk->isVisible());
+    QCOMPARE(main.ShowTalkForm("ZJ01", true), talk);
+    QCOMPARE(main.FindTalkForm("Zj01"), talk);
+    QVERIFY(!main.FindFileShareForm("zj01")); // the two registries are apart
+    main.Action("mnMyShareFile")->trigger();
+    QWidget* share = main.FindFileShareForm("kh01");
+    QVERIFY(share && share->isVisible());
+    QCOMPARE(main.ShowFileShareForm("KH01"), share);
+    QCOMPARE(opened, (QStringList{"zj01", "kh01"}));
+    main.RemoveTalkForm(talk);
+    QVERIFY(!main.FindTalkForm("zj01"));
+    delete share; // a window destroyed without deregistering drops out
+    QVERIFY(!main.FindFileShareForm("kh01"));
+    TfrmMain::SetTalkFormOpener(nullptr);
+    TfrmMain::SetFileShareFormOpener(nullptr);
+}
+
+void TstFormsMain::noticesAndResults() {
+    TfrmMain main;
+    TKestAppClient& c = main.AppClient();
+    SetUser(c, "kf01", 3, "0");
+    c.MeInfo.IBTeach = true;
+    c.MeInfo.Vipedate = QDate::currentDate().addDays(2).toString("yyyy-MM-dd");
+    QStringList popups;
+    main.ShowHintNotice = [&](const QString& Title, const QString& Html) {
+        popups << Title + "|" + Html;
+        return nullptr;
+    };
+    RaiseLogin(main, 0);
+    popups.clear();
+
+    c.OnRecNotice(&c, 0, 3, QStringLiteral("<b>放假</b><img src=x onerror=alert(1)>"));
+    c.OnRecNotice(&c, 0, 99, QStringLiteral("维护"));
+    c.OnRecNotice(&c, 5, 2, QStringLiteral("直播间公告")); // needs the room list: nothing yet
+    c.OnRecNotice(&c, 0, 7, QStringLiteral("?"));
+    QCOMPARE(popups.size(), 2);
+    QVERIFY(popups[0].startsWith(QStringLiteral("系统公告|")));
+    QVERIFY2(popups[0].contains("<b>放假</b>") && !popups[0].contains("onerror"),
+             qPrintable(popups[0]));
+    QVERIFY(popups[1].startsWith(QStringLiteral("系统通知|")));
+    QFile notice(PathInfo().GetDeptNoticeFile("kf01"));
+    QVERIFY(notice.open(QIODevice::ReadOnly));
+    QVERIFY(gbk::Decode(notice.readAll()).contains(QStringLiteral("放假")));
+
+    TPhoneMesItem sent;
+    sent.IsSendOk = true;
+    main.StatusPanel(1)->clear();
+    c.OnRecPhoneMes(&c, sent);
+    QCOMPARE(main.StatusPanel(1)->text(), QStringLiteral("账号：kf01"));
+    sent.IsSendOk = false;
+    c.OnRecPhoneMes(&c, sent);
+    QVERIFY(popups[2].startsWith(QStringLiteral("系统提示|")) &&
+            popups[2].contains("短信发送成功！"));
+    QVERIFY(popups[3].contains(QStringLiteral("短信发送失败，请联系管理员！")));
+    main.StatusPanel(2)->clear();
+    c.OnDecreaseCmsCount(&c);
+    QCOMPARE(main.StatusPanel(2)->text(), c.MeInfo.NickName);
+
+    auto room = std::make_unique<TRoomItem>();
+    room->RoomName = QStringLiteral("早盘");
+    room->WorkUser = "KF01";
+    c.OnCreateRoom(&c, std::move(room), QString());
+    auto other = std::make_unique<TRoomItem>();
+    other->WorkUser = "zj01";
+    c.OnCreateRoom(&c, std::move(other), QString());
+    c.OnCreateRoom(&c, nullptr, QStringLiteral("名称重复"));
+    QCOMPARE(FBoxes.size(), 1);
+    QCOMPARE(FBoxes[0].Text, QStringLiteral("创建直播间[早盘]成功！"));
+    QCOMPARE(FBoxes[0].Icon, TMsgIcon::Information);
+
+    // The VIP warning repeats on the hour timer with the days left.
+    QVERIFY(main.tmrHour->isActive());
+    main.tmrHour->setInterval(10);
+    QSignalSpy hour(main.tmrHour, &QTimer::timeout);
+    QVERIFY(hour.wait(5000));
+    QVERIFY2(popups.last().startsWith(QStringLiteral("温馨提醒|")) &&
+                 popups.last().contains(QStringLiteral("即将在2天后到期")),
+             qPrintable(popups.last()));
 }
 
 void TstFormsMain::friendTree() {
