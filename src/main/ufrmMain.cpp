@@ -601,8 +601,20 @@ void TfrmMain::DoRecPhoneMes(bool IsSendOk) {
 }
 
 void TfrmMain::TmrShowTimeTimer() {
+    const TKestAppClient& c = *FAppClient;
+    const bool expert = c.MeInfo.UserType == 2;
+    const QDateTime now = Clock();
     ++FTryNoticeTimes;
-    FStatusPanels[4]->setText(ClockText(Clock()));
+    if (ShowHintNotice && FTryNoticeTimes == RecommendAfterSeconds && !expert &&
+        !c.notice.trimmed().isEmpty())
+        ShowHintNotice(QStringLiteral("近期推荐"), RecommendHtml(RenderReceivedContent(c.notice)));
+    FStatusPanels[4]->setText(ClockText(now));
+    const std::optional<TTimedTip> tip = expert ? std::nullopt : TimedTipAt(now.time());
+    if (ShowHintNotice && tip) {
+        const QString html = GetSysNotice(tip->PType);
+        if (!html.isEmpty())
+            ShowHintNotice(tip->Title, html);
+    }
 }
 
 void TfrmMain::tmrHourTimer() {

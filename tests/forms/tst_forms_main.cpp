@@ -3,6 +3,7 @@
 
 #include "link/uKestAppClient.h"
 #include "main/uLoginValues.h"
+#include "main/uSysNotice.h"
 #include "main/ufrmFriendTree.h"
 #include "main/ufrmMain.h"
 #include "platform/uMessageBox.h"
@@ -89,6 +90,7 @@ private slots:
     void uploadNotifications();
     void windowRegistries();
     void noticesAndResults();
+    void clockAndTimedHints();
     void friendTree();
     void closeSequence();
 
@@ -302,6 +304,13 @@ void TstFormsMain::reconnectTicksAndGiveUp() {
     QCOMPARE(main.StatusPanel(0)->text(), QStringLiteral("当前状态：断开"));
     QVERIFY(!main.tmrTryConnect->isActive());
 
+    // The button logs in again.
+    QTcpServer server;
+    QVERIFY(server.listen(QHostAddress::LocalHost));
+    c.SetPortOverride(server.serverPort());
+    QTest::mouseClick(main.BtnTryConnect, Qt::LeftButton);
+    QTRY_VERIFY(server.hasPendingConnections());
+
     RaiseLogin(main, 0);
     QVERIFY(main.PlTryConnectWait->isHidden());
     QCOMPARE(main.StatusPanel(0)->text(), QStringLiteral("当前状态：连接"));
@@ -497,6 +506,37 @@ void TstFormsMain::noticesAndResults() {
     QVERIFY2(popups.last().startsWith(QStringLiteral("温馨提醒|")) &&
                  popups.last().contains(QStringLiteral("即将在2天后到期")),
              qPrintable(popups.last()));
+}
+
+void TstFormsMain::clockAndTimedHints() {
+    SetSysNoticeReader([](int PType) {
+        return PType == 3 ? QStringList{QStringLiteral("止损要严格")} : QStringList();
+    });
+    for (const int type : {1, 2}) {
+        TfrmMain main;
+        TKestAppClient& c = main.AppClient();
+        SetUser(c, "u1", type, "0");
+        c.notice = QStringLiteral("关注螺纹钢");
+        QStringList popups;
+        main.ShowHintNotice = [&](const QString& Title, const QString& Html) {
+            popups << Title + "|" + Html;
+            return nullptr;
+        };
+        main.Clock = [] { return QDateTime(QDate(2026, 3, 2), QTime(10, 20)); };
+        RaiseLogin(main, 0);
+        main.TmrShowTime->setInterval(1);
+        QTRY_VERIFY(main.TryNoticeTimes() > 31);
+        QVERIFY(main.StatusPanel(4)->text().startsWith(QStringLiteral("2026年3月2日  ")));
+        QVERIFY(main.StatusPanel(4)->text().endsWith(QStringLiteral("  10:20:00")));
+        if (type == 2) {
+            QVERIFY2(popups.isEmpty(), qPrintable(popups.join('\n'))); // experts get no hints
+            continue;
+        }
+        QCOMPARE(popups.filter(QStringLiteral("近期推荐|")).size(), 1);
+        QVERIFY(popups.filter(QStringLiteral("近期推荐|")).first().contains("关注螺纹钢"));
+        QVERIFY(popups.filter(QStringLiteral("投资技巧|")).first().contains("止损要严格"));
+    }
+    SetSysNoticeReader(nullptr);
 }
 
 void TstFormsMain::friendTree() {

@@ -23,6 +23,8 @@ private slots:
     void userTypeMenus_data();
     void userTypeMenus();
     void statusTexts();
+    void timedTips_data();
+    void timedTips();
     void vipWarning_data();
     void vipWarning();
     void reconnectSequence();
@@ -137,6 +139,29 @@ void TstFormsMainRules::statusTexts() {
     const QString clock = ClockText(QDateTime(QDate(2026, 1, 5), QTime(9, 3, 7)));
     QVERIFY2(clock.startsWith(QStringLiteral("2026年1月5日  ")), qPrintable(clock));
     QVERIFY2(clock.endsWith(QStringLiteral("  09:03:07")), qPrintable(clock));
+}
+
+void TstFormsMainRules::timedTips_data() {
+    QTest::addColumn<QTime>("time");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<int>("ptype");
+    QTest::newRow("10:20") << QTime(10, 20) << QStringLiteral("投资技巧") << 3;
+    QTest::newRow("11:15") << QTime(11, 15) << QStringLiteral("温馨提醒") << 1;
+    QTest::newRow("13:15") << QTime(13, 15) << QStringLiteral("投资技巧") << 3;
+    QTest::newRow("14:45") << QTime(14, 45) << QStringLiteral("温馨提醒") << 2;
+    QTest::newRow("a second late") << QTime(10, 20, 1) << QString() << -1;
+    QTest::newRow("milliseconds do not matter")
+        << QTime(14, 45, 0, 900) << QStringLiteral("温馨提醒") << 2;
+    QTest::newRow("evening") << QTime(22, 45) << QString() << -1;
+}
+
+void TstFormsMainRules::timedTips() {
+    QFETCH(QTime, time);
+    QFETCH(QString, title);
+    QFETCH(int, ptype);
+    const std::optional<TTimedTip> tip = TimedTipAt(time);
+    QCOMPARE(tip ? tip->Title : QString(), title);
+    QCOMPARE(tip ? tip->PType : -1, ptype);
 }
 
 void TstFormsMainRules::vipWarning_data() {
