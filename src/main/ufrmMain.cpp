@@ -147,6 +147,10 @@ void TfrmMain::BuildControls() {
     tvFriend = new TFriendTree(*FAppClient, friends);
     friendsLayout->addWidget(edSearch);
     friendsLayout->addWidget(tvFriend, 1);
+    connect(tvFriend, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* Node) {
+        if (const TMeInfo* info = TFriendTree::NodeInfo(Node))
+            ShowTalkForm(info->UserId, true);
+    });
     left->addWidget(friends, 1);
     layout->addWidget(FLeftColumn);
 

@@ -585,6 +585,15 @@ void TstFormsMain::friendTree() {
     QCOMPARE(experts->text(0), QStringLiteral("我的专家[1/2]"));
     QCOMPARE(alerts.size(), 1); // a customer hears only of experts coming online
 
+    // Double-clicking a friend opens the conversation; a group node opens nothing.
+    TfrmMain::SetTalkFormOpener(
+        [](TfrmMain& Main, const QString&) { return new QWidget(&Main, Qt::Window); });
+    emit tree->itemDoubleClicked(experts, 0);
+    QVERIFY(!main.FindTalkForm("zj01"));
+    emit tree->itemDoubleClicked(experts->child(0), 0);
+    QVERIFY(main.FindTalkForm("zj01"));
+    TfrmMain::SetTalkFormOpener(nullptr);
+
     c.OnUserState(&c, 2, "nobody", QStringLiteral("x"), true);
     QCOMPARE(alerts.size(), 1);
     main.Action("mnOpenMessage")->setChecked(false);
