@@ -1,6 +1,209 @@
+// Room behaviour: entry rules, fan-out with the sender's echo, private messages, replay as
+// history, and identities taken from the session.
+
+#include "TestServer.h"
+#include "link/uProtocolConstant.h"
+#include "link/uWireJson.h"
+#include "uChatServer.h"
+
+#include <QJsonArray>
 #include <QtTest>
-class T : public QObject {
+
+using namespace protocol;
+
+namespace {
+
+QString Message(int roomId, const QString& content, const QString& toUser = QString()) {
+    return wire::TJsonWriter()
+        .Add("deptid", "99")
+        .Add("roomid", roomId)
+        .Add("fromusertype", 99)
+        .Add("fromuseribteach", true)
+        .Add("fromuser", "admin")
+        .Add("fromnickname", "forged")
+        .Add("touser", toUser)
+        .Add("content", content)
+        .Add("font", "{}")
+        .Add("isalone", !toUser.isEmpty())
+        .Add("imgdata", "")
+        .Text();
+}
+
+} // namespace
+
+class TestRooms : public QObject {
     Q_OBJECT
+
+private slots:
+    void entryRules_data() {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<int>("room");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<bool>("ok");
+        // Room 2 belongs to zj02 and has the demo password.
+        QTest::newRow("open room") << "kh01" << 1 << "" << true;
+        QTest::newRow("protected, no password") << "kh01" << 2 << "" << false;
+        QTest::newRow("protected, wrong password") << "kh01" << 2 << "nope" << false;
+        QTest::newRow("protected, right password") << "kh01" << 2 << TTestServer::Password << true;
+        QTest::newRow("vip customer is not asked") << "kh02" << 2 << "" << true;
+        QTest::newRow("own expert is not asked") << "zj02" << 2 << "" << true;
+        QTest::newRow("other expert is asked") << "zj01" << 2 << "" << false;
+        QTest::newRow("customer service is not asked") << "kf01" << 2 << "" << true;
+        QTest::newRow("adviser is asked") << "gw01" << 2 << "" << false;
+        QTest::newRow("no such room") << "kh01" << 77 << "" << false;
+    }
+
+    void entryRules() {
+        QFETCH(QString, user);
+        QFETCH(int, room);
+        QFETCH(QString, password);
+        QFETCH(bool, ok);
+        TTestServer server;
+        TRawClient client(server.Port());
+        QVERIFY(client.Join(user));
+        QCOMPARE(client.Enter(room, password), ok);
+    }
+
+    void blacklistedUsersStayOut() {
+        TTestServer server;
+        server.Dump(QStringLiteral("UPDATE vx_room SET BackList = '|KH01|' WHERE RoomID = 1"));
+        TRawClient client(server.Port());
+        QVERIFY(client.Join(QStringLiteral("kh01")));
+        QVERIFY(!client.Enter(1));
+    }
+
+    void entryAnnouncesTheNewcomerAndListsTheMembers() {
+        TTestServer server;
+        TRawClient expert(server.Port()), customer(server.Port());
+        QVERIFY(expert.Join(QStringLiteral("zj01")));
+        QVERIFY(expert.Enter(1));
+        QVERIFY(customer.Join(QStringLiteral("kh01")));
+        QVERIFY(customer.Enter(1));
+        const auto seen = expert.Wait(ENTER_ROOM);
+        QVERIFY(seen);
+        QCOMPARE(wire::Str(*seen, QLatin1String("userid")), QStringLiteral("kh01"));
+        QCOMPARE(wire::Int(*seen, QLatin1String("usercount")), 2);
+        QVERIFY(wire::Bool(*seen, QLatin1String("isonline")));
+        const auto users = customer.Wait(ROOM_USER_LIST);
+        QVERIFY(users);
+        const QJsonArray list = wire::Array(
+            wire::ParseObject(wire::Str(*users, QLatin1String("data"))), QLatin1String("userlist"));
+        QCOMPARE(list.size(), 2);
+        customer.Send(EXIT_ROOM, wire::TJsonWriter().Add("roomid", 1).Text());
+        const auto left = expert.Wait(EXIT_ROOM);
+        QVERIFY(left);
+        QCOMPARE(wire::Int(*left, QLatin1String("usercount")), 1);
+    }
+
+    void aMessageReachesEveryMemberAndEchoesWithTheSessionsIdentity() {
+        TTestServer server;
+        TRawClient a(server.Port()), b(server.Port()), c(server.Port()), outside(server.Port());
+        QVERIFY(a.Join(QStringLiteral("kh01")));
+        QVERIFY(b.Join(QStringLiteral("zj01")));
+        QVERIFY(c.Join(QStringLiteral("kf01")));
+        QVERIFY(outside.Join(QStringLiteral("kh02")));
+        for (TRawClient* m : {&a, &b, &c})
+            QVERIFY(m->Enter(1));
+        a.Send(SEND_MES, Message(1, QStringLiteral("你好 \"/\\ <b>")));
+        for (TRawClient* m : {&a, &b, &c}) {
+            const auto got = m->Wait(SEND_MES);
+            QVERIFY(got);
+            QCOMPARE(wire::Str(*got, QLatin1String("content")), QStringLiteral("你好 \"/\\ <b>"));
+            QCOMPARE(wire::Str(*got, QLatin1String("fromuser")), QStringLiteral("kh01"));
+            QCOMPARE(wire::Str(*got, QLatin1String("fromnickname")), QStringLiteral("客户张三"));
+            QCOMPARE(wire::Int(*got, QLatin1String("fromusertype")), 1);
+            QVERIFY(!wire::Bool(*got, QLatin1String("fromuseribteach")));
+            QCOMPARE(wire::Str(*got, QLatin1String("deptid")), QStringLiteral("01"));
+            QVERIFY(!wire::Bool(*got, QLatin1String("Ishistory")));
+            QVERIFY(!wire::Str(*got, QLatin1String("createdate")).isEmpty());
+        }
+        QVERIFY(outside.Sync());
+        QCOMPARE(outside.Count(SEND_MES), 0);
+        // Not a member: nothing is relayed.
+        outside.Send(SEND_MES, Message(1, QStringLiteral("from outside")));
+        QVERIFY(outside.Sync());
+        QVERIFY(a.Sync());
+        QCOMPARE(a.Count(SEND_MES), 0);
+    }
+
+    void privateMessagesReachOnlyTheirTwoParties() {
+        TTestServer server;
+        TRawClient a(server.Port()), b(server.Port()), c(server.Port());
+        QVERIFY(a.Join(QStringLiteral("kh01")));
+        QVERIFY(b.Join(QStringLiteral("zj01")));
+        QVERIFY(c.Join(QStringLiteral("kh02")));
+        for (TRawClient* m : {&a, &b, &c})
+            QVERIFY(m->Enter(1));
+        a.Send(SEND_MES, Message(1, QStringLiteral("just us"), QStringLiteral("ZJ01")));
+        for (TRawClient* m : {&a, &b}) {
+            const auto got = m->Wait(SEND_MES);
+            QVERIFY(got);
+            QVERIFY(wire::Bool(*got, QLatin1String("isalone")));
+            QCOMPARE(wire::Str(*got, QLatin1String("touser")), QStringLiteral("zj01"));
+            QCOMPARE(wire::Int(*got, QLatin1String("tousertype")), 2);
+        }
+        QVERIFY(c.Sync());
+        QCOMPARE(c.Count(SEND_MES), 0);
+
+        // Never replayed to anyone, unlike the public one that follows.
+        a.Send(SEND_MES, Message(1, QStringLiteral("public")));
+        QVERIFY(a.Wait(SEND_MES));
+        TRawClient late(server.Port());
+        QVERIFY(late.Join(QStringLiteral("gw01")));
+        QVERIFY(late.Enter(1));
+        QVERIFY(late.Sync());
+        const QList<QJsonObject> replay = late.Received(SEND_MES);
+        QCOMPARE(replay.size(), 1);
+        QCOMPARE(wire::Str(replay[0], QLatin1String("content")), QStringLiteral("public"));
+    }
+
+    void enteringReplaysTheLastItemsAsHistory() {
+        TTestServer server([](TServerSettings& s) { s.ReplayCount = 3; });
+        TRawClient expert(server.Port());
+        QVERIFY(expert.Join(QStringLiteral("zj01")));
+        QVERIFY(expert.Enter(1));
+        for (int i = 1; i <= 4; ++i) {
+            expert.Send(SEND_MES, Message(1, QStringLiteral("m%1").arg(i)));
+            QVERIFY(expert.Wait(SEND_MES));
+        }
+        expert.Send(SEND_CMD, wire::TJsonWriter()
+                                  .Add("roomid", 1)
+                                  .Add("content", "buy")
+                                  .Add("hidestr", "IF|1")
+                                  .Add("userid", "forged")
+                                  .Text());
+        QVERIFY(expert.Wait(SEND_CMD));
+        TRawClient customer(server.Port());
+        QVERIFY(customer.Join(QStringLiteral("kh01")));
+        QVERIFY(customer.Enter(1));
+        QVERIFY(customer.Sync());
+        const QList<QJsonObject> messages = customer.Received(SEND_MES);
+        QCOMPARE(messages.size(), 2);
+        QCOMPARE(wire::Str(messages[0], QLatin1String("content")), QStringLiteral("m3"));
+        QCOMPARE(wire::Str(messages[1], QLatin1String("content")), QStringLiteral("m4"));
+        const auto order = customer.Wait(SEND_CMD);
+        QVERIFY(order);
+        QCOMPARE(wire::Str(*order, QLatin1String("fromuser")), QStringLiteral("zj01"));
+        QCOMPARE(wire::Str(*order, QLatin1String("hidestr")), QStringLiteral("IF|1"));
+        for (const QJsonObject& item : messages + QList<QJsonObject>{*order})
+            QVERIFY(wire::Bool(item, QLatin1String("Ishistory")));
+    }
+
+    void leavingByDisconnectTellsTheRoom() {
+        TTestServer server;
+        TRawClient expert(server.Port());
+        QVERIFY(expert.Join(QStringLiteral("zj01")));
+        QVERIFY(expert.Enter(1));
+        {
+            TRawClient customer(server.Port());
+            QVERIFY(customer.Join(QStringLiteral("kh01")));
+            QVERIFY(customer.Enter(1));
+        }
+        const auto left = expert.Wait(EXIT_ROOM);
+        QVERIFY(left);
+        QCOMPARE(wire::Str(*left, QLatin1String("userid")), QStringLiteral("kh01"));
+    }
 };
-QTEST_GUILESS_MAIN(T)
+
+QTEST_GUILESS_MAIN(TestRooms)
 #include "tst_server_rooms.moc"
