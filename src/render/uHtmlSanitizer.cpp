@@ -9,6 +9,8 @@
 namespace {
 
 const std::size_t MaxAttributeLength = 4096;
+// The parser recurses over nesting depth; beyond this many tags the input is shown as text.
+const qsizetype MaxTags = 20000;
 
 bool IsKept(GumboTag tag) {
     switch (tag) {
@@ -295,6 +297,8 @@ bool IsEncodedMessageText(QStringView s) {
 QString SanitizeHtml(const QString& Html) {
     if (Html.isEmpty() || IsEncodedMessageText(Html))
         return Html;
+    if (Html.count(u'<') > MaxTags)
+        return Html.toHtmlEscaped();
     const QByteArray utf8 = Html.toUtf8();
     GumboOptions options = kGumboDefaultOptions;
     options.max_errors = 0;

@@ -147,6 +147,13 @@ private slots:
         QVERIFY(safe.count(QStringLiteral("<div>")) == safe.count(QStringLiteral("</div>")));
     }
 
+    void tooManyTagsAreShownAsText() {
+        const QString html = QStringLiteral("<b>").repeated(300000) + QStringLiteral("x");
+        const QString safe = SanitizeHtml(html);
+        QVERIFY(!safe.contains(u'<'));
+        QVERIFY(safe.startsWith(QStringLiteral("&lt;b&gt;")));
+    }
+
     void receivedContentIsSanitisedBeforeFacesExpand() {
         const QString html = RenderReceivedContent(
             QStringLiteral("<img src=\"vximg:/x\">[face:02.gif]<script>y</script>"));

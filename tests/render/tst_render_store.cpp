@@ -35,6 +35,14 @@ QStringList Contents(const QList<THistoryRecord>& records) {
     return out;
 }
 
+THistoryPager Conversation(TDataManage& store, const QString& from, const QString& to) {
+    THistoryPager pager(store);
+    pager.HistoryType = HT_ImMes;
+    pager.FromUser = from;
+    pager.ToUser = to;
+    return pager;
+}
+
 QString LogText() {
     QFile f(PathInfo().LogFile());
     return f.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(f.readAll()) : QString();
@@ -101,10 +109,7 @@ private slots:
         store.SetUserID(QStringLiteral("me"));
         const QString content = "x'); DROP TABLE T_ImMessages; --<div " + QString(200000, u'a');
         QVERIFY(store.SaveIMMessage(Message("me", "p'eer", Time(1), content)));
-        THistoryPager pager(store);
-        pager.HistoryType = HT_ImMes;
-        pager.FromUser = "me";
-        pager.ToUser = "p'eer";
+        THistoryPager pager = Conversation(store, "me", "p'eer");
         QCOMPARE(Contents(pager.LoadPage(1)), QStringList{content});
     }
 
@@ -116,10 +121,7 @@ private slots:
         }
         TDataManage again;
         again.SetUserID(QStringLiteral("me"));
-        THistoryPager pager(again);
-        pager.HistoryType = HT_ImMes;
-        pager.FromUser = "me";
-        pager.ToUser = "peer";
+        THistoryPager pager = Conversation(again, "me", "peer");
         QCOMPARE(pager.DataCount(), 1);
     }
 
@@ -133,10 +135,7 @@ private slots:
             QFile::copy(PathInfo().GetUserRecordDataFile("maker"), PathInfo().RecordDataFile()));
         TDataManage store;
         store.SetUserID(QStringLiteral("fresh"));
-        THistoryPager pager(store);
-        pager.HistoryType = HT_ImMes;
-        pager.FromUser = "a";
-        pager.ToUser = "b";
+        THistoryPager pager = Conversation(store, "a", "b");
         QCOMPARE(Contents(pager.LoadPage(1)), QStringList{"from template"});
     }
 
@@ -253,10 +252,7 @@ private slots:
         QVERIFY(store.SaveIMMessage(Message("Peer", "me", Time(2), "from peer")));
         QVERIFY(store.SaveIMMessage(Message("me", "other", Time(3), "to other")));
         QVERIFY(store.SaveIMMessage(Message("other", "peer", Time(4), "between others")));
-        THistoryPager pager(store);
-        pager.HistoryType = HT_ImMes;
-        pager.FromUser = "me";
-        pager.ToUser = "peer";
+        THistoryPager pager = Conversation(store, "me", "peer");
         QCOMPARE(Contents(pager.LoadPage(1)), (QStringList{"to peer", "from peer"}));
         QVERIFY(pager.Clear());
         QCOMPARE(pager.DataCount(), 0);
