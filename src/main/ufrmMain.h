@@ -34,6 +34,8 @@ class TfrmMain : public QMainWindow {
     Q_OBJECT
 public:
     static constexpr int StatusPanelCount = 6;
+    // The first tab, opened at start-up; it never closes.
+    inline static const QString FirstTabCaption = QStringLiteral("服务指南");
 
     // Builds the window, the application client and the event wiring; the login runs in
     // RunLogin, so the window can be built without a dialog.
@@ -122,6 +124,7 @@ private:
     void WireEvents();
     void ApplyLoginValues();
     void ApplyUserTypeMenus();
+    void ApplyLoginValueMenus();
     void LoadOptions();
     void SaveOptions();
     void SyncReconnect();
