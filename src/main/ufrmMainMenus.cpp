@@ -1,9 +1,12 @@
 // The menus and the tool bar of the main window, and the rules that hide their items.
 
+#include "backoffice/fdmMain.h"
 #include "link/uKestAppClient.h"
 #include "main/uMainRules.h"
 #include "main/ufrmAbout.h"
+#include "main/ufrmCourse.h"
 #include "main/ufrmMain.h"
+#include "platform/uMessageBox.h"
 #include "platform/uProcess.h"
 #include "shell/uAppConfig.h"
 #include "shell/uIniFile.h"
@@ -63,6 +66,15 @@ QMenu* AddMenu(QMenuBar* Bar, const char* Name, const QString& Caption, int Tag 
     return menu;
 }
 
+// Opens the back-office connection for a menu command; a failure is shown and the command skipped.
+bool ConnectBackOffice(QWidget* Parent) {
+    if (dmMain && dmMain->Open())
+        return true;
+    ShowMessageBox(Parent, QStringLiteral("请检查网络是否连接正常！"), QStringLiteral("警告"),
+                   TMsgIcon::Warning);
+    return false;
+}
+
 } // namespace
 
 void TfrmMain::BuildMenus() {
@@ -76,7 +88,10 @@ void TfrmMain::BuildMenus() {
     AddItem(sys, "mnReLogin", QStringLiteral("重新登录"), 0, [this] { ReLogin(); });
     AddItem(sys, "mnUserManage", QStringLiteral("用户管理"), 1, nullptr);
     AddItem(sys, "mnDeptManage", QStringLiteral("部门管理"), 9, nullptr);
-    AddItem(sys, "mnCourse", QStringLiteral("排课管理"), 91, nullptr);
+    AddItem(sys, "mnCourse", QStringLiteral("排课管理"), 91, [this] {
+        if (ConnectBackOffice(this))
+            ShowCourse(this);
+    });
     AddItem(sys, "mnChatLog", QStringLiteral("聊天记录"), 0, tab(QStringLiteral("聊天记录")))
         ->setVisible(false);
     sys->addSeparator();

@@ -1,9 +1,11 @@
 // The main window on its real widgets: login results, menus by user type and module list, the
 // reconnect sequence, forced logout, tabs, upload notifications, the friend tree and closing.
 
+#include "backoffice/fdmMain.h"
 #include "link/uKestAppClient.h"
 #include "main/uLoginValues.h"
 #include "main/uSysNotice.h"
+#include "main/ufrmCourse.h"
 #include "main/ufrmFriendTree.h"
 #include "main/ufrmMain.h"
 #include "platform/uMessageBox.h"
@@ -16,11 +18,15 @@
 #include "shell/ufrmLogin.h"
 
 #include <QAction>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QSqlQuery>
+#include <QSqlTableModel>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -92,6 +98,7 @@ private slots:
     void noticesAndResults();
     void clockAndTimedHints();
     void friendTree();
+    void courseSchedule();
     void closeSequence();
 
 private:
@@ -614,6 +621,62 @@ void TstFormsMain::friendTree() {
     QCOMPARE(experts = tree->GroupNode(2), tree->topLevelItem(2));
     QCOMPARE(experts->childCount(), 0);
     QCOMPARE(c.FriendCount(), 0);
+}
+
+void TstFormsMain::courseSchedule() {
+    const QString file = FDir.filePath("backoffice.db");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "course-setup");
+        db.setDatabaseName(file);
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        QVERIFY(q.exec("CREATE TABLE T_ChatRoom (RoomID integer PRIMARY KEY AUTOINCREMENT, "
+                       "RoomName varchar(50), UserID varchar(6), CreateTime varchar(50), "
+                       "SDate datetime, EDate datetime)"));
+        QVERIFY(q.exec("INSERT INTO T_ChatRoom (RoomName, UserID) VALUES ('早盘', 'zj01')"));
+    }
+    QSqlDatabase::removeDatabase("course-setup");
+    TIniFile ini(PathInfo().ConfigFile());
+    ini.WriteString("Database", "Driver", "QSQLITE");
+    ini.WriteString("Database", "Database", FDir.filePath("missing.db"));
+
+    TdmMain dataModule;
+    TfrmMain main;
+    main.Action("mnCourse")->trigger(); // no database: a warning, no window
+    QCOMPARE(FBoxes.size(), 1);
+    QCOMPARE(FBoxes[0].Text, QStringLiteral("请检查网络是否连接正常！"));
+    QCOMPARE(FBoxes[0].Title, QStringLiteral("警告"));
+
+    ini.WriteString("Database", "Database", file);
+    QStringList titles;
+    bool roomIdEditable = true;
+    QTimer::singleShot(0, [&] {
+        auto* form = qobject_cast<TfrmCourse*>(QApplication::activeModalWidget());
+        QVERIFY(form);
+        QCOMPARE(form->windowTitle(), QStringLiteral("排课程序"));
+        QHeaderView* header = form->grdCourse->horizontalHeader();
+        for (int v = 0; v < header->count(); ++v)
+            titles
+                << form->adtCourse->headerData(header->logicalIndex(v), Qt::Horizontal).toString();
+        QSqlTableModel* m = form->adtCourse;
+        roomIdEditable = m->flags(m->index(0, m->fieldIndex("RoomID"))) & Qt::ItemIsEditable;
+        QVERIFY(m->setData(m->index(0, m->fieldIndex("RoomName")), QStringLiteral("午盘")));
+        form->close();
+    });
+    main.Action("mnCourse")->trigger();
+    QCOMPARE(titles, (QStringList{"互动区ID", "互动区名称", "课程开始时间", "课程结束时间",
+                                  "老师ID", "创建日期"}));
+    QVERIFY(!roomIdEditable);
+    QVERIFY(!dataModule.Connected()); // closing the window closes the connection
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "course-check");
+        db.setDatabaseName(file);
+        QVERIFY(db.open());
+        QSqlQuery q("SELECT RoomName FROM T_ChatRoom", db);
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toString(), QStringLiteral("午盘"));
+    }
+    QSqlDatabase::removeDatabase("course-check");
 }
 
 void TstFormsMain::closeSequence() {
