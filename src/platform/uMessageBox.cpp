@@ -31,6 +31,8 @@ bool ShowMessageBox(QWidget* Parent, const QString& Text, const QString& Title, 
     const auto buttons = Icon == TMsgIcon::Question ? QMessageBox::Ok | QMessageBox::Cancel
                                                     : QMessageBox::StandardButtons(QMessageBox::Ok);
     QMessageBox box(BoxIcon(Icon), Title, Text, buttons, Parent);
+    // Server texts are shown as they come, never interpreted as markup.
+    box.setTextFormat(Qt::PlainText);
     return box.exec() == QMessageBox::Ok;
 }
 

@@ -12,6 +12,7 @@
 #include "shell/uIniFile.h"
 #include "shell/uPathInfo.h"
 #include "shell/ufrmLogin.h"
+#include "support/GuiTestMain.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -376,5 +377,5 @@ private:
     int FHalts = 0;
 };
 
-QTEST_MAIN(TestLogin)
+VX_GUI_TEST_MAIN(TestLogin)
 #include "tst_forms_login.moc"

@@ -16,6 +16,7 @@
 #include "shell/uIniFile.h"
 #include "shell/uPathInfo.h"
 #include "shell/ufrmLogin.h"
+#include "support/GuiTestMain.h"
 
 #include <QAction>
 #include <QHeaderView>
@@ -708,10 +709,5 @@ void TstFormsMain::closeSequence() {
     QCOMPARE(options.ReadString("Public", "IsOpenRoomSound", "?"), QStringLiteral("0"));
 }
 
-int main(int argc, char** argv) {
-    PrepareWebEngine();
-    QApplication app(argc, argv);
-    TstFormsMain test;
-    return QTest::qExec(&test, argc, argv);
-}
+VX_GUI_TEST_MAIN(TstFormsMain)
 #include "tst_forms_main.moc"

@@ -10,6 +10,7 @@
 #include "shell/uIniFile.h"
 #include "shell/uPathInfo.h"
 #include "shell/ufrmLogin.h"
+#include "support/GuiTestMain.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -115,10 +116,5 @@ void TstFormsMainLogin::logsInAndShowsContacts() {
     main.AppClient().DisConnect();
 }
 
-int main(int argc, char** argv) {
-    PrepareWebEngine();
-    QApplication app(argc, argv);
-    TstFormsMainLogin test;
-    return QTest::qExec(&test, argc, argv);
-}
+VX_GUI_TEST_MAIN(TstFormsMainLogin)
 #include "tst_forms_main_login.moc"

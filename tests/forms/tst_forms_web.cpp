@@ -12,6 +12,7 @@
 #include "shell/uAppConfig.h"
 #include "shell/uIniFile.h"
 #include "shell/uPathInfo.h"
+#include "support/GuiTestMain.h"
 
 #include <QAction>
 #include <QLabel>
@@ -259,5 +260,5 @@ private:
     std::unique_ptr<TScriptedWebServer> FWeb;
 };
 
-QTEST_MAIN(TestWebPages)
+VX_GUI_TEST_MAIN(TestWebPages)
 #include "tst_forms_web.moc"

@@ -2,6 +2,7 @@
 #include "render/uClientFuns.h"
 #include "render/uLocalImageUrl.h"
 #include "shell/uPathInfo.h"
+#include "support/GuiTestMain.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -103,11 +104,6 @@ private:
     QTemporaryDir FBin;
 };
 
-int main(int argc, char** argv) {
-    PrepareWebEngine();
-    QApplication app(argc, argv);
-    TestRenderPane test;
-    return QTest::qExec(&test, argc, argv);
-}
+VX_GUI_TEST_MAIN(TestRenderPane)
 
 #include "tst_render_pane.moc"
