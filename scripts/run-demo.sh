@@ -5,7 +5,6 @@
 #
 #   scripts/run-demo.sh BUILD_DIR
 #   VX_DEMO_PASSWORD=...  the demo accounts' password (default: generated once, kept in run/)
-#   VX_HEADLESS=1         no display: run the client under Xvfb anyway (e.g. for a VNC viewer)
 set -euo pipefail
 
 BUILD=$(cd "${1:?usage: run-demo.sh BUILD_DIR}" && pwd)
@@ -15,13 +14,12 @@ PY=/usr/bin/python3 # Debian's, which has pyftpdlib
 for program in "$BIN/vornex-chatd" "$BIN/vornex-tessary"; do
     [ -x "$program" ] || { echo "run-demo: $program is missing; build first (./vx build)" >&2; exit 1; }
 done
-if [ -z "${DISPLAY:-}" ] && [ "${VX_HEADLESS:-}" != 1 ]; then
+if [ -z "${DISPLAY:-}" ]; then
     cat >&2 <<'TEXT'
-run-demo: no display. Run it from a desktop session (or with DISPLAY set, e.g. ssh -X), or start
-the client on a virtual screen with   VX_HEADLESS=1 ./vx run   and look at that screen with a VNC
-viewer (x11vnc -display :N) or a screenshot (xwd -root -display :N).
+run-demo: no display, so the client runs on a virtual screen (Xvfb). To see it, run ./vx run from
+a desktop session (or with DISPLAY set, e.g. ssh -X); to look at the virtual screen, point a VNC
+viewer at it (x11vnc -display :N) or take a screenshot (xwd -root -display :N).
 TEXT
-    exit 1
 fi
 
 mkdir -p "$RUN/ftproot/vornex" "$RUN/ftproot/images" "$RUN/ftproot/ShareFiles"
