@@ -5,6 +5,7 @@
 #include "link/uWireJson.h"
 #include "shell/KestLogUnit.h"
 #include "shell/uGbk.h"
+#include "uChatListener.h"
 #include "uChatSession.h"
 #include "uContactHandler.h"
 #include "uFileShareHandler.h"
@@ -14,8 +15,6 @@
 #include "uRoomHandler.h"
 #include "uServerDatabase.h"
 
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <algorithm>
 
 namespace {
@@ -35,8 +34,8 @@ TChatServer::TChatServer(const TServerSettings& settings, TServerDatabase& db, Q
     , FRoomStore(db)
     , FFileShares(db)
     , FSms(db)
-    , FListener(new QTcpServer(this)) {
-    connect(FListener, &QTcpServer::newConnection, this, &TChatServer::AcceptPending);
+    , FListener(new TChatListener(this)) {
+    FListener->OnAccepted = [this](int descriptor) { Accept(descriptor); };
     FListener->setMaxPendingConnections(1024);
     FLogin = std::make_unique<TLoginHandler>(*this);
     FContacts = std::make_unique<TContactHandler>(*this);
@@ -125,13 +124,11 @@ TChatSession* TChatServer::Online(const QString& userId) const {
     return FOnline.value(userId.toLower());
 }
 
-void TChatServer::AcceptPending() {
-    while (QTcpSocket* socket = FListener->nextPendingConnection()) {
-        auto* session = new TChatSession(socket);
-        session->OnPacket = [this](TChatSession* s, const QString& p) { Dispatch(s, p); };
-        session->OnClosed = [this](TChatSession* s) { Closed(s); };
-        FSessions.push_back(session);
-    }
+void TChatServer::Accept(int descriptor) {
+    auto* session = new TChatSession(descriptor);
+    session->OnPacket = [this](TChatSession* s, const QString& p) { Dispatch(s, p); };
+    session->OnClosed = [this](TChatSession* s) { Closed(s); };
+    FSessions.push_back(session);
 }
 
 void TChatServer::Malformed(TChatSession* session, const QString& what, const QString& packet) {

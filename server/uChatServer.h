@@ -19,7 +19,7 @@
 #include <memory>
 #include <vector>
 
-class QTcpServer;
+class TChatListener;
 class TChatSession;
 class TServerDatabase;
 class TLoginHandler;
@@ -76,7 +76,7 @@ public:
     void DeliverPhoneReply(const QString& toUser, const QString& phoneNum, const QString& content);
 
 private:
-    void AcceptPending();
+    void Accept(int descriptor);
     void Dispatch(TChatSession* session, const QString& packet);
     void Malformed(TChatSession* session, const QString& what, const QString& packet);
     void Leave(TChatSession* session);
@@ -89,7 +89,7 @@ private:
     TRoomStore FRoomStore;
     TFileShareStore FFileShares;
     TSmsStore FSms;
-    QTcpServer* FListener;
+    TChatListener* FListener;
     QTimer FSweepTimer;
     QString FWebBase;
     std::vector<TChatSession*> FSessions;

@@ -1,54 +1,110 @@
 #include "uChatSession.h"
 
-#include <QTcpSocket>
+#include <QSocketNotifier>
+#include <QTimer>
+#include <cerrno>
+#include <sys/socket.h>
+#include <unistd.h>
 
-TChatSession::TChatSession(QTcpSocket* socket, QObject* parent)
-    : QObject(parent)
-    , FSocket(socket) {
-    FSocket->setParent(this);
-    FHeard.start();
-    FAge.start();
-    connect(FSocket, &QTcpSocket::readyRead, this, &TChatSession::ReadAvailable);
-    // Queued: a write error inside a broadcast must not end the session in the middle of it.
-    connect(FSocket, &QTcpSocket::disconnected, this, &TChatSession::Finish, Qt::QueuedConnection);
-    connect(FSocket, &QTcpSocket::errorOccurred, this, &TChatSession::Drop, Qt::QueuedConnection);
+namespace {
+
+bool WouldBlock() {
+    return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR;
 }
 
-TChatSession::~TChatSession() = default;
+} // namespace
+
+TChatSession::TChatSession(int descriptor, QObject* parent)
+    : QObject(parent)
+    , FFd(descriptor)
+    , FRead(new QSocketNotifier(descriptor, QSocketNotifier::Read, this))
+    , FWrite(new QSocketNotifier(descriptor, QSocketNotifier::Write, this)) {
+    FHeard.start();
+    FAge.start();
+    FWrite->setEnabled(false);
+    connect(FRead, &QSocketNotifier::activated, this, &TChatSession::Readable);
+    connect(FWrite, &QSocketNotifier::activated, this, &TChatSession::Writable);
+}
+
+TChatSession::~TChatSession() {
+    if (FFd >= 0)
+        ::close(FFd);
+}
 
 void TChatSession::Send(const QByteArray& packet) {
     if (FClosing)
         return;
-    // What the kernel takes does not count against the cap: hand it over before judging.
-    if (FSocket->bytesToWrite() + packet.size() > MaxQueuedBytes)
-        FSocket->flush();
-    if (FSocket->bytesToWrite() + packet.size() > MaxQueuedBytes) {
-        FClosing = true;
-        QMetaObject::invokeMethod(this, &TChatSession::Finish, Qt::QueuedConnection);
+    qsizetype done = 0;
+    if (QueuedBytes() == 0) {
+        const ssize_t n = ::send(FFd, packet.constData(), static_cast<size_t>(packet.size()),
+                                 MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n < 0 && !WouldBlock()) {
+            Drop();
+            return;
+        }
+        done = n > 0 ? n : 0;
+        if (done == packet.size())
+            return;
+    }
+    if (QueuedBytes() + packet.size() - done > MaxQueuedBytes) {
+        Drop(); // a member that stops reading never makes the server grow
         return;
     }
-    FSocket->write(packet);
+    FOut.append(packet.constData() + done, packet.size() - done);
+    FWrite->setEnabled(true);
+}
+
+void TChatSession::Writable() {
+    while (QueuedBytes() > 0) {
+        const ssize_t n = ::send(FFd, FOut.constData() + FOutSent,
+                                 static_cast<size_t>(QueuedBytes()), MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n < 0) {
+            if (!WouldBlock())
+                Drop();
+            return;
+        }
+        FOutSent += n;
+    }
+    FOut = QByteArray(); // an idle connection keeps no queue
+    FOutSent = 0;
+    FWrite->setEnabled(false);
+    if (FDraining)
+        QMetaObject::invokeMethod(this, &TChatSession::Finish, Qt::QueuedConnection);
 }
 
 void TChatSession::CloseGracefully() {
     if (FClosing)
         return;
     FClosing = true;
-    FSocket->disconnectFromHost();
-    if (FSocket->state() == QAbstractSocket::UnconnectedState)
+    FDraining = true;
+    FRead->setEnabled(false);
+    if (QueuedBytes() == 0)
         QMetaObject::invokeMethod(this, &TChatSession::Finish, Qt::QueuedConnection);
+    else
+        QTimer::singleShot(GracefulCloseMs, this, &TChatSession::Finish);
 }
 
 void TChatSession::Drop() {
     FClosing = true;
+    FDraining = false;
     QMetaObject::invokeMethod(this, &TChatSession::Finish, Qt::QueuedConnection);
 }
 
-void TChatSession::ReadAvailable() {
+void TChatSession::Readable() {
     if (FClosing)
         return;
     QStringList packets;
-    const bool ok = FFramer.Feed(FSocket->readAll(), packets);
+    bool ok = true;
+    bool gone = false;
+    char chunk[16384];
+    while (ok) {
+        const ssize_t n = ::recv(FFd, chunk, sizeof chunk, MSG_DONTWAIT);
+        if (n <= 0) {
+            gone = n == 0 || !WouldBlock();
+            break;
+        }
+        ok = FFramer.Feed(QByteArray::fromRawData(chunk, n), packets);
+    }
     if (!packets.isEmpty())
         FHeard.restart();
     for (const QString& packet : packets) {
@@ -57,8 +113,8 @@ void TChatSession::ReadAvailable() {
         if (OnPacket)
             OnPacket(this, packet);
     }
-    if (!ok)
-        Drop(); // more than the packet limit without a terminator
+    if (!ok || gone)
+        Drop(); // the peer is gone, or sent more than the packet limit without a terminator
 }
 
 void TChatSession::Finish() {
@@ -66,7 +122,9 @@ void TChatSession::Finish() {
         return;
     FFinished = true;
     FClosing = true;
-    FSocket->abort();
+    FRead->setEnabled(false);
+    FWrite->setEnabled(false);
+    ::shutdown(FFd, SHUT_RDWR);
     if (OnClosed)
         OnClosed(this);
 }

@@ -1,12 +1,14 @@
 #pragma once
 
 // One client connection: framing of its stream, its identity once logged in, and its capped send
-// queue. Closing is always deferred to the event loop, so a broadcast that drops a member never
-// changes the member list it walks.
+// queue. The descriptor is read and written directly (an idle connection keeps no buffers);
+// closing is always deferred to the event loop, so a broadcast that drops a member never changes
+// the member list it walks.
 
 #include "uAccount.h"
 #include "uPacketFramer.h"
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QObject>
@@ -14,18 +16,20 @@
 #include <functional>
 #include <vector>
 
-class QTcpSocket;
+class QSocketNotifier;
 
 class TChatSession : public QObject {
     Q_OBJECT
 public:
     static constexpr qint64 MaxQueuedBytes = 1024 * 1024;
+    static constexpr int GracefulCloseMs = 5000;
 
-    explicit TChatSession(QTcpSocket* socket, QObject* parent = nullptr);
+    // Takes over a connected, non-blocking socket.
+    explicit TChatSession(int descriptor, QObject* parent = nullptr);
     ~TChatSession() override;
 
-    // Queues one encoded packet (terminator included). A member whose queue would pass
-    // MaxQueuedBytes is dropped instead.
+    // Sends one encoded packet (terminator included). What the kernel cannot take yet is queued;
+    // a member whose queue would pass MaxQueuedBytes is dropped instead.
     void Send(const QByteArray& packet);
     // Closes after what is queued has been written.
     void CloseGracefully();
@@ -34,6 +38,7 @@ public:
     bool IsClosing() const { return FClosing; }
     qint64 SilentMs() const { return FHeard.elapsed(); }
     qint64 AgeMs() const { return FAge.elapsed(); }
+    qint64 QueuedBytes() const { return FOut.size() - FOutSent; }
 
     std::function<void(TChatSession*, const QString&)> OnPacket;
     std::function<void(TChatSession*)> OnClosed;
@@ -49,13 +54,19 @@ public:
     int Malformed = 0;
 
 private:
-    void ReadAvailable();
+    void Readable();
+    void Writable();
     void Finish();
 
-    QTcpSocket* FSocket;
+    int FFd;
+    QSocketNotifier* FRead;
+    QSocketNotifier* FWrite;
+    QByteArray FOut;
+    qsizetype FOutSent = 0;
     TPacketFramer FFramer;
     QElapsedTimer FHeard;
     QElapsedTimer FAge;
     bool FClosing = false;
+    bool FDraining = false;
     bool FFinished = false;
 };
