@@ -15,7 +15,9 @@
 #include "uRoomHandler.h"
 #include "uServerDatabase.h"
 
+#include <QPointer>
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -23,6 +25,8 @@ namespace {
 // written, each cut short.
 constexpr int MaxLoggedMalformed = 5;
 constexpr int LoggedPacketChars = 256;
+// Requests held behind a login being checked; a client sends a handful.
+constexpr qsizetype MaxHeldPackets = 64;
 
 } // namespace
 
@@ -139,6 +143,26 @@ void TChatServer::Malformed(TChatSession* session, const QString& what, const QS
 }
 
 void TChatServer::Dispatch(TChatSession* session, const QString& packet) {
+    // A client sends its first requests right behind the login; they wait for its answer.
+    if (session->LoginPending) {
+        if (session->Held.size() < MaxHeldPackets)
+            session->Held.append(packet);
+        return;
+    }
+    DispatchNow(session, packet);
+}
+
+void TChatServer::ReleaseHeld(TChatSession* session) {
+    const QPointer<TChatSession> guard(session);
+    const QStringList held = std::exchange(session->Held, {});
+    for (const QString& packet : held) {
+        if (!guard || guard->IsClosing() || guard->LoginPending)
+            return;
+        DispatchNow(session, packet);
+    }
+}
+
+void TChatServer::DispatchNow(TChatSession* session, const QString& packet) {
     bool ok = false;
     QString error;
     const QJsonObject envelope = wire::ParseObject(packet, &ok, &error);

@@ -75,9 +75,13 @@ public:
     // Thread-safe: hands a reply that came from a phone to the event loop.
     void DeliverPhoneReply(const QString& toUser, const QString& phoneNum, const QString& content);
 
+    // Dispatches what a session sent while its login was being checked.
+    void ReleaseHeld(TChatSession* session);
+
 private:
     void Accept(int descriptor);
     void Dispatch(TChatSession* session, const QString& packet);
+    void DispatchNow(TChatSession* session, const QString& packet);
     void Malformed(TChatSession* session, const QString& what, const QString& packet);
     void Leave(TChatSession* session);
     void Closed(TChatSession* session);

@@ -13,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QObject>
 #include <QSet>
+#include <QStringList>
 #include <functional>
 #include <vector>
 
@@ -46,6 +47,8 @@ public:
     // Identity, set by a successful login.
     bool LoggedIn = false;
     bool LoginPending = false;
+    // Packets that arrived while the password was being checked, replayed in order after it.
+    QStringList Held;
     TAccount Account;
     QString Key; // lower-case account id
     QDateTime LoginTime;

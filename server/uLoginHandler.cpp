@@ -17,36 +17,42 @@ void TLoginHandler::Handle(TChatSession* session, const QJsonObject& request, in
     const QString userId = wire::Str(request, QLatin1String("userid")).trimmed();
     const QString password = wire::Str(request, QLatin1String("userpwd"));
     const std::optional<TAccount> account = FServer.Accounts().Find(userId);
-    if (!account) {
-        Refuse(session, BadCredentials);
-        return;
-    }
     session->LoginPending = true;
     const QPointer<TChatSession> guard(session);
-    const QString stored = account->Password;
+    // An unknown account is checked against a hash of its own, so the answer takes as long as
+    // for a known one and does not tell which accounts exist.
+    const QString stored = account ? account->Password : UnknownAccountHash();
     const int iterations = FServer.Settings().PasswordIterations;
     TChatServer* server = &FServer;
-    const TAccount found = *account;
+    const std::optional<TAccount> found = account;
     // Key derivation takes long enough to stall every other client; it runs on the pool.
     FServer.HashPool().start([this, server, guard, found, stored, password, iterations] {
-        const bool verified = passwordhash::Verify(password, stored);
+        const bool verified = passwordhash::Verify(password, stored) && found.has_value();
         const QString upgraded = verified && !passwordhash::IsHash(stored)
                                      ? passwordhash::Hash(password, iterations)
                                      : QString();
         QMetaObject::invokeMethod(
             server,
             [this, guard, found, verified, upgraded] {
-                Complete(guard, found, verified, upgraded);
+                if (!guard || guard->IsClosing())
+                    return;
+                guard->LoginPending = false;
+                Complete(guard, found.value_or(TAccount()), verified, upgraded);
+                if (guard && !guard->IsClosing())
+                    FServer.ReleaseHeld(guard);
             },
             Qt::QueuedConnection);
     });
 }
 
+QString TLoginHandler::UnknownAccountHash() {
+    if (FUnknownAccountHash.isEmpty())
+        FUnknownAccountHash = passwordhash::Hash(QString(), FServer.Settings().PasswordIterations);
+    return FUnknownAccountHash;
+}
+
 void TLoginHandler::Complete(QPointer<TChatSession> session, const TAccount& account, bool verified,
                              const QString& upgradedHash) {
-    if (!session || session->IsClosing())
-        return;
-    session->LoginPending = false;
     if (!verified) {
         Refuse(session, BadCredentials);
         return;

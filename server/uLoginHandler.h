@@ -30,7 +30,9 @@ private:
     void Complete(QPointer<TChatSession> session, const TAccount& account, bool verified,
                   const QString& upgradedHash);
     void Refuse(TChatSession* session, int errorId);
+    QString UnknownAccountHash();
     void Answer(TChatSession* session);
 
     TChatServer& FServer;
+    QString FUnknownAccountHash;
 };

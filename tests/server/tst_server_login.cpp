@@ -76,6 +76,19 @@ private slots:
         QCOMPARE(client.Count(IM_FRIEND_LIST), 0);
     }
 
+    void requestsRightBehindTheLoginAreAnsweredAfterIt() {
+        TTestServer server;
+        TRawClient client(server.Port());
+        client.Send(
+            LOGIN,
+            wire::TJsonWriter().Add("userid", "kh01").Add("userpwd", TTestServer::Password).Text());
+        client.Send(CONNECT, QStringLiteral("{}"));
+        const auto login = client.Wait(LOGIN);
+        QVERIFY(login);
+        QCOMPARE(wire::Int(*login, QLatin1String("errorid")), 0);
+        QVERIFY(client.Wait(ROOM_LIST));
+    }
+
     void aLiveSessionKeepsItsAccount() {
         TTestServer server;
         TRawClient first(server.Port()), second(server.Port());
