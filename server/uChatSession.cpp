@@ -103,7 +103,7 @@ void TChatSession::Readable() {
             gone = n == 0 || !WouldBlock();
             break;
         }
-        ok = FFramer.Feed(QByteArray::fromRawData(chunk, n), packets);
+        ok = FCutter.Feed(QByteArrayView(chunk, n), packets) == 0;
     }
     if (!packets.isEmpty())
         FHeard.restart();

@@ -5,8 +5,8 @@
 // closing is always deferred to the event loop, so a broadcast that drops a member never changes
 // the member list it walks.
 
+#include "link/uPacketCutter.h"
 #include "uAccount.h"
-#include "uPacketFramer.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -23,6 +23,8 @@ class TChatSession : public QObject {
     Q_OBJECT
 public:
     static constexpr qint64 MaxQueuedBytes = 1024 * 1024;
+    // A peer that sends more than this without a zero byte is dropped.
+    static constexpr qsizetype MaxPacketBytes = 4 * 1024 * 1024;
     static constexpr int GracefulCloseMs = 5000;
 
     // Takes over a connected, non-blocking socket.
@@ -66,7 +68,7 @@ private:
     QSocketNotifier* FWrite;
     QByteArray FOut;
     qsizetype FOutSent = 0;
-    TPacketFramer FFramer;
+    TPacketCutter FCutter{MaxPacketBytes};
     QElapsedTimer FHeard;
     QElapsedTimer FAge;
     bool FClosing = false;

@@ -34,7 +34,7 @@ int TPacketCutter::Feed(QByteArrayView bytes, QStringList& packets) {
             FPeakBuffered = qMax(FPeakBuffered, FBuffer.size());
             FBuffer.append('\0');
             packets.append(Decode(FBuffer));
-            FBuffer.resize(0);
+            FBuffer.clear(); // an idle connection keeps no buffer
         }
         p = zero + 1;
     }

@@ -7,7 +7,6 @@
 #include "shell/uGbk.h"
 #include "uChatServer.h"
 #include "uChatSession.h"
-#include "uPacketFramer.h"
 
 #include <QFile>
 #include <QtTest>
@@ -18,45 +17,6 @@ class TestFraming : public QObject {
     Q_OBJECT
 
 private slots:
-    void framer_data() {
-        QTest::addColumn<QList<QByteArray>>("chunks");
-        QTest::addColumn<QStringList>("packets");
-        QTest::addColumn<int>("pending");
-        QTest::newRow("one") << QList<QByteArray>{QByteArray("{}\0", 3)} << QStringList{"{}"} << 0;
-        QTest::newRow("split across reads") << QList<QByteArray>{"{\"a\"", QByteArray(":1}\0{", 5)}
-                                            << QStringList{"{\"a\":1}"} << 1;
-        QTest::newRow("several in one read") << QList<QByteArray>{QByteArray("1\0"
-                                                                             "2\0"
-                                                                             "3\0",
-                                                                             6)}
-                                             << QStringList{"1", "2", "3"} << 0;
-        QTest::newRow("empty packet")
-            << QList<QByteArray>{QByteArray("\0\0", 2)} << QStringList{"", ""} << 0;
-        QTest::newRow("gbk") << QList<QByteArray>{gbk::Encode(u"中文") + QByteArray(1, '\0')}
-                             << QStringList{QStringLiteral("中文")} << 0;
-        QTest::newRow("no terminator yet") << QList<QByteArray>{"abc"} << QStringList{} << 3;
-    }
-
-    void framer() {
-        QFETCH(QList<QByteArray>, chunks);
-        QFETCH(QStringList, packets);
-        QFETCH(int, pending);
-        TPacketFramer framer;
-        QStringList got;
-        for (const QByteArray& c : chunks)
-            QVERIFY(framer.Feed(c, got));
-        QCOMPARE(got, packets);
-        QCOMPARE(framer.Pending(), qsizetype(pending));
-    }
-
-    void framerRefusesAnEndlessPacket() {
-        TPacketFramer framer;
-        QStringList got;
-        QVERIFY(framer.Feed(QByteArray(TPacketFramer::MaxPacketBytes, 'x'), got));
-        QVERIFY(!framer.Feed("y", got));
-        QVERIFY(got.isEmpty());
-    }
-
     void badStreamsCloseOnlyTheirOwnConnection_data() {
         QTest::addColumn<QByteArray>("stream");
         QTest::addColumn<bool>("closed");
@@ -67,7 +27,7 @@ private slots:
             << false;
         QTest::newRow("binary") << QByteArray("\x01\xff\xfe\x80\0", 5) << false;
         QTest::newRow("over 4 MiB without a zero byte")
-            << QByteArray(TPacketFramer::MaxPacketBytes + 1024, '{') << true;
+            << QByteArray(TChatSession::MaxPacketBytes + 1024, '{') << true;
     }
 
     void badStreamsCloseOnlyTheirOwnConnection() {
