@@ -194,6 +194,9 @@ QLabel* TfrmMain::StatusPanel(int Index) const {
 
 void TfrmMain::WireEvents() {
     TKestAppClient& c = *FAppClient;
+    c.ShowMessageHook = [this](const QString& Text, const QString& Title) {
+        ShowMessageBox(this, Text, Title, TMsgIcon::Error);
+    };
     c.OnLogin = [this](QObject*, int errorid) { DoLogin(errorid); };
     c.OnUserState = [this](QObject*, int UserType, const QString& UserID, const QString& NickName,
                            bool IsOnline) { DoUserState(UserType, UserID, NickName, IsOnline); };
@@ -232,6 +235,9 @@ void TfrmMain::WireEvents() {
 
 void TfrmMain::RunLogin() {
     ShowLoginForm(*FAppClient);
+    // Picture addresses of messages point at the firm's web site, known once the dialog has
+    // read the server's host.
+    SetChatWebAddress(TAppConfig().WebSite);
     LoadOptions();
     ApplyModulePermissions();
 }

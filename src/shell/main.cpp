@@ -3,7 +3,9 @@
 
 #include "backoffice/fdmMain.h"
 #include "main/ufrmMain.h"
+#include "platform/uSoundPlayer.h"
 #include "platform/uWebPane.h"
+#include "render/uClientFuns.h"
 #include "shell/uAppConfig.h"
 #include "shell/ufrmHideMainForm.h"
 
@@ -16,6 +18,7 @@ int main(int argc, char* argv[]) {
     // The program ends when the hidden main window closes or the main window quits, not when a
     // dialog closes before the main window is shown.
     QApplication::setQuitOnLastWindowClosed(false);
+    SetSoundPlayer(PlayWaveFile);
 
     TdmMain dataModule;
     TfrmHideMainForm hideMainForm;
