@@ -328,7 +328,8 @@ void TfrmMain::DoUserState(int UserType, const QString& UserID, const QString& N
 
 void TfrmMain::DoDisConnect() {
     FStatusPanels[0]->setText(ConnectStateText(false));
-    if (FReconnect.LinkLost(frmLogin != nullptr))
+    // A program that is ending (forced offline) must not log itself in again meanwhile.
+    if (!FClosing && FReconnect.LinkLost(frmLogin != nullptr))
         SyncReconnect();
 }
 
@@ -378,6 +379,8 @@ void TfrmMain::ReLogin() {
 }
 
 void TfrmMain::DoDisConnectUser(const QString& reason) {
+    FClosing = true;
+    tmrTryConnect->stop();
     FAppClient->DisConnect();
     hide();
     const QString title = QStringLiteral("您被强制下线了");

@@ -93,6 +93,7 @@ private slots:
     void reconnectTicksAndGiveUp();
     void forcedLogout();
     void forcedLogoutWithoutPopup();
+    void forcedLogoutDoesNotReconnect();
     void tabs();
     void uploadNotifications();
     void windowRegistries();
@@ -103,6 +104,8 @@ private slots:
     void closeSequence();
 
 private:
+    void InstallBoxHook();
+
     QTemporaryDir FDir;
     QList<TBox> FBoxes;
     bool FAnswer = true;
@@ -112,11 +115,15 @@ private:
 void TstFormsMain::initTestCase() {
     QVERIFY(FDir.isValid());
     SetPathInfoBinPath(FDir.path());
+    InstallBoxHook();
+    SetHaltHook([this](int Code) { FHalts << Code; });
+}
+
+void TstFormsMain::InstallBoxHook() {
     SetMessageBoxHook([this](QWidget*, const QString& Text, const QString& Title, TMsgIcon Icon) {
         FBoxes << TBox{Text, Title, Icon};
         return FAnswer;
     });
-    SetHaltHook([this](int Code) { FHalts << Code; });
 }
 
 void TstFormsMain::init() {
@@ -365,6 +372,34 @@ void TstFormsMain::forcedLogoutWithoutPopup() {
     QCOMPARE(FBoxes.size(), 1);
     QCOMPARE(FBoxes.first().Title, QStringLiteral("您被强制下线了"));
     QCOMPARE(FBoxes.first().Text, QStringLiteral("原因是：重复登录"));
+}
+
+// The link closed by the forced logout starts no reconnect while the notice is still shown.
+void TstFormsMain::forcedLogoutDoesNotReconnect() {
+    QTcpServer server;
+    QVERIFY(server.listen(QHostAddress::LocalHost));
+    TfrmMain main;
+    TKestAppClient& c = main.AppClient();
+    SetUser(c, "kh01", 1, "0");
+    c.MeInfo.UserPwd = "pw";
+    c.SetHostOverride("127.0.0.1");
+    c.SetPortOverride(server.serverPort());
+    c.Login();
+    QTRY_VERIFY(c.Connected());
+    bool reconnecting = true;
+    SetMessageBoxHook([&](QWidget*, const QString&, const QString&, TMsgIcon) {
+        reconnecting = main.tmrTryConnect->isActive() || !main.PlTryConnectWait->isHidden();
+        return true;
+    });
+    int terminated = 0;
+    main.Terminate = [&] { ++terminated; };
+    c.OnDisConnectUser(&c, QStringLiteral("重复登录"));
+    InstallBoxHook();
+    QCOMPARE(terminated, 1);
+    QVERIFY(!c.Connected());
+    QVERIFY(!reconnecting);
+    QVERIFY(!main.tmrTryConnect->isActive());
+    QCOMPARE(main.StatusPanel(0)->text(), QStringLiteral("当前状态：断开"));
 }
 
 void TstFormsMain::tabs() {
