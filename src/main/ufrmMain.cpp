@@ -182,6 +182,8 @@ void TfrmMain::BuildControls() {
 void TfrmMain::BuildStatusBar() {
     for (int i = 0; i < StatusPanelCount; ++i) {
         FStatusPanels[i] = new QLabel(statusBar());
+        // The nickname comes from the server: shown as it is, never read as markup.
+        FStatusPanels[i]->setTextFormat(Qt::PlainText);
         FStatusPanels[i]->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
         FStatusPanels[i]->setFixedWidth(StatusPanelWidths[i]);
         statusBar()->addWidget(FStatusPanels[i]);

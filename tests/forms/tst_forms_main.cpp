@@ -218,12 +218,15 @@ void TstFormsMain::successfulLoginAppliesValues() {
     // An unparsable VIP date leaves the warning and panel 5 alone; the client stays usable.
     TfrmMain other;
     SetUser(other.AppClient(), "kh03", 1, "0");
+    other.AppClient().MeInfo.NickName = QStringLiteral("VIP_<h1>kh03</h1>");
     other.AppClient().MeInfo.IBTeach = true;
     other.AppClient().MeInfo.Vipedate = "20xx-13-45";
     RaiseLogin(other, 0);
     QVERIFY(!other.tmrHour->isActive());
     QCOMPARE(other.StatusPanel(5)->text(), QString());
     QCOMPARE(other.StatusPanel(0)->text(), QStringLiteral("当前状态：连接"));
+    QCOMPARE(other.StatusPanel(2)->text(), QStringLiteral("<h1>kh03</h1>"));
+    QCOMPARE(other.StatusPanel(2)->textFormat(), Qt::PlainText);
 }
 
 void TstFormsMain::menuVisibility_data() {
