@@ -90,9 +90,13 @@ void TKestClient::DisConnect() {
     socket->disconnect(this);
     FReceiveStream.Clear();
     const bool wasOpen = std::exchange(FOpen, false);
-    // Bytes already handed to the socket still go out before it closes. Released later because
-    // this may run inside one of the socket's own notifications.
-    socket->disconnectFromHost();
+    // Bytes already handed to the socket still go out before it closes. An attempt still being
+    // made is cut off: closing it would wait for the attempt, which may never report again.
+    // Released later because this may run inside one of the socket's own notifications.
+    if (socket->state() == QAbstractSocket::ConnectedState)
+        socket->disconnectFromHost();
+    else
+        socket->abort();
     if (socket->state() == QAbstractSocket::UnconnectedState)
         socket->deleteLater();
     else

@@ -180,13 +180,7 @@ private slots:
     }
 
     void refusedConnection() {
-        quint16 closedPort = 0;
-        {
-            QTcpServer server;
-            QVERIFY(server.listen(QHostAddress::LocalHost));
-            closedPort = server.serverPort();
-        }
-        FProbe->Client->SetPort(closedPort);
+        FProbe->Client->SetPort(ClosedPort());
         FProbe->Client->Connect();
         QTRY_COMPARE(FProbe->Events, QStringList{"connect:0"});
         QVERIFY(!FProbe->Client->Connected());
@@ -235,6 +229,16 @@ private slots:
         ConnectBoth();
         FProbe->Client->SendData(QStringLiteral("kept"));
         QTRY_COMPARE(FPeer->Received, Packet(QStringLiteral("kept")));
+    }
+
+    // A connection attempt that is given up must not keep its socket until the transport ends.
+    void disConnectWhileConnectingReleasesTheSocket() {
+        FProbe->Client->SetPort(ClosedPort());
+        FProbe->Client->Connect();
+        QCOMPARE(FProbe->Client->findChildren<QTcpSocket*>().size(), 1);
+        FProbe->Client->DisConnect();
+        QTRY_VERIFY(FProbe->Client->findChildren<QTcpSocket*>().isEmpty());
+        QVERIFY(FProbe->Events.isEmpty());
     }
 
     // A peer's orderly close is a closed connection, not a socket error.
@@ -347,6 +351,12 @@ private slots:
     }
 
 private:
+    static quint16 ClosedPort() {
+        QTcpServer server;
+        server.listen(QHostAddress::LocalHost);
+        return server.serverPort();
+    }
+
     void ConnectBoth() {
         FProbe->Client->Connect();
         QTRY_VERIFY(FProbe->Client->Connected());
