@@ -25,8 +25,10 @@ namespace {
 // written, each cut short.
 constexpr int MaxLoggedMalformed = 5;
 constexpr int LoggedPacketChars = 256;
-// Requests held behind a login being checked; a client sends a handful.
+// Requests held behind a login being checked; a client sends a handful of small ones, so
+// together they never need more room than one packet.
 constexpr qsizetype MaxHeldPackets = 64;
+constexpr qsizetype MaxHeldChars = TChatSession::MaxPacketBytes;
 
 } // namespace
 
@@ -145,7 +147,10 @@ void TChatServer::Malformed(TChatSession* session, const QString& what, const QS
 void TChatServer::Dispatch(TChatSession* session, const QString& packet) {
     // A client sends its first requests right behind the login; they wait for its answer.
     if (session->LoginPending) {
-        if (session->Held.size() < MaxHeldPackets)
+        qsizetype held = packet.size();
+        for (const QString& p : std::as_const(session->Held))
+            held += p.size();
+        if (session->Held.size() < MaxHeldPackets && held <= MaxHeldChars)
             session->Held.append(packet);
         return;
     }

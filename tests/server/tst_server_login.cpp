@@ -4,8 +4,11 @@
 #include "link/uProtocolConstant.h"
 #include "link/uWireJson.h"
 #include "uChatServer.h"
+#include "uChatSession.h"
 #include "uPasswordHash.h"
 
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QtTest>
 
 using namespace protocol;
@@ -87,6 +90,31 @@ private slots:
         QVERIFY(login);
         QCOMPARE(wire::Int(*login, QLatin1String("errorid")), 0);
         QVERIFY(client.Wait(ROOM_LIST));
+    }
+
+    void requestsHeldBehindALoginAreBoundedInSize() {
+        QSemaphore gate;
+        TTestServer server;
+        // The password check cannot finish while the only hashing thread waits at the gate.
+        server.Server().HashPool().setMaxThreadCount(1);
+        server.Server().HashPool().start([&gate] { gate.acquire(); });
+        auto open = qScopeGuard([&gate] { gate.release(); });
+        TRawClient client(server.Port());
+        client.Send(
+            LOGIN,
+            wire::TJsonWriter().Add("userid", "kh01").Add("userpwd", TTestServer::Password).Text());
+        // Each fits the packet limit; together they are far past what a login may hold.
+        const QString pad(TChatSession::MaxPacketBytes * 2 / 5, QLatin1Char('x'));
+        for (int i = 0; i < 4; ++i)
+            client.Send(HEARTBEAT, wire::TJsonWriter().Add("pad", pad).Text());
+        QTRY_COMPARE_WITH_TIMEOUT(client.Socket().bytesToWrite(), qint64(0), 10000);
+        QTest::qWait(100); // the server takes in what the kernel holds
+        open.dismiss();
+        gate.release();
+        QVERIFY(client.Wait(LOGIN));
+        client.Send(CONNECT, QStringLiteral("{}"));
+        QVERIFY(client.Wait(ROOM_LIST));
+        QCOMPARE(client.Count(HEARTBEAT), 2);
     }
 
     void aLiveSessionKeepsItsAccount() {
