@@ -9,8 +9,9 @@
 namespace {
 
 const std::size_t MaxAttributeLength = 4096;
-// The parser recurses over nesting depth; beyond this many tags the input is shown as text.
-const qsizetype MaxTags = 20000;
+// The parser's time grows with the square of the nesting depth (20000 nested tags take about a
+// second); beyond this many tags the input is shown as text.
+const qsizetype MaxTags = 5000;
 
 bool IsKept(GumboTag tag) {
     switch (tag) {

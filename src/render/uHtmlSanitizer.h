@@ -6,7 +6,7 @@
 // frames, forms, objects and their content are dropped; other elements give way to their
 // content. Addresses must be absolute http, https, ftp or mailto (src: http or https). Style
 // values that load or run anything and attribute values over 4096 characters are dropped.
-// Input with more than 20000 tags is not parsed but shown as escaped text.
+// Input with more than 5000 tags is not parsed but shown as escaped text.
 
 #include <QString>
 
