@@ -1,23 +1,12 @@
 #include "uHttpPublisher.h"
 
+#include "uPasswordHash.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QMimeDatabase>
 #include <fstream>
 #include <httplib.h>
-
-namespace {
-
-bool SameSecret(const std::string& a, const std::string& b) {
-    if (a.size() != b.size())
-        return false;
-    unsigned char diff = 0;
-    for (size_t i = 0; i < a.size(); ++i)
-        diff |= static_cast<unsigned char>(a[i] ^ b[i]);
-    return diff == 0;
-}
-
-} // namespace
 
 THttpPublisher::THttpPublisher(const QString& root, const QString& replyToken, TOnReply onReply)
     : FRoot(root)
@@ -71,7 +60,8 @@ bool THttpPublisher::Start(const QString& host, int port, QString* error) {
     });
     FServer->Post("/sms/reply", [this](const httplib::Request& req, httplib::Response& res) {
         const std::string expected = "Bearer " + FToken;
-        if (FToken.empty() || !SameSecret(req.get_header_value("Authorization"), expected)) {
+        if (FToken.empty() ||
+            !passwordhash::SameSecret(req.get_header_value("Authorization"), expected)) {
             res.status = 401;
             return;
         }

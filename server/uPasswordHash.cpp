@@ -19,16 +19,6 @@ QByteArray Derive(const QString& password, const QByteArray& salt, int iteration
                                               iterations, KeyBytes);
 }
 
-bool SameBytes(const QByteArray& a, const QByteArray& b) {
-    // Length leaks nothing here: both sides of a hash compare have the same length.
-    if (a.size() != b.size())
-        return false;
-    unsigned char diff = 0;
-    for (qsizetype i = 0; i < a.size(); ++i)
-        diff |= static_cast<unsigned char>(a[i] ^ b[i]);
-    return diff == 0;
-}
-
 } // namespace
 
 QString Hash(const QString& password, int iterations) {
@@ -38,6 +28,15 @@ QString Hash(const QString& password, int iterations) {
     return Prefix + QString::number(iterations) + QLatin1Char('$') +
            QString::fromLatin1(salt.toHex()) + QLatin1Char('$') +
            QString::fromLatin1(Derive(password, salt, iterations).toHex());
+}
+
+bool SameSecret(QByteArrayView a, QByteArrayView b) {
+    if (a.size() != b.size())
+        return false;
+    unsigned char diff = 0;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        diff |= static_cast<unsigned char>(a[i] ^ b[i]);
+    return diff == 0;
 }
 
 bool IsHash(const QString& stored) {
@@ -50,7 +49,7 @@ bool Verify(const QString& password, const QString& stored) {
         const auto digest = [](const QString& s) {
             return QCryptographicHash::hash(s.toUtf8(), QCryptographicHash::Sha256);
         };
-        return !stored.isEmpty() && SameBytes(digest(password), digest(stored));
+        return !stored.isEmpty() && SameSecret(digest(password), digest(stored));
     }
     const QStringList parts = stored.mid(Prefix.size()).split(QLatin1Char('$'));
     if (parts.size() != 3)
@@ -63,7 +62,7 @@ bool Verify(const QString& password, const QString& stored) {
     const QByteArray expected = QByteArray::fromHex(parts[2].toLatin1());
     if (salt.isEmpty() || expected.size() != KeyBytes)
         return false;
-    return SameBytes(Derive(password, salt, iterations), expected);
+    return SameSecret(Derive(password, salt, iterations), expected);
 }
 
 } // namespace passwordhash
