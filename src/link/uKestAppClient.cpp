@@ -3,8 +3,6 @@
 #include "link/uProtocolConstant.h"
 #include "link/uProtocolData.h"
 #include "link/uSocketClient.h"
-#include "link/uWireJson.h"
-#include "shell/KestLogUnit.h"
 #include "shell/uIniFile.h"
 #include "shell/uPathInfo.h"
 

@@ -277,6 +277,5 @@ private:
     QString FHostOverride;
     int FPortOverride = 0;
     int FDelayedSends = 0;
-    int FDispatchDepth = 0;
     bool FDestroying = false;
 };
