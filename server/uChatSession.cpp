@@ -97,7 +97,9 @@ void TChatSession::Readable() {
     bool ok = true;
     bool gone = false;
     char chunk[16384];
-    while (ok) {
+    // One pass reads a bounded amount, so a peer that keeps its socket full cannot starve the
+    // others; the notifier fires again for the rest.
+    for (qsizetype budget = ReadBudgetBytes; ok && budget > 0; budget -= qsizetype(sizeof chunk)) {
         const ssize_t n = ::recv(FFd, chunk, sizeof chunk, MSG_DONTWAIT);
         if (n <= 0) {
             gone = n == 0 || !WouldBlock();

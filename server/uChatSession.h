@@ -25,6 +25,8 @@ public:
     static constexpr qint64 MaxQueuedBytes = 1024 * 1024;
     // A peer that sends more than this without a zero byte is dropped.
     static constexpr qsizetype MaxPacketBytes = 4 * 1024 * 1024;
+    // Read from the socket per event-loop pass.
+    static constexpr qsizetype ReadBudgetBytes = 256 * 1024;
     static constexpr int GracefulCloseMs = 5000;
 
     // Takes over a connected, non-blocking socket.
