@@ -115,7 +115,6 @@ struct TWriter {
     void operator()(const char* k, const QString& x) { o.insert(QLatin1String(k), x); }
     void operator()(const char* k, int x) { o.insert(QLatin1String(k), x); }
     void operator()(const char* k, bool x) { o.insert(QLatin1String(k), x); }
-    void operator()(const char* k, qint64 x) { o.insert(QLatin1String(k), x); }
     void operator()(const char* k, quint32 x) { o.insert(QLatin1String(k), qint64(x)); }
     void operator()(const char* k, TPlayType x) { o.insert(QLatin1String(k), int(x)); }
     void operator()(const char* k, const QDateTime& x) {
@@ -200,9 +199,6 @@ QJsonObject ToJson(const TPhoneMesItem& Item) {
     return Write(Item);
 }
 QJsonObject ToJson(const TMusicItem& Item) {
-    return Write(Item);
-}
-QJsonObject ToJson(const TFileItem& Item) {
     return Write(Item);
 }
 

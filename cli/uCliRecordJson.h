@@ -17,7 +17,6 @@ QJsonObject ToJson(const TMessageItem& Item);
 QJsonObject ToJson(const TOrderItem& Item);
 QJsonObject ToJson(const TPhoneMesItem& Item);
 QJsonObject ToJson(const TMusicItem& Item);
-QJsonObject ToJson(const TFileItem& Item);
 
 // False with `Error` naming the field when a field has the wrong type.
 bool FromJson(const QJsonObject& o, TMessageItem& Item, QString& Error);
