@@ -1,8 +1,10 @@
 #include "main/ufrmCourse.h"
 
 #include "backoffice/fdmMain.h"
+#include "platform/uMessageBox.h"
 
 #include <QHeaderView>
+#include <QSqlError>
 #include <QSqlTableModel>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -56,8 +58,21 @@ TfrmCourse::TfrmCourse(QWidget* Parent)
     layout->addWidget(grdCourse);
 }
 
+void TfrmCourse::done(int Result) {
+    // The row being edited is written when the window closes; a refused write is shown, and the
+    // user stays to correct it or drops the edits.
+    if (!adtCourse->submitAll()) {
+        if (!ShowMessageBox(this,
+                            QStringLiteral("保存失败：") + adtCourse->lastError().text() +
+                                QStringLiteral("\n放弃修改并关闭吗？"),
+                            QStringLiteral("提示"), TMsgIcon::Question))
+            return;
+        adtCourse->revertAll();
+    }
+    QDialog::done(Result);
+}
+
 TfrmCourse::~TfrmCourse() {
-    adtCourse->submitAll();
     delete adtCourse;
     dmMain->Close();
 }

@@ -13,6 +13,7 @@ class TfrmCourse : public QDialog {
 public:
     explicit TfrmCourse(QWidget* Parent = nullptr);
     ~TfrmCourse() override;
+    void done(int Result) override;
 
     QTableView* grdCourse;
     QSqlTableModel* adtCourse;

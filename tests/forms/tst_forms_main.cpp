@@ -720,8 +720,30 @@ void TstFormsMain::courseSchedule() {
         QSqlQuery q("SELECT RoomName FROM T_ChatRoom", db);
         QVERIFY(q.next());
         QCOMPARE(q.value(0).toString(), QStringLiteral("午盘"));
+        QVERIFY(q.exec("CREATE TRIGGER refuse BEFORE UPDATE ON T_ChatRoom WHEN NEW.RoomName = '坏' "
+                       "BEGIN SELECT RAISE(ABORT, 'name refused'); END"));
     }
     QSqlDatabase::removeDatabase("course-check");
+
+    // A refused write is shown when the window closes: the user may stay, or drop the edit.
+    FBoxes.clear();
+    bool stayed = false;
+    QTimer::singleShot(0, [&] {
+        auto* form = qobject_cast<TfrmCourse*>(QApplication::activeModalWidget());
+        QVERIFY(form);
+        QSqlTableModel* m = form->adtCourse;
+        QVERIFY(m->setData(m->index(0, m->fieldIndex("RoomName")), QStringLiteral("坏")));
+        FAnswer = false;
+        form->close();
+        stayed = form->isVisible();
+        FAnswer = true;
+        form->close();
+    });
+    main.Action("mnCourse")->trigger();
+    QVERIFY(stayed);
+    QCOMPARE(FBoxes.size(), 2);
+    QVERIFY2(FBoxes[0].Text.contains("name refused"), qPrintable(FBoxes[0].Text));
+    QCOMPARE(FBoxes[0].Icon, TMsgIcon::Question);
 }
 
 void TstFormsMain::closeSequence() {
