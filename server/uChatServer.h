@@ -66,6 +66,7 @@ public:
     TChatSession* Online(const QString& userId) const;
     const QHash<QString, TChatSession*>& OnlineSessions() const { return FOnline; }
     int ConnectionCount() const { return static_cast<int>(FSessions.size()); }
+    const std::vector<TChatSession*>& Sessions() const { return FSessions; }
 
     // Makes a verified session the online session of its account.
     void Admit(TChatSession* session, const TAccount& account);

@@ -105,6 +105,7 @@ void TChatSession::Readable() {
             gone = n == 0 || !WouldBlock();
             break;
         }
+        FReceived += n;
         ok = FCutter.Feed(QByteArrayView(chunk, n), packets) == 0;
     }
     if (!packets.isEmpty())

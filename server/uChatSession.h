@@ -44,6 +44,7 @@ public:
     qint64 SilentMs() const { return FHeard.elapsed(); }
     qint64 AgeMs() const { return FAge.elapsed(); }
     qint64 QueuedBytes() const { return FOut.size() - FOutSent; }
+    qint64 ReceivedBytes() const { return FReceived; }
 
     std::function<void(TChatSession*, const QString&)> OnPacket;
     std::function<void(TChatSession*)> OnClosed;
@@ -70,6 +71,7 @@ private:
     QSocketNotifier* FWrite;
     QByteArray FOut;
     qsizetype FOutSent = 0;
+    qint64 FReceived = 0;
     TPacketCutter FCutter{MaxPacketBytes};
     QElapsedTimer FHeard;
     QElapsedTimer FAge;

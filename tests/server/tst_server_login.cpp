@@ -2,7 +2,9 @@
 
 #include "TestServer.h"
 #include "link/uProtocolConstant.h"
+#include "link/uProtocolData.h"
 #include "link/uWireJson.h"
+#include "shell/uGbk.h"
 #include "uChatServer.h"
 #include "uChatSession.h"
 #include "uPasswordHash.h"
@@ -100,15 +102,21 @@ private slots:
         server.Server().HashPool().start([&gate] { gate.acquire(); });
         auto open = qScopeGuard([&gate] { gate.release(); });
         TRawClient client(server.Port());
-        client.Send(
-            LOGIN,
-            wire::TJsonWriter().Add("userid", "kh01").Add("userpwd", TTestServer::Password).Text());
+        const QString login =
+            wire::TJsonWriter().Add("userid", "kh01").Add("userpwd", TTestServer::Password).Text();
+        client.Send(LOGIN, login);
         // Each fits the packet limit; together they are far past what a login may hold.
         const QString pad(TChatSession::MaxPacketBytes * 2 / 5, QLatin1Char('x'));
+        const QString heartbeat = wire::TJsonWriter().Add("pad", pad).Text();
         for (int i = 0; i < 4; ++i)
-            client.Send(HEARTBEAT, wire::TJsonWriter().Add("pad", pad).Text());
-        QTRY_COMPARE_WITH_TIMEOUT(client.Socket().bytesToWrite(), qint64(0), 10000);
-        QTest::qWait(100); // the server takes in what the kernel holds
+            client.Send(HEARTBEAT, heartbeat);
+        const auto wireSize = [](int code, const QString& inner) {
+            return qint64(gbk::Encode(BuildProtocolData(code, inner)).size() + 1);
+        };
+        const qint64 sent = wireSize(LOGIN, login) + 4 * wireSize(HEARTBEAT, heartbeat);
+        QTRY_COMPARE(server.Server().ConnectionCount(), 1);
+        const TChatSession* session = server.Server().Sessions().front();
+        QTRY_COMPARE_WITH_TIMEOUT(session->ReceivedBytes(), sent, 20000);
         open.dismiss();
         gate.release();
         QVERIFY(client.Wait(LOGIN));
