@@ -105,7 +105,9 @@ QString TPathInfo::GetUserPath(const QString& UserID) const {
     if (!IsUsableUserId(UserID))
         return QString();
     const QString users = Folder(FBinPath + QLatin1String("Users/"));
-    return Folder(users + UserID + QLatin1Char('/'));
+    // User IDs compare without regard to case, so "KH01" and "kh01" share one folder (and one
+    // history) on file systems that do not.
+    return Folder(users + UserID.toLower() + QLatin1Char('/'));
 }
 
 namespace {

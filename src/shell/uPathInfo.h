@@ -34,9 +34,9 @@ public:
     QString VXOptionFile() const { return ConfigFile(); }
     QString LogFile() const;
 
-    // A user ID that could lead outside the Users folder (a path separator, "." or "..", a
-    // control character, empty) gives an empty path and creates nothing; callers treat an
-    // empty path as a file that cannot be opened.
+    // The user's folder is named by the lower-case ID. A user ID that could lead outside the Users
+    // folder (a path separator, "." or "..", a control character, empty) gives an empty path and
+    // creates nothing; callers treat an empty path as a file that cannot be opened.
     static bool IsUsableUserId(const QString& UserID);
     QString GetUserPath(const QString& UserID) const;
     QString GetUserRecordDataFile(const QString& UserID) const;

@@ -35,6 +35,7 @@ private slots:
         QCOMPARE(config, root + QLatin1String("Users/kh01/user.db"));
         QVERIFY(QDir(root + QLatin1String("Users/kh01")).exists());
         QVERIFY(!QFile::exists(config));
+        QCOMPARE(p.GetUserPath(QStringLiteral("KH01")), root + QLatin1String("Users/kh01/"));
     }
 
     void unusableUserIdsStayInside_data() {
