@@ -5,13 +5,25 @@
 #include "uChatServer.h"
 #include "uChatSession.h"
 
+#include <memory>
+
 TContactHandler::TContactHandler(TChatServer& server)
     : FServer(server) {
     FServer.OnAdmitted.push_back([this](TChatSession* s) { Admitted(s); });
     FServer.OnLeaving.push_back([this](TChatSession* s) { Leaving(s); });
     FServer.Register(protocol::IM_FRIEND_LIST, [this](TChatSession* s, const QJsonObject&) {
-        FServer.Send(s, protocol::IM_FRIEND_LIST,
-                     wire::TJsonWriter().Add("friendlist", ContactListText(s)).Text());
+        // The list is read off the event loop; presence is filled in when it is back.
+        auto contacts = std::make_shared<QList<TContact>>();
+        FServer.Defer(
+            s,
+            [contacts, viewer = s->Account](TAccountStore& accounts) {
+                *contacts = accounts.Contacts(viewer);
+            },
+            [this, contacts](TChatSession* s) {
+                FServer.Send(
+                    s, protocol::IM_FRIEND_LIST,
+                    wire::TJsonWriter().Add("friendlist", ContactListText(s, *contacts)).Text());
+            });
     });
     FServer.Register(protocol::NO_DISTURB, [this](TChatSession* s, const QJsonObject& r) {
         const QByteArray packet = TChatServer::Encode(
@@ -41,10 +53,10 @@ template <typename F> void TContactHandler::ForEachWatcher(TChatSession* session
             f(other);
 }
 
-QString TContactHandler::ContactListText(TChatSession* session) {
+QString TContactHandler::ContactListText(TChatSession* session, const QList<TContact>& contacts) {
     session->Contacts.clear();
     wire::TJsonArrayWriter list;
-    for (const TContact& c : FServer.Accounts().Contacts(session->Account)) {
+    for (const TContact& c : contacts) {
         session->Contacts.insert(c.OperID.toLower());
         list.AddRaw(wire::TJsonWriter()
                         .Add("userid", c.OperID)

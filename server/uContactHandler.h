@@ -3,6 +3,9 @@
 // Contact lists and presence: the list of a login answer and of 10021, presence 10023 to every
 // session whose list holds the user, additions 10034, do-not-disturb 10026, subscriptions 10032.
 
+#include "uAccount.h"
+
+#include <QList>
 #include <QString>
 
 class TChatServer;
@@ -12,9 +15,9 @@ class TContactHandler {
 public:
     explicit TContactHandler(TChatServer& server);
 
-    // Reads the session's contacts anew, remembers their ids and returns the list text
-    // {"userlist":[...]}.
-    QString ContactListText(TChatSession* session);
+    // Remembers the ids of the session's contacts (read by a database worker) and returns the
+    // list text {"userlist":[...]}.
+    QString ContactListText(TChatSession* session, const QList<TContact>& contacts);
     // Sessions whose contact list holds `session`'s user.
     template <typename F> void ForEachWatcher(TChatSession* session, F&& f);
 

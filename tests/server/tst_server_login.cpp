@@ -7,6 +7,7 @@
 #include "shell/uGbk.h"
 #include "uChatServer.h"
 #include "uChatSession.h"
+#include "uDbWorkers.h"
 #include "uPasswordHash.h"
 
 #include <QScopeGuard>
@@ -94,35 +95,51 @@ private slots:
         QVERIFY(client.Wait(ROOM_LIST));
     }
 
-    void requestsHeldBehindALoginAreBoundedInSize() {
+    void requestsHeldBehindALoginAreBounded_data() {
+        QTest::addColumn<int>("pad");
+        QTest::addColumn<int>("sent");
+        QTest::addColumn<int>("answered");
+        // What a login may hold: 8 requests, 8 Ki characters.
+        QTest::newRow("a few small ones") << 0 << 3 << 3;
+        QTest::newRow("too many") << 0 << 12 << 8;
+        QTest::newRow("too large together") << 3000 << 4 << 2;
+    }
+
+    void requestsHeldBehindALoginAreBounded() {
+        QFETCH(int, pad);
+        QFETCH(int, sent);
+        QFETCH(int, answered);
         QSemaphore gate;
         TTestServer server;
-        // The password check cannot finish while the only hashing thread waits at the gate.
-        server.Server().HashPool().setMaxThreadCount(1);
-        server.Server().HashPool().start([&gate] { gate.acquire(); });
-        auto open = qScopeGuard([&gate] { gate.release(); });
+        // No login check can finish while every database worker waits at the gate.
+        TDbWorkers& workers = server.Server().Workers();
+        for (int i = 0; i < workers.Size(); ++i)
+            workers.Post([&gate](TAccountStore&, bool) { gate.acquire(); });
+        auto open = qScopeGuard([&] { gate.release(workers.Size()); });
         TRawClient client(server.Port());
         const QString login =
             wire::TJsonWriter().Add("userid", "kh01").Add("userpwd", TTestServer::Password).Text();
         client.Send(LOGIN, login);
-        // Each fits the packet limit; together they are far past what a login may hold.
-        const QString pad(TChatSession::MaxPacketBytes * 2 / 5, QLatin1Char('x'));
-        const QString heartbeat = wire::TJsonWriter().Add("pad", pad).Text();
-        for (int i = 0; i < 4; ++i)
+        const QString heartbeat =
+            wire::TJsonWriter().Add("pad", QString(pad, QLatin1Char('x'))).Text();
+        for (int i = 0; i < sent; ++i)
             client.Send(HEARTBEAT, heartbeat);
         const auto wireSize = [](int code, const QString& inner) {
             return qint64(gbk::Encode(BuildProtocolData(code, inner)).size() + 1);
         };
-        const qint64 sent = wireSize(LOGIN, login) + 4 * wireSize(HEARTBEAT, heartbeat);
         QTRY_COMPARE(server.Server().ConnectionCount(), 1);
         const TChatSession* session = server.Server().Sessions().front();
-        QTRY_COMPARE_WITH_TIMEOUT(session->ReceivedBytes(), sent, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(session->ReceivedBytes(),
+                                  wireSize(LOGIN, login) + sent * wireSize(HEARTBEAT, heartbeat),
+                                  20000);
+        QVERIFY(server.Server().HeldChars() <= TChatServer::MaxHeldChars);
         open.dismiss();
-        gate.release();
+        gate.release(workers.Size());
         QVERIFY(client.Wait(LOGIN));
         client.Send(CONNECT, QStringLiteral("{}"));
         QVERIFY(client.Wait(ROOM_LIST));
-        QCOMPARE(client.Count(HEARTBEAT), 2);
+        QCOMPARE(client.Count(HEARTBEAT), answered);
+        QCOMPARE(server.Server().HeldChars(), 0);
     }
 
     void aLiveSessionKeepsItsAccount() {
