@@ -142,6 +142,21 @@ void TChatServer::Send(TChatSession* session, int code, const QString& inner) {
     session->Send(Encode(code, inner));
 }
 
+bool TChatServer::FitsMessageLimit(TChatSession* sender, const QByteArray& packet) {
+    const int limit = FSettings.MaxMessageBytes;
+    if (packet.size() <= limit)
+        return true;
+    // A system notification is the answer every client shows.
+    Send(sender, protocol::SEND_NOTICE,
+         wire::TJsonWriter()
+             .Add("roomid", -1)
+             .Add("noticetype", 99)
+             .Add("content",
+                  QStringLiteral("消息内容过长（超过%1KB），未能发送！").arg(limit / 1024))
+             .Text());
+    return false;
+}
+
 TChatSession* TChatServer::Online(const QString& userId) const {
     return FOnline.value(userId.toLower());
 }
@@ -293,8 +308,22 @@ void TChatServer::DispatchNow(TChatSession* session, const QString& packet) {
         (*handler)(session, inner);
 }
 
+QString TChatServer::Shared(const QString& text) {
+    const auto it = FShared.constFind(text);
+    if (it != FShared.constEnd())
+        return *it;
+    FShared.insert(text);
+    return text;
+}
+
 void TChatServer::Admit(TChatSession* session, const TAccount& account) {
     session->Account = account;
+    // One copy of what a department's sessions share.
+    TAccount& a = session->Account;
+    for (QString* text : {&a.DeptID, &a.DeptName, &a.EnumModule, &a.UpOperID, &a.IBOperID,
+                          &a.VipSDate, &a.VipEDate})
+        *text = Shared(*text);
+    a.Password.clear();
     session->Key = account.OperID.toLower();
     session->LoggedIn = true;
     session->LoginTime = QDateTime::currentDateTime();

@@ -16,6 +16,7 @@
 #include <QHash>
 #include <QJsonObject>
 #include <QObject>
+#include <QSet>
 #include <QTimer>
 #include <functional>
 #include <memory>
@@ -66,6 +67,8 @@ public:
 
     static QByteArray Encode(int code, const QString& inner);
     void Send(TChatSession* session, int code, const QString& inner);
+    // Whether a message packet is within MaxMessageBytes; if not, its sender is told.
+    bool FitsMessageLimit(TChatSession* sender, const QByteArray& packet);
     TChatSession* Online(const QString& userId) const;
     const QHash<QString, TChatSession*>& OnlineSessions() const { return FOnline; }
     int ConnectionCount() const { return static_cast<int>(FSessions.size()); }
@@ -107,6 +110,7 @@ private:
     void DropHeld(TChatSession* session);
     void Malformed(TChatSession* session, const QString& what, const QString& packet);
     void Pending(TChatSession* session);
+    QString Shared(const QString& text);
     void WritePending();
     void Leave(TChatSession* session);
     void Closed(TChatSession* session);
@@ -128,6 +132,7 @@ private:
     bool FWritePosted = false;
     qsizetype FHeldChars = 0;
     QHash<QString, TChatSession*> FOnline;
+    QSet<QString> FShared; // texts many sessions hold alike (departments, modules, dates)
     QHash<int, TPacketHandler> FHandlers;
     std::unique_ptr<TLoginHandler> FLogin;
     std::unique_ptr<TContactHandler> FContacts;
