@@ -3,8 +3,10 @@
 #include "link/uKestAppClient.h"
 #include "rooms/uRoomAdmin.h"
 
+#include <QEvent>
 #include <QListWidget>
 #include <QPushButton>
+#include <QStyle>
 #include <QVBoxLayout>
 
 TfrmUserList::TfrmUserList(TKestAppClient& Client, TListKind Kind, QWidget* Parent)
@@ -14,11 +16,12 @@ TfrmUserList::TfrmUserList(TKestAppClient& Client, TListKind Kind, QWidget* Pare
     , FKind(Kind) {
     CheckList = new QListWidget(this);
     CheckList->setObjectName(QStringLiteral("CheckList"));
-    CheckList->setFlow(QListView::LeftToRight);
+    CheckList->setFlow(QListView::TopToBottom);
     CheckList->setWrapping(true);
     CheckList->setResizeMode(QListView::Adjust);
     CheckList->setUniformItemSizes(true);
     CheckList->setMinimumSize(320, 240);
+    CheckList->viewport()->installEventFilter(this);
     auto* content = new QVBoxLayout;
     content->addWidget(CheckList);
     BtnOk = AddButton("BtnOk", QStringLiteral("确定"));
@@ -38,11 +41,14 @@ void TfrmUserList::SetList(const QString& Value) {
     }
 }
 
-void TfrmUserList::resizeEvent(QResizeEvent* Event) {
-    TfrmRoomDialog::resizeEvent(Event);
-    // Two columns whatever the width.
-    const int width = CheckList->viewport()->width() / 2 - CheckList->spacing() * 2;
-    CheckList->setGridSize(QSize(qMax(width, 40), CheckList->fontMetrics().height() + 8));
+bool TfrmUserList::eventFilter(QObject* Watched, QEvent* Event) {
+    // Two columns whatever the width; the layout keeps room for a scroll bar.
+    if (Watched == CheckList->viewport() && Event->type() == QEvent::Resize) {
+        const int room = CheckList->viewport()->width() -
+                         CheckList->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+        CheckList->setGridSize(QSize(qMax(room / 2, 40), CheckList->fontMetrics().height() + 8));
+    }
+    return TfrmRoomDialog::eventFilter(Watched, Event);
 }
 
 void TfrmUserList::BtnOkClick() {

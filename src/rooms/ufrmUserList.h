@@ -29,7 +29,7 @@ public:
     void SetList(const QString& Value);
 
 protected:
-    void resizeEvent(QResizeEvent* Event) override;
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
     void BtnOkClick();
