@@ -65,17 +65,12 @@ void TfrmAdminCreateRoom::Submit(const TRoomFormValues& Values) {
                            Values.CreateUserName, Values.DeptId);
 }
 
-void TfrmAdminCreateRoom::reject() {
-    TfrmCreateRoom::reject();
-    // A cancelled create dialog is no longer pending and frees itself.
-    if (!FIsEditing)
-        deleteLater();
-}
-
 void ShowAdminCreateRoom(TKestAppClient& Client, const QString& NickName, QWidget* Parent) {
     delete Pending().data();
     auto* dialog = new TfrmAdminCreateRoom(Client, false, Parent);
     Pending() = dialog;
+    // A cancelled create dialog is no longer pending and frees itself.
+    QObject::connect(dialog, &QDialog::rejected, dialog, &QObject::deleteLater);
     dialog->EdtName->setText(NickName + QStringLiteral("的互动区"));
     dialog->MmoMark->setPlainText(NickName + QStringLiteral("的互动区欢迎你！"));
     if (Client.MeInfo.UserType == 3) {

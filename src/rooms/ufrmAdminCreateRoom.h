@@ -16,8 +16,6 @@ public:
     QLineEdit* EdtCreateUserName;
     QLineEdit* EdtDeptId;
 
-    void reject() override;
-
 protected:
     TRoomFormValues Values() const override;
     QWidget* Field(TRoomField Which) const override;
