@@ -230,20 +230,20 @@ void TChatServer::DropHeld(TChatSession* session) {
     session->Held.clear();
 }
 
-void TChatServer::Defer(TChatSession* session, std::function<void(TAccountStore&)> read,
+void TChatServer::Defer(TChatSession* session, std::function<void(TServerDatabase&)> read,
                         std::function<void(TChatSession*)> done) {
-    session->Waiting = true;
+    ++session->Waiting;
     const QPointer<TChatSession> guard(session);
     FWorkers->Post([this, guard, read = std::move(read),
-                    done = std::move(done)](TAccountStore& accounts, bool ok) mutable {
+                    done = std::move(done)](TServerDatabase& db, bool ok) mutable {
         if (ok)
-            read(accounts);
+            read(db);
         QMetaObject::invokeMethod(
             this,
             [this, guard, done = std::move(done)] {
                 if (!guard || guard->IsClosing())
                     return;
-                guard->Waiting = false;
+                --guard->Waiting;
                 done(guard);
                 ReleaseHeld(guard);
             },
@@ -329,7 +329,10 @@ void TChatServer::Admit(TChatSession* session, const TAccount& account) {
     session->LoginTime = QDateTime::currentDateTime();
     session->AllowLargePackets();
     FOnline.insert(session->Key, session);
-    FAccounts.NoteLogin(account.OperID, session->LoginTime);
+    FWorkers->Post([id = account.OperID, when = session->LoginTime](TServerDatabase& db, bool ok) {
+        if (ok)
+            TAccountStore(db).NoteLogin(id, when);
+    });
 }
 
 void TChatServer::Leave(TChatSession* session) {

@@ -86,7 +86,7 @@ public:
 
     // Runs `read` on a database worker, then `done` on the event loop unless the session has
     // closed meanwhile. What the session sends in between waits for `done`.
-    void Defer(TChatSession* session, std::function<void(TAccountStore&)> read,
+    void Defer(TChatSession* session, std::function<void(TServerDatabase&)> read,
                std::function<void(TChatSession*)> done);
     // Dispatches what a session sent while it was waiting.
     void ReleaseHeld(TChatSession* session);

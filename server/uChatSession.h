@@ -63,9 +63,9 @@ public:
     TPeerAddress Peer;
     // Identity, set by a successful login.
     bool LoggedIn = false;
-    // A login check or a database read runs for this session; what it sends meanwhile is held
-    // and replayed in order afterwards.
-    bool Waiting = false;
+    // Login checks or database reads running for this session; what it sends meanwhile is held
+    // and replayed in order once none is left.
+    int Waiting = 0;
     QStringList Held;
     qsizetype HeldChars = 0;
     TAccount Account;

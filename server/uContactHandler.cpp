@@ -16,8 +16,8 @@ TContactHandler::TContactHandler(TChatServer& server)
         auto contacts = std::make_shared<QList<TContact>>();
         FServer.Defer(
             s,
-            [contacts, viewer = s->Account](TAccountStore& accounts) {
-                *contacts = accounts.Contacts(viewer);
+            [contacts, viewer = s->Account](TServerDatabase& db) {
+                *contacts = TAccountStore(db).Contacts(viewer);
             },
             [this, contacts](TChatSession* s) {
                 FServer.Send(
@@ -48,16 +48,33 @@ TContactHandler::TContactHandler(TChatServer& server)
 }
 
 template <typename F> void TContactHandler::ForEachWatcher(TChatSession* session, F&& f) {
-    for (TChatSession* other : FServer.OnlineSessions())
-        if (other != session && other->Contacts.contains(session->Key))
+    const auto watchers = FWatchers.constFind(session->Key);
+    if (watchers == FWatchers.constEnd())
+        return;
+    for (TChatSession* other : *watchers)
+        if (other != session)
             f(other);
 }
 
+void TContactHandler::Watch(TChatSession* watcher, const QString& key) {
+    watcher->Contacts.insert(key);
+    FWatchers[key].insert(watcher);
+}
+
+void TContactHandler::Unwatch(TChatSession* watcher) {
+    for (const QString& key : std::as_const(watcher->Contacts)) {
+        const auto it = FWatchers.find(key);
+        if (it != FWatchers.end() && it->remove(watcher) && it->isEmpty())
+            FWatchers.erase(it);
+    }
+    watcher->Contacts.clear();
+}
+
 QString TContactHandler::ContactListText(TChatSession* session, const QList<TContact>& contacts) {
-    session->Contacts.clear();
+    Unwatch(session);
     wire::TJsonArrayWriter list;
     for (const TContact& c : contacts) {
-        session->Contacts.insert(c.OperID.toLower());
+        Watch(session, c.OperID.toLower());
         list.AddRaw(wire::TJsonWriter()
                         .Add("userid", c.OperID)
                         .Add("deptid", c.DeptID)
@@ -87,6 +104,8 @@ void TContactHandler::Presence(TChatSession* session, bool online) {
 void TContactHandler::Admitted(TChatSession* session) {
     Presence(session, true);
     const TAccount& a = session->Account;
+    if (a.IsStaffAdmin())
+        FStaff.insert(session);
     if (a.Type == 99)
         return; // nobody's list holds the administrator
     // Someone whose list was read before this account existed (or was related) learns of it now;
@@ -101,19 +120,26 @@ void TContactHandler::Admitted(TChatSession* session) {
                                                                .Add("phonenum", a.Mobile)
                                                                .Add("isonline", true)
                                                                .Text());
-    for (TChatSession* other : FServer.OnlineSessions()) {
+    // That is everyone in this user's list who is online, the administrators and the department's
+    // customer service.
+    QSet<TChatSession*> others;
+    for (const QString& key : std::as_const(session->Contacts))
+        if (TChatSession* other = FServer.Online(key))
+            others.insert(other);
+    for (TChatSession* staff : std::as_const(FStaff))
+        if (staff->Account.Type == 99 ||
+            staff->Account.DeptID.compare(a.DeptID, Qt::CaseInsensitive) == 0)
+            others.insert(staff);
+    for (TChatSession* other : std::as_const(others)) {
         if (other == session || other->Contacts.contains(session->Key))
             continue;
-        const bool sees = session->Contacts.contains(other->Key) || other->Account.Type == 99 ||
-                          (other->Account.Type == 3 &&
-                           other->Account.DeptID.compare(a.DeptID, Qt::CaseInsensitive) == 0);
-        if (!sees)
-            continue;
-        other->Contacts.insert(session->Key);
+        Watch(other, session->Key);
         other->Send(packet);
     }
 }
 
 void TContactHandler::Leaving(TChatSession* session) {
     Presence(session, false);
+    Unwatch(session);
+    FStaff.remove(session);
 }

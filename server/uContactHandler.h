@@ -5,7 +5,9 @@
 
 #include "uAccount.h"
 
+#include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 
 class TChatServer;
@@ -25,6 +27,13 @@ private:
     void Admitted(TChatSession* session);
     void Leaving(TChatSession* session);
     void Presence(TChatSession* session, bool online);
+    void Watch(TChatSession* watcher, const QString& key);
+    // Forgets the watcher's whole list.
+    void Unwatch(TChatSession* watcher);
 
     TChatServer& FServer;
+    // For each lower-case account id, the sessions whose contact list holds it: presence goes to
+    // them without a walk over every online session.
+    QHash<QString, QSet<TChatSession*>> FWatchers;
+    QSet<TChatSession*> FStaff; // online administrators and customer service
 };

@@ -1,7 +1,6 @@
 #include "uDbWorkers.h"
 
 #include "shell/KestLogUnit.h"
-#include "uAccountStore.h"
 #include "uServerDatabase.h"
 
 #include <QThread>
@@ -40,7 +39,6 @@ void TDbWorkers::Run() {
     const bool ok = db.Open(FSettings, &error);
     if (!ok)
         WriteLog(QStringLiteral("TDbWorkers"), error);
-    TAccountStore accounts(db);
     for (;;) {
         TJob job;
         {
@@ -51,6 +49,6 @@ void TDbWorkers::Run() {
             job = std::move(FJobs.front());
             FJobs.pop_front();
         }
-        job(accounts, ok);
+        job(db, ok);
     }
 }

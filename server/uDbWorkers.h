@@ -13,13 +13,13 @@
 #include <thread>
 #include <vector>
 
-class TAccountStore;
+class TServerDatabase;
 
 class TDbWorkers {
 public:
-    // `accounts` is the job's thread's own store; it is not usable when the database could not
-    // be opened on that thread (`ok` false).
-    using TJob = std::function<void(TAccountStore& accounts, bool ok)>;
+    // `db` is the job's thread's own connection; it is not usable when the database could not be
+    // opened on that thread (`ok` false).
+    using TJob = std::function<void(TServerDatabase& db, bool ok)>;
 
     TDbWorkers(const TServerSettings& settings, int threads);
     // Runs what is still queued, then ends the threads.

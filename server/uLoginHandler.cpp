@@ -22,10 +22,10 @@ void TLoginHandler::Handle(TChatSession* session, const QJsonObject& request, in
     const QString userId = wire::Str(request, QLatin1String("userid")).trimmed();
     const QString password = wire::Str(request, QLatin1String("userpwd"));
     const QPointer<TChatSession> guard(session);
-    session->Waiting = true;
+    ++session->Waiting;
     if (!FQueue.Push(session,
                      [this, guard, userId, password] { Start(guard, userId, password); })) {
-        session->Waiting = false;
+        --session->Waiting;
         Refuse(session, ServerError); // busy: the client tries again later
     }
 }
@@ -33,29 +33,29 @@ void TLoginHandler::Handle(TChatSession* session, const QJsonObject& request, in
 void TLoginHandler::Start(const QPointer<TChatSession>& session, const QString& userId,
                           const QString& password) {
     const TPeerAddress from = session->Peer;
-    FServer.Workers().Post(
-        [this, session, from, userId, password](TAccountStore& accounts, bool ok) {
-            TCheck check;
-            if (ok)
-                check = Check(accounts, userId, password);
-            QMetaObject::invokeMethod(
-                &FServer,
-                [this, session, from, check] {
-                    FQueue.Finished(from);
-                    if (!session || session->IsClosing())
-                        return;
-                    session->Waiting = false;
-                    Complete(session, check);
-                    if (session)
-                        FServer.ReleaseHeld(session);
-                },
-                Qt::QueuedConnection);
-        });
+    FServer.Workers().Post([this, session, from, userId, password](TServerDatabase& db, bool ok) {
+        TCheck check;
+        if (ok)
+            check = Check(db, userId, password);
+        QMetaObject::invokeMethod(
+            &FServer,
+            [this, session, from, check] {
+                FQueue.Finished(from);
+                if (!session || session->IsClosing())
+                    return;
+                --session->Waiting;
+                Complete(session, check);
+                if (session)
+                    FServer.ReleaseHeld(session);
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 // On a worker thread.
-TLoginHandler::TCheck TLoginHandler::Check(TAccountStore& accounts, const QString& userId,
+TLoginHandler::TCheck TLoginHandler::Check(TServerDatabase& db, const QString& userId,
                                            const QString& password) {
+    TAccountStore accounts(db);
     TCheck check;
     check.DbOk = true;
     const std::optional<TAccount> account = accounts.Find(userId);

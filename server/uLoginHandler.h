@@ -14,8 +14,8 @@
 #include <mutex>
 #include <optional>
 
-class TAccountStore;
 class TChatServer;
+class TServerDatabase;
 class TChatSession;
 
 class TLoginHandler {
@@ -45,7 +45,7 @@ private:
     };
     void Start(const QPointer<TChatSession>& session, const QString& userId,
                const QString& password);
-    TCheck Check(TAccountStore& accounts, const QString& userId, const QString& password);
+    TCheck Check(TServerDatabase& db, const QString& userId, const QString& password);
     void Complete(TChatSession* session, const TCheck& check);
     void Refuse(TChatSession* session, int errorId);
     const QString& UnknownAccountHash();

@@ -114,7 +114,7 @@ private slots:
         // No login check can finish while every database worker waits at the gate.
         TDbWorkers& workers = server.Server().Workers();
         for (int i = 0; i < workers.Size(); ++i)
-            workers.Post([&gate](TAccountStore&, bool) { gate.acquire(); });
+            workers.Post([&gate](TServerDatabase&, bool) { gate.acquire(); });
         auto open = qScopeGuard([&] { gate.release(workers.Size()); });
         TRawClient client(server.Port());
         const QString login =
