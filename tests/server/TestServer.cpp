@@ -53,9 +53,11 @@ QString TTestServer::Dump(const QString& sql) {
     return rows.join(QLatin1Char('\n'));
 }
 
-TRawClient::TRawClient(quint16 port)
+TRawClient::TRawClient(quint16 port, const QHostAddress& from)
     : FSocket(std::make_unique<QTcpSocket>()) {
     QObject::connect(FSocket.get(), &QTcpSocket::readyRead, [this] { Read(); });
+    if (!from.isNull())
+        FSocket->bind(from);
     FSocket->connectToHost(QHostAddress::LocalHost, port);
     QTRY_VERIFY_WITH_TIMEOUT(FSocket->state() == QAbstractSocket::ConnectedState, 5000);
 }
@@ -149,6 +151,17 @@ bool TRawClient::Enter(int roomId, const QString& roomPwd) {
             return true;
     }
     return false;
+}
+
+void TRawClient::SetReading(bool reading) {
+    if (reading) {
+        FSocket->setReadBufferSize(0);
+        QObject::connect(FSocket.get(), &QTcpSocket::readyRead, [this] { Read(); });
+        Read();
+        return;
+    }
+    QObject::disconnect(FSocket.get(), &QTcpSocket::readyRead, nullptr, nullptr);
+    FSocket->setReadBufferSize(1);
 }
 
 bool TRawClient::WaitDisconnected(int timeoutMs) {

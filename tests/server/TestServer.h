@@ -46,7 +46,8 @@ struct TPacket {
 
 class TRawClient {
 public:
-    explicit TRawClient(quint16 port);
+    // `from` picks the source address (any of 127.0.0.0/8 reaches the loopback server).
+    explicit TRawClient(quint16 port, const QHostAddress& from = QHostAddress());
 
     void Send(int code, const QString& inner, int version = 34);
     void SendBytes(const QByteArray& bytes);
@@ -62,9 +63,14 @@ public:
     bool Sync();
     // Packets of `code` received and not taken.
     QList<QJsonObject> Received(int code) const;
+    // Every packet received and not taken, in arrival order.
+    const QList<TPacket>& All() const { return FPackets; }
     int Count(int code) const { return Received(code).size(); }
     void Clear() { FPackets.clear(); }
     bool WaitDisconnected(int timeoutMs = 5000);
+    // Stops reading, so that what the server sends piles up in the kernel (a member on a slow
+    // link), or starts again.
+    void SetReading(bool reading);
     bool IsConnected() const { return FSocket->state() == QAbstractSocket::ConnectedState; }
     QTcpSocket& Socket() { return *FSocket; }
     QJsonObject LoginAnswer;

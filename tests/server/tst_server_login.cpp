@@ -142,6 +142,40 @@ private slots:
         QCOMPARE(server.Server().HeldChars(), 0);
     }
 
+    void loginsOverTheQueueAreToldBusy() {
+        QSemaphore gate;
+        TTestServer server([](TServerSettings& s) {
+            s.MaxPendingLoginsPerAddress = 2;
+            s.MaxPendingLogins = 3;
+        });
+        TDbWorkers& workers = server.Server().Workers();
+        for (int i = 0; i < workers.Size(); ++i)
+            workers.Post([&gate](TServerDatabase&, bool) { gate.acquire(); });
+        auto open = qScopeGuard([&] { gate.release(workers.Size()); });
+        std::vector<std::unique_ptr<TRawClient>> clients;
+        const char* const from[] = {"127.0.0.1", "127.0.0.1", "127.0.0.1", "127.0.0.2",
+                                    "127.0.0.3"};
+        for (const char* address : from) {
+            clients.push_back(std::make_unique<TRawClient>(server.Port(), QHostAddress(address)));
+            clients.back()->Send(
+                LOGIN, wire::TJsonWriter().Add("userid", "kh01").Add("userpwd", "wrong").Text());
+        }
+        // The third from one address and the one past the total are answered at once.
+        for (int i : {2, 4}) {
+            const auto busy = clients[size_t(i)]->Wait(LOGIN);
+            QVERIFY(busy);
+            QCOMPARE(wire::Int(*busy, QLatin1String("errorid")), 2);
+        }
+        QCOMPARE(clients[0]->Count(LOGIN) + clients[1]->Count(LOGIN) + clients[3]->Count(LOGIN), 0);
+        open.dismiss();
+        gate.release(workers.Size());
+        for (int i : {0, 1, 3}) {
+            const auto answer = clients[size_t(i)]->Wait(LOGIN);
+            QVERIFY(answer);
+            QCOMPARE(wire::Int(*answer, QLatin1String("errorid")), 5);
+        }
+    }
+
     void aLiveSessionKeepsItsAccount() {
         TTestServer server;
         TRawClient first(server.Port()), second(server.Port());
@@ -179,6 +213,37 @@ private slots:
         QVERIFY(!passwordhash::Verify(QStringLiteral("plain-ol"), stored));
         QVERIFY(
             !passwordhash::Verify(QStringLiteral("x"), QStringLiteral("pbkdf2$sha256$1$zz$00")));
+    }
+
+    // Stored by the earlier Qt-based key derivation: the same digests must still be accepted.
+    void hashesStoredEarlierStillVerify_data() {
+        QTest::addColumn<QString>("stored");
+        const QString salt = QStringLiteral("$5f1c0e9a7b3d2c4e8a6b0d1f2e3c4b5a$");
+        QTest::newRow("1 round")
+            << "pbkdf2$sha256$1" + salt +
+                   "3c59d2f7e2950d02f090a4749edf68fa6419cbe19d7daf5e30bca58a22b49306";
+        QTest::newRow("1,000 rounds")
+            << "pbkdf2$sha256$1000" + salt +
+                   "e92255449385582d716bc685c8b521d69ec3b1ebb94f756c9ad0c6aa8ccf0f5c";
+        QTest::newRow("60,000 rounds")
+            << "pbkdf2$sha256$60000" + salt +
+                   "260c8657662949585d7ad7bb6be9094b3eac76b86697fe43cd121c2a22a8b1a9";
+    }
+
+    void hashesStoredEarlierStillVerify() {
+        QFETCH(QString, stored);
+        const QString password = QStringLiteral("旧密码-old");
+        QVERIFY(passwordhash::Verify(password, stored));
+        QVERIFY(!passwordhash::Verify(password + QLatin1Char(' '), stored));
+        TTestServer server;
+        server.Dump(QStringLiteral("UPDATE t_operator SET Password = '%1' WHERE OperID = 'kh01'")
+                        .arg(stored));
+        TRawClient client(server.Port());
+        QCOMPARE(client.Login(QStringLiteral("kh01"), password), 0);
+        // A stored hash is kept as it is.
+        QCOMPARE(
+            server.Dump(QStringLiteral("SELECT Password FROM t_operator WHERE OperID = 'kh01'")),
+            stored);
     }
 
     void everyStayOnlineIsLogged() {
