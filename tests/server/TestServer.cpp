@@ -6,9 +6,11 @@
 #include "shell/uGbk.h"
 #include "shell/uPathInfo.h"
 #include "uChatServer.h"
+#include "uDbWorkers.h"
 #include "uDemoSeed.h"
 #include "uServerDatabase.h"
 
+#include <QSemaphore>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QtTest>
@@ -51,6 +53,23 @@ QString TTestServer::Dump(const QString& sql) {
         rows << cells.join(QLatin1Char('|'));
     }
     return rows.join(QLatin1Char('\n'));
+}
+
+TWorkerGate::TWorkerGate(TChatServer& server)
+    : FGate(std::make_unique<QSemaphore>())
+    , FWorkers(server.Workers().Size()) {
+    QSemaphore* gate = FGate.get();
+    for (int i = 0; i < FWorkers; ++i)
+        server.Workers().Post([gate](TServerDatabase&, bool) { gate->acquire(); });
+}
+
+TWorkerGate::~TWorkerGate() {
+    Open();
+}
+
+void TWorkerGate::Open() {
+    FGate->release(FWorkers);
+    FWorkers = 0;
 }
 
 TRawClient::TRawClient(quint16 port, const QHostAddress& from)

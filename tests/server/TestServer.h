@@ -16,6 +16,7 @@
 
 class TChatServer;
 class TServerDatabase;
+class QSemaphore;
 
 class TTestServer {
 public:
@@ -37,6 +38,19 @@ private:
     TServerSettings FSettings;
     std::unique_ptr<TServerDatabase> FDb;
     std::unique_ptr<TChatServer> FServer;
+};
+
+// Holds every database worker of a server, so that no login check or read finishes until Open
+// (or the end of the scope).
+class TWorkerGate {
+public:
+    explicit TWorkerGate(TChatServer& server);
+    ~TWorkerGate();
+    void Open();
+
+private:
+    std::unique_ptr<QSemaphore> FGate;
+    int FWorkers = 0;
 };
 
 struct TPacket {

@@ -7,11 +7,8 @@
 #include "shell/uGbk.h"
 #include "uChatServer.h"
 #include "uChatSession.h"
-#include "uDbWorkers.h"
 #include "uPasswordHash.h"
 
-#include <QScopeGuard>
-#include <QSemaphore>
 #include <QtTest>
 
 using namespace protocol;
@@ -109,13 +106,8 @@ private slots:
         QFETCH(int, pad);
         QFETCH(int, sent);
         QFETCH(int, answered);
-        QSemaphore gate;
         TTestServer server;
-        // No login check can finish while every database worker waits at the gate.
-        TDbWorkers& workers = server.Server().Workers();
-        for (int i = 0; i < workers.Size(); ++i)
-            workers.Post([&gate](TServerDatabase&, bool) { gate.acquire(); });
-        auto open = qScopeGuard([&] { gate.release(workers.Size()); });
+        TWorkerGate gate(server.Server()); // no login check can finish
         TRawClient client(server.Port());
         const QString login =
             wire::TJsonWriter().Add("userid", "kh01").Add("userpwd", TTestServer::Password).Text();
@@ -133,8 +125,7 @@ private slots:
                                   wireSize(LOGIN, login) + sent * wireSize(HEARTBEAT, heartbeat),
                                   20000);
         QVERIFY(server.Server().HeldChars() <= TChatServer::MaxHeldChars);
-        open.dismiss();
-        gate.release(workers.Size());
+        gate.Open();
         QVERIFY(client.Wait(LOGIN));
         client.Send(CONNECT, QStringLiteral("{}"));
         QVERIFY(client.Wait(ROOM_LIST));
@@ -143,15 +134,11 @@ private slots:
     }
 
     void loginsOverTheQueueAreToldBusy() {
-        QSemaphore gate;
         TTestServer server([](TServerSettings& s) {
             s.MaxPendingLoginsPerAddress = 2;
             s.MaxPendingLogins = 3;
         });
-        TDbWorkers& workers = server.Server().Workers();
-        for (int i = 0; i < workers.Size(); ++i)
-            workers.Post([&gate](TServerDatabase&, bool) { gate.acquire(); });
-        auto open = qScopeGuard([&] { gate.release(workers.Size()); });
+        TWorkerGate gate(server.Server());
         std::vector<std::unique_ptr<TRawClient>> clients;
         const char* const from[] = {"127.0.0.1", "127.0.0.1", "127.0.0.1", "127.0.0.2",
                                     "127.0.0.3"};
@@ -167,8 +154,7 @@ private slots:
             QCOMPARE(wire::Int(*busy, QLatin1String("errorid")), 2);
         }
         QCOMPARE(clients[0]->Count(LOGIN) + clients[1]->Count(LOGIN) + clients[3]->Count(LOGIN), 0);
-        open.dismiss();
-        gate.release(workers.Size());
+        gate.Open();
         for (int i : {0, 1, 3}) {
             const auto answer = clients[size_t(i)]->Wait(LOGIN);
             QVERIFY(answer);
