@@ -70,6 +70,8 @@ public:
     // Logs in and sends Connect, waiting for the room list.
     bool Join(const QString& userId);
     bool Enter(int roomId, const QString& roomPwd = QString());
+    // Join, then Enter.
+    bool JoinRoom(const QString& userId, int roomId) { return Join(userId) && Enter(roomId); }
 
     // Waits for the next not yet taken packet of `code`.
     std::optional<QJsonObject> Wait(int code, int timeoutMs = 5000);

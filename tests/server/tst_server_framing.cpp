@@ -79,10 +79,8 @@ private slots:
         QFETCH(bool, relayed);
         TTestServer server;
         TRawClient expert(server.Port()), customer(server.Port());
-        QVERIFY(expert.Join(QStringLiteral("zj01")));
-        QVERIFY(customer.Join(QStringLiteral("kh02")));
-        QVERIFY(expert.Enter(1));
-        QVERIFY(customer.Enter(1));
+        QVERIFY(expert.JoinRoom(QStringLiteral("zj01"), 1));
+        QVERIFY(customer.JoinRoom(QStringLiteral("kh02"), 1));
         expert.Send(code, wire::TJsonWriter()
                               .Add("roomid", 1)
                               .Add("touser", code == IM_MESSAGE || alone ? "kh02" : "")

@@ -211,10 +211,8 @@ private slots:
         QFETCH(QStringList, steps);
         TTestServer server;
         TRawClient host(server.Port()), member(server.Port());
-        QVERIFY(host.Join(QStringLiteral("zj01")));
-        QVERIFY(member.Join(QStringLiteral("kh02")));
-        QVERIFY(host.Enter(1));
-        QVERIFY(member.Enter(1));
+        QVERIFY(host.JoinRoom(QStringLiteral("zj01"), 1));
+        QVERIFY(member.JoinRoom(QStringLiteral("kh02"), 1));
         QVERIFY(host.Sync());
         QVERIFY(member.Sync());
         member.Clear();
