@@ -8,6 +8,7 @@
 #include "main/ufrmFriendTree.h"
 #include "main/ufrmWebPages.h"
 #include "platform/uMessageBox.h"
+#include "platform/uMusicPlayLib.h"
 #include "platform/uProcess.h"
 #include "platform/uWebPane.h"
 #include "render/uClientFuns.h"
@@ -15,6 +16,7 @@
 #include "shell/uAppConfig.h"
 #include "shell/uPathInfo.h"
 #include "shell/ufrmLogin.h"
+#include "tools/uMusicPlay.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -71,6 +73,7 @@ TfrmMain::TfrmMain(QWidget* Parent)
     , FDataManage(std::make_unique<TDataManage>())
     , FAppClient(std::make_unique<TKestAppClient>()) {
     frmMain = this;
+    FAppClient->MusicPlay = std::make_unique<TMusicPlay>(CreateMusicPlayLib());
     setObjectName(QStringLiteral("frmMain"));
     Terminate = [] { QCoreApplication::exit(0); };
     setWindowState(Qt::WindowMaximized);

@@ -63,6 +63,10 @@ public:
     QWidget* FindFileShareForm(const QString& UserID) const;
     void RemoveFileShareForm(QWidget* FileShareForm);
 
+    // A new trade model window for a received machine-readable instruction (comma-separated
+    // name=value pairs) from the room captioned ACmdFrom, filled and computed.
+    void ShowCmdStr(const QString& ACmdStr, const QString& ACmdFrom);
+
     // A random tip of the dictionary as HTML; empty when there is none.
     QString GetSysNotice(int Atype) const;
 
