@@ -94,6 +94,10 @@ int MusicFileLength(const QString& FileName) {
     if (!QFileInfo(FileName).isFile())
         return 0;
     QMediaPlayer player;
+    // Without an output the platform's pipeline does not preroll and never learns the length.
+    QAudioOutput output;
+    output.setMuted(true);
+    player.setAudioOutput(&output);
     QEventLoop loop;
     QTimer timeout;
     timeout.setSingleShot(true);

@@ -71,6 +71,27 @@ private:
     QList<THandle> FTop;
 };
 
+// Backends made by the platform's factory that all walk the one simulated desktop.
+inline TWindowWalkFactory SimDesktopFactory(TSimDesktop& Desktop) {
+    class TProxy : public TWindowWalk {
+    public:
+        explicit TProxy(TSimDesktop& D)
+            : FD(D) {}
+        QList<THandle> TopLevelWindows() override { return FD.TopLevelWindows(); }
+        QString Title(THandle W) override { return FD.Title(W); }
+        THandle FindChild(THandle P, const QString& C, const QString& T) override {
+            return FD.FindChild(P, C, T);
+        }
+        THandle NextSibling(THandle W) override { return FD.NextSibling(W); }
+        void SetText(THandle W, const QString& T) override { FD.SetText(W, T); }
+        void SetComboIndex(THandle W, int I) override { FD.SetComboIndex(W, I); }
+
+    private:
+        TSimDesktop& FD;
+    };
+    return [&Desktop] { return std::make_unique<TProxy>(Desktop); };
+}
+
 // The handles of one simulated trading terminal's ordinary order page.
 struct TSimTerminal {
     TWindowWalk::THandle Main = 0;

@@ -1,6 +1,7 @@
 // Formatted instructions without a window: the readable and the machine-readable form, the key
 // filter, prices that are no numbers, and the goods table of the dictionary database.
 
+#include "TestDict.h"
 #include "tools/uGoodsTable.h"
 #include "tools/uZhiLinText.h"
 
@@ -18,25 +19,6 @@ TZhiLinFields Copper() {
     f.Unit = QStringLiteral("5");
     f.OpenClose = QStringLiteral("开仓");
     return f;
-}
-
-// A dictionary with the goods table's columns and rows of two exchanges, out of order.
-QString MakeDictionary(const QTemporaryDir& Dir) {
-    const QString file = Dir.filePath(QStringLiteral("Dict.mdb"));
-    {
-        QSqlDatabase db =
-            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("fx"));
-        db.setDatabaseName(file);
-        db.open();
-        QSqlQuery q(db);
-        q.exec(QStringLiteral("CREATE TABLE t_goods (TypeEN varchar(10) PRIMARY KEY, Type "
-                              "varchar(20), Unit varchar(10), Belong varchar(30))"));
-        q.exec(
-            QStringLiteral("INSERT INTO t_goods VALUES ('rb','螺纹钢','10','上海期货交易所'),"
-                           "('c','玉米','10','大连商品交易所'),('cu','铜','5','上海期货交易所')"));
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("fx"));
-    return file;
 }
 
 } // namespace
@@ -159,7 +141,9 @@ void TstToolsZhiLin::pricesThatAreNoNumbers() {
 
 void TstToolsZhiLin::goodsTable() {
     QTemporaryDir dir;
-    const TGoodsTable table(MakeDictionary(dir));
+    const QString file = dir.filePath(QStringLiteral("Dict.mdb"));
+    MakeTestDictionary(file);
+    const TGoodsTable table(file);
     QCOMPARE(table.Error(), QString());
     QStringList belongs;
     for (const TGoodsItem& item : table.Items())
