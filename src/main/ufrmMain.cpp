@@ -10,6 +10,7 @@
 #include "platform/uMessageBox.h"
 #include "platform/uMusicPlayLib.h"
 #include "platform/uProcess.h"
+#include "platform/uVideoClient.h"
 #include "platform/uWebPane.h"
 #include "render/uClientFuns.h"
 #include "render/uDataManage.h"
@@ -553,6 +554,7 @@ void TfrmMain::closeEvent(QCloseEvent* Event) {
         QCoreApplication::processEvents();
         hide();
     }
+    KillVideoClient();
     SaveOptions();
     ClearDirectory(PathInfo().CutScreenPath());
     Event->accept();
