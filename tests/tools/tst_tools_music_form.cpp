@@ -2,7 +2,7 @@
 // durations read from files, the commands it sends, how it shows a playing, paused or stopped
 // player; the Qt Multimedia library playing a file; the music shipped with the program.
 
-#include "ScriptServer.h"
+#include "ScriptLogin.h"
 #include "TestWav.h"
 #include "link/uKestAppClient.h"
 #include "link/uProtocolConstant.h"
@@ -88,13 +88,7 @@ void TstToolsMusicForm::initTestCase() {
     QVERIFY(broken.open(QIODevice::WriteOnly));
     broken.write("not music at all");
     broken.close();
-    FClient.SetHostOverride(QStringLiteral("127.0.0.1"));
-    FClient.SetPortOverride(FServer.Port());
-    FClient.MeInfo.UserId = QStringLiteral("zj01");
-    FClient.Login();
-    QVERIFY(FServer.WaitForClient());
-    TScriptServer::TPacket login;
-    QVERIFY(FServer.Next(login));
+    AttachToScriptServer(FClient, FServer, QStringLiteral("zj01"));
     FClient.MusicPlay = std::make_unique<TMusicPlay>(std::make_unique<TQuietLib>());
 }
 
@@ -144,6 +138,10 @@ void TstToolsMusicForm::musicWindow() {
         QCOMPARE(form.LbState->text(), QStringLiteral("状态：播放中"));
         QCOMPARE(Controls(form), QStringLiteral("0011"));
         QVERIFY(form.CbLoop->isChecked());
+        form.show();
+        const QString shot = QStringLiteral(QT_TESTCASE_BUILDDIR "/tst_tools_music_form.png");
+        QVERIFY(form.grab().save(shot));
+        qInfo("screenshot: %s", qPrintable(shot));
         form.BtnPause->click();
     }
     const QJsonObject pause = Sent();

@@ -110,210 +110,86 @@ void TstToolsTrade::currencyTruncatesTowardZero() {
     QVERIFY(!TCurr::Add(c("900000000000000"), c("900000000000000")));
 }
 
+namespace {
+
+// One "执行": the inputs, then what the fields show afterwards ("prev": left as they were).
+struct TRunCase {
+    const char* Name;
+    const char* Unit;
+    const char* Captial;
+    const char* Scale2;
+    const char* Time;
+    const char* Go;
+    const char* Stop;
+    const char* GoTime;
+    const char* X;
+    const char* Quit2;
+    const char* Num;
+    const char* Quit;
+    const char* Quit3;
+    const char* Error;
+};
+
+constexpr TRunCase RunCases[] = {
+    {"long: 100000 at 1% with unit 5 over 50 points is 4 lots", "5", "100000", "2", "40", "3550",
+     "3500", "09:30", "50", "3650", "4", "3500", "10:10", ""},
+    {"short: the target lies below the entry", "5", "100000", "2", "40", "3500", "3550", "09:30",
+     "50", "3400", "4", "3550", "10:10", ""},
+    {"fractions are cut toward zero", "10", "99999", "1.5", "40", "100.5", "88", "14:00", "12.5",
+     "118.5", "7", "88", "14:40", ""},
+    {"time exit wraps past midnight", "5", "100000", "1", "40", "3550", "3500", "23:50", "50",
+     "3600", "4", "3500", "00:30", ""},
+    {"no capital: lots are left as they were", "5", "", "1", "40", "3550", "3500", "09:30", "50",
+     "3600", "prev", "3500", "10:10", ""},
+    {"entry equal to stop: no lot count", "5", "100000", "1", "40", "3500", "3500", "09:30", "0",
+     "prev", "prev", "prev", "prev", "止损空间为0，无法计算开仓手数！"},
+    {"no contract unit", "", "100000", "1", "40", "3550", "3500", "09:30", "50", "3600", "prev",
+     "prev", "prev", "交易单位“”不是有效的数字！"},
+    {"contract unit zero", "0", "100000", "1", "40", "3550", "3500", "09:30", "50", "3600", "prev",
+     "prev", "prev", "交易单位为0，无法计算开仓手数！"},
+    {"period not a whole number", "5", "100000", "1", "4.5", "3550", "3500", "09:30", "50", "3600",
+     "4", "3500", "prev", "止盈周期“4.5”不是有效的整数！"},
+    {"entry time unreadable", "5", "100000", "1", "40", "3550", "3500", "25:99", "50", "3600", "4",
+     "3500", "prev", "进场时间“25:99”不是有效的时间！"},
+    {"entry not a number", "5", "100000", "1", "40", "35.5.0", "3500", "09:30", "", "prev", "prev",
+     "prev", "prev", "进场点“35.5.0”不是有效的数字！"},
+    {"take-profit multiple not a number", "5", "100000", "", "40", "3550", "3500", "09:30", "50",
+     "prev", "prev", "prev", "prev", "止盈系数“”不是有效的数字！"},
+};
+
+} // namespace
+
 void TstToolsTrade::run_data() {
-    QTest::addColumn<QString>("unit");
-    QTest::addColumn<QString>("captial");
-    QTest::addColumn<QString>("scale2");
-    QTest::addColumn<QString>("time");
-    QTest::addColumn<QString>("go");
-    QTest::addColumn<QString>("stop");
-    QTest::addColumn<QString>("goTime");
-    // Expected: stop distance, take-profit, lots, stop exit, time exit, error.
-    QTest::addColumn<QString>("x");
-    QTest::addColumn<QString>("quit2");
-    QTest::addColumn<QString>("num");
-    QTest::addColumn<QString>("quit");
-    QTest::addColumn<QString>("quit3");
-    QTest::addColumn<QString>("error");
-    const QString none;
-    QTest::newRow("long: 100000 at 1% with unit 5 over 50 points is 4 lots") << "5"
-                                                                             << "100000"
-                                                                             << "2"
-                                                                             << "40"
-                                                                             << "3550"
-                                                                             << "3500"
-                                                                             << "09:30"
-                                                                             << "50"
-                                                                             << "3650"
-                                                                             << "4"
-                                                                             << "3500"
-                                                                             << "10:10" << none;
-    QTest::newRow("short: the target lies below the entry") << "5"
-                                                            << "100000"
-                                                            << "2"
-                                                            << "40"
-                                                            << "3500"
-                                                            << "3550"
-                                                            << "09:30"
-                                                            << "50"
-                                                            << "3400"
-                                                            << "4"
-                                                            << "3550"
-                                                            << "10:10" << none;
-    QTest::newRow("fractions are cut toward zero") << "10"
-                                                   << "99999"
-                                                   << "1.5"
-                                                   << "40"
-                                                   << "100.5"
-                                                   << "88"
-                                                   << "14:00"
-                                                   << "12.5"
-                                                   << "118.5"
-                                                   << "7"
-                                                   << "88"
-                                                   << "14:40" << none;
-    QTest::newRow("time exit wraps past midnight") << "5"
-                                                   << "100000"
-                                                   << "1"
-                                                   << "40"
-                                                   << "3550"
-                                                   << "3500"
-                                                   << "23:50"
-                                                   << "50"
-                                                   << "3600"
-                                                   << "4"
-                                                   << "3500"
-                                                   << "00:30" << none;
-    QTest::newRow("no capital: lots are left as they were") << "5"
-                                                            << ""
-                                                            << "1"
-                                                            << "40"
-                                                            << "3550"
-                                                            << "3500"
-                                                            << "09:30"
-                                                            << "50"
-                                                            << "3600"
-                                                            << "prev"
-                                                            << "3500"
-                                                            << "10:10" << none;
-    QTest::newRow("entry equal to stop: no lot count") << "5"
-                                                       << "100000"
-                                                       << "1"
-                                                       << "40"
-                                                       << "3500"
-                                                       << "3500"
-                                                       << "09:30"
-                                                       << "0"
-                                                       << "prev"
-                                                       << "prev"
-                                                       << "prev"
-                                                       << "prev"
-                                                       << "止损空间为0，无法计算开仓手数！";
-    QTest::newRow("no contract unit") << ""
-                                      << "100000"
-                                      << "1"
-                                      << "40"
-                                      << "3550"
-                                      << "3500"
-                                      << "09:30"
-                                      << "50"
-                                      << "3600"
-                                      << "prev"
-                                      << "prev"
-                                      << "prev"
-                                      << "交易单位“”不是有效的数字！";
-    QTest::newRow("contract unit zero") << "0"
-                                        << "100000"
-                                        << "1"
-                                        << "40"
-                                        << "3550"
-                                        << "3500"
-                                        << "09:30"
-                                        << "50"
-                                        << "3600"
-                                        << "prev"
-                                        << "prev"
-                                        << "prev"
-                                        << "交易单位为0，无法计算开仓手数！";
-    QTest::newRow("period not a whole number") << "5"
-                                               << "100000"
-                                               << "1"
-                                               << "4.5"
-                                               << "3550"
-                                               << "3500"
-                                               << "09:30"
-                                               << "50"
-                                               << "3600"
-                                               << "4"
-                                               << "3500"
-                                               << "prev"
-                                               << "止盈周期“4.5”不是有效的整数！";
-    QTest::newRow("entry time unreadable") << "5"
-                                           << "100000"
-                                           << "1"
-                                           << "40"
-                                           << "3550"
-                                           << "3500"
-                                           << "25:99"
-                                           << "50"
-                                           << "3600"
-                                           << "4"
-                                           << "3500"
-                                           << "prev"
-                                           << "进场时间“25:99”不是有效的时间！";
-    QTest::newRow("entry not a number") << "5"
-                                        << "100000"
-                                        << "1"
-                                        << "40"
-                                        << "35.5.0"
-                                        << "3500"
-                                        << "09:30"
-                                        << ""
-                                        << "prev"
-                                        << "prev"
-                                        << "prev"
-                                        << "prev"
-                                        << "进场点“35.5.0”不是有效的数字！";
-    QTest::newRow("take-profit multiple not a number") << "5"
-                                                       << "100000"
-                                                       << ""
-                                                       << "40"
-                                                       << "3550"
-                                                       << "3500"
-                                                       << "09:30"
-                                                       << "50"
-                                                       << "prev"
-                                                       << "prev"
-                                                       << "prev"
-                                                       << "prev"
-                                                       << "止盈系数“”不是有效的数字！";
+    QTest::addColumn<int>("index");
+    for (int i = 0; i < int(std::size(RunCases)); ++i)
+        QTest::newRow(RunCases[i].Name) << i;
 }
 
 void TstToolsTrade::run() {
-    QFETCH(QString, unit);
-    QFETCH(QString, captial);
-    QFETCH(QString, scale2);
-    QFETCH(QString, time);
-    QFETCH(QString, go);
-    QFETCH(QString, stop);
-    QFETCH(QString, goTime);
-    QFETCH(QString, x);
-    QFETCH(QString, quit2);
-    QFETCH(QString, num);
-    QFETCH(QString, quit);
-    QFETCH(QString, quit3);
-    QFETCH(QString, error);
+    QFETCH(int, index);
+    const TRunCase& c = RunCases[index];
+    const auto u = [](const char* Text) { return QString::fromUtf8(Text); };
     TTradeModel m = Model();
-    m.Unit = unit;
-    m.Captial = captial;
-    m.Scale2 = scale2;
-    m.Time = time;
+    m.Unit = u(c.Unit);
+    m.Captial = u(c.Captial);
+    m.Scale2 = u(c.Scale2);
+    m.Time = u(c.Time);
     for (QString* field : {&m.Quit2, &m.Num, &m.Quit, &m.Quit3, &m.ZhiLin})
         *field = QStringLiteral("prev");
-    SetPrices(m, go, stop);
-    m.GoTime = goTime;
-    QCOMPARE(m.Run(QTime(8, 0)), error);
-    QCOMPARE(m.X, x);
-    QCOMPARE(m.Quit2, quit2);
-    QCOMPARE(m.Num, num);
-    QCOMPARE(m.Quit, quit);
-    QCOMPARE(m.Quit3, quit3);
-    if (error.isEmpty())
-        QCOMPARE(m.ZhiLin, QStringLiteral("铜，cu2405，进场点：") + go +
-                               QStringLiteral("，止损点：") + stop +
-                               QStringLiteral("，开仓手数：") + num);
-    else
+    SetPrices(m, u(c.Go), u(c.Stop));
+    m.GoTime = u(c.GoTime);
+    QCOMPARE(m.Run(QTime(8, 0)), u(c.Error));
+    QCOMPARE(m.X, u(c.X));
+    QCOMPARE(m.Quit2, u(c.Quit2));
+    QCOMPARE(m.Num, u(c.Num));
+    QCOMPARE(m.Quit, u(c.Quit));
+    QCOMPARE(m.Quit3, u(c.Quit3));
+    if (*c.Error)
         QCOMPARE(m.ZhiLin, QStringLiteral("prev"));
+    else
+        QCOMPARE(m.ZhiLin, QStringLiteral("铜，cu2405，进场点：") + u(c.Go) +
+                               QStringLiteral("，止损点：") + u(c.Stop) +
+                               QStringLiteral("，开仓手数：") + u(c.Num));
 }
 
 void TstToolsTrade::runNeedsEntryAndStop() {

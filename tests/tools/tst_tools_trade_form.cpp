@@ -2,7 +2,7 @@
 // formatted instruction, it travels over the wire to a customer whose main window opens a
 // filled trade model; then the trade model's keys, fields, reminder, settings and order pre-fill.
 
-#include "ScriptServer.h"
+#include "ScriptLogin.h"
 #include "SimDesktop.h"
 #include "TestDict.h"
 #include "link/uKestAppClient.h"
@@ -43,16 +43,11 @@ const QString Received = QStringLiteral(
     "交易品种代码=cu,交易品种=铜,交易单位=5,合约=2405,仓位=30,进场点=70000,止损点=69800,止盈点="
     "70500,开仓");
 
-// Connects a client to its own script server and takes the login request off it.
-void Attach(TKestAppClient& Client, TScriptServer& Server, const QString& UserId) {
-    Client.SetHostOverride(QStringLiteral("127.0.0.1"));
-    Client.SetPortOverride(Server.Port());
-    Client.MeInfo.UserId = UserId;
-    Client.MeInfo.UserPwd = QStringLiteral("pw");
-    Client.Login();
-    QVERIFY(Server.WaitForClient());
-    TScriptServer::TPacket login;
-    QVERIFY(Server.Next(login));
+// Keeps a picture of the window beside the test, for looking at it.
+void SaveShot(QWidget* Window, const char* Name) {
+    const QString shot = QStringLiteral(QT_TESTCASE_BUILDDIR "/") + QString::fromLatin1(Name);
+    QVERIFY(Window->grab().save(shot));
+    qInfo("screenshot: %s", qPrintable(shot));
 }
 
 } // namespace
@@ -137,6 +132,7 @@ void TstToolsTradeForm::expertInstructionOpensCustomersTradeModel() {
         QTest::keyClicks(d->edtSun, QStringLiteral("69800"));
         QTest::keyClicks(d->edtYing, QStringLiteral("70500"));
         QCOMPARE(d->edtJin->text(), QStringLiteral("70000"));
+        SaveShot(d, "tst_tools_zhilin_dialog.png");
         QTest::keyClick(d->edtYing, Qt::Key_Return);
     });
     QTimer::singleShot(10000, [] {
@@ -153,7 +149,7 @@ void TstToolsTradeForm::expertInstructionOpensCustomersTradeModel() {
     // The expert's client sends it as an instruction with its machine-readable form.
     TScriptServer expertServer;
     TKestAppClient expert;
-    Attach(expert, expertServer, QStringLiteral("zj01"));
+    AttachToScriptServer(expert, expertServer, QStringLiteral("zj01"));
     TOrderItem order;
     order.RoomID = 3;
     order.Content = made.ZhiLin;
@@ -168,7 +164,7 @@ void TstToolsTradeForm::expertInstructionOpensCustomersTradeModel() {
     // instruction of a room with "关联交易模型" ticked to ShowCmdStr.
     TfrmMain main;
     TScriptServer customerServer;
-    Attach(main.AppClient(), customerServer, QStringLiteral("kh01"));
+    AttachToScriptServer(main.AppClient(), customerServer, QStringLiteral("kh01"));
     main.AppClient().MeInfo.EnumModule = QStringLiteral("80,81");
     int received = 0;
     main.AppClient().OnRecCmd = [&](QObject*, const TOrderItem& Item) {
@@ -205,6 +201,7 @@ void TstToolsTradeForm::expertInstructionOpensCustomersTradeModel() {
     QVERIFY(trade->btnGo->isEnabled());
     QVERIFY(trade->parentWidget() == nullptr);
     QVERIFY(FBoxes.isEmpty());
+    SaveShot(trade, "tst_tools_trade_form.png");
 
     // Each instruction gets its own window; the newest is the current one.
     customerServer.Send(pc::SEND_CMD, wire::TJsonWriter()
