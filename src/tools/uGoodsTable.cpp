@@ -1,5 +1,7 @@
 #include "tools/uGoodsTable.h"
 
+#include "shell/uPathInfo.h"
+
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -7,6 +9,10 @@
 #include <QSqlRecord>
 #include <QUuid>
 #include <algorithm>
+
+QString TGoodsTable::InstalledFile() {
+    return PathInfo().DataPath() + QStringLiteral("Dict.mdb");
+}
 
 TGoodsTable::TGoodsTable(const QString& DbFile) {
     if (!QFileInfo(DbFile).isFile()) {

@@ -1,7 +1,6 @@
 #include "tools/ufrmCreateZhiLin.h"
 
 #include "platform/uMessageBox.h"
-#include "shell/uPathInfo.h"
 #include "tools/ufrmGoodsLookup.h"
 
 #include <QCoreApplication>
@@ -168,7 +167,7 @@ void TfrmCreateZhiLin::BtnCreateClick() {
 
 TCreateZhiLinResult ShowCreateZhiLin(QWidget* Parent) {
     if (!frmCreateZhiLin) {
-        frmCreateZhiLin = new TfrmCreateZhiLin(PathInfo().DataPath() + QStringLiteral("Dict.mdb"));
+        frmCreateZhiLin = new TfrmCreateZhiLin(TGoodsTable::InstalledFile());
         QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit,
                          frmCreateZhiLin, &QObject::deleteLater);
     }
