@@ -5,6 +5,7 @@
 #include "uChatServer.h"
 #include "uChatSession.h"
 #include "uContactHandler.h"
+#include "uDeptNoticeStore.h"
 #include "uPasswordHash.h"
 
 void TLoginHandler::Handle(TChatSession* session, const QJsonObject& request, int version) {
@@ -96,38 +97,39 @@ void TLoginHandler::Answer(TChatSession* session) {
     const QString contacts = FServer.Contacts().ContactListText(session);
     const int balance =
         FServer.Accounts().Find(a.OperID).value_or(a).SmsNum; // credit changes while online
-    FServer.Send(session, protocol::LOGIN,
-                 wire::TJsonWriter()
-                     .Add("deptid", a.DeptID)
-                     .Add("usertype", a.Type)
-                     .Add("fromuseribteach", a.IBTeach)
-                     .Add("iboperid", a.IBOperID)
-                     .Add("vipsdate", a.VipSDate)
-                     .Add("vipedate", a.VipEDate)
-                     .Add("sex", a.WireSex())
-                     .Add("nickname", a.OperName)
-                     .Add("deptname", a.DeptName)
-                     .Add("enummodule", a.EnumModule)
-                     .Add("phonenum", a.Mobile)
-                     .Add("userlist", contacts)
-                     .Add("phonemescount", balance)
-                     .Add("oauth_token", token.first)
-                     .Add("oauth_token_secret", token.second)
-                     .Add("systemappkey", s.SystemAppKey)
-                     .Add("systemappsecret", s.SystemAppSecret)
-                     .Add("systemoauth_token", s.SystemOauthToken)
-                     .Add("systemoauth_token_secret", s.SystemOauthTokenSecret)
-                     .Add("systemnotice", s.SystemNotice)
-                     .Add("deptnotice", s.DeptNotice)
-                     .Add("fnotice", s.Notice)
-                     .Add("ftphost", s.FtpHost)
-                     .Add("ftpport", s.FtpPort)
-                     .Add("ftpuser", s.FtpUser)
-                     .Add("ftppwd", s.FtpPassword)
-                     .Add("ftprootdir", s.FtpRootDir)
-                     .Add("imagewebroot", FServer.ImageWebRoot())
-                     .Add("filewebroot", FServer.FileWebRoot())
-                     .Add("friendlistwebroot", s.FriendListWebRoot)
-                     .Add("errorid", Ok)
-                     .Text());
+    FServer.Send(
+        session, protocol::LOGIN,
+        wire::TJsonWriter()
+            .Add("deptid", a.DeptID)
+            .Add("usertype", a.Type)
+            .Add("fromuseribteach", a.IBTeach)
+            .Add("iboperid", a.IBOperID)
+            .Add("vipsdate", a.VipSDate)
+            .Add("vipedate", a.VipEDate)
+            .Add("sex", a.WireSex())
+            .Add("nickname", a.OperName)
+            .Add("deptname", a.DeptName)
+            .Add("enummodule", a.EnumModule)
+            .Add("phonenum", a.Mobile)
+            .Add("userlist", contacts)
+            .Add("phonemescount", balance)
+            .Add("oauth_token", token.first)
+            .Add("oauth_token_secret", token.second)
+            .Add("systemappkey", s.SystemAppKey)
+            .Add("systemappsecret", s.SystemAppSecret)
+            .Add("systemoauth_token", s.SystemOauthToken)
+            .Add("systemoauth_token_secret", s.SystemOauthTokenSecret)
+            .Add("systemnotice", s.SystemNotice)
+            .Add("deptnotice", TDeptNoticeStore(FServer.Database()).Latest(a.DeptID, s.DeptNotice))
+            .Add("fnotice", s.Notice)
+            .Add("ftphost", s.FtpHost)
+            .Add("ftpport", s.FtpPort)
+            .Add("ftpuser", s.FtpUser)
+            .Add("ftppwd", s.FtpPassword)
+            .Add("ftprootdir", s.FtpRootDir)
+            .Add("imagewebroot", FServer.ImageWebRoot())
+            .Add("filewebroot", FServer.FileWebRoot())
+            .Add("friendlistwebroot", s.FriendListWebRoot)
+            .Add("errorid", Ok)
+            .Text());
 }
