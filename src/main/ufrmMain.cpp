@@ -417,7 +417,7 @@ void TfrmMain::TmrShowTimeTimer() {
         !c.notice.trimmed().isEmpty())
         ShowHintNotice(QStringLiteral("近期推荐"), RecommendHtml(RenderReceivedContent(c.notice)));
     FStatusPanels[4]->setText(ClockText(now));
-    const std::optional<TTimedTip> tip = expert ? std::nullopt : TimedTipAt(now.time());
+    const std::optional<TTimedTip> tip = expert ? std::nullopt : FTipSchedule.Due(now);
     if (ShowHintNotice && tip) {
         const QString html = GetSysNotice(tip->PType);
         if (!html.isEmpty())

@@ -6,6 +6,7 @@
 
 #include "main/uMainOptions.h"
 #include "main/uReconnectState.h"
+#include "main/uTipSchedule.h"
 #include "main/uWindowRegistry.h"
 
 #include <QDateTime>
@@ -151,6 +152,7 @@ private:
     std::unique_ptr<TKestAppClient> FAppClient;
     TReconnectState FReconnect;
     TMainOptions FOptions;
+    TTipSchedule FTipSchedule;
     TWindowRegistry<QWidget> FTalkFormList;
     TWindowRegistry<QWidget> FFileShareFormList;
     int FTryNoticeTimes = 0;

@@ -2,11 +2,14 @@
 // with the login inside its start.
 
 #include "backoffice/fdmMain.h"
+#include "main/uDictData.h"
+#include "main/uSysNotice.h"
 #include "main/ufrmMain.h"
 #include "platform/uSoundPlayer.h"
 #include "platform/uWebPane.h"
 #include "render/uClientFuns.h"
 #include "shell/uAppConfig.h"
+#include "shell/uPathInfo.h"
 #include "shell/ufrmHideMainForm.h"
 
 #include <QApplication>
@@ -19,6 +22,8 @@ int main(int argc, char* argv[]) {
     // dialog closes before the main window is shown.
     QApplication::setQuitOnLastWindowClosed(false);
     SetSoundPlayer(PlayWaveFile);
+    SetSysNoticeReader(
+        [](int PType) { return TDictData(PathInfo().DictFile()).SysNotices(PType); });
 
     TdmMain dataModule;
     TfrmHideMainForm hideMainForm;

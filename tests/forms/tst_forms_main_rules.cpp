@@ -3,13 +3,16 @@
 // and the window registry.
 
 #include "link/DataUnit.h"
+#include "main/uDictData.h"
 #include "main/uFriendRules.h"
 #include "main/uMainOptions.h"
 #include "main/uMainRules.h"
 #include "main/uReconnectState.h"
+#include "main/uTipSchedule.h"
 #include "main/uWindowRegistry.h"
 #include "shell/uIniFile.h"
 
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -25,6 +28,7 @@ private slots:
     void statusTexts();
     void timedTips_data();
     void timedTips();
+    void dictionary();
     void vipWarning_data();
     void vipWarning();
     void reconnectSequence();
@@ -142,26 +146,79 @@ void TstFormsMainRules::statusTexts() {
 }
 
 void TstFormsMainRules::timedTips_data() {
-    QTest::addColumn<QTime>("time");
-    QTest::addColumn<QString>("title");
-    QTest::addColumn<int>("ptype");
-    QTest::newRow("10:20") << QTime(10, 20) << QStringLiteral("投资技巧") << 3;
-    QTest::newRow("11:15") << QTime(11, 15) << QStringLiteral("温馨提醒") << 1;
-    QTest::newRow("13:15") << QTime(13, 15) << QStringLiteral("投资技巧") << 3;
-    QTest::newRow("14:45") << QTime(14, 45) << QStringLiteral("温馨提醒") << 2;
-    QTest::newRow("a second late") << QTime(10, 20, 1) << QString() << -1;
-    QTest::newRow("milliseconds do not matter")
-        << QTime(14, 45, 0, 900) << QStringLiteral("温馨提醒") << 2;
-    QTest::newRow("evening") << QTime(22, 45) << QString() << -1;
+    // Clock ticks on 2026-03-02 (a "+1 " prefix: the next day); what each shows.
+    QTest::addColumn<QStringList>("ticks");
+    QTest::addColumn<QStringList>("shown");
+    QTest::newRow("every slot") << QStringList{"10:20:00", "11:15:00", "13:15:00", "14:45:00"}
+                                << QStringList{"10:20:00 投资技巧 3", "11:15:00 温馨提醒 1",
+                                               "13:15:00 投资技巧 3", "14:45:00 温馨提醒 2"};
+    QTest::newRow("once per slot")
+        << QStringList{"10:19:59", "10:20:00", "10:20:01"} << QStringList{"10:20:00 投资技巧 3"};
+    QTest::newRow("a skipped second")
+        << QStringList{"14:44:59", "14:45:02"} << QStringList{"14:45:02 温馨提醒 2"};
+    QTest::newRow("two ticks in one second")
+        << QStringList{"11:15:00.100", "11:15:00.900"} << QStringList{"11:15:00 温馨提醒 1"};
+    QTest::newRow("last second of the grace")
+        << QStringList{"13:15:59"} << QStringList{"13:15:59 投资技巧 3"};
+    QTest::newRow("too late") << QStringList{"13:16:00", "18:00:00"} << QStringList();
+    QTest::newRow("clock set back")
+        << QStringList{"10:20:05", "10:19:50", "10:20:00"} << QStringList{"10:20:05 投资技巧 3"};
+    QTest::newRow("again the next day")
+        << QStringList{"10:20:00", "+1 10:20:00"}
+        << QStringList{"10:20:00 投资技巧 3", "10:20:00 投资技巧 3"};
 }
 
 void TstFormsMainRules::timedTips() {
-    QFETCH(QTime, time);
-    QFETCH(QString, title);
-    QFETCH(int, ptype);
-    const std::optional<TTimedTip> tip = TimedTipAt(time);
-    QCOMPARE(tip ? tip->Title : QString(), title);
-    QCOMPARE(tip ? tip->PType : -1, ptype);
+    QFETCH(QStringList, ticks);
+    QFETCH(QStringList, shown);
+    TTipSchedule schedule;
+    QStringList got;
+    for (QString tick : ticks) {
+        QDate day(2026, 3, 2);
+        if (tick.startsWith("+1 ")) {
+            day = day.addDays(1);
+            tick = tick.mid(3);
+        }
+        const QTime time =
+            QTime::fromString(tick, tick.contains('.') ? "hh:mm:ss.zzz" : "hh:mm:ss");
+        QVERIFY(time.isValid());
+        if (const auto tip = schedule.Due(QDateTime(day, time)))
+            got << time.toString("hh:mm:ss") + ' ' + tip->Title + ' ' + QString::number(tip->PType);
+    }
+    QCOMPARE(got, shown);
+}
+
+void TstFormsMainRules::dictionary() {
+    TDictData dict(qEnvironmentVariable("VX_BIN_DIR") + "/Data/Dict.mdb");
+    QVERIFY(dict.IsOpen());
+    for (int kind = 0; kind <= 3; ++kind)
+        QVERIFY2(!dict.SysNotices(kind).isEmpty(), qPrintable(QString::number(kind)));
+    QVERIFY(dict.SysNotices(7).isEmpty());
+    // The goods drop-downs read the table by these columns, grouped by exchange.
+    QSqlQuery q(dict.Db());
+    QVERIFY(q.exec("select * from t_goods order by belong"));
+    QStringList exchanges;
+    QHash<QString, QString> units;
+    while (q.next()) {
+        const QString belong = q.value("Belong").toString();
+        if (!exchanges.contains(belong))
+            exchanges << belong;
+        units.insert(q.value("TypeEN").toString(), q.value("Unit").toString());
+        QVERIFY(!q.value("Type").toString().isEmpty());
+    }
+    exchanges.sort();
+    QCOMPARE(exchanges, (QStringList{"上海期货交易所", "中国金融期货交易所", "大连商品交易所",
+                                     "郑州商品交易所"}));
+    QCOMPARE(units.value("cu"), QStringLiteral("5"));
+    QCOMPARE(units.value("IF"), QStringLiteral("300"));
+    QCOMPARE(units.value("SR"), QStringLiteral("10"));
+    // Read-only, and a missing file reads as empty tables.
+    QVERIFY(!q.exec("delete from t_goods"));
+    QTemporaryDir dir;
+    TDictData missing(dir.filePath("none.mdb"));
+    QVERIFY(!missing.IsOpen());
+    QVERIFY(missing.SysNotices(0).isEmpty());
+    QVERIFY(!QFileInfo::exists(dir.filePath("none.mdb")));
 }
 
 void TstFormsMainRules::vipWarning_data() {
