@@ -112,3 +112,27 @@ QString PresenceAlertHtml(int UserType, const QString& UserID, const QString& Ni
            QStringLiteral("【%1】%2").arg(UserID.toHtmlEscaped(), NickName.toHtmlEscaped()) +
            (IsOnline ? QStringLiteral("上线了！</div>") : QStringLiteral("下线了！</div>"));
 }
+
+bool FriendMatches(const TMeInfo& Friend, const QString& Text) {
+    const QString text = Text.trimmed();
+    return !text.isEmpty() && (Friend.NickName.contains(text, Qt::CaseInsensitive) ||
+                               Friend.UserId.contains(text, Qt::CaseInsensitive));
+}
+
+TFriendMenuState FriendMenuState(int OwnType, TFriendNodeKind Node, int FriendType) {
+    TFriendMenuState m;
+    const bool staff = OwnType == 3 || OwnType == 99;
+    if (Node == TFriendNodeKind::Friend) {
+        m.SendIm = m.SendPhone = m.ShareFiles = m.History = true;
+        m.ForceOffline = staff;
+        m.ShowLoginLog = staff || (OwnType == 4 && FriendType == 1);
+        m.ShowAdviser = staff && FriendType == 1;
+        if (OwnType == 2 && FriendType == 1)
+            m.SendIm = m.SendPhone = false;
+    } else if (Node == TFriendNodeKind::Group) {
+        m.SendPhone = OwnType != 2;
+    }
+    if (OwnType == 1)
+        m.SendPhone = false;
+    return m;
+}

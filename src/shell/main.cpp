@@ -8,6 +8,7 @@
 #include "platform/uSoundPlayer.h"
 #include "platform/uWebPane.h"
 #include "render/uClientFuns.h"
+#include "rooms/ufrmHintNotice.h"
 #include "shell/uAppConfig.h"
 #include "shell/uPathInfo.h"
 #include "shell/ufrmHideMainForm.h"
@@ -29,6 +30,9 @@ int main(int argc, char* argv[]) {
     TfrmHideMainForm hideMainForm;
     auto* mainForm = new TfrmMain;
     mainForm->setAttribute(Qt::WA_DeleteOnClose);
+    mainForm->ShowHintNotice = [](const QString& Title, const QString& Html) -> QWidget* {
+        return ShowHintNotice(Title, Html);
+    };
     mainForm->RunLogin();
     mainForm->show();
     return app.exec();
