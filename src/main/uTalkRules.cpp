@@ -68,7 +68,11 @@ TMessageItem BuildTalkMessage(const TMeInfo& Me, const TMeInfo& Peer, const QStr
     item.FromNickName = Me.NickName;
     item.ToUser = Peer.UserId;
     item.TouserType = Peer.UserType;
-    item.Content = EncodeMesText(Text.trimmed(), true);
+    // Typed line breaks travel as the sender's platform writes them: CR LF.
+    QString text = Text.trimmed();
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    text.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+    item.Content = EncodeMesText(text, true);
     item.FontString = FontString;
     item.ImgData = BuildPictureList(Pictures, Text, Uploads);
     return item;

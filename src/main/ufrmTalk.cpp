@@ -98,8 +98,10 @@ void TfrmTalk::BuildControls() {
     BtnCapture = ToolButton(this, QStringLiteral("屏幕截图"), "BtnCapture");
     BtnClear = ToolButton(this, QStringLiteral("清空屏幕"), "BtnClear");
     BtnHistory = ToolButton(this, QStringLiteral("聊天记录"), "BtnHistory");
-    // The emoticon picker and the screen capture are not part of this program yet.
+    // The emoticon picker and the screen capture are not part of this program yet; pictures
+    // need the upload worker to reach the peer.
     BtnFace->setEnabled(false);
+    BtnImage->setEnabled(bool(FMain.CreateSendImgThread));
     BtnCapture->setPopupMode(QToolButton::MenuButtonPopup);
     auto* captureMenu = new QMenu(BtnCapture);
     auto* captureGroup = new QActionGroup(captureMenu);
