@@ -5,6 +5,7 @@
 #include "shell/KestLogUnit.h"
 
 #include <QJsonArray>
+#include <QSet>
 
 using wire::Bool;
 using wire::Int;
@@ -62,14 +63,18 @@ int FriendPicture(const TMeInfo& Friend) {
 
 std::vector<std::unique_ptr<TMeInfo>> ParseFriendList(const QString& Text, const QString& OwnId) {
     std::vector<std::unique_ptr<TMeInfo>> records;
+    QSet<QString> seen;
     const QJsonArray list = wire::Array(wire::ParseObject(Text), QLatin1String("userlist"));
     for (const QJsonValue& value : list) {
         if (!value.isObject())
             continue;
         const QJsonObject o = value.toObject();
         const QString userId = Str(o, QLatin1String("userid"));
-        if (userId.compare(OwnId, Qt::CaseInsensitive) == 0)
+        // Without an id nobody can be reached; a repeated id keeps its first entry.
+        if (userId.trimmed().isEmpty() || userId.compare(OwnId, Qt::CaseInsensitive) == 0 ||
+            seen.contains(userId.toLower()))
             continue;
+        seen.insert(userId.toLower());
         auto info = std::make_unique<TMeInfo>();
         info->UserId = userId;
         info->Deptid = Str(o, QLatin1String("deptid"));

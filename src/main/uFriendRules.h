@@ -29,7 +29,8 @@ int FriendPicture(const TMeInfo& Friend);
 constexpr int GroupPicture = 4;
 
 // Records of the "userlist" array of a contact list text, the user's own entry left out. Text
-// that is not such an object gives no records; entries that are not objects are skipped.
+// that is not such an object gives no records; entries that are not objects or have no id are
+// skipped, and of a repeated id (in any case) the first entry is kept.
 std::vector<std::unique_ptr<TMeInfo>> ParseFriendList(const QString& Text, const QString& OwnId);
 
 // Whether a presence change of a user of `UserType` raises an alert for this user.

@@ -47,6 +47,7 @@ void TfrmMain::BuildFriendControls(QWidget* FriendBox) {
     lbSearch->setObjectName(QStringLiteral("lbSearch"));
     lbSearch->setGeometry(2, 45, 181, 200);
     lbSearch->hide();
+    lbSearch->installEventFilter(this);
 
     connect(edSearch, &QLineEdit::textChanged, this, &TfrmMain::SearchFriends);
     connect(lbSearch, &QListWidget::itemDoubleClicked, this, &TfrmMain::SearchResultChosen);
@@ -65,13 +66,21 @@ void TfrmMain::BuildFriendControls(QWidget* FriendBox) {
 
 bool TfrmMain::eventFilter(QObject* Watched, QEvent* Event) {
     if (Watched == edSearch) {
-        if (Event->type() == QEvent::FocusIn || Event->type() == QEvent::MouseButtonPress) {
+        // A click searches at once; the box coming back with its window only turns black.
+        if (Event->type() == QEvent::MouseButtonPress) {
             SetTextColor(edSearch, Qt::black);
             SearchFriends(edSearch->text());
+        } else if (Event->type() == QEvent::FocusIn) {
+            SetTextColor(edSearch, Qt::black);
         } else if (Event->type() == QEvent::FocusOut && QApplication::focusWidget() != lbSearch) {
             HideSearchList();
             SetTextColor(edSearch, Qt::gray);
         }
+    } else if (Watched == lbSearch && Event->type() == QEvent::FocusOut &&
+               QApplication::focusWidget() != edSearch) {
+        // Leaving the result list for elsewhere leaves the search as leaving the box does.
+        HideSearchList();
+        SetTextColor(edSearch, Qt::gray);
     }
     return QMainWindow::eventFilter(Watched, Event);
 }
