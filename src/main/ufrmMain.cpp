@@ -193,14 +193,8 @@ void TfrmMain::WireEvents() {
     c.OnLogin = [this](QObject*, int errorid) { DoLogin(errorid); };
     c.OnUserState = [this](QObject*, int UserType, const QString& UserID, const QString& NickName,
                            bool IsOnline) { DoUserState(UserType, UserID, NickName, IsOnline); };
-    c.OnRecNotice = [this](QObject*, int, int NoticeType, const QString& Content) {
-        if (NoticeType == 3)
-            ShowHtmlFile(webDeptNotice, 1, Content, FAppClient->MeInfo.UserId);
-        const QString html = RenderReceivedContent(Content);
-        if (ShowHintNotice && NoticeType == 3)
-            ShowHintNotice(QStringLiteral("系统公告"), html);
-        else if (ShowHintNotice && NoticeType == 99)
-            ShowHintNotice(QStringLiteral("系统通知"), html);
+    c.OnRecNotice = [this](QObject*, int RoomID, int NoticeType, const QString& Content) {
+        DoRecNotice(RoomID, NoticeType, Content);
     };
     c.OnCreateRoom = [this](QObject*, std::unique_ptr<TRoomItem> RoomItem, const QString&) {
         if (RoomItem &&
@@ -346,6 +340,32 @@ void TfrmMain::DoUserState(int UserType, const QString& UserID, const QString& N
         return;
     ShowHintNotice(PresenceAlertTitle(IsOnline),
                    PresenceAlertHtml(UserType, UserID, NickName, IsOnline));
+}
+
+void TfrmMain::DoRecNotice(int RoomID, int NoticeType, const QString& Content) {
+    const QString html = RenderReceivedContent(Content);
+    QString title;
+    switch (NoticeType) {
+    case 2:
+    case 4: {
+        QString roomName;
+        if (!AddRoomNotice || !AddRoomNotice(RoomID, html, roomName))
+            return;
+        title = QStringLiteral("直播间【") + roomName + QStringLiteral("】公告");
+        break;
+    }
+    case 3:
+        ShowHtmlFile(webDeptNotice, 1, Content, FAppClient->MeInfo.UserId);
+        title = QStringLiteral("系统公告");
+        break;
+    case 99:
+        title = QStringLiteral("系统通知");
+        break;
+    default:
+        return;
+    }
+    if (ShowHintNotice)
+        ShowHintNotice(title, html);
 }
 
 void TfrmMain::DoDisConnect() {

@@ -96,6 +96,9 @@ public:
     // The notice popup (title, HTML) of the program, returning the popup while it is open.
     using THintNotice = std::function<QWidget*(const QString& Title, const QString& Html)>;
     THintNotice ShowHintNotice;
+    // Hands a room notice (room id, HTML made safe) to the room list window and names the room;
+    // false, or unset, while there is no room list window: the notice is then not shown.
+    std::function<bool(int RoomID, const QString& Html, QString& RoomName)> AddRoomNotice;
     // Ends the program (the close sequence and a forced logout end here).
     std::function<void()> Terminate;
     // The status-bar clock; tests move it.
@@ -165,6 +168,7 @@ private:
     void DoHeartbeat(bool IsConnect);
     void DoDisConnectUser(const QString& reason);
     void DoRecPhoneMes(bool IsSendOk);
+    void DoRecNotice(int RoomID, int NoticeType, const QString& Content);
     void DoRecImSendMes(const TMessageItem& MessageItem);
     void DoIMImageUploadEnd(const QString& FromUserID, const QString& ToUserID,
                             const QString& MD5FileName);
@@ -180,6 +184,7 @@ private:
     void UpdateFriendMenu();
     void SelectedFriendAction(void (TfrmMain::*Action)(const TMeInfo& Friend));
     void OpenFriendTalk(const TMeInfo& Friend);
+    void OpenForceOffline(const TMeInfo& Friend);
     // A customer or adviser without VIP is told so instead of reaching an expert's files.
     bool RefuseWithoutVip(const TMeInfo& Friend);
     void OpenFriendShareFiles(const TMeInfo& Friend);

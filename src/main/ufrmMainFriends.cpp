@@ -9,6 +9,7 @@
 #include "platform/uMessageBox.h"
 #include "render/uDataManage.h"
 #include "render/ufrmViewHistory.h"
+#include "rooms/ufrmDisConnectUser.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -127,7 +128,7 @@ void TfrmMain::BuildFriendMenu() {
     item("mnSendIm", "发送即时消息", &TfrmMain::OpenFriendTalk);
     item("mnSendPhone", "发送手机短信", nullptr);
     item("mnShareFiles", "查看共享文件", &TfrmMain::OpenFriendShareFiles);
-    item("mnForceOffline", "强制对方下线", nullptr);
+    item("mnForceOffline", "强制对方下线", &TfrmMain::OpenForceOffline);
     item("mnHistory", "查看聊天记录", &TfrmMain::OpenFriendHistory);
     item("mnAdviser", "所属财富顾问", nullptr)->setVisible(false);
     item("mnLoginLog", "查看上线记录", nullptr)->setVisible(false);
@@ -159,6 +160,11 @@ void TfrmMain::UpdateFriendMenu() {
 void TfrmMain::SelectedFriendAction(void (TfrmMain::*Action)(const TMeInfo& Friend)) {
     if (const TMeInfo* info = TFriendTree::NodeInfo(tvFriend->currentItem()))
         (this->*Action)(*info);
+}
+
+void TfrmMain::OpenForceOffline(const TMeInfo& Friend) {
+    const QTreeWidgetItem* node = static_cast<const QTreeWidgetItem*>(Friend.UserNode);
+    ShowDisConnectUser(*FAppClient, Friend.UserId, node ? node->text(0) : Friend.NickName, this);
 }
 
 void TfrmMain::OpenFriendTalk(const TMeInfo& Friend) {

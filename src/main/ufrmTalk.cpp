@@ -3,6 +3,7 @@
 #include "link/uKestAppClient.h"
 #include "main/uTalkRules.h"
 #include "main/ufrmMain.h"
+#include "platform/uFontChooser.h"
 #include "platform/uMessageBox.h"
 #include "platform/uProcess.h"
 #include "platform/uWebPane.h"
@@ -13,10 +14,8 @@
 
 #include <QActionGroup>
 #include <QCloseEvent>
-#include <QColorDialog>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QFontDialog>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -30,25 +29,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QFont ToQFont(const TFont& Font) {
-    QFont font(Font.Name);
-    font.setPointSize(Font.Size > 0 ? Font.Size : 9);
-    font.setBold(Font.Bold);
-    font.setItalic(Font.Italic);
-    font.setUnderline(Font.Underline);
-    return font;
-}
-
-// Windows colour values keep red in the lowest byte.
-QColor ToQColor(int Color) {
-    const auto c = static_cast<quint32>(Color);
-    return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
-}
-
-int FromQColor(const QColor& Color) {
-    return Color.red() | (Color.green() << 8) | (Color.blue() << 16);
-}
 
 QToolButton* ToolButton(QWidget* Parent, const QString& Caption, const char* Name) {
     auto* button = new QToolButton(Parent);
@@ -71,7 +51,7 @@ TfrmTalk::TfrmTalk(TfrmMain& Main)
     setWindowTitle(QStringLiteral("交谈窗口"));
     BuildControls();
     WebIMmes->Navigate(BlankPage);
-    ApplyInputFont(FMain.IMMessageFont());
+    SetEditFont(MmoMes, FMain.IMMessageFont());
     resize(680, 560);
 }
 
@@ -188,7 +168,7 @@ void TfrmTalk::BuildControls() {
     layout->addWidget(strip);
 
     connect(BtnSend, &QToolButton::clicked, this, &TfrmTalk::Send);
-    connect(BtnFont, &QToolButton::clicked, this, &TfrmTalk::ChooseFont);
+    connect(BtnFont, &QToolButton::clicked, this, &TfrmTalk::BtnFontClick);
     connect(BtnImage, &QToolButton::clicked, this, &TfrmTalk::ChoosePicture);
     connect(BtnClear, &QToolButton::clicked, this, &TfrmTalk::ClearScreen);
     connect(BtnHistory, &QToolButton::clicked, this, &TfrmTalk::ShowHistory);
@@ -308,31 +288,12 @@ void TfrmTalk::Send() {
     FImageList.clear();
 }
 
-void TfrmTalk::ApplyInputFont(const TFont& Font) {
-    MmoMes->setFont(ToQFont(Font));
-    QPalette palette = MmoMes->palette();
-    palette.setColor(QPalette::Text, ToQColor(Font.Color));
-    MmoMes->setPalette(palette);
-}
-
-void TfrmTalk::ChooseFont() {
+void TfrmTalk::BtnFontClick() {
     TFont font = FMain.IMMessageFont();
-    bool ok = false;
-    const QFont chosen = QFontDialog::getFont(&ok, ToQFont(font), this, QStringLiteral("字体设置"));
-    if (!ok)
+    if (!ChooseFont(this, font))
         return;
-    font.Name = chosen.family();
-    font.Size = chosen.pointSize() > 0 ? chosen.pointSize() : font.Size;
-    font.Bold = chosen.bold();
-    font.Italic = chosen.italic();
-    font.Underline = chosen.underline();
-    // The font dialog of this platform has no colour; the colour is chosen right after it.
-    const QColor color =
-        QColorDialog::getColor(ToQColor(font.Color), this, QStringLiteral("字体颜色"));
-    if (color.isValid())
-        font.Color = FromQColor(color);
     FMain.SetIMMessageFont(font);
-    ApplyInputFont(font);
+    SetEditFont(MmoMes, font);
 }
 
 void TfrmTalk::ChoosePicture() {

@@ -18,7 +18,6 @@ class QToolButton;
 class TfrmMain;
 class TKestAppClient;
 class TWebPane;
-struct TFont;
 
 class TfrmTalk : public QWidget {
     Q_OBJECT
@@ -73,8 +72,7 @@ protected:
 
 private:
     void BuildControls();
-    void ApplyInputFont(const TFont& Font);
-    void ChooseFont();
+    void BtnFontClick();
     void ChoosePicture();
     void ClearScreen();
     void ShowHistory();

@@ -13,6 +13,8 @@
 #include "platform/uWebPane.h"
 #include "render/uClientFuns.h"
 #include "render/uDataManage.h"
+#include "rooms/RoomDialogDriver.h"
+#include "rooms/ufrmDisConnectUser.h"
 #include "shell/uGbk.h"
 #include "shell/uPathInfo.h"
 #include "support/GuiTestMain.h"
@@ -303,8 +305,15 @@ void TstFormsContacts::contextMenu() {
     };
     m.tvFriend->setCurrentItem(v.Node("kh01"));
     QCOMPARE(shown(), QStringLiteral("发送即时消息,发送手机短信(off),查看共享文件(off),"
-                                     "强制对方下线(off),查看聊天记录,所属财富顾问(off),"
+                                     "强制对方下线,查看聊天记录,所属财富顾问(off),"
                                      "查看上线记录(off)"));
+    QString hint;
+    WhenModal<TfrmDisConnectUser>([&](TfrmDisConnectUser* Dialog) {
+        hint = Dialog->LbHint->text() + '|' + Dialog->UserID();
+        Dialog->reject();
+    });
+    m.Action("mnForceOffline")->trigger();
+    QCOMPARE(hint, QStringLiteral("您将强制用户客户甲[kh01]退出系统！请输入理由！|kh01"));
     // A group: the two look-ups stay once shown.
     m.tvFriend->setCurrentItem(m.tvFriend->GroupNode(1));
     QCOMPARE(shown(), QStringLiteral("发送手机短信(off),所属财富顾问(off),查看上线记录(off)"));
@@ -318,7 +327,7 @@ void TstFormsContacts::contextMenu() {
     });
     m.tvFriend->setCurrentItem(v.Node("zj01"));
     QCOMPARE(shown(), QStringLiteral("发送即时消息,发送手机短信(off),查看共享文件,"
-                                     "强制对方下线(off),查看聊天记录,所属财富顾问(off),"
+                                     "强制对方下线,查看聊天记录,所属财富顾问(off),"
                                      "查看上线记录(off)"));
     m.Action("mnShareFiles")->trigger();
     QCOMPARE(opened, QStringList{"zj01"});

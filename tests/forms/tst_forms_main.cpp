@@ -517,6 +517,16 @@ void TstFormsMain::noticesAndResults() {
     QVERIFY2(popups[0].contains("<b>放假</b>") && !popups[0].contains("onerror"),
              qPrintable(popups[0]));
     QVERIFY(popups[1].startsWith(QStringLiteral("系统通知|")));
+    // With the room list: the room's window gets the notice, the popup names the room.
+    main.AddRoomNotice = [](int RoomID, const QString& Html, QString& RoomName) {
+        RoomName = QStringLiteral("早盘");
+        return RoomID == 5 && !Html.contains("script");
+    };
+    c.OnRecNotice(&c, 5, 4, QStringLiteral("开盘<script>x()</script>"));
+    c.OnRecNotice(&c, 6, 2, QStringLiteral("别的直播间"));
+    QCOMPARE(popups.size(), 3);
+    QCOMPARE(popups.takeLast(), QStringLiteral("直播间【早盘】公告|开盘"));
+    main.AddRoomNotice = nullptr;
     QFile notice(PathInfo().GetDeptNoticeFile("kf01"));
     QVERIFY(notice.open(QIODevice::ReadOnly));
     QVERIFY(gbk::Decode(notice.readAll()).contains(QStringLiteral("放假")));
