@@ -485,16 +485,24 @@ void TfrmMain::DoImImageStored(const QString& FileName, const QString& UserID) {
     FAppClient->SendIMImageUploadEnd(UserID, FileName);
 }
 
-QWidget* TfrmMain::ShowFileShareForm(const QString& UserID) {
-    const TWindowOpener& opener = FileShareFormOpener();
-    QWidget* form = FFileShareFormList.FindOrAdd(
-        UserID, [&]() -> QWidget* { return opener ? opener(*this, UserID) : nullptr; });
+// The user's window from the registry, made by the opener and registered when absent.
+static QWidget* ShowRegistered(TWindowRegistry<QWidget>& Registry,
+                               const TfrmMain::TWindowOpener& Opener, TfrmMain& Main,
+                               const QString& UserID, bool ToFront) {
+    QWidget* form = Registry.FindOrAdd(
+        UserID, [&]() -> QWidget* { return Opener ? Opener(Main, UserID) : nullptr; });
     if (form) {
         form->show();
-        form->raise();
-        form->activateWindow();
+        if (ToFront) {
+            form->raise();
+            form->activateWindow();
+        }
     }
     return form;
+}
+
+QWidget* TfrmMain::ShowFileShareForm(const QString& UserID) {
+    return ShowRegistered(FFileShareFormList, FileShareFormOpener(), *this, UserID, true);
 }
 
 QWidget* TfrmMain::FindFileShareForm(const QString& UserID) const {

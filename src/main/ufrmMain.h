@@ -33,7 +33,6 @@ class TKestAppClient;
 class TDataManage;
 class TMeInfo;
 class TMessageItem;
-struct TFont;
 class TWebPane;
 
 class TfrmMain : public QMainWindow {
@@ -206,7 +205,6 @@ private:
     int FTryNoticeTimes = 0;
     QLabel* FStatusPanels[StatusPanelCount] = {};
     QWidget* FLeftColumn = nullptr;
-    QWidget* FFriendBox = nullptr;
     bool FClosing = false;
 };
 

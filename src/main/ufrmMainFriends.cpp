@@ -31,7 +31,6 @@ void SetTextColor(QLineEdit* Edit, Qt::GlobalColor Color) {
 } // namespace
 
 void TfrmMain::BuildFriendControls(QWidget* FriendBox) {
-    FFriendBox = FriendBox;
     auto* layout = new QVBoxLayout(FriendBox);
     edSearch = new QLineEdit(FriendBox);
     edSearch->setObjectName(QStringLiteral("edSearch"));
