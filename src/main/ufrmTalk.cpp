@@ -211,11 +211,13 @@ void TfrmTalk::ShowPeer() {
     LbDesc2->setCursor(profile.Desc2IsLink ? Qt::PointingHandCursor : Qt::ArrowCursor);
     btn2->setVisible(profile.ShowShareFiles);
     btn2->setEnabled(TfrmMain::HasFileShareForm());
-    if (!FAppClient.FtpHost.trimmed().isEmpty() && !profile.PageName.isEmpty())
-        WebZhuanJia->Navigate(QStringLiteral("http://") + FAppClient.FtpHost.trimmed() +
-                              QStringLiteral("/expert/") +
-                              QString::fromLatin1(QUrl::toPercentEncoding(profile.PageName)) +
-                              QStringLiteral(".html"));
+    const QString photoPage =
+        QStringLiteral("http://") + FAppClient.FtpHost.trimmed() + QStringLiteral("/expert/") +
+        QString::fromLatin1(QUrl::toPercentEncoding(profile.PageName)) + QStringLiteral(".html");
+    // The strip is shown again after every contact list; the photo page loads once.
+    if (!FAppClient.FtpHost.trimmed().isEmpty() && !profile.PageName.isEmpty() &&
+        WebZhuanJia->url() != QUrl(photoPage))
+        WebZhuanJia->Navigate(photoPage);
     if (profile.RiskNotice && !FRiskNoticeShown) {
         FRiskNoticeShown = true;
         WriteHtmlToWeb(WebIMmes, RiskNoticeHtml(), true, true);
