@@ -87,7 +87,7 @@ void TfrmTrade::BuildControls() {
     dblcGoods = new TGoodsLookup(true, settings);
     dblcGoods->setObjectName(QStringLiteral("dblcGoods"));
     dblcGoods->setAccessibleName(QStringLiteral("交易品种"));
-    const TGoodsTable goods(TGoodsTable::InstalledFile());
+    const TGoodsTable goods(PathInfo().DictFile());
     dblcGoods->SetGoods(goods.Items());
     edGoods = Edit(settings, "edGoods", "品种", true);
     auto* goodsBox = new QWidget(settings);

@@ -1,7 +1,5 @@
 #include "tools/uGoodsTable.h"
 
-#include "shell/uPathInfo.h"
-
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -9,10 +7,6 @@
 #include <QSqlRecord>
 #include <QUuid>
 #include <algorithm>
-
-QString TGoodsTable::InstalledFile() {
-    return PathInfo().DataPath() + QStringLiteral("Dict.mdb");
-}
 
 TGoodsTable::TGoodsTable(const QString& DbFile) {
     if (!QFileInfo(DbFile).isFile()) {

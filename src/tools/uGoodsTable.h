@@ -23,9 +23,6 @@ public:
     static constexpr TColumn Columns[] = {
         {"代码", 5}, {"品种", 10}, {"交易单位", 3}, {"交易所", 30}};
 
-    // The installation's dictionary database.
-    static QString InstalledFile();
-
     // Reads the database file; a missing or unreadable file, or one without the table, gives no
     // rows and the reason in Error().
     explicit TGoodsTable(const QString& DbFile);

@@ -1,6 +1,7 @@
 #include "tools/ufrmCreateZhiLin.h"
 
 #include "platform/uMessageBox.h"
+#include "shell/uPathInfo.h"
 #include "tools/ufrmGoodsLookup.h"
 
 #include <QCoreApplication>
@@ -167,7 +168,7 @@ void TfrmCreateZhiLin::BtnCreateClick() {
 
 TCreateZhiLinResult ShowCreateZhiLin(QWidget* Parent) {
     if (!frmCreateZhiLin) {
-        frmCreateZhiLin = new TfrmCreateZhiLin(TGoodsTable::InstalledFile());
+        frmCreateZhiLin = new TfrmCreateZhiLin(PathInfo().DictFile());
         QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit,
                          frmCreateZhiLin, &QObject::deleteLater);
     }

@@ -84,7 +84,7 @@ private slots:
 void TstToolsTradeForm::initTestCase() {
     QVERIFY(FDir.isValid());
     SetPathInfoBinPath(FDir.path());
-    MakeTestDictionary(PathInfo().DataPath() + QStringLiteral("Dict.mdb"));
+    MakeTestDictionary(PathInfo().DictFile());
     SetMessageBoxHook([this](QWidget*, const QString& Text, const QString& Title, TMsgIcon Icon) {
         FBoxes.append({Text, Title, Icon});
         return true;

@@ -2,9 +2,11 @@
 // filter, prices that are no numbers, and the goods table of the dictionary database.
 
 #include "TestDict.h"
+#include "tools/uCurrency.h"
 #include "tools/uGoodsTable.h"
 #include "tools/uZhiLinText.h"
 
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -32,6 +34,7 @@ private slots:
     void pricesThatAreNoNumbers();
     void goodsTable();
     void goodsTableFailures();
+    void installedDictionary();
 };
 
 void TstToolsZhiLin::forms_data() {
@@ -177,6 +180,20 @@ void TstToolsZhiLin::goodsTableFailures() {
     const TGoodsTable partial(empty);
     QVERIFY(partial.Items().isEmpty());
     QVERIFY(!partial.Error().isEmpty());
+}
+
+void TstToolsZhiLin::installedDictionary() {
+    const TGoodsTable table(qEnvironmentVariable("VX_BIN_DIR") + QStringLiteral("/Data/Dict.mdb"));
+    QCOMPARE(table.Error(), QString());
+    QSet<QString> exchanges;
+    for (const TGoodsItem& item : table.Items()) {
+        exchanges << item.Belong;
+        // The trade model divides by the unit.
+        const auto unit = TCurr::Parse(item.Unit);
+        QVERIFY2(unit && unit->Sign() > 0, qPrintable(item.TypeEN));
+    }
+    QCOMPARE(exchanges.size(), 4);
+    QVERIFY(table.Find(QStringLiteral("cu")));
 }
 
 QTEST_GUILESS_MAIN(TstToolsZhiLin)
