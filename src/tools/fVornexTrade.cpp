@@ -290,9 +290,11 @@ void TfrmTrade::Prefill() {
     }
     const TOrderPrefill order{FModel.AppNo, FModel.GoodsCode, FModel.Heyue,
                               FModel.Go,    FModel.Num,       FModel.IsLong()};
-    PrefillOrder(*walk, order, [this](const QString& Text) {
+    const auto show = [this](const QString& Text) {
         ShowMessageBox(this, Text, Title, TMsgIcon::Information);
-    });
+    };
+    if (PrefillOrder(*walk, order, show) == 0)
+        show(PrefillMissText(order.AppNo));
 }
 
 TfrmTrade* ShowTradeForm(const QString& EnumModule) {

@@ -51,6 +51,12 @@ QString PrefillPromptText(const QString& AppNo) {
     return u'[' + AppNo + QStringLiteral("]账号下单准备中，请激活该账号点击确认后正式下单！");
 }
 
+QString PrefillMissText(const QString& AppNo) {
+    if (AppNo.isEmpty())
+        return QStringLiteral("请先填写交易账号！");
+    return QStringLiteral("没有找到交易账号[") + AppNo + QStringLiteral("]的交易终端窗口！");
+}
+
 QString NoTerminalText() {
     return QStringLiteral("没有找到交易终端：本机不能向交易终端预填委托单。");
 }

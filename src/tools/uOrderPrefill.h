@@ -25,5 +25,7 @@ int PrefillOrder(TWindowWalk& Walk, const TOrderPrefill& Order,
 
 // The prompt after the first matching window.
 QString PrefillPromptText(const QString& AppNo);
+// Shown instead when no window matched: no account given, or no terminal window holds it.
+QString PrefillMissText(const QString& AppNo);
 // Shown instead when the platform has no other program's windows to fill.
 QString NoTerminalText();

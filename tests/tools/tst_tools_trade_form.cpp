@@ -369,6 +369,15 @@ void TstToolsTradeForm::orderPrefill() {
     // Every click prompts again.
     trade->btnGo->click();
     QCOMPARE(FBoxes.size(), 2);
+    // An account no terminal holds, and none at all, are told.
+    FBoxes.clear();
+    trade->edAppNo->setText(QStringLiteral("8007777"));
+    trade->btnGo->click();
+    trade->edAppNo->clear();
+    trade->btnGo->click();
+    QCOMPARE(Texts(), (QStringList{QStringLiteral("没有找到交易账号[8007777]的交易终端窗口！"),
+                                   QStringLiteral("请先填写交易账号！")}));
+    QCOMPARE(desktop.Window(main.Price).Text, QStringLiteral("69800"));
 
 #ifndef Q_OS_WIN
     FBoxes.clear();
