@@ -5,10 +5,10 @@
 #include "link/uKestAppClient.h"
 #include "link/uProtocolConstant.h"
 #include "link/uSocketClient.h"
+#include "link/uTrace.h"
 #include "link/uWireJson.h"
 #include "shell/KestLogUnit.h"
 
-#include <QDebug>
 #include <QJsonArray>
 #include <utility>
 
@@ -227,7 +227,7 @@ void TKestAppClient::DoRecNotice(const QJsonObject& o) {
 void TKestAppClient::DoAddRoomItem(const QJsonObject& o) {
     const QJsonValue list = o.value(QLatin1String("roomlist"));
     if (!list.isArray()) {
-        qDebug() << "[TKestAppClient] room list without an array dropped";
+        qCDebug(lcLink) << "[TKestAppClient] room list without an array dropped";
         return;
     }
     for (const QJsonValue& element : list.toArray()) {

@@ -219,10 +219,8 @@ void TfrmLogin::Image1Click() {
 }
 
 void StartUpdater(QWidget* Parent) {
-    const QString updater = TAppConfig().Updater;
-    if (!StartProgram(updater, {QStringLiteral("Forceupdate")}))
-        ShowMessageBox(Parent, QStringLiteral("无法启动升级程序：") + updater, TipTitle,
-                       TMsgIcon::Error);
+    StartProgramOrTell(Parent, QStringLiteral("升级程序"), TAppConfig().Updater,
+                       {QStringLiteral("Forceupdate")});
 }
 
 void ShowLoginForm(TKestAppClient& AppClient) {
