@@ -207,7 +207,7 @@ void TfrmLogin::TmrTimeOutTimer() {
 }
 
 void TfrmLogin::lblRegClick() {
-    ShowRegForm();
+    ShowRegForm(this);
 }
 
 void TfrmLogin::RzLabel1Click() {
