@@ -4,5 +4,5 @@ Q_LOGGING_CATEGORY(lcLink, "vornex.link", QtWarningMsg)
 Q_LOGGING_CATEGORY(lcLinkPackets, "vornex.link.packets", QtWarningMsg)
 
 void EnableDebugTraces() {
-    QLoggingCategory::setFilterRules(QStringLiteral("vornex.*.debug=true"));
+    QLoggingCategory::setFilterRules(QString::fromLatin1(DebugTraceRules));
 }

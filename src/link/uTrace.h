@@ -11,5 +11,6 @@ Q_DECLARE_LOGGING_CATEGORY(lcLink)
 // Every received packet ("收到数据：…"); a login answer only by its code.
 Q_DECLARE_LOGGING_CATEGORY(lcLinkPackets)
 
-// Turns every trace of the programs on (the --debug option).
+// The logging rule that turns every trace of the programs on (the --debug option).
+inline constexpr const char* DebugTraceRules = "vornex.*.debug=true";
 void EnableDebugTraces();

@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QLoggingCategory>
 #include <cstdio>
 
 namespace {
@@ -45,8 +46,11 @@ int main(int argc, char* argv[]) {
                                    QStringLiteral("Trace the server link on stderr."));
     parser.addOption(debug);
     parser.parse(QApplication::arguments());
+    // The browser reports its start-up settings unless told not to.
+    QString rules = QStringLiteral("qt.webenginecontext.info=false");
     if (parser.isSet(debug))
-        EnableDebugTraces();
+        rules += QLatin1Char('\n') + QLatin1String(DebugTraceRules);
+    QLoggingCategory::setFilterRules(rules);
     for (const QString& missing : LoadQtTranslations())
         std::fprintf(stderr, "vornex-tessary: Qt translation %s not found\n", qPrintable(missing));
     // The program ends when the hidden main window closes or the main window quits, not when a
