@@ -113,6 +113,8 @@ void TKestAppClient::Dispatch(int Code, const QString& Inner) {
     const TInboundRule* rule = FindRule(Code);
     if (!rule)
         return;
+    if (Code == pc::HEARTBEAT)
+        ++FHeartbeatAnswers;
     if (Code == pc::LOGIN) {
         // Every login answer starts the heartbeat, whatever its outcome and handlers.
         MeInfo.HeartbeatDate = Clock();
