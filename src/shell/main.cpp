@@ -46,10 +46,11 @@ int main(int argc, char* argv[]) {
                                    QStringLiteral("Trace the server link on stderr."));
     parser.addOption(debug);
     parser.parse(QApplication::arguments());
-    // The browser reports its start-up settings unless told not to.
-    QString rules = QStringLiteral("qt.webenginecontext.info=false");
+    // The browser reports its start-up settings (and, run as root, its missing sandbox) as
+    // information messages; they are shown only with --debug.
+    QString rules = QStringLiteral("qt.webenginecontext.info=false\ndefault.info=false");
     if (parser.isSet(debug))
-        rules += QLatin1Char('\n') + QLatin1String(DebugTraceRules);
+        rules = QLatin1String(DebugTraceRules);
     QLoggingCategory::setFilterRules(rules);
     for (const QString& missing : LoadQtTranslations())
         std::fprintf(stderr, "vornex-tessary: Qt translation %s not found\n", qPrintable(missing));
