@@ -13,7 +13,9 @@
 #include "support/GuiTestMain.h"
 
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QWebEnginePage>
 #include <QWebEngineScript>
@@ -34,18 +36,26 @@ QVariant RunScript(QWebEnginePage* Page, const QString& Script) {
 }
 
 // The page's title once it has loaded and stayed loaded (a failed load gives way to our error
-// page, which has its own title).
+// page, which has its own title). Signal spies wait in a real event loop: the browser needs many
+// turns of it for one page.
 QString LoadedTitle(QWebEnginePage* Page) {
     const auto loaded = [Page] {
         return !Page->isLoading() && !Page->url().isEmpty() && !Page->title().isEmpty() &&
                Page->title() != Page->url().toString(QUrl::RemoveScheme).mid(2);
     };
-    for (int round = 0; round < 2; ++round) {
-        if (!QTest::qWaitFor(loaded, 15000))
-            return QStringLiteral("<not loaded: %1>").arg(Page->url().toString());
-        QTest::qWait(150);
+    QSignalSpy finished(Page, &QWebEnginePage::loadFinished);
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 15000) {
+        if (!loaded()) {
+            finished.wait(200);
+            continue;
+        }
+        QSignalSpy again(Page, &QWebEnginePage::loadStarted);
+        if (!again.wait(150))
+            return Page->title();
     }
-    return Page->title();
+    return QStringLiteral("<not loaded: %1>").arg(Page->url().toString());
 }
 
 } // namespace
