@@ -10,6 +10,7 @@
 #include "main/ufrmWebPages.h"
 #include "platform/uMessageBox.h"
 #include "platform/uProcess.h"
+#include "platform/uVideoClient.h"
 #include "platform/uWebPane.h"
 #include "render/uClientFuns.h"
 #include "render/uDataManage.h"
@@ -584,6 +585,7 @@ void TfrmMain::closeEvent(QCloseEvent* Event) {
         QCoreApplication::processEvents();
         hide();
     }
+    KillVideoClient();
     SaveOptions();
     TWindowPlacement{isMaximized() ? normalGeometry() : geometry(), isMaximized()}.Save(
         PathInfo().ConfigFile(), PlacementSection);
