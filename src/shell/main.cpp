@@ -4,12 +4,16 @@
 
 #include "backoffice/fdmMain.h"
 #include "link/uTrace.h"
+#include "main/uDictData.h"
+#include "main/uSysNotice.h"
 #include "main/ufrmMain.h"
 #include "platform/uQtTranslations.h"
 #include "platform/uSoundPlayer.h"
 #include "platform/uWebPane.h"
 #include "render/uClientFuns.h"
+#include "rooms/ufrmHintNotice.h"
 #include "shell/uAppConfig.h"
+#include "shell/uPathInfo.h"
 #include "shell/ufrmHideMainForm.h"
 
 #include <QApplication>
@@ -58,11 +62,16 @@ int main(int argc, char* argv[]) {
     // dialog closes before the main window is shown.
     QApplication::setQuitOnLastWindowClosed(false);
     SetSoundPlayer(PlayWaveFile);
+    SetSysNoticeReader(
+        [](int PType) { return TDictData(PathInfo().DictFile()).SysNotices(PType); });
 
     TdmMain dataModule;
     new TfrmHideMainForm; // released with the other windows
     auto* mainForm = new TfrmMain;
     mainForm->setAttribute(Qt::WA_DeleteOnClose);
+    mainForm->ShowHintNotice = [](const QString& Title, const QString& Html) -> QWidget* {
+        return ShowHintNotice(Title, Html);
+    };
     mainForm->RunLogin();
     mainForm->show();
     const int code = app.exec();
