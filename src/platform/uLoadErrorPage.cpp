@@ -38,9 +38,9 @@ QString LoadErrorHtml(const QUrl& Url, const QString& Reason) {
                           "<div style=\"margin-top:12px;color:#888\">%3请检查网络连接，"
                           "或稍后再试。</div></body></html>")
         .arg(shown, href,
-             Reason.isEmpty() ? QString()
-                              : QStringLiteral("（") + Reason.toHtmlEscaped() +
-                                    QStringLiteral("）"));
+             Reason.isEmpty()
+                 ? QString()
+                 : QStringLiteral("（") + Reason.toHtmlEscaped() + QStringLiteral("）"));
 }
 
 void ShowLoadErrorsAsOurPage(QWebEnginePage* Page) {

@@ -1,12 +1,15 @@
 // vornex-cli fed from a file against the real vornex-chatd with its demo: every run, however
 // fast its input ends, prints the login and the room's answers, and ends with status 0.
 
+#include "support/ChatdProcess.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <memory>
 
 namespace {
 
@@ -24,34 +27,10 @@ class TstCliPipe : public QObject {
 private slots:
     void initTestCase() {
         QVERIFY(FDir.isValid());
-        QFile ini(FDir.filePath(QStringLiteral("chatd.ini")));
-        QVERIFY(ini.open(QIODevice::WriteOnly));
-        ini.write("[Server]\r\nPasswordIterations=1000\r\n");
-        ini.close();
-        // The demo password from the environment, not the command line.
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("VX_DEMO_PASSWORD"), Password);
-        FServer.setProcessEnvironment(env);
-        FServer.start(Bin("vornex-chatd"),
-                      {QStringLiteral("--config"), ini.fileName(), QStringLiteral("--init-db"),
-                       QStringLiteral("--demo"), QStringLiteral("--db"),
-                       FDir.filePath(QStringLiteral("chat.db")), QStringLiteral("--listen"),
-                       QStringLiteral("127.0.0.1:0")});
-        QVERIFY(QTest::qWaitFor(
-            [&] {
-                while (FServer.canReadLine()) {
-                    const QString line = QString::fromLocal8Bit(FServer.readLine()).trimmed();
-                    if (line.startsWith(QLatin1String("listening 127.0.0.1:")))
-                        FPort = line.section(QLatin1Char(':'), -1).toInt();
-                }
-                return FPort > 0;
-            },
-            20000));
-    }
-
-    void cleanupTestCase() {
-        FServer.terminate();
-        FServer.waitForFinished(10000);
+        SetPathInfoBinPath(FDir.path());
+        FServer = std::make_unique<TChatdProcess>(Password);
+        QVERIFY(FServer->Port() > 0);
+        FPort = FServer->Port();
     }
 
     void pipedInputIsAnsweredEveryTime() {
@@ -107,7 +86,7 @@ private slots:
 
 private:
     QTemporaryDir FDir;
-    QProcess FServer;
+    std::unique_ptr<TChatdProcess> FServer;
     int FPort = 0;
 };
 

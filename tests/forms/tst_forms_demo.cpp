@@ -11,6 +11,7 @@
 #include "shell/uIniFile.h"
 #include "shell/uPathInfo.h"
 #include "support/GuiTestMain.h"
+#include "support/RunScript.h"
 
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -22,18 +23,6 @@
 #include <QtTest>
 
 namespace {
-
-QVariant RunScript(QWebEnginePage* Page, const QString& Script) {
-    QVariant result;
-    bool done = false;
-    Page->runJavaScript(Script, QWebEngineScript::ApplicationWorld, [&](const QVariant& Value) {
-        result = Value;
-        done = true;
-    });
-    if (!QTest::qWaitFor([&] { return done; }, 10000))
-        return QStringLiteral("<no answer>");
-    return result;
-}
 
 // The page's title once it has loaded and stayed loaded (a failed load gives way to our error
 // page, which has its own title). Signal spies wait in a real event loop: the browser needs many

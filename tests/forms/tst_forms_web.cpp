@@ -14,6 +14,7 @@
 #include "shell/uIniFile.h"
 #include "shell/uPathInfo.h"
 #include "support/GuiTestMain.h"
+#include "support/RunScript.h"
 
 #include <QAction>
 #include <QApplication>
@@ -74,18 +75,6 @@ private:
     QTcpServer FServer;
     QHash<QTcpSocket*, QByteArray> FRequests;
 };
-
-QVariant RunScript(QWebEnginePage* Page, const QString& Script) {
-    QVariant result;
-    bool done = false;
-    Page->runJavaScript(Script, QWebEngineScript::ApplicationWorld, [&](const QVariant& Value) {
-        result = Value;
-        done = true;
-    });
-    if (!QTest::qWaitFor([&] { return done; }, 10000))
-        return QStringLiteral("<no answer>");
-    return result;
-}
 
 } // namespace
 
