@@ -5,6 +5,7 @@
 #include "main/uLoginValues.h"
 #include "main/uMainRules.h"
 #include "main/uSysNotice.h"
+#include "main/uWindowPlacement.h"
 #include "main/ufrmFriendTree.h"
 #include "main/ufrmTalk.h"
 #include "main/ufrmWebPages.h"
@@ -20,14 +21,17 @@
 #include "shell/ufrmLogin.h"
 #include "tools/uMusicPlay.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
@@ -39,6 +43,10 @@ TfrmMain* frmMain = nullptr;
 namespace {
 
 constexpr int StatusPanelWidths[TfrmMain::StatusPanelCount] = {120, 150, 150, 120, 200, 150};
+constexpr int ClockPanel = 4;
+// The clock's widest text, so that the panel keeps its width as the time changes.
+const QString WidestClockText = QStringLiteral("0000年00月00日  星期三  00:00:00");
+const QString PlacementSection = QStringLiteral("MainForm");
 constexpr int NoticeExpandedHeight = 185;
 constexpr int NoticeCollapsedHeight = 20;
 constexpr int SysNoticeHeight = 24;
@@ -46,6 +54,12 @@ constexpr int SysNoticeHeight = 24;
 TfrmMain::TWindowOpener& FileShareFormOpener() {
     static TfrmMain::TWindowOpener opener;
     return opener;
+}
+
+// "管理我的共享文件" is usable once the file-share window exists.
+void SyncShareFileItem(TfrmMain* Main) {
+    if (QAction* item = Main ? Main->Action(QStringLiteral("mnMyShareFile")) : nullptr)
+        item->setEnabled(bool(FileShareFormOpener()));
 }
 
 // Page style of the notice panes once a page has loaded; failures inside the page are ignored.
@@ -59,6 +73,7 @@ void StylePane(TWebPane* Pane, const char* Scroll) {
 
 void TfrmMain::SetFileShareFormOpener(TWindowOpener Opener) {
     FileShareFormOpener() = std::move(Opener);
+    SyncShareFileItem(frmMain);
 }
 
 bool TfrmMain::HasFileShareForm() {
@@ -73,9 +88,9 @@ TfrmMain::TfrmMain(QWidget* Parent)
     FAppClient->MusicPlay = std::make_unique<TMusicPlay>(CreateMusicPlayLib());
     setObjectName(QStringLiteral("frmMain"));
     Terminate = [] { QCoreApplication::exit(0); };
-    setWindowState(Qt::WindowMaximized);
     BuildControls();
     BuildMenus();
+    SyncShareFileItem(this);
     BuildToolBar();
     BuildStatusBar();
     BindOptionTicks();
@@ -179,7 +194,12 @@ void TfrmMain::BuildStatusBar() {
         // The nickname comes from the server: shown as it is, never read as markup.
         FStatusPanels[i]->setTextFormat(Qt::PlainText);
         FStatusPanels[i]->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
-        FStatusPanels[i]->setFixedWidth(StatusPanelWidths[i]);
+        // At least the panel's width, wider when its text needs it.
+        int width = StatusPanelWidths[i];
+        if (i == ClockPanel)
+            width = qMax(width, FStatusPanels[i]->fontMetrics().horizontalAdvance(WidestClockText) +
+                                    2 * FStatusPanels[i]->margin() + 8);
+        FStatusPanels[i]->setMinimumWidth(width);
         statusBar()->addWidget(FStatusPanels[i]);
     }
 }
@@ -564,6 +584,20 @@ void TfrmMain::ShowTabWindow(const QString& Caption) {
 }
 
 void TfrmMain::showEvent(QShowEvent* Event) {
+    if (!FPlaced) {
+        FPlaced = true;
+        const QScreen* primary = QGuiApplication::primaryScreen();
+        QList<QRect> screens;
+        for (const QScreen* screen : QGuiApplication::screens())
+            screens << screen->availableGeometry();
+        const TWindowPlacement place =
+            PlaceWindow(TWindowPlacement::Load(PathInfo().ConfigFile(), PlacementSection), screens,
+                        primary ? primary->availableGeometry() : QRect(0, 0, 1024, 768));
+        // The rectangle first: without a window manager a maximised state alone changes nothing.
+        setGeometry(place.Normal);
+        if (place.Maximized)
+            setWindowState(windowState() | Qt::WindowMaximized);
+    }
     setWindowTitle(QString::fromUtf8(ProgramNameText) + QString::fromUtf8(ApplicationTitle) +
                    QStringLiteral(" V") + ClientVersion);
     webSysNotice->Navigate(TAppConfig().WebSite + QStringLiteral("/vornex/notice.htm"));
@@ -583,6 +617,8 @@ void TfrmMain::closeEvent(QCloseEvent* Event) {
     }
     KillVideoClient();
     SaveOptions();
+    TWindowPlacement{isMaximized() ? normalGeometry() : geometry(), isMaximized()}.Save(
+        PathInfo().ConfigFile(), PlacementSection);
     ClearDirectory(PathInfo().CutScreenPath());
     Event->accept();
     Terminate();

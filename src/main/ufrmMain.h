@@ -210,6 +210,7 @@ private:
     QLabel* FStatusPanels[StatusPanelCount] = {};
     QWidget* FLeftColumn = nullptr;
     bool FClosing = false;
+    bool FPlaced = false;
 };
 
 // The main window while it exists.

@@ -1,5 +1,6 @@
 #include "platform/uWebPane.h"
 
+#include "platform/uLoadErrorPage.h"
 #include "render/uLocalImageUrl.h"
 
 #include <QDesktopServices>
@@ -107,6 +108,8 @@ TWebPane::TWebPane(QWidget* Parent, bool PageScripts)
     // Notice pages are saved in GBK without a charset of their own.
     s->setDefaultTextEncoding(QStringLiteral("GBK"));
     setContextMenuPolicy(Qt::NoContextMenu);
+    if (PageScripts)
+        ShowLoadErrorsAsOurPage(page);
     connect(page, &QWebEnginePage::newWindowRequested, this,
             [](QWebEngineNewWindowRequest& request) { OpenExternally(request.requestedUrl()); });
     connect(page, &QWebEnginePage::loadStarted, this, [this] { FLoading = true; });

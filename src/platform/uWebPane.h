@@ -6,7 +6,8 @@
 // Message panes (the default) run no page scripts: the pane's own DOM work runs in an isolated
 // script world. They have no context menu, cannot read local files (the images folder is
 // reached through "vximg:" addresses), and open clicked links in the user's default browser.
-// Web-page panes (PageScripts true) run the page's scripts and follow links inside the pane.
+// Web-page panes (PageScripts true) run the page's scripts and follow links inside the pane; a
+// page that cannot load shows our Chinese page with a retry link instead.
 // In both, a link that asks for a new window opens in the default browser; only http, https,
 // ftp and mailto addresses are handed over.
 

@@ -250,7 +250,8 @@ QString BuildMessageHtml(int SenderType, bool IsVip, const QString& Name, const 
 
 QString BuildHistoryHtml(const QString& Name, const QString& Content, const QString& FontString,
                          const QString& Time) {
-    return PlainHeader(Name, Time) + MessageBody(Content, FontString);
+    // The store is a file on the user's disk: what it gives back is received text like any other.
+    return PlainHeader(Name, Time) + MessageBody(SanitizeStoredHtml(Content), FontString);
 }
 
 QString BuildSystemLineHtml(const QString& Prefix, const QString& Text) {

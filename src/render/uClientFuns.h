@@ -6,7 +6,8 @@
 //
 // Received content is untrusted: pass it through RenderReceivedContent (sanitise, then expand
 // emoticons) before it goes into BuildMessageHtml, a pane or the store. Names, times and hint
-// texts given to the block builders are sanitised by the builders themselves.
+// texts given to the block builders are sanitised by the builders themselves, and so is the
+// stored content BuildHistoryHtml shows.
 
 #include "render/uFont.h"
 
