@@ -54,22 +54,29 @@ void InstallImageScheme(QWebEngineProfile* profile) {
         profile->installUrlSchemeHandler(scheme, new TImageSchemeHandler(profile));
 }
 
+const QLatin1String CommandScheme("vxcmd");
+
 class TPanePage : public QWebEnginePage {
 public:
-    TPanePage(bool followLinks, QObject* parent)
-        : QWebEnginePage(parent)
+    TPanePage(bool followLinks, TWebPane* pane)
+        : QWebEnginePage(pane)
+        , FPane(pane)
         , FFollowLinks(followLinks) {}
 
 protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override {
         if (type == NavigationTypeLinkClicked && !FFollowLinks) {
-            OpenExternally(url);
+            if (url.scheme() == CommandScheme)
+                emit FPane->CommandLinkClicked(url.path());
+            else
+                OpenExternally(url);
             return false;
         }
         return QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);
     }
 
 private:
+    TWebPane* FPane;
     bool FFollowLinks;
 };
 
@@ -91,6 +98,10 @@ void PrepareWebEngine() {
     QWebEngineUrlScheme scheme(LocalImageScheme);
     scheme.setSyntax(QWebEngineUrlScheme::Syntax::Path);
     QWebEngineUrlScheme::registerScheme(scheme);
+    // The program's own links in message panes; they never load anything.
+    QWebEngineUrlScheme command(QByteArray(CommandScheme.data(), CommandScheme.size()));
+    command.setSyntax(QWebEngineUrlScheme::Syntax::Path);
+    QWebEngineUrlScheme::registerScheme(command);
 }
 
 TWebPane::TWebPane(QWidget* Parent, bool PageScripts)
@@ -179,4 +190,14 @@ void TWebPane::SetElementSrc(const QString& Id, const QString& Src) {
 
 void TWebPane::ScrollToBottom() {
     Run(QStringLiteral("window.scrollTo(0,document.documentElement.scrollHeight)"));
+}
+
+void TWebPane::DropOldBlocks(const QString& BlockClass, int Keep, const QString& NoteHtml) {
+    Run(QLatin1String("var l=document.body.getElementsByClassName(") + JsString(BlockClass) +
+        QLatin1String(");var n=l.length-") + QString::number(Keep) +
+        QLatin1String(";if(n>0){for(var i=0;i<n;++i)l[0].remove();"
+                      "if(!document.getElementById('vxolder'))"
+                      "document.body.insertAdjacentHTML('afterbegin',") +
+        JsString(QLatin1String("<div id=\"vxolder\">") + NoteHtml + QLatin1String("</div>")) +
+        QLatin1String(");}"));
 }

@@ -34,6 +34,7 @@ public:
     void SetBackgroundColor(const QString& Color) override;
     void SetElementSrc(const QString& Id, const QString& Src) override;
     void ScrollToBottom() override;
+    void DropOldBlocks(const QString& BlockClass, int Keep, const QString& NoteHtml) override;
     QString HintText() const override { return FHintText; }
     void SetHintText(const QString& Text) { FHintText = Text; }
 
@@ -41,6 +42,8 @@ public:
 
 signals:
     void PageLoaded(bool Ok);
+    // A message pane's link to one of the program's own addresses ("vxcmd:history").
+    void CommandLinkClicked(const QString& Command);
 
 private:
     void Run(const QString& Script);
