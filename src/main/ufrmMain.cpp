@@ -12,6 +12,8 @@
 #include "platform/uWebPane.h"
 #include "render/uClientFuns.h"
 #include "render/uDataManage.h"
+#include "rooms/ufrmAdminCreateRoom.h"
+#include "rooms/ufrmChatMain.h"
 #include "shell/uAppConfig.h"
 #include "shell/uPathInfo.h"
 #include "shell/ufrmLogin.h"
@@ -202,7 +204,9 @@ void TfrmMain::WireEvents() {
     c.OnLogin = [this](QObject*, int errorid) { DoLogin(errorid); };
     c.OnUserState = [this](QObject*, int UserType, const QString& UserID, const QString& NickName,
                            bool IsOnline) { DoUserState(UserType, UserID, NickName, IsOnline); };
-    c.OnRecNotice = [this](QObject*, int, int NoticeType, const QString& Content) {
+    c.OnRecNotice = [this](QObject*, int RoomID, int NoticeType, const QString& Content) {
+        if (NoticeType == 2 || NoticeType == 4)
+            DoRoomNotice(RoomID, Content);
         if (NoticeType == 3)
             ShowHtmlFile(webDeptNotice, 1, Content, FAppClient->MeInfo.UserId);
         const QString html = RenderReceivedContent(Content);
@@ -211,13 +215,15 @@ void TfrmMain::WireEvents() {
         else if (ShowHintNotice && NoticeType == 99)
             ShowHintNotice(QStringLiteral("系统通知"), html);
     };
-    c.OnCreateRoom = [this](QObject*, std::unique_ptr<TRoomItem> RoomItem, const QString&) {
-        if (RoomItem &&
-            RoomItem->WorkUser.compare(FAppClient->MeInfo.UserId, Qt::CaseInsensitive) == 0)
-            ShowMessageBox(this,
-                           QStringLiteral("创建直播间[") + RoomItem->RoomName +
-                               QStringLiteral("]成功！"),
-                           QStringLiteral("提示"), TMsgIcon::Information);
+    c.OnCreateRoom = [this](QObject*, std::unique_ptr<TRoomItem> RoomItem,
+                            const QString& ErrorInfo) {
+        // The list owns the record; the result dialogs work on a copy.
+        const std::optional<TRoomItem> created =
+            RoomItem ? std::optional<TRoomItem>(*RoomItem) : std::nullopt;
+        if (RoomItem && FChatMain)
+            FChatMain->DoAddRoomItem(std::move(RoomItem));
+        DoCreateRoomResult(created ? &*created : nullptr, ErrorInfo, FAppClient->MeInfo.UserId,
+                           this);
     };
     c.OnDisConnect = [this](QObject*) { DoDisConnect(); };
     c.OnHeartbeat = [this](QObject*, bool IsConnect) { DoHeartbeat(IsConnect); };
@@ -297,6 +303,9 @@ void TfrmMain::DoLoginSucceeded() {
         tmrHour->start();
     if (me.IBTeach)
         FStatusPanels[5]->setText(VipEndText(me));
+    // After a reconnect the room service is joined again; the rooms follow.
+    if (FChatMain)
+        FAppClient->Connect();
 }
 
 void TfrmMain::DoLoginFailed(int errorid) {
@@ -330,6 +339,8 @@ void TfrmMain::DoUserState(int UserType, const QString& UserID, const QString& N
 
 void TfrmMain::DoDisConnect() {
     FStatusPanels[0]->setText(ConnectStateText(false));
+    if (FChatMain)
+        FChatMain->DoEventOnDisConnect();
     // A program that is ending (forced offline) must not log itself in again meanwhile.
     if (!FClosing && FReconnect.LinkLost(frmLogin != nullptr))
         SyncReconnect();
@@ -529,7 +540,9 @@ void TfrmMain::UpdateTabCloseButtons() {
 }
 
 void TfrmMain::ShowTabWindow(const QString& Caption) {
-    OpenTab(Caption, [&] { return CreateWebPageForm(Caption); });
+    OpenTab(Caption, [&] {
+        return Caption == RoomListCaption ? CreateChatMain() : CreateWebPageForm(Caption);
+    });
 }
 
 void TfrmMain::showEvent(QShowEvent* Event) {
@@ -550,6 +563,8 @@ void TfrmMain::closeEvent(QCloseEvent* Event) {
         QCoreApplication::processEvents();
         hide();
     }
+    if (FChatMain)
+        FChatMain->DoEventOnFree();
     SaveOptions();
     ClearDirectory(PathInfo().CutScreenPath());
     Event->accept();

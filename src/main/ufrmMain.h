@@ -29,6 +29,7 @@ class TKestAppClient;
 class TDataManage;
 class TMeInfo;
 class TWebPane;
+class TfrmChatMain;
 
 class TfrmMain : public QMainWindow {
     Q_OBJECT
@@ -36,6 +37,8 @@ public:
     static constexpr int StatusPanelCount = 6;
     // The first tab, opened at start-up; it never closes.
     inline static const QString FirstTabCaption = QStringLiteral("服务指南");
+    // The tab of the room list.
+    inline static const QString RoomListCaption = QStringLiteral("专家直播间");
 
     // Builds the window, the application client and the event wiring; the login runs in
     // RunLogin, so the window can be built without a dialog.
@@ -100,6 +103,9 @@ public:
     QAction* Action(const QString& Name) const;
     QMenu* Menu(const QString& Name) const;
 
+    // The room list of the "专家直播间" tab while it is open.
+    TfrmChatMain* ChatMain() const;
+
     int TryConnectTimes() const { return FReconnect.TryConnectTimes(); }
     int TryNoticeTimes() const { return FTryNoticeTimes; }
     const TMainOptions& Options() const { return FOptions; }
@@ -145,6 +151,8 @@ private:
     void tmrTryConnectTimer();
     void tmrHourTimer();
     void ShowTabWindow(const QString& Caption);
+    QWidget* CreateChatMain();
+    void DoRoomNotice(int RoomID, const QString& Content);
     void UpdateTabCloseButtons();
 
     std::unique_ptr<TDataManage> FDataManage;
@@ -157,6 +165,7 @@ private:
     QLabel* FStatusPanels[StatusPanelCount] = {};
     QWidget* FLeftColumn = nullptr;
     bool FClosing = false;
+    QPointer<TfrmChatMain> FChatMain;
 };
 
 // The main window while it exists.

@@ -188,6 +188,11 @@ void TWebPane::SetElementSrc(const QString& Id, const QString& Src) {
         JsString(Src) + QLatin1String(")"));
 }
 
+void TWebPane::SetElementHref(const QString& Id, const QString& Href) {
+    Run(QLatin1String("var e=document.getElementById(") + JsString(Id) +
+        QLatin1String(");if(e)e.setAttribute('href',") + JsString(Href) + QLatin1String(")"));
+}
+
 void TWebPane::ScrollToBottom() {
     Run(QStringLiteral("window.scrollTo(0,document.documentElement.scrollHeight)"));
 }

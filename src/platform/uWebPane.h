@@ -35,6 +35,8 @@ public:
     void SetElementSrc(const QString& Id, const QString& Src) override;
     void ScrollToBottom() override;
     void DropOldBlocks(const QString& BlockClass, int Keep, const QString& NoteHtml) override;
+    // Sets "href" of the element with that id; nothing when there is none.
+    void SetElementHref(const QString& Id, const QString& Href);
     QString HintText() const override { return FHintText; }
     void SetHintText(const QString& Text) { FHintText = Text; }
 
