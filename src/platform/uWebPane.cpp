@@ -54,7 +54,8 @@ void InstallImageScheme(QWebEngineProfile* profile) {
         profile->installUrlSchemeHandler(scheme, new TImageSchemeHandler(profile));
 }
 
-const QLatin1String CommandScheme("vxcmd");
+// The program's own links in message panes: a reserved host that never resolves.
+const QLatin1String CommandHost("vxcmd.invalid");
 
 class TPanePage : public QWebEnginePage {
 public:
@@ -65,11 +66,14 @@ public:
 
 protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override {
+        // The program's own links never load; only message panes act on them.
+        if (url.host() == CommandHost) {
+            if (!FFollowLinks)
+                emit FPane->CommandLinkClicked(url.path().mid(1));
+            return false;
+        }
         if (type == NavigationTypeLinkClicked && !FFollowLinks) {
-            if (url.scheme() == CommandScheme)
-                emit FPane->CommandLinkClicked(url.path());
-            else
-                OpenExternally(url);
+            OpenExternally(url);
             return false;
         }
         return QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);
@@ -98,10 +102,6 @@ void PrepareWebEngine() {
     QWebEngineUrlScheme scheme(LocalImageScheme);
     scheme.setSyntax(QWebEngineUrlScheme::Syntax::Path);
     QWebEngineUrlScheme::registerScheme(scheme);
-    // The program's own links in message panes; they never load anything.
-    QWebEngineUrlScheme command(QByteArray(CommandScheme.data(), CommandScheme.size()));
-    command.setSyntax(QWebEngineUrlScheme::Syntax::Path);
-    QWebEngineUrlScheme::registerScheme(command);
 }
 
 TWebPane::TWebPane(QWidget* Parent, bool PageScripts)

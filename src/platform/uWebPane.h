@@ -44,7 +44,8 @@ public:
 
 signals:
     void PageLoaded(bool Ok);
-    // A message pane's link to one of the program's own addresses ("vxcmd:history").
+    // A message pane's link to one of the program's own addresses
+    // ("http://vxcmd.invalid/history" gives "history").
     void CommandLinkClicked(const QString& Command);
 
 private:

@@ -122,8 +122,8 @@ QString TChatRoomState::GetSelectedUserID() const {
     return user ? user->UserId : QString();
 }
 
-TChatRoomState::TSendCheck TChatRoomState::BuildMessage(const QString& MemoText,
-                                                        const TFont& Font, const QString& Item,
+TChatRoomState::TSendCheck TChatRoomState::BuildMessage(const QString& MemoText, const TFont& Font,
+                                                        const QString& Item,
                                                         const QString& GoodsType,
                                                         const QString& ImgData,
                                                         TMessageItem& Out) const {
@@ -154,8 +154,8 @@ TChatRoomState::TSendCheck TChatRoomState::BuildMessage(const QString& MemoText,
     return TSendCheck::Ok;
 }
 
-bool TChatRoomState::BuildOrder(const QString& MemoText, const TFont& Font,
-                                const QString& HeyueStr, TOrderItem& Out) const {
+bool TChatRoomState::BuildOrder(const QString& MemoText, const TFont& Font, const QString& HeyueStr,
+                                TOrderItem& Out) const {
     const QString text = MemoToMessageText(MemoText.trimmed());
     if (text.isEmpty())
         return false;

@@ -8,7 +8,7 @@ const QString TPaneFeed::BlockClass = QStringLiteral("vxblock");
 QString TPaneFeed::OlderNoteHtml() {
     return QStringLiteral("<div style=\"padding:4px 10px;font-size:12px;color:#666666;"
                           "background:#F4F4F4\">更早的消息已移出本窗口，完整内容请查看"
-                          "<a href=\"vxcmd:history\">历史记录</a></div>");
+                          "<a href=\"http://vxcmd.invalid/history\">历史记录</a></div>");
 }
 
 TPaneFeed::TPaneFeed(THtmlPane* Pane, int Limit)

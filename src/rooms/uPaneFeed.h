@@ -2,7 +2,8 @@
 
 // One message pane of a room, bounded: a room runs all day, so the pane's document keeps the
 // newest `Limit` blocks and drops older ones, which stay in the local store; once something was
-// dropped, the pane's top says so with a link to the history viewer ("vxcmd:history").
+// dropped, the pane's top says so with a link to the history viewer
+// ("http://vxcmd.invalid/history").
 
 #include <QString>
 

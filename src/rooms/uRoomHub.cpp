@@ -73,8 +73,9 @@ void TRoomHub::Wire() {
     c.OnKickUser = [this](QObject*, int RoomID, const QString& UserID, const QString& DeptId) {
         DoKickUser(RoomID, UserID, DeptId);
     };
-    c.OnSetAssistant = [this](QObject*, int RoomID, const QString& UserID,
-                              const QString& DeptId) { DoSetAssistant(RoomID, UserID, DeptId); };
+    c.OnSetAssistant = [this](QObject*, int RoomID, const QString& UserID, const QString& DeptId) {
+        DoSetAssistant(RoomID, UserID, DeptId);
+    };
     c.OnChageBackList = [this](QObject*, int RoomID, const QString& List, const QString& DeptId) {
         DoChageBackList(RoomID, List, DeptId);
     };
@@ -236,19 +237,18 @@ void TRoomHub::ChatRoomAddInfo(TInfoType InfoType, const TBaseInfoItem& InfoItem
     case IT_PubMes:
     case IT_AloneMes: {
         const bool alone = InfoType == IT_AloneMes;
-        const QString name = RoomMessageName(me, InfoItem, alone,
-                                             view->State().FindNickName(InfoItem.ToUser));
-        view->WriteStrToWeb(InfoType, BuildMessageHtml(InfoItem.FromUserType,
-                                                       InfoItem.FromUserIBTeach, name,
-                                                       InfoItem.CreateDate, InfoItem.Content,
-                                                       InfoItem.FontString));
+        const QString name =
+            RoomMessageName(me, InfoItem, alone, view->State().FindNickName(InfoItem.ToUser));
+        view->WriteStrToWeb(
+            InfoType, BuildMessageHtml(InfoItem.FromUserType, InfoItem.FromUserIBTeach, name,
+                                       InfoItem.CreateDate, InfoItem.Content, InfoItem.FontString));
         break;
     }
     case IT_ZhiLin:
-        view->WriteStrToWeb(IT_ZhiLin, BuildMessageHtml(InfoItem.FromUserType,
-                                                        InfoItem.FromUserIBTeach, QString(),
-                                                        InfoItem.CreateDate, InfoItem.Content,
-                                                        InfoItem.FontString));
+        view->WriteStrToWeb(IT_ZhiLin,
+                            BuildMessageHtml(InfoItem.FromUserType, InfoItem.FromUserIBTeach,
+                                             QString(), InfoItem.CreateDate, InfoItem.Content,
+                                             InfoItem.FontString));
         break;
     case IT_Notice:
         view->WriteStrToWeb(IT_Notice, InfoItem.Content);
@@ -259,10 +259,11 @@ void TRoomHub::ChatRoomAddInfo(TInfoType InfoType, const TBaseInfoItem& InfoItem
             if (row && row->CreateUser == InfoItem.FromUser)
                 FRooms.SetRoomCreatorOnline(InfoItem.RoomID, true);
         }
-        view->WriteStrToWeb(IT_UserLogin,
-                            BuildSystemLineHtml(QStringLiteral("【系统消息】"),
-                                                InfoItem.FromNickName +
-                                                    QStringLiteral("进来了！大家热烈欢迎他的到来吧！")));
+        view->WriteStrToWeb(
+            IT_UserLogin,
+            BuildSystemLineHtml(QStringLiteral("【系统消息】"),
+                                InfoItem.FromNickName +
+                                    QStringLiteral("进来了！大家热烈欢迎他的到来吧！")));
         break;
     case IT_UserLogout:
         break;
@@ -272,8 +273,7 @@ void TRoomHub::ChatRoomAddInfo(TInfoType InfoType, const TBaseInfoItem& InfoItem
     const QString sound = RoomSoundFile(InfoType);
     if (!sound.isEmpty() && !InfoItem.IsHistory && IsRoomSoundOn && IsRoomSoundOn())
         PlaySoundFile(sound);
-    if ((InfoType == IT_PubMes || InfoType == IT_AloneMes || InfoType == IT_ZhiLin) &&
-        FlashRoomTab)
+    if ((InfoType == IT_PubMes || InfoType == IT_AloneMes || InfoType == IT_ZhiLin) && FlashRoomTab)
         FlashRoomTab(view);
 }
 
@@ -304,8 +304,7 @@ void TRoomHub::DoRecCmd(const TOrderItem& OrderItem) {
     if (!item.IsHistory) {
         FStore.SaveRoomOrder(item);
         TRoomView* view = FindRoomForm(item.RoomID);
-        if (view && !item.HideString.trimmed().isEmpty() && view->TradeModelLinked() &&
-            ShowCmdStr)
+        if (view && !item.HideString.trimmed().isEmpty() && view->TradeModelLinked() && ShowCmdStr)
             ShowCmdStr(item.HideString, view->Caption());
     }
     ChatRoomAddInfo(IT_ZhiLin, item);
@@ -385,8 +384,8 @@ void TRoomHub::UpdateRoomUser(int RoomID, bool Remove, std::unique_ptr<TMeInfo> 
         view->State().AddUserItem(std::move(UserInfo));
 }
 
-void TRoomHub::DoEnterRoom(std::unique_ptr<TMeInfo> UserInfo, const TRoomItem& RoomItem,
-                           bool IsOk, const QString& Info) {
+void TRoomHub::DoEnterRoom(std::unique_ptr<TMeInfo> UserInfo, const TRoomItem& RoomItem, bool IsOk,
+                           const QString& Info) {
     if (!IsOk || !UserInfo) {
         ExitChatForm(RoomItem.RoomID);
         ShowBox(Info, QStringLiteral("系统提示"), TMsgIcon::Error);

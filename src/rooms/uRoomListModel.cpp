@@ -12,9 +12,9 @@ struct TColumnInfo {
 };
 
 const TColumnInfo Columns[TRoomListModel::ColumnCount] = {
-    {"频道", 55, Qt::AlignLeft},    {"密码", 40, Qt::AlignHCenter},
-    {"直播间", 190, Qt::AlignLeft}, {"专家", 100, Qt::AlignLeft},
-    {"在线", 40, Qt::AlignHCenter}, {"观众", 40, Qt::AlignHCenter},
+    {"频道", 55, Qt::AlignLeft},        {"密码", 40, Qt::AlignHCenter},
+    {"直播间", 190, Qt::AlignLeft},     {"专家", 100, Qt::AlignLeft},
+    {"在线", 40, Qt::AlignHCenter},     {"观众", 40, Qt::AlignHCenter},
     {"创建时间", 80, Qt::AlignHCenter}, {"描述", 140, Qt::AlignLeft},
 };
 

@@ -12,8 +12,17 @@
 class TRoomListModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    enum TColumn { ColRoomID, ColNeedPwd, ColRoomName, ColNickName, ColOnline, ColUserCount,
-                   ColCreateTime, ColMark, ColumnCount };
+    enum TColumn {
+        ColRoomID,
+        ColNeedPwd,
+        ColRoomName,
+        ColNickName,
+        ColOnline,
+        ColUserCount,
+        ColCreateTime,
+        ColMark,
+        ColumnCount
+    };
     enum TRole {
         RowColorRole = Qt::UserRole + 1, // quint32 0x00RRGGBB
         RowImageRole,                    // 1 while a course ran when the row came, else 0

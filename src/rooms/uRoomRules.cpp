@@ -25,10 +25,8 @@ quint32 RoomRowColor(const QString& RoomName) {
     static const struct {
         const char* Label;
         quint32 Color;
-    } labels[] = {{"内部测评", 0xFFFFCC},
-                  {"实盘指导", 0xFFDD75},
-                  {"实战教学", 0xBBBBFF},
-                  {"下线", 0xD8D8D8}};
+    } labels[] = {
+        {"内部测评", 0xFFFFCC}, {"实盘指导", 0xFFDD75}, {"实战教学", 0xBBBBFF}, {"下线", 0xD8D8D8}};
     quint32 color = 0xFFF0F0;
     for (const auto& label : labels) {
         if (RoomName.contains(QString::fromUtf8(label.Label)))
@@ -43,8 +41,7 @@ TEnterRule EnterRule(const TMeInfo& Me, const TRoomItem& Room) {
     switch (Me.UserType) {
     case 1:
     case 4:
-        return !Room.NeedPwd || Me.IBTeach ? TEnterRule::WithoutPassword
-                                           : TEnterRule::AskPassword;
+        return !Room.NeedPwd || Me.IBTeach ? TEnterRule::WithoutPassword : TEnterRule::AskPassword;
     case 2:
         return Room.CreateUser == Me.UserId || !Room.NeedPwd ? TEnterRule::WithoutPassword
                                                              : TEnterRule::AskPassword;

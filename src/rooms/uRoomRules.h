@@ -19,8 +19,8 @@ QString RoomTabCaption(const QString& RoomName);
 quint32 RoomRowColor(const QString& RoomName);
 
 enum class TEnterRule {
-    Blacklisted,  // refused locally
-    AskPassword,  // enter with the password typed, if any
+    Blacklisted, // refused locally
+    AskPassword, // enter with the password typed, if any
     WithoutPassword,
     Nothing, // a user type that has no rooms
 };

@@ -32,11 +32,13 @@
 
 namespace {
 
-const QString Guide = QStringLiteral(
-    "<div style=\"padding:10px;font-size:12px;color:#003399\"><span "
-    "style=\"font-size:14px;color:#FF0000\">【直播间使用指南】</span><br/><br/>【公共交流区】共同分享"
-    "交易经验，探讨交易话题，提高交易水平。<br/>【交易实验室】内容仅供观摩学习，杜绝跟随操作，风险自负！ "
-    "<br/></div>");
+const QString Guide =
+    QStringLiteral("<div style=\"padding:10px;font-size:12px;color:#003399\"><span "
+                   "style=\"font-size:14px;color:#FF0000\">【直播间使用指南】</span><br/><br/"
+                   ">【公共交流区】共同分享"
+                   "交易经验，探讨交易话题，提高交易水平。<br/"
+                   ">【交易实验室】内容仅供观摩学习，杜绝跟随操作，风险自负！ "
+                   "<br/></div>");
 
 bool IsSendKey(const QKeyEvent* Key, bool EnterSends) {
     if (Key->key() != Qt::Key_Return && Key->key() != Qt::Key_Enter)
@@ -146,12 +148,9 @@ TfrmChat::TfrmChat(TKestAppClient& Client, TDataManage& Store, QWidget* Parent)
     connect(&FState, &TChatRoomState::RecipientChanged, this, &TfrmChat::SyncRecipient);
     connect(&FState, &TChatRoomState::StateLineChanged, PlZhuanJiaState, &QLabel::setText);
     connect(&FState, &TChatRoomState::UserCountChanged, GbUserList, &QGroupBox::setTitle);
-    connect(WebPublic, &TWebPane::CommandLinkClicked, this,
-            [this] { ShowHistoryOf(HT_PubMes); });
-    connect(WebAlone, &TWebPane::CommandLinkClicked, this,
-            [this] { ShowHistoryOf(HT_AloneMes); });
-    connect(WebZhilin, &TWebPane::CommandLinkClicked, this,
-            [this] { ShowHistoryOf(HT_ZhiLin); });
+    connect(WebPublic, &TWebPane::CommandLinkClicked, this, [this] { ShowHistoryOf(HT_PubMes); });
+    connect(WebAlone, &TWebPane::CommandLinkClicked, this, [this] { ShowHistoryOf(HT_AloneMes); });
+    connect(WebZhilin, &TWebPane::CommandLinkClicked, this, [this] { ShowHistoryOf(HT_ZhiLin); });
     LoadRoomConfig();
 }
 
@@ -243,8 +242,8 @@ void TfrmChat::SetRoomItem(const TRoomItem& RoomItem) {
     if (!FState.HasCourse)
         return;
     const TMeInfo& me = FClient.MeInfo;
-    const bool teacher = me.UserType == 2 && RoomItem.CreateUser.compare(
-                                                 me.UserId, Qt::CaseInsensitive) == 0;
+    const bool teacher =
+        me.UserType == 2 && RoomItem.CreateUser.compare(me.UserId, Qt::CaseInsensitive) == 0;
     if (teacher)
         BtnMusic->show();
     PlVideo->show();
@@ -280,9 +279,9 @@ void TfrmChat::WriteStrToWeb(TInfoType InfoType, const QString& Str) {
     case IT_Notice: {
         // One page per room: two rooms' notices written at once must not swap.
         const QString folder = PathInfo().GetUserPath(FClient.MeInfo.UserId);
-        const QString file = folder.isEmpty() ? QString()
-                                              : folder + QStringLiteral("RoomNotice%1.html")
-                                                             .arg(FState.RoomID);
+        const QString file = folder.isEmpty()
+                                 ? QString()
+                                 : folder + QStringLiteral("RoomNotice%1.html").arg(FState.RoomID);
         if (SaveHtmlPage(file, Str))
             WebNotice->Navigate(file);
         break;
@@ -428,8 +427,8 @@ void TfrmChat::PopupUserMenu(const QPoint& GlobalPos) {
 // --- sending ---
 
 void TfrmChat::BtnSendMesClick() {
-    const QString imgData = Features().BuildImageData ? Features().BuildImageData(*this)
-                                                      : QString();
+    const QString imgData =
+        Features().BuildImageData ? Features().BuildImageData(*this) : QString();
     TMessageItem item;
     switch (FState.BuildMessage(MmoMesContent->toPlainText(), EditFont(MmoMesContent),
                                 cmbItem->currentText(), cbbGoodsType->currentText(), imgData,

@@ -128,8 +128,8 @@ QWidget* TfrmChat::BuildInputArea() {
     for (QPushButton* b : {BtnMesFont, BtnMesFace, BtnOPenImg, BtnCutScreen, BtnMusic})
         b->setFixedWidth(28);
     BtnCutScreenMenu->setFixedWidth(18);
-    CbMesWeibo = Named(new QCheckBox(QStringLiteral("微博"), bar), "CbMesWeibo",
-                       QStringLiteral("微博"));
+    CbMesWeibo =
+        Named(new QCheckBox(QStringLiteral("微博"), bar), "CbMesWeibo", QStringLiteral("微博"));
     cmbItem = Combo(bar, "cmbItem", QStringLiteral("消息分类"),
                     {"同步历程", "每日行情", "新闻资讯", "盘中寄语", "交易思想", "专家观点"});
     cbbGoodsType = Combo(bar, "cbbGoodsType", QStringLiteral("品种分类"),
@@ -139,9 +139,9 @@ QWidget* TfrmChat::BuildInputArea() {
     BtnSendMes = Button(bar, "BtnSendMes", QStringLiteral("发送"));
     BtnSendkeyPopup = Button(bar, "BtnSendkeyPopup", QStringLiteral("↓"));
     BtnSendkeyPopup->setFixedWidth(18);
-    for (QWidget* w : std::initializer_list<QWidget*>{
-             BtnMesFont, BtnMesFace, BtnOPenImg, BtnCutScreen, BtnCutScreenMenu, BtnMusic,
-             CbMesWeibo, cmbItem, cbbGoodsType})
+    for (QWidget* w : std::initializer_list<QWidget*>{BtnMesFont, BtnMesFace, BtnOPenImg,
+                                                      BtnCutScreen, BtnCutScreenMenu, BtnMusic,
+                                                      CbMesWeibo, cmbItem, cbbGoodsType})
         tools->addWidget(w);
     tools->addStretch(1);
     for (QWidget* w : std::initializer_list<QWidget*>{CbbUserList, BtnSendMes, BtnSendkeyPopup})
@@ -191,8 +191,8 @@ QWidget* TfrmChat::BuildRightHalf() {
                        QStringLiteral("微博"));
     CbCmdWeibo->setChecked(true);
     BtnSendCmd = Button(PlZhiLin, "BtnSendCmd", QStringLiteral("发送指令"));
-    for (QWidget* w : std::initializer_list<QWidget*>{BtnSetCmdFont, BtnCreateZhiLin,
-                                                      rzbtbtnClear, CbCmdWeibo, BtnSendCmd})
+    for (QWidget* w : std::initializer_list<QWidget*>{BtnSetCmdFont, BtnCreateZhiLin, rzbtbtnClear,
+                                                      CbCmdWeibo, BtnSendCmd})
         buttons->addWidget(w);
     cmd->addLayout(buttons);
     lab->addWidget(PlZhiLin);
@@ -314,11 +314,11 @@ void TfrmChat::BuildMenus() {
         const THistoryType type = p.Type;
         connect(item(history, p.History, QString::fromUtf8(p.Caption)), &QAction::triggered, this,
                 [this, type] { ShowHistoryOf(type); });
-        connect(item(clear, p.Clear, QString::fromUtf8(p.Caption)), &QAction::triggered, this,
-                [this, type] {
-                    (type == HT_PubMes ? *FPublic : type == HT_AloneMes ? *FAlone : *FZhilin)
-                        .Clear();
-                });
+        connect(
+            item(clear, p.Clear, QString::fromUtf8(p.Caption)), &QAction::triggered, this,
+            [this, type] {
+                (type == HT_PubMes ? *FPublic : type == HT_AloneMes ? *FAlone : *FZhilin).Clear();
+            });
     }
 }
 

@@ -78,8 +78,7 @@ void TfrmChatMain::BuildControls() {
     auto* look = new TRoleProxy(
         [](const QModelIndex& Source, int Role) -> QVariant {
             if (Role == Qt::BackgroundRole)
-                return QColor::fromRgb(
-                    Source.data(TRoomListModel::RowColorRole).value<quint32>());
+                return QColor::fromRgb(Source.data(TRoomListModel::RowColorRole).value<quint32>());
             if (Role == Qt::DecorationRole && Source.column() == TRoomListModel::ColRoomID) {
                 static const QIcon images[] = {RoomImage(0), RoomImage(1)};
                 return images[Source.data(TRoomListModel::RowImageRole).toInt() == 1 ? 1 : 0];

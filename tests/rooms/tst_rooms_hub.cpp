@@ -254,8 +254,8 @@ void TstRoomsHub::refusedEntryClosesTheRoom() {
 
 void TstRoomsHub::messagesAreShownStoredAndSounded() {
     TFakeRoom* room = Open(1);
-    room->State().SetUserInfoList(
-        QStringLiteral("{\"userlist\":[{\"userid\":\"zj01\",\"usertype\":2,\"username\":\"王专家\"}]}"));
+    room->State().SetUserInfoList(QStringLiteral(
+        "{\"userlist\":[{\"userid\":\"zj01\",\"usertype\":2,\"username\":\"王专家\"}]}"));
     FHub->DoRecMes(Message(1, "zj01", "<script>x()</script>看多[face:01.gif]"));
     const QString shown = room->Last(IT_PubMes);
     QVERIFY(shown.contains(QStringLiteral("看多")));
@@ -394,7 +394,8 @@ void TstRoomsHub::assistantWithAndWithoutTheWindow() {
 
     FHub->DoAddRoomItem(Room(2));
     FHub->DoSetAssistant(2, QStringLiteral("kh01|"), QStringLiteral("01"));
-    QVERIFY(FHints.last().contains(QStringLiteral("您已经成为直播间【【实盘指导】房间2】的助理了！<")));
+    QVERIFY(
+        FHints.last().contains(QStringLiteral("您已经成为直播间【【实盘指导】房间2】的助理了！<")));
 
     FHub->DoChageAssistant(1, QStringLiteral("|a|b|"), QStringLiteral("01"));
     FHub->DoChageBackList(1, QStringLiteral("|c|"), QStringLiteral("01"));

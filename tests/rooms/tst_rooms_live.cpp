@@ -108,9 +108,9 @@ void TstRoomsLive::initTestCase() {
     const QString chatd = qEnvironmentVariable("VX_BIN_DIR") + QStringLiteral("/vornex-chatd");
     QVERIFY2(QFileInfo(chatd).isExecutable(), qPrintable(chatd));
     QFile(FDir.filePath("chatd.ini")).open(QIODevice::WriteOnly);
-    FServer.start(chatd, {"--config", FDir.filePath("chatd.ini"), "--init-db", "--demo",
-                          "--demo-password", Password, "--listen", "127.0.0.1:0", "--db",
-                          FDir.filePath("chat.db")});
+    FServer.start(chatd,
+                  {"--config", FDir.filePath("chatd.ini"), "--init-db", "--demo", "--demo-password",
+                   Password, "--listen", "127.0.0.1:0", "--db", FDir.filePath("chat.db")});
     const QRegularExpression listening("^listening (\\S+):(\\d+)\\s*$",
                                        QRegularExpression::MultilineOption);
     QString output;
@@ -204,9 +204,8 @@ void TstRoomsLive::expertReachesTheCustomerAndTheRoomComesBack() {
     // The link drops and comes back ("重新登录"): the room closes, is entered again once the
     // room list is back, and is refilled from the server's replay.
     main.Action(QStringLiteral("mnReLogin"))->trigger();
-    QTRY_VERIFY_WITH_TIMEOUT(!customer->FindRoomForm(roomId) ||
-                                 customer->FindRoomForm(roomId) != customerRoom,
-                             10000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        !customer->FindRoomForm(roomId) || customer->FindRoomForm(roomId) != customerRoom, 10000);
     QTRY_VERIFY_WITH_TIMEOUT(EnteredRoom(*customer, roomId), 20000);
     customerRoom = EnteredRoom(*customer, roomId);
     QTRY_VERIFY_WITH_TIMEOUT(PaneText(customerRoom->WebPublic).contains(MessageText), 10000);

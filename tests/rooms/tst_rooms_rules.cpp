@@ -88,15 +88,24 @@ void TstRoomsRules::roleLayout_data() {
     QTest::addColumn<bool>("historyPage");
     QTest::addColumn<bool>("musicReady");
     QTest::addColumn<bool>("mesWeibo");
-    QTest::newRow("customer") << 1 << "zj01" << "me|" << true << true << false << false;
-    QTest::newRow("creating expert") << 2 << "ME" << "" << false << false << true << true;
-    QTest::newRow("other expert") << 2 << "zj01" << "" << true << true << false << true;
-    QTest::newRow("assisting expert") << 2 << "zj01" << "|me|" << false << false << false << true;
-    QTest::newRow("adviser") << 4 << "zj01" << "" << true << true << false << true;
-    QTest::newRow("assisting adviser") << 4 << "zj01" << "me|" << false << false << false << true;
-    QTest::newRow("service") << 3 << "zj01" << "" << false << false << false << true;
-    QTest::newRow("administrator") << 99 << "zj01" << "" << false << false << false << true;
-    QTest::newRow("unknown type") << 7 << "zj01" << "" << false << true << false << true;
+    QTest::newRow("customer") << 1 << "zj01"
+                              << "me|" << true << true << false << false;
+    QTest::newRow("creating expert") << 2 << "ME"
+                                     << "" << false << false << true << true;
+    QTest::newRow("other expert") << 2 << "zj01"
+                                  << "" << true << true << false << true;
+    QTest::newRow("assisting expert") << 2 << "zj01"
+                                      << "|me|" << false << false << false << true;
+    QTest::newRow("adviser") << 4 << "zj01"
+                             << "" << true << true << false << true;
+    QTest::newRow("assisting adviser") << 4 << "zj01"
+                                       << "me|" << false << false << false << true;
+    QTest::newRow("service") << 3 << "zj01"
+                             << "" << false << false << false << true;
+    QTest::newRow("administrator") << 99 << "zj01"
+                                   << "" << false << false << false << true;
+    QTest::newRow("unknown type") << 7 << "zj01"
+                                  << "" << false << true << false << true;
 }
 
 void TstRoomsRules::roleLayout() {
@@ -125,7 +134,8 @@ void TstRoomsRules::creationControls() {
     QCOMPARE(adviser.ItemIndex, 0);
     TMeInfo linked = User("e", 2);
     linked.EnumModule = QStringLiteral("0,2,80,88");
-    QVERIFY(CreationControls(linked).TradeModelVisible && CreationControls(linked).TradeModelTicked);
+    QVERIFY(CreationControls(linked).TradeModelVisible &&
+            CreationControls(linked).TradeModelTicked);
     linked.EnumModule = QStringLiteral("0,800,8");
     QVERIFY(!CreationControls(linked).TradeModelVisible);
 
@@ -218,12 +228,18 @@ void TstRoomsRules::tabCaptionAndRowColor_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("caption");
     QTest::addColumn<quint32>("color");
-    QTest::newRow("label") << "【实盘指导】王专家的互动区" << "【实盘指导】" << 0xFFDD75u;
-    QTest::newRow("no closing bracket") << "王专家的互动区" << "" << 0xFFF0F0u;
-    QTest::newRow("first bracket only") << "【A】B】" << "【A】" << 0xFFF0F0u;
-    QTest::newRow("last label wins") << "【实盘指导】已下线" << "【实盘指导】" << 0xD8D8D8u;
-    QTest::newRow("internal") << "内部测评" << "" << 0xFFFFCCu;
-    QTest::newRow("teaching") << "实战教学与内部测评" << "" << 0xBBBBFFu;
+    QTest::newRow("label") << "【实盘指导】王专家的互动区"
+                           << "【实盘指导】" << 0xFFDD75u;
+    QTest::newRow("no closing bracket") << "王专家的互动区"
+                                        << "" << 0xFFF0F0u;
+    QTest::newRow("first bracket only") << "【A】B】"
+                                        << "【A】" << 0xFFF0F0u;
+    QTest::newRow("last label wins") << "【实盘指导】已下线"
+                                     << "【实盘指导】" << 0xD8D8D8u;
+    QTest::newRow("internal") << "内部测评"
+                              << "" << 0xFFFFCCu;
+    QTest::newRow("teaching") << "实战教学与内部测评"
+                              << "" << 0xBBBBFFu;
 }
 
 void TstRoomsRules::tabCaptionAndRowColor() {

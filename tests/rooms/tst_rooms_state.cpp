@@ -202,7 +202,7 @@ void TstRoomsState::paneKeepsTheNewestBlocks() {
     QVERIFY(pane.Blocks.first().contains("m3"));
     QVERIFY(pane.Blocks.last().contains("m5"));
     QCOMPARE(feed.Count(), 3);
-    QVERIFY(pane.Note.contains(QStringLiteral("vxcmd:history")));
+    QVERIFY(pane.Note.contains(QStringLiteral("http://vxcmd.invalid/history")));
     feed.Clear();
     QCOMPARE(feed.Count(), 0);
     QCOMPARE(pane.Navigations.last(), QStringLiteral("about:blank"));
