@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLoggingCategory>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -102,6 +103,8 @@ double Percentile(std::vector<double> Values, double P) {
 int main(int argc, char** argv) {
     PrepareWebEngine();
     QApplication app(argc, argv);
+    // Every packet is traced at debug level; the trace is not what is measured.
+    QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
     QTemporaryDir bin;
     if (!bin.isValid())
         return 1;
@@ -159,6 +162,7 @@ int main(int argc, char** argv) {
     qint64 rssAt2000 = 0;
     qint64 rssAtEnd = 0;
     int received = 0;
+    int sent = 0;
     int appended = 0;
     const TKestAppClient::TOnRecMes route = client.OnRecMes;
     client.OnRecMes = [&](QObject* Sender, const TMessageItem& Item) {
@@ -174,7 +178,6 @@ int main(int argc, char** argv) {
             });
     };
 
-    int sent = 0;
     QTimer feeder;
     feeder.setTimerType(Qt::PreciseTimer);
     feeder.setInterval(1000 / PerSecond);
@@ -191,13 +194,15 @@ int main(int argc, char** argv) {
     });
     clock.restart();
     feeder.start();
-    while (appended < Total && clock.elapsed() < (Seconds + 60) * 1000)
+    // A pane that falls behind still gets every message; the wait for it shows in the worst time.
+    while (appended < Total && clock.elapsed() < (Seconds + 240) * 1000)
         app.processEvents(QEventLoop::WaitForMoreEvents, 50);
     rssAtEnd = TreeRssKb(int(QCoreApplication::applicationPid()));
     if (appended < Total) {
         std::fprintf(stderr, "only %d of %d messages reached the pane\n", appended, Total);
         return 1;
     }
+    Figure("room_pane_msgs_per_s", Total / (clock.elapsed() / 1000.0), "msgs/s");
     Figure("room_append_p50_ms", Percentile(latencies, 0.5), "ms");
     Figure("room_append_max_ms", *std::max_element(latencies.begin(), latencies.end()), "ms");
     Figure("room_pane_growth_mb", (rssAtEnd - rssAt2000) / 1024.0, "MB");

@@ -22,9 +22,10 @@ void TPaneFeed::Append(const QString& Html) {
                    QLatin1String("<div class=\"") + BlockClass + QLatin1String("\">") + Html +
                        QLatin1String("</div>"),
                    true, true);
+    // Older blocks go a tenth at a time: every removal at the top lays the whole page out again.
     if (++FCount > FLimit) {
-        FPane->DropOldBlocks(BlockClass, FLimit, OlderNoteHtml());
-        FCount = FLimit;
+        FCount = FLimit - FLimit / 10;
+        FPane->DropOldBlocks(BlockClass, FCount, OlderNoteHtml());
     }
 }
 
