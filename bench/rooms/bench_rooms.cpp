@@ -54,8 +54,8 @@ qint64 RssKb(int Pid) {
 // The process and everything it started (the browser's own processes).
 qint64 TreeRssKb(int Pid) {
     qint64 sum = RssKb(Pid);
-    const QStringList tasks = QDir(QStringLiteral("/proc/%1/task").arg(Pid)).entryList(QDir::Dirs |
-                                                                                  QDir::NoDotAndDotDot);
+    const QStringList tasks =
+        QDir(QStringLiteral("/proc/%1/task").arg(Pid)).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     for (const QString& task : tasks) {
         QFile children(QStringLiteral("/proc/%1/task/%2/children").arg(Pid).arg(task));
         if (!children.open(QIODevice::ReadOnly))
@@ -80,9 +80,10 @@ QByteArray Packet(int Seq) {
             .Add("fromuseribteach", false)
             .Add("fromnickname", QStringLiteral("王专家"))
             .Add("createdate", "2024-03-01 10:00:00")
-            .Add("content", QStringLiteral("第%1条：螺纹钢日内多单持有，止损3620，"
-                                           "注意午后回调风险[face:01.gif]&nbsp;<br>\n关注成交量变化。")
-                                .arg(Seq))
+            .Add("content",
+                 QStringLiteral("第%1条：螺纹钢日内多单持有，止损3620，"
+                                "注意午后回调风险[face:01.gif]&nbsp;<br>\n关注成交量变化。")
+                     .arg(Seq))
             .Add("font", font)
             .Add("imgdata", "")
             .Add("isalone", false)

@@ -269,11 +269,19 @@ void TstRoomsWindow::publicPaneKeepsTheNewest() {
     const int limit = w->PublicFeed().Limit();
     for (int i = 0; i < limit + 60; ++i)
         w->WriteStrToWeb(IT_PubMes, QStringLiteral("<p>m%1</p>").arg(i));
-    const QString count = QStringLiteral("document.getElementsByClassName('vxblock').length");
-    QTRY_COMPARE_WITH_TIMEOUT(Eval(w->WebPublic, count).toInt(), limit, 30000);
+    // The newest blocks stay, at most the limit of them (older ones go a tenth at a time).
+    const QString last = QStringLiteral("m%1").arg(limit + 59);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        Eval(w->WebPublic,
+             "var l=document.getElementsByClassName('vxblock');l[l.length-1].innerText")
+            .toString(),
+        last, 30000);
+    const int kept =
+        Eval(w->WebPublic, "document.getElementsByClassName('vxblock').length").toInt();
+    QVERIFY2(kept <= limit && kept >= limit * 9 / 10, qPrintable(QString::number(kept)));
     QCOMPARE(
         Eval(w->WebPublic, "document.getElementsByClassName('vxblock')[0].innerText").toString(),
-        QStringLiteral("m60"));
+        QStringLiteral("m%1").arg(limit + 60 - kept));
     QVERIFY(Eval(w->WebPublic, "document.body.firstElementChild.id").toString() ==
             QStringLiteral("vxolder"));
     QCOMPARE(Eval(w->WebPublic, "document.querySelectorAll('#vxolder').length").toInt(), 1);
