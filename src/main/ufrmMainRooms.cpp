@@ -1,8 +1,7 @@
-// The main window's side of the live rooms: the room list in its tab, and room notices.
+// The main window's side of the live rooms: the room list in its tab and its room notices.
 
 #include "link/uKestAppClient.h"
 #include "main/ufrmMain.h"
-#include "render/uClientFuns.h"
 #include "rooms/ufrmChatMain.h"
 
 #include <QAction>
@@ -20,19 +19,15 @@ QWidget* TfrmMain::CreateChatMain() {
     };
     hub.IsRoomSoundOn = [this] { return Action(QStringLiteral("mnOpenRoomSound"))->isChecked(); };
     FChatMain = rooms;
+    AddRoomNotice = [this](int RoomID, const QString& Html, QString& RoomName) {
+        if (!FChatMain)
+            return false;
+        THintInfoItem item;
+        item.RoomID = RoomID;
+        item.Content = Html;
+        FChatMain->ChatRoomAddInfo(IT_Notice, item);
+        RoomName = FChatMain->RoomIDToRoomName(RoomID);
+        return true;
+    };
     return rooms;
-}
-
-void TfrmMain::DoRoomNotice(int RoomID, const QString& Content) {
-    // Before the room list was ever opened a room notice goes nowhere.
-    if (!FChatMain)
-        return;
-    THintInfoItem item;
-    item.RoomID = RoomID;
-    item.Content = Content;
-    FChatMain->ChatRoomAddInfo(IT_Notice, item);
-    if (ShowHintNotice)
-        ShowHintNotice(QStringLiteral("直播间【") + FChatMain->RoomIDToRoomName(RoomID) +
-                           QStringLiteral("】公告"),
-                       RenderReceivedContent(Content));
 }
