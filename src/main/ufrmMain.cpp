@@ -16,6 +16,8 @@
 #include "platform/uWebPane.h"
 #include "render/uClientFuns.h"
 #include "render/uDataManage.h"
+#include "rooms/ufrmAdminCreateRoom.h"
+#include "rooms/ufrmChatMain.h"
 #include "shell/uAppConfig.h"
 #include "shell/uPathInfo.h"
 #include "shell/ufrmLogin.h"
@@ -219,13 +221,15 @@ void TfrmMain::WireEvents() {
     c.OnRecNotice = [this](QObject*, int RoomID, int NoticeType, const QString& Content) {
         DoRecNotice(RoomID, NoticeType, Content);
     };
-    c.OnCreateRoom = [this](QObject*, std::unique_ptr<TRoomItem> RoomItem, const QString&) {
-        if (RoomItem &&
-            RoomItem->WorkUser.compare(FAppClient->MeInfo.UserId, Qt::CaseInsensitive) == 0)
-            ShowMessageBox(this,
-                           QStringLiteral("创建直播间[") + RoomItem->RoomName +
-                               QStringLiteral("]成功！"),
-                           QStringLiteral("提示"), TMsgIcon::Information);
+    c.OnCreateRoom = [this](QObject*, std::unique_ptr<TRoomItem> RoomItem,
+                            const QString& ErrorInfo) {
+        // The list owns the record; the result dialogs work on a copy.
+        const std::optional<TRoomItem> created =
+            RoomItem ? std::optional<TRoomItem>(*RoomItem) : std::nullopt;
+        if (RoomItem && FChatMain)
+            FChatMain->DoAddRoomItem(std::move(RoomItem));
+        DoCreateRoomResult(created ? &*created : nullptr, ErrorInfo, FAppClient->MeInfo.UserId,
+                           this);
     };
     c.OnDisConnect = [this](QObject*) { DoDisConnect(); };
     c.OnHeartbeat = [this](QObject*, bool IsConnect) { DoHeartbeat(IsConnect); };
@@ -332,6 +336,9 @@ void TfrmMain::DoLoginSucceeded() {
         tmrHour->start();
     if (me.IBTeach)
         FStatusPanels[5]->setText(VipEndText(me));
+    // After a reconnect the room service is joined again; the rooms follow.
+    if (FChatMain)
+        FAppClient->Connect();
 }
 
 void TfrmMain::DoLoginFailed(int errorid) {
@@ -393,6 +400,8 @@ void TfrmMain::DoRecNotice(int RoomID, int NoticeType, const QString& Content) {
 
 void TfrmMain::DoDisConnect() {
     FStatusPanels[0]->setText(ConnectStateText(false));
+    if (FChatMain)
+        FChatMain->DoEventOnDisConnect();
     // A program that is ending (forced offline) must not log itself in again meanwhile.
     if (!FClosing && FReconnect.LinkLost(frmLogin != nullptr))
         SyncReconnect();
@@ -580,7 +589,9 @@ void TfrmMain::UpdateTabCloseButtons() {
 }
 
 void TfrmMain::ShowTabWindow(const QString& Caption) {
-    OpenTab(Caption, [&] { return CreateWebPageForm(Caption); });
+    OpenTab(Caption, [&] {
+        return Caption == RoomListCaption ? CreateChatMain() : CreateWebPageForm(Caption);
+    });
 }
 
 void TfrmMain::showEvent(QShowEvent* Event) {
@@ -616,6 +627,8 @@ void TfrmMain::closeEvent(QCloseEvent* Event) {
         hide();
     }
     KillVideoClient();
+    if (FChatMain)
+        FChatMain->DoEventOnFree();
     SaveOptions();
     TWindowPlacement{isMaximized() ? normalGeometry() : geometry(), isMaximized()}.Save(
         PathInfo().ConfigFile(), PlacementSection);

@@ -37,6 +37,9 @@ public:
     // Sets an attribute of the first element whose id (or name) is `Id`, when there is one.
     void SetElementAttribute(const QString& Id, const QString& Name, const QString& Value);
     void ScrollToBottom() override;
+    void DropOldBlocks(const QString& BlockClass, int Keep, const QString& NoteHtml) override;
+    // Sets "href" of the element with that id; nothing when there is none.
+    void SetElementHref(const QString& Id, const QString& Href);
     QString HintText() const override { return FHintText; }
     void SetHintText(const QString& Text) { FHintText = Text; }
 
@@ -44,6 +47,9 @@ public:
 
 signals:
     void PageLoaded(bool Ok);
+    // A message pane's link to one of the program's own addresses
+    // ("http://vxcmd.invalid/history" gives "history").
+    void CommandLinkClicked(const QString& Command);
 
 private:
     void Run(const QString& Script);

@@ -334,14 +334,18 @@ void ShowHtmlFile(THtmlPane* Pane, int PageKind, const QString& Html, const QStr
     default:
         return;
     }
-    if (file.isEmpty())
-        return;
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly) || out.write(gbk::Encode(SanitizeHtml(Html))) < 0 ||
-        !out.commit())
+    if (!SaveHtmlPage(file, Html))
         return;
     if (Pane)
         Pane->Navigate(file);
+}
+
+bool SaveHtmlPage(const QString& File, const QString& Html) {
+    if (File.isEmpty())
+        return false;
+    QSaveFile out(File);
+    return out.open(QIODevice::WriteOnly) && out.write(gbk::Encode(SanitizeHtml(Html))) >= 0 &&
+           out.commit();
 }
 
 void SetSoundPlayer(TSoundPlayer Player) {

@@ -50,6 +50,8 @@ void WriteHtmlToWeb(THtmlPane* Pane, const QString& Html, bool ScrollToEnd, bool
 // PageKind 0 system notice, 1 department notice, 2 room notice page of the user's folder.
 // The HTML comes from the network and is sanitised before it is saved.
 void ShowHtmlFile(THtmlPane* Pane, int PageKind, const QString& Html, const QString& UserID);
+// Saves received HTML, sanitised, as a GBK page file (replacing it); false when it cannot.
+bool SaveHtmlPage(const QString& File, const QString& Html);
 
 // Plays a sound file asynchronously when it exists; failures are ignored. The program installs
 // the player (the platform's sound layer); without one nothing is played.
