@@ -91,7 +91,8 @@ void TfrmMain::BuildMenus() {
     QMenu* expert = AddMenu(bar, "mnExpertService", QStringLiteral("专家服务"));
     AddItem(expert, "mnExpertWeb", QStringLiteral("专家档案"), 2, tab(QStringLiteral("专家档案")));
     // Disabled until the room list exists to fill its tab.
-    AddItem(expert, "mnChatRoom", QStringLiteral("专家直播间"), 8, nullptr);
+    AddItem(expert, "mnChatRoom", QStringLiteral("专家直播间"), 8,
+            tab(QStringLiteral("专家直播间")));
     AddItem(expert, "mnWriterInfo", QStringLiteral("实战经验宝藏"), 10,
             tab(QStringLiteral("专家实战经验宝藏")));
 
@@ -171,7 +172,7 @@ void TfrmMain::BuildToolBar() {
     };
     button("tbIntro", " 服务指南", 0, FirstTabCaption);
     button("tbActivities", " 账户管理", 5, QStringLiteral("账户管理"));
-    button("tbChatRoom", " 专家直播间", 8, QStringLiteral("专家直播间"))->setEnabled(false);
+    button("tbChatRoom", " 专家直播间", 8, QStringLiteral("专家直播间"));
     button("tbWriterInfo", " 专家实战经验宝藏", 10, QStringLiteral("专家实战经验宝藏"));
     button("tbExpertWeb", " 专家档案", 2, QStringLiteral("专家档案"));
     ToolBar->addSeparator();

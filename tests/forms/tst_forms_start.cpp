@@ -147,7 +147,7 @@ private slots:
     // wait disabled.
     void itemsWithoutTheirWindowAreDisabled() {
         TfrmMain main;
-        for (const char* name : {"mnIB", "mnChatRoom", "tbChatRoom", "mnMyShareFile"})
+        for (const char* name : {"mnIB", "mnMyShareFile"})
             QVERIFY2(!main.Action(QLatin1String(name))->isEnabled(), name);
         TfrmMain::SetFileShareFormOpener(
             [](TfrmMain& Main, const QString&) { return new QWidget(&Main, Qt::Window); });
