@@ -1,7 +1,8 @@
 #pragma once
 
 // Contact lists and presence: the list of a login answer and of 10021, presence 10023 to every
-// session whose list holds the user, additions 10034, do-not-disturb 10026, subscriptions 10032.
+// session whose list holds the user, additions 10034, do-not-disturb 10026 (kept per session and
+// told to every watcher that reads its list later), subscriptions 10032.
 
 #include "uAccount.h"
 
@@ -30,10 +31,15 @@ private:
     void Watch(TChatSession* watcher, const QString& key);
     // Forgets the watcher's whole list.
     void Unwatch(TChatSession* watcher);
+    void SetNoDisturb(TChatSession* session, bool noDisturb);
+    // Tells a session that has just read its contact list which of them ask not to be disturbed.
+    void TellNoDisturb(TChatSession* session);
 
     TChatServer& FServer;
     // For each lower-case account id, the sessions whose contact list holds it: presence goes to
     // them without a walk over every online session.
     QHash<QString, QSet<TChatSession*>> FWatchers;
     QSet<TChatSession*> FStaff; // online administrators and customer service
+    // Sessions that ask not to be disturbed; the state lasts as long as the session.
+    QSet<const TChatSession*> FNoDisturb;
 };

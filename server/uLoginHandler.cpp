@@ -7,6 +7,7 @@
 #include "uChatSession.h"
 #include "uContactHandler.h"
 #include "uDbWorkers.h"
+#include "uDeptNoticeStore.h"
 #include "uPasswordHash.h"
 
 TLoginHandler::TLoginHandler(TChatServer& server)
@@ -73,6 +74,8 @@ TLoginHandler::TCheck TLoginHandler::Check(TServerDatabase& db, const QString& u
     if (account->UseFlag) {
         check.Contacts = accounts.Contacts(*account);
         check.Token = accounts.Token(account->OperID);
+        check.DeptNotice =
+            TDeptNoticeStore(db).Latest(account->DeptID, FServer.Settings().DeptNotice);
     }
     return check;
 }
@@ -150,7 +153,7 @@ void TLoginHandler::Answer(TChatSession* session, const TCheck& check) {
             .Add("systemoauth_token", s.SystemOauthToken)
             .Add("systemoauth_token_secret", s.SystemOauthTokenSecret)
             .Add("systemnotice", s.SystemNotice)
-            .Add("deptnotice", s.DeptNotice)
+            .Add("deptnotice", check.DeptNotice)
             .Add("fnotice", s.Notice)
             .Add("ftphost", s.FtpHost)
             .Add("ftpport", s.FtpPort)

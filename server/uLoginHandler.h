@@ -42,6 +42,7 @@ private:
         TAccount Account;
         QList<TContact> Contacts;
         QPair<QString, QString> Token;
+        QString DeptNotice; // the department's latest announcement
     };
     void Start(const QPointer<TChatSession>& session, const QString& userId,
                const QString& password);

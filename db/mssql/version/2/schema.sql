@@ -1,8 +1,9 @@
--- Version 2: indexes for the contact lists handed out at every login (SQL Server).
+-- Version 2: the latest announcement of each department, handed to its users at login.
+-- Kept in step with db/sqlite/version/2/schema.sql.
 
-IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N't_operator_dept_type') CREATE INDEX t_operator_dept_type ON t_operator (DeptID, Type, OperID);
-IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N't_operator_upoperid') CREATE INDEX t_operator_upoperid ON t_operator (UpOperID, DeptID, Type);
-IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N't_userrel_custid') CREATE INDEX t_userrel_custid ON t_userrel (custid, expertid);
-IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N't_userrel_expertid') CREATE INDEX t_userrel_expertid ON t_userrel (expertid, custid);
-IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N't_customer_operid') CREATE INDEX t_customer_operid ON t_customer (OperID);
-IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N't_customer_boperid') CREATE INDEX t_customer_boperid ON t_customer (BOperID);
+IF OBJECT_ID(N'vx_dept_notice', N'U') IS NULL CREATE TABLE vx_dept_notice (
+    DeptID varchar(4) PRIMARY KEY,
+    Content nvarchar(max) NOT NULL,
+    SentBy nvarchar(6) NOT NULL DEFAULT '',
+    SentAt datetime
+);
