@@ -57,6 +57,29 @@ private slots:
         }
     }
 
+    // A link that has not logged in needs a few hundred bytes per packet.
+    void largePacketsBeforeLogin_data() {
+        QTest::addColumn<int>("bytes");
+        QTest::addColumn<bool>("closed");
+        QTest::newRow("within 16 KiB") << int(TChatSession::MaxLoginPacketBytes) - 100 << false;
+        QTest::newRow("past 16 KiB") << int(TChatSession::MaxLoginPacketBytes) + 100 << true;
+    }
+
+    void largePacketsBeforeLogin() {
+        QFETCH(int, bytes);
+        QFETCH(bool, closed);
+        TTestServer server;
+        TRawClient client(server.Port());
+        const QString pad(bytes - 100, QLatin1Char('x')); // and about 50 bytes of envelope
+        client.Send(HEARTBEAT, wire::TJsonWriter().Add("pad", pad).Text());
+        if (closed) {
+            QVERIFY(client.WaitDisconnected());
+            return;
+        }
+        QCOMPARE(client.Login(QStringLiteral("kh01"), TTestServer::Password), 0);
+        QVERIFY(client.Sync());
+    }
+
     void oversizedMessagesAreRefusedWithAnAnswer_data() {
         QTest::addColumn<int>("code");
         QTest::addColumn<bool>("alone");
