@@ -37,6 +37,7 @@ Settings file (GBK INI; every key optional):
              PasswordIterations=60000  MaxPendingLogins=256  MaxPendingLoginsPerAddress=8
              MaxMessageBytes=65536  LogMaxKB=10240
   [Database] File=vornex-chatd.db (SQLite)  Odbc=<ODBC connection string for SQL Server>
+             Postgres=postgresql://USER@HOST:PORT/DATABASE (PostgreSQL)  Password=<its password>
   [Service]  FtpHost FtpPort FtpUser FtpPassword FtpRootDir ImageWebRoot FileWebRoot
              FriendListWebRoot SystemNotice DeptNotice Notice SystemAppKey SystemAppSecret
              SystemOauthToken SystemOauthTokenSecret
@@ -74,8 +75,13 @@ int main(int argc, char* argv[]) {
     const QCommandLineOption listen(QStringLiteral("listen"),
                                     QStringLiteral("Chat address (port 0: any free port)."),
                                     QStringLiteral("ADDR:PORT"));
-    const QCommandLineOption db(QStringLiteral("db"), QStringLiteral("SQLite database file."),
-                                QStringLiteral("FILE"));
+    const QCommandLineOption db(
+        QStringLiteral("db"),
+        QStringLiteral("SQLite database file, or the PostgreSQL database "
+                       "postgresql://USER@HOST:PORT/DATABASE (give its password in the settings "
+                       "file, PGPASSWORD or ~/.pgpass: the command line is visible to every local "
+                       "user)."),
+        QStringLiteral("FILE|URL"));
     const QCommandLineOption http(QStringLiteral("http"), QStringLiteral("HTTP publisher address."),
                                   QStringLiteral("ADDR:PORT"));
     parser.addOptions({config, initDb, demo, demoPassword, demoPasswordFile, listen, db, http});

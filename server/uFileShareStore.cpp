@@ -27,18 +27,16 @@ TSharedFile Read(const QSqlQuery& q) {
 } // namespace
 
 bool TFileShareStore::Add(TSharedFile& file) {
-    QSqlQuery q(FDb.Db());
-    if (!FDb.Exec(q,
-                  QStringLiteral("INSERT INTO vx_file_share (UserID, FileName, FileSize, SaveName, "
-                                 "Pwd, Mark, IsOk, Date) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
-                  {file.UserID, file.FileName, file.FileSize, file.SaveName, file.Pwd, file.Mark,
-                   file.IsOk ? 1 : 0, file.Date}))
-        return false;
-    const QVariant id = q.lastInsertId().isValid()
-                            ? q.lastInsertId()
-                            : FDb.Scalar(QStringLiteral("SELECT MAX(ID) FROM vx_file_share"));
+    const QVariant id =
+        FDb.Insert(QStringLiteral("vx_file_share"),
+                   {QStringLiteral("UserID"), QStringLiteral("FileName"),
+                    QStringLiteral("FileSize"), QStringLiteral("SaveName"), QStringLiteral("Pwd"),
+                    QStringLiteral("Mark"), QStringLiteral("IsOk"), QStringLiteral("Date")},
+                   {file.UserID, file.FileName, file.FileSize, file.SaveName, file.Pwd, file.Mark,
+                    file.IsOk, file.Date},
+                   QStringLiteral("ID"));
     file.ID = id.toInt();
-    return true;
+    return id.isValid();
 }
 
 std::optional<TSharedFile> TFileShareStore::Find(int id) {

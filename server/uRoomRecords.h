@@ -29,7 +29,8 @@ struct TRoom {
 };
 
 struct TRoomItem {
-    int Code = 0; // 10006 message, 10007 instruction
+    qint64 ID = 0; // in the room's history, once stored
+    int Code = 0;  // 10006 message, 10007 instruction
     int RoomID = 0;
     QString DeptID;
     QString FromUser;

@@ -48,18 +48,16 @@ QList<TRoom> TRoomStore::LoadAll() {
 bool TRoomStore::Create(TRoom& room) {
     QSqlDatabase& db = FDb.Db();
     db.transaction();
-    QSqlQuery q(db);
-    if (!FDb.Exec(q,
-                  QStringLiteral("INSERT INTO T_ChatRoom (RoomName, UserID, CreateTime) VALUES "
-                                 "(?, ?, ?)"),
-                  {room.RoomName, room.CreateUser, room.CreateTime})) {
+    const QVariant id = FDb.Insert(
+        QStringLiteral("T_ChatRoom"),
+        {QStringLiteral("RoomName"), QStringLiteral("UserID"), QStringLiteral("CreateTime")},
+        {room.RoomName, room.CreateUser, room.CreateTime}, QStringLiteral("RoomID"));
+    if (!id.isValid()) {
         db.rollback();
         return false;
     }
-    const QVariant id = q.lastInsertId().isValid()
-                            ? q.lastInsertId()
-                            : FDb.Scalar(QStringLiteral("SELECT MAX(RoomID) FROM T_ChatRoom"));
     room.RoomID = id.toInt();
+    QSqlQuery q(db);
     if (!FDb.Exec(
             q,
             QStringLiteral("INSERT INTO vx_room (RoomID, DeptID, RoomPwd, Mark, Notice, "
@@ -109,34 +107,40 @@ bool TRoomStore::Remove(int roomId) {
     return true;
 }
 
-void TRoomStore::AddHistory(const TRoomItem& item, int keep) {
-    QSqlQuery q(FDb.Db());
-    FDb.Exec(q,
-             QStringLiteral("INSERT INTO vx_room_history (RoomID, Code, DeptID, FromUser, "
-                            "FromUserType, FromNickName, FromIBTeach, CreateDate, Content, Font, "
-                            "ImgData, HideStr, Kuaixun, GoodsType) VALUES (?, ?, ?, ?, ?, ?, ?, ?, "
-                            "?, ?, ?, ?, ?, ?)"),
-             {item.RoomID, item.Code, item.DeptID, item.FromUser, item.FromUserType,
-              item.FromNickName, item.FromIBTeach ? 1 : 0, item.CreateDate, item.Content, item.Font,
-              item.ImgData, item.HideStr, item.Kuaixun, item.GoodsType});
+qint64 TRoomStore::AddHistory(const TRoomItem& item, int keep) {
+    const qint64 id =
+        FDb.Insert(QStringLiteral("vx_room_history"),
+                   {QStringLiteral("RoomID"), QStringLiteral("Code"), QStringLiteral("DeptID"),
+                    QStringLiteral("FromUser"), QStringLiteral("FromUserType"),
+                    QStringLiteral("FromNickName"), QStringLiteral("FromIBTeach"),
+                    QStringLiteral("CreateDate"), QStringLiteral("Content"), QStringLiteral("Font"),
+                    QStringLiteral("ImgData"), QStringLiteral("HideStr"), QStringLiteral("Kuaixun"),
+                    QStringLiteral("GoodsType")},
+                   {item.RoomID, item.Code, item.DeptID, item.FromUser, item.FromUserType,
+                    item.FromNickName, item.FromIBTeach, item.CreateDate, item.Content, item.Font,
+                    item.ImgData, item.HideStr, item.Kuaixun, item.GoodsType},
+                   QStringLiteral("ID"))
+            .toLongLong();
     // Only the tail is ever replayed; trim now and then rather than on every insert.
     if (++FInsertsSincePrune < 200)
-        return;
+        return id;
     FInsertsSincePrune = 0;
+    QSqlQuery q(FDb.Db());
     const int maxId =
         FDb.Scalar(QStringLiteral("SELECT MAX(ID) FROM vx_room_history WHERE RoomID = ?"),
                    {item.RoomID})
             .toInt();
     const int cut =
-        FDb.Scalar(FDb.Limited(QStringLiteral("SELECT MIN(ID) FROM (SELECT %TOP% ID FROM "
-                                              "vx_room_history WHERE RoomID = ? ORDER BY "
-                                              "ID DESC %LIMIT%) t"),
-                               qMax(keep, 1)),
+        FDb.Scalar(FDb.Dialect().Limited(QStringLiteral("SELECT MIN(ID) FROM (SELECT %TOP% ID FROM "
+                                                        "vx_room_history WHERE RoomID = ? ORDER BY "
+                                                        "ID DESC %LIMIT%) t"),
+                                         qMax(keep, 1)),
                    {item.RoomID})
             .toInt();
     if (cut > 0 && cut <= maxId)
         FDb.Exec(q, QStringLiteral("DELETE FROM vx_room_history WHERE RoomID = ? AND ID < ?"),
                  {item.RoomID, cut});
+    return id;
 }
 
 QList<TRoomItem> TRoomStore::History(int roomId, int count) {
@@ -144,32 +148,33 @@ QList<TRoomItem> TRoomStore::History(int roomId, int count) {
     if (count <= 0)
         return out;
     QSqlQuery q(FDb.Db());
-    if (!FDb.Exec(
-            q,
-            FDb.Limited(QStringLiteral("SELECT %TOP% Code, DeptID, FromUser, FromUserType, "
-                                       "FromNickName, FromIBTeach, CreateDate, Content, Font, "
-                                       "ImgData, HideStr, Kuaixun, GoodsType FROM "
-                                       "vx_room_history WHERE RoomID = ? ORDER BY ID DESC "
-                                       "%LIMIT%"),
-                        count),
-            {roomId}))
+    if (!FDb.Exec(q,
+                  FDb.Dialect().Limited(
+                      QStringLiteral("SELECT %TOP% ID, Code, DeptID, FromUser, FromUserType, "
+                                     "FromNickName, FromIBTeach, CreateDate, Content, Font, "
+                                     "ImgData, HideStr, Kuaixun, GoodsType FROM "
+                                     "vx_room_history WHERE RoomID = ? ORDER BY ID DESC "
+                                     "%LIMIT%"),
+                      count),
+                  {roomId}))
         return out;
     while (q.next()) {
         TRoomItem i;
         i.RoomID = roomId;
-        i.Code = q.value(0).toInt();
-        i.DeptID = q.value(1).toString();
-        i.FromUser = q.value(2).toString();
-        i.FromUserType = q.value(3).toInt();
-        i.FromNickName = q.value(4).toString();
-        i.FromIBTeach = q.value(5).toInt() != 0;
-        i.CreateDate = q.value(6).toString();
-        i.Content = q.value(7).toString();
-        i.Font = q.value(8).toString();
-        i.ImgData = q.value(9).toString();
-        i.HideStr = q.value(10).toString();
-        i.Kuaixun = q.value(11).toString();
-        i.GoodsType = q.value(12).toString();
+        i.ID = q.value(0).toLongLong();
+        i.Code = q.value(1).toInt();
+        i.DeptID = q.value(2).toString();
+        i.FromUser = q.value(3).toString();
+        i.FromUserType = q.value(4).toInt();
+        i.FromNickName = q.value(5).toString();
+        i.FromIBTeach = q.value(6).toInt() != 0;
+        i.CreateDate = q.value(7).toString();
+        i.Content = q.value(8).toString();
+        i.Font = q.value(9).toString();
+        i.ImgData = q.value(10).toString();
+        i.HideStr = q.value(11).toString();
+        i.Kuaixun = q.value(12).toString();
+        i.GoodsType = q.value(13).toString();
         out.prepend(i);
     }
     return out;

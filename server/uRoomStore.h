@@ -19,7 +19,8 @@ public:
     bool Update(const TRoom& room);
     bool Remove(int roomId);
 
-    void AddHistory(const TRoomItem& item, int keep);
+    // Stores a replayable item and returns its id (0 when it could not be stored).
+    qint64 AddHistory(const TRoomItem& item, int keep);
     // The last `count` items of the room, oldest first.
     QList<TRoomItem> History(int roomId, int count);
 

@@ -34,7 +34,10 @@ bool TServerApp::Start(const TServerOptions& o, QString* error) {
         *error = QStringLiteral("--listen needs ADDR:PORT");
         return false;
     }
-    if (!o.DbFile.isEmpty())
+    if (o.DbFile.startsWith(QLatin1String("postgresql://")) ||
+        o.DbFile.startsWith(QLatin1String("postgres://")))
+        FSettings.PostgresUrl = o.DbFile;
+    else if (!o.DbFile.isEmpty())
         FSettings.DatabaseFile = QFileInfo(o.DbFile).absoluteFilePath();
     if (!o.Http.isEmpty())
         FSettings.HttpListen = o.Http;
@@ -51,7 +54,7 @@ bool TServerApp::Start(const TServerOptions& o, QString* error) {
             FSettings.HttpListen = QStringLiteral("127.0.0.1:0");
     }
     // The log goes beside the database (or the settings file), not beside the program.
-    SetPathInfoBinPath(FSettings.OdbcConnection.isEmpty()
+    SetPathInfoBinPath(FSettings.OdbcConnection.isEmpty() && FSettings.PostgresUrl.isEmpty()
                            ? QFileInfo(FSettings.DatabaseFile).absolutePath()
                            : QFileInfo(config).absolutePath());
 

@@ -7,6 +7,9 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
+#include <QTimeZone>
+#include <QUrl>
+#include <QUrlQuery>
 #include <atomic>
 
 namespace {
@@ -30,6 +33,33 @@ QStringList Statements(const QString& script) {
     return out;
 }
 
+// postgresql://[user[:password]@]host[:port]/database[?libpq options]; a password in the address
+// wins over the settings' one, and without either libpq looks at PGPASSWORD and ~/.pgpass.
+bool SetPostgresAddress(QSqlDatabase& db, const QString& address, const QString& password,
+                        QString* error) {
+    const QUrl url(address, QUrl::StrictMode);
+    if (!url.isValid() ||
+        (url.scheme() != QLatin1String("postgresql") &&
+         url.scheme() != QLatin1String("postgres")) ||
+        url.path().size() < 2) {
+        if (error)
+            *error =
+                QStringLiteral("not a PostgreSQL address (postgresql://HOST:PORT/DATABASE): ") +
+                url.toString(QUrl::RemovePassword);
+        return false;
+    }
+    db.setHostName(url.host());
+    db.setPort(url.port(5432));
+    db.setDatabaseName(url.path().mid(1));
+    db.setUserName(url.userName());
+    db.setPassword(url.password().isEmpty() ? password : url.password());
+    QStringList options;
+    for (const auto& [key, value] : QUrlQuery(url).queryItems(QUrl::FullyDecoded))
+        options << key + QLatin1Char('=') + value;
+    db.setConnectOptions(options.join(QLatin1Char(';')));
+    return true;
+}
+
 } // namespace
 
 TServerDatabase::TServerDatabase() {
@@ -45,23 +75,40 @@ TServerDatabase::~TServerDatabase() {
 }
 
 bool TServerDatabase::Open(const TServerSettings& settings, QString* error) {
-    FSqlite = settings.OdbcConnection.isEmpty();
-    FDb = QSqlDatabase::addDatabase(FSqlite ? QStringLiteral("QSQLITE") : QStringLiteral("QODBC"),
-                                    FName);
-    FDb.setDatabaseName(FSqlite ? settings.DatabaseFile : settings.OdbcConnection);
-    if (FSqlite)
-        FDb.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    const bool postgres = !settings.PostgresUrl.isEmpty();
+    const bool odbc = !postgres && !settings.OdbcConnection.isEmpty();
+    const QString driver = postgres ? QStringLiteral("QPSQL")
+                           : odbc   ? QStringLiteral("QODBC")
+                                    : QStringLiteral("QSQLITE");
+    FDb = QSqlDatabase::addDatabase(driver, FName);
+    if (postgres) {
+        if (!SetPostgresAddress(FDb, settings.PostgresUrl, settings.DatabasePassword, error))
+            return false;
+    } else {
+        FDb.setDatabaseName(odbc ? settings.OdbcConnection : settings.DatabaseFile);
+        if (!odbc)
+            FDb.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    }
     if (!FDb.open()) {
         if (error)
             *error = FDb.lastError().text();
         return false;
     }
-    if (FSqlite) {
-        QSqlQuery q(FDb);
+    FDialect = TSqlDialect::Of(FDb);
+    QSqlQuery q(FDb);
+    if (FDialect.IsSqlite()) {
         // WAL lets the back office read and write while the server runs.
         q.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
         q.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
         q.exec(QStringLiteral("PRAGMA foreign_keys=ON"));
+    } else if (FDialect.IsPostgres()) {
+        // Date-times are stored without a zone, as the server's local time like on the other
+        // engines; the session's zone decides how bound values are read.
+        const QString zone = QString::fromLatin1(QTimeZone::systemTimeZoneId());
+        if (!zone.isEmpty() &&
+            !Exec(q, QStringLiteral("SELECT set_config('TimeZone', ?, false)"), {zone}))
+            WriteLog(QStringLiteral("TServerDatabase"),
+                     QStringLiteral("the session keeps the database's time zone, not ") + zone);
     }
     return true;
 }
@@ -77,7 +124,7 @@ int TServerDatabase::SchemaVersion() {
 }
 
 bool TServerDatabase::InitSchema(QString* error) {
-    const QString engine = FSqlite ? QStringLiteral("sqlite") : QStringLiteral("mssql");
+    const QString engine = FDialect.SchemaFolder();
     for (int version = SchemaVersion() + 1; version <= LatestVersion; ++version) {
         QFile file(QStringLiteral(":/db/%1/version/%2/schema.sql").arg(engine).arg(version));
         if (!file.open(QIODevice::ReadOnly)) {
@@ -118,7 +165,7 @@ bool TServerDatabase::Exec(QSqlQuery& query, const QString& sql, const QVariantL
         if (v.typeId() == QMetaType::QString && v.toString().isNull())
             query.addBindValue(QStringLiteral(""));
         else
-            query.addBindValue(v);
+            query.addBindValue(TSqlDialect::Bound(v));
     }
     if (!query.exec()) {
         WriteLog(QStringLiteral("TServerDatabase"),
@@ -135,9 +182,13 @@ QVariant TServerDatabase::Scalar(const QString& sql, const QVariantList& values)
     return {};
 }
 
-QString TServerDatabase::Limited(QString sql, int count) const {
-    const QString n = QString::number(qMax(0, count));
-    sql.replace(QLatin1String("%TOP%"), FSqlite ? QString() : QStringLiteral("TOP ") + n);
-    sql.replace(QLatin1String("%LIMIT%"), FSqlite ? QStringLiteral("LIMIT ") + n : QString());
-    return sql;
+QVariant TServerDatabase::Insert(const QString& table, const QStringList& columns,
+                                 const QVariantList& values, const QString& key) {
+    QSqlQuery q(FDb);
+    if (!Exec(q, FDialect.Insert(table, columns, key), values))
+        return {};
+    if (q.isSelect() && q.next())
+        return q.value(0);
+    const QString read = FDialect.InsertedKey(table, key);
+    return read.isEmpty() ? QVariant() : Scalar(read);
 }

@@ -1,7 +1,10 @@
 #pragma once
 
-// The one database connection of the server: SQLite (WAL) by default, SQL Server through ODBC when
-// a connection string is set. Creates and upgrades the schema from the numbered version scripts.
+// One database connection of the server: SQLite (WAL) by default, SQL Server through ODBC when a
+// connection string is set, PostgreSQL (the database that several servers share) when its address
+// is set. Creates and upgrades the schema from the numbered version scripts of the engine.
+
+#include "shell/uSqlDialect.h"
 
 #include <QSqlDatabase>
 #include <QString>
@@ -22,20 +25,21 @@ public:
     bool InitSchema(QString* error);
     bool HasSchema();
     int SchemaVersion();
-    bool IsSqlite() const { return FSqlite; }
+    const TSqlDialect& Dialect() const { return FDialect; }
     QSqlDatabase& Db() { return FDb; }
 
     // Prepares and runs `sql` with positional values. A failure is logged and returns false.
     bool Exec(QSqlQuery& query, const QString& sql, const QVariantList& values = {});
     // The first column of the first row, or an invalid value.
     QVariant Scalar(const QString& sql, const QVariantList& values = {});
-    // "LIMIT n" for SQLite, "TOP n" for SQL Server: `sql` holds "%TOP%" and "%LIMIT%".
-    QString Limited(QString sql, int count) const;
+    // Inserts a row of `columns` and returns its new `key`, or an invalid value on failure.
+    QVariant Insert(const QString& table, const QStringList& columns, const QVariantList& values,
+                    const QString& key);
 
     static constexpr int LatestVersion = 3;
 
 private:
     QString FName;
     QSqlDatabase FDb;
-    bool FSqlite = true;
+    TSqlDialect FDialect = TSqlDialect::Sqlite();
 };

@@ -39,6 +39,12 @@ TServerSettings TServerSettings::Load(const QString& fileName) {
 
     s.DatabaseFile = Path(base, str("Database", "File", s.DatabaseFile));
     s.OdbcConnection = str("Database", "Odbc", s.OdbcConnection);
+    s.PostgresUrl = str("Database", "Postgres", s.PostgresUrl);
+    s.DatabasePassword = str("Database", "Password", s.DatabasePassword);
+
+    s.ClusterRedis = str("Cluster", "Redis", s.ClusterRedis);
+    s.ClusterPassword = str("Cluster", "Password", s.ClusterPassword);
+    s.ClusterTtlSec = num("Cluster", "Ttl", s.ClusterTtlSec);
 
     s.FtpHost = str("Service", "FtpHost", s.FtpHost);
     s.FtpPort = num("Service", "FtpPort", s.FtpPort);

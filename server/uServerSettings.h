@@ -25,6 +25,14 @@ struct TServerSettings {
     // [Database]
     QString DatabaseFile = QStringLiteral("vornex-chatd.db"); // SQLite, relative to the config
     QString OdbcConnection; // when set, SQL Server through ODBC instead of SQLite
+    // When set, PostgreSQL instead of either: postgresql://[user@]host[:port]/database
+    QString PostgresUrl;
+    QString DatabasePassword; // PostgreSQL's, unless the address holds one
+
+    // [Cluster] several servers sharing presence, rooms and traffic through Redis
+    QString ClusterRedis;    // redis://[[user]:password@]host:port; empty: a server on its own
+    QString ClusterPassword; // Redis's, unless the address holds one
+    int ClusterTtlSec = 20;  // a node that stops refreshing its records is gone after this
 
     // [Service] handed out with every login answer
     QString FtpHost = QStringLiteral("127.0.0.1");

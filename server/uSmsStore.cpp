@@ -17,14 +17,14 @@ bool TSmsStore::Queue(const TSmsOut& m) {
 QList<TSmsOut> TSmsStore::Due(const QDateTime& now, int max) {
     QSqlQuery q(FDb.Db());
     QList<TSmsOut> out;
-    if (!FDb.Exec(
-            q,
-            FDb.Limited(QStringLiteral("SELECT %TOP% ID, FromUser, PhoneNum, Content, "
-                                       "IsOnTime, SendDate FROM vx_sms_outbox WHERE State = 0 "
-                                       "AND (IsOnTime = 0 OR SendDate <= ?) ORDER BY ID "
-                                       "%LIMIT%"),
-                        max),
-            {now.toString(QStringLiteral("yyyyMMddhhmmss"))}))
+    if (!FDb.Exec(q,
+                  FDb.Dialect().Limited(
+                      QStringLiteral("SELECT %TOP% ID, FromUser, PhoneNum, Content, "
+                                     "IsOnTime, SendDate FROM vx_sms_outbox WHERE State = 0 "
+                                     "AND (IsOnTime = 0 OR SendDate <= ?) ORDER BY ID "
+                                     "%LIMIT%"),
+                      max),
+                  {now.toString(QStringLiteral("yyyyMMddhhmmss"))}))
         return out;
     while (q.next()) {
         TSmsOut m;
@@ -46,14 +46,13 @@ void TSmsStore::MarkDone(int id, bool sent) {
 }
 
 bool TSmsStore::AddReply(TSmsIn& r) {
-    QSqlQuery q(FDb.Db());
-    if (!FDb.Exec(q,
-                  QStringLiteral("INSERT INTO vx_sms_inbox (ToUser, PhoneNum, Content, ReceivedAt, "
-                                 "Delivered) VALUES (?, ?, ?, ?, 0)"),
-                  {r.ToUser, r.PhoneNum, r.Content, QDateTime::currentDateTime()}))
-        return false;
-    r.ID = q.lastInsertId().toInt();
-    return true;
+    const QVariant id = FDb.Insert(
+        QStringLiteral("vx_sms_inbox"),
+        {QStringLiteral("ToUser"), QStringLiteral("PhoneNum"), QStringLiteral("Content"),
+         QStringLiteral("ReceivedAt"), QStringLiteral("Delivered")},
+        {r.ToUser, r.PhoneNum, r.Content, QDateTime::currentDateTime(), 0}, QStringLiteral("ID"));
+    r.ID = id.toInt();
+    return id.isValid();
 }
 
 QList<TSmsIn> TSmsStore::Undelivered(const QString& userId) {

@@ -1,5 +1,6 @@
 #include "TestServer.h"
 
+#include "LocalServices.h"
 #include "link/uProtocolConstant.h"
 #include "link/uProtocolData.h"
 #include "link/uWireJson.h"
@@ -14,13 +15,36 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QtTest>
+#include <cstdio>
+#include <cstdlib>
 
 const QString TTestServer::Password = QStringLiteral("t3st-pass");
+
+bool TTestServer::OnPostgres() {
+    return qEnvironmentVariable("VX_TEST_DB") == QLatin1String("postgres");
+}
+
+QString TTestServer::FreshPostgresDatabase() {
+    TPostgresProcess& postgres = TPostgresProcess::Shared();
+    if (postgres.Missing()) {
+        // ctest counts this exit status as a skipped test.
+        std::printf("SKIP: %s\n", qPrintable(postgres.Error()));
+        std::fflush(stdout);
+        std::exit(SkippedExitCode);
+    }
+    static int counter = 0;
+    const QString url = postgres.CreateDatabase(QStringLiteral("vx_test_%1").arg(++counter));
+    if (url.isEmpty())
+        qFatal("test server: %s", qPrintable(postgres.Error()));
+    return url;
+}
 
 TTestServer::TTestServer(const std::function<void(TServerSettings&)>& tweak) {
     FSettings.ListenPort = 0;
     FSettings.DatabaseFile = FDir.filePath(QStringLiteral("chat.db"));
     FSettings.PasswordIterations = 1000; // fast logins; the format is the same
+    if (OnPostgres())
+        FSettings.PostgresUrl = FreshPostgresDatabase();
     FSettings.PublishRoot = FDir.filePath(QStringLiteral("ftproot"));
     if (tweak)
         tweak(FSettings);

@@ -1,7 +1,8 @@
 #pragma once
 
-// An in-process chat server on an ephemeral port over a fresh SQLite file with the demo data,
-// and a raw client that speaks the wire format (GBK, one zero byte per packet).
+// An in-process chat server on an ephemeral port over a fresh SQLite file with the demo data (or a
+// fresh PostgreSQL database, when VX_TEST_DB=postgres), and a raw client that speaks the wire
+// format (GBK, one zero byte per packet).
 
 #include "uAccount.h"
 #include "uServerSettings.h"
@@ -32,6 +33,12 @@ public:
     const TServerSettings& Settings() const { return FSettings; }
     // One text column of a query, rows joined by "\n" (state snapshots for the tests).
     QString Dump(const QString& sql);
+
+    // Whether the tests run on PostgreSQL; a run that needs it where it is not installed ends
+    // with SkippedExitCode.
+    static bool OnPostgres();
+    static QString FreshPostgresDatabase();
+    static constexpr int SkippedExitCode = 77;
 
 private:
     QTemporaryDir FDir;
