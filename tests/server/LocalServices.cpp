@@ -150,6 +150,7 @@ bool TPostgresProcess::Start() {
                     QStringLiteral("synchronous_commit=off"), QStringLiteral("-c"),
                     QStringLiteral("full_page_writes=off"), QStringLiteral("-c"),
                     QStringLiteral("max_connections=300")});
+    FProcess.waitForStarted(10000);
     const QString name = QStringLiteral("vx_pg_probe_%1").arg(quintptr(this));
     bool up = false;
     {
@@ -256,6 +257,7 @@ bool TRedisProcess::Start() {
                         QStringLiteral("--appendonly"), QStringLiteral("no"),
                         QStringLiteral("--protected-mode"), QStringLiteral("no"),
                         QStringLiteral("--dir"), FDir.path()});
+        FProcess.waitForStarted(10000);
         const bool up = WaitFor(
             [&] {
                 if (FProcess.state() == QProcess::NotRunning)
@@ -274,6 +276,8 @@ bool TRedisProcess::Start() {
         }
         Kill();
     }
-    FError = QStringLiteral("redis-server did not start");
+    QFile log(FDir.filePath(QStringLiteral("redis.log")));
+    log.open(QIODevice::ReadOnly);
+    FError = QStringLiteral("redis-server did not start: ") + QString::fromLocal8Bit(log.readAll());
     return false;
 }

@@ -51,6 +51,7 @@ public:
     bool Missing() const { return FMissing; }
     QString Error() const { return FError; }
     int Port() const { return FPort; }
+    qint64 ProcessId() const { return FProcess.processId(); }
     QString Url() const { return QStringLiteral("redis://127.0.0.1:%1").arg(FPort); }
     // Ends the server at once (nothing of its data survives), and starts it again on the same port.
     void Kill();
