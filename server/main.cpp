@@ -38,6 +38,8 @@ Settings file (GBK INI; every key optional):
              MaxMessageBytes=65536  LogMaxKB=10240
   [Database] File=vornex-chatd.db (SQLite)  Odbc=<ODBC connection string for SQL Server>
              Postgres=postgresql://USER@HOST:PORT/DATABASE (PostgreSQL)  Password=<its password>
+  [Cluster]  Redis=redis://HOST:PORT (several servers sharing their users)  Password=<Redis's>
+             Ttl=20 (s: a node that stops answering is gone after this)
   [Service]  FtpHost FtpPort FtpUser FtpPassword FtpRootDir ImageWebRoot FileWebRoot
              FriendListWebRoot SystemNotice DeptNotice Notice SystemAppKey SystemAppSecret
              SystemOauthToken SystemOauthTokenSecret
@@ -84,7 +86,13 @@ int main(int argc, char* argv[]) {
         QStringLiteral("FILE|URL"));
     const QCommandLineOption http(QStringLiteral("http"), QStringLiteral("HTTP publisher address."),
                                   QStringLiteral("ADDR:PORT"));
-    parser.addOptions({config, initDb, demo, demoPassword, demoPasswordFile, listen, db, http});
+    const QCommandLineOption cluster(
+        QStringLiteral("cluster"),
+        QStringLiteral("Run as a node of a cluster of servers sharing their users through this "
+                       "Redis (with a database all nodes share: --db postgresql://…)."),
+        QStringLiteral("redis://HOST:PORT"));
+    parser.addOptions(
+        {config, initDb, demo, demoPassword, demoPasswordFile, listen, db, http, cluster});
     parser.process(app);
 
     TServerOptions options;
@@ -106,6 +114,7 @@ int main(int argc, char* argv[]) {
     options.Listen = parser.value(listen);
     options.DbFile = parser.value(db);
     options.Http = parser.value(http);
+    options.Cluster = parser.value(cluster);
 
     TServerApp server;
     QString error;

@@ -8,6 +8,7 @@
 #include "shell/uGbk.h"
 #include "uChatListener.h"
 #include "uChatSession.h"
+#include "uCluster.h"
 #include "uContactHandler.h"
 #include "uDbWorkers.h"
 #include "uFileShareHandler.h"
@@ -65,6 +66,8 @@ TChatServer::TChatServer(const TServerSettings& settings, TServerDatabase& db, Q
     FIm = std::make_unique<TImHandler>(*this);
     FFiles = std::make_unique<TFileShareHandler>(*this);
     FPhone = std::make_unique<TPhoneHandler>(*this);
+    if (!FSettings.ClusterRedis.isEmpty())
+        FCluster = std::make_unique<TCluster>(*this);
     Register(protocol::HEARTBEAT, [this](TChatSession* s, const QJsonObject&) {
         Send(s, protocol::HEARTBEAT,
              wire::TJsonWriter()
@@ -79,6 +82,10 @@ TChatServer::TChatServer(const TServerSettings& settings, TServerDatabase& db, Q
 TChatServer::~TChatServer() {
     FWorkers.reset(); // no check or read runs on while the sessions go
     FSweepTimer.stop();
+    // The other nodes take this node's users offline at once, not when its records expire.
+    if (FCluster)
+        FCluster->Farewell();
+    FCluster.reset();
     // Sessions go without running the leave hooks one by one: the whole server is ending.
     for (TChatSession* s : FSessions) {
         s->OnClosed = nullptr;
@@ -138,6 +145,14 @@ QByteArray TChatServer::Encode(int code, const QString& inner) {
     return bytes;
 }
 
+int TChatServer::PacketCode(const QByteArray& packet) {
+    // The envelope's writer puts the code first: {"protocol":10006,...
+    static const QByteArray head("{\"protocol\":");
+    if (!packet.startsWith(head))
+        return 0;
+    return packet.mid(head.size(), 5).toInt();
+}
+
 void TChatServer::Send(TChatSession* session, int code, const QString& inner) {
     session->Send(Encode(code, inner));
 }
@@ -159,6 +174,42 @@ bool TChatServer::FitsMessageLimit(TChatSession* sender, const QByteArray& packe
 
 TChatSession* TChatServer::Online(const QString& userId) const {
     return FOnline.value(userId.toLower());
+}
+
+const TAccount* TChatServer::OnlineAccount(const QString& userId) const {
+    if (const TChatSession* s = Online(userId))
+        return &s->Account;
+    return FCluster ? FCluster->RemoteAccount(userId) : nullptr;
+}
+
+bool TChatServer::SendToUser(const QString& userId, const QByteArray& packet, bool logOut) {
+    if (TChatSession* s = Online(userId)) {
+        s->Send(packet);
+        if (logOut)
+            Evict(s, true);
+        return true;
+    }
+    return FCluster && FCluster->ToUser(userId, packet, logOut);
+}
+
+void TChatServer::ToDepartment(const QString& deptId, bool withAdmins, const QByteArray& packet,
+                               const QByteArray& staffPacket) {
+    ToDepartmentHere(deptId, withAdmins, packet, staffPacket);
+    if (FCluster)
+        FCluster->ToDepartment(deptId, withAdmins, packet, staffPacket);
+}
+
+void TChatServer::ToDepartmentHere(const QString& deptId, bool withAdmins, const QByteArray& packet,
+                                   const QByteArray& staffPacket) {
+    for (TChatSession* s : std::as_const(FOnline)) {
+        const TAccount& a = s->Account;
+        const bool admin = a.Type == usertype::Admin;
+        const bool ownDept = a.DeptID.compare(deptId, Qt::CaseInsensitive) == 0;
+        if (!deptId.isEmpty() && !ownDept && !(withAdmins && admin))
+            continue;
+        const bool staff = admin || (a.Type == usertype::Service && ownDept);
+        s->Send(staff && !staffPacket.isEmpty() ? staffPacket : packet);
+    }
 }
 
 void TChatServer::Accept(int descriptor) {

@@ -32,6 +32,7 @@ class TRoomHandler;
 class TImHandler;
 class TFileShareHandler;
 class TPhoneHandler;
+class TCluster;
 
 using TPacketHandler = std::function<void(TChatSession*, const QJsonObject&)>;
 using TSessionHook = std::function<void(TChatSession*)>;
@@ -57,8 +58,11 @@ public:
     TFileShareStore& FileShares() { return FFileShares; }
     TSmsStore& Sms() { return FSms; }
     TContactHandler& Contacts() { return *FContacts; }
+    TRoomHandler& Rooms() { return *FRooms; }
     TPhoneHandler& Phone() { return *FPhone; }
     TDbWorkers& Workers() { return *FWorkers; }
+    // The cluster this server is a node of ([Cluster] Redis); nullptr for a server on its own.
+    TCluster* Cluster() { return FCluster.get(); }
 
     void Register(int code, TPacketHandler handler);
     // Hooks run when a session has logged in, and when a logged-in session leaves.
@@ -66,10 +70,26 @@ public:
     std::vector<TSessionHook> OnLeaving;
 
     static QByteArray Encode(int code, const QString& inner);
+    // The code of a packet as Encode wrote it (0 when it is not one).
+    static int PacketCode(const QByteArray& packet);
     void Send(TChatSession* session, int code, const QString& inner);
     // Whether a message packet is within MaxMessageBytes; if not, its sender is told.
     bool FitsMessageLimit(TChatSession* sender, const QByteArray& packet);
     TChatSession* Online(const QString& userId) const;
+    // The account of a user online here or, in a cluster, on another node; nullptr when offline.
+    const TAccount* OnlineAccount(const QString& userId) const;
+    bool IsOnline(const QString& userId) const { return OnlineAccount(userId) != nullptr; }
+    // Queues a packet for a user wherever the user is online, and with `logOut` logs the user
+    // out once it is written; false when the user is online nowhere.
+    bool SendToUser(const QString& userId, const QByteArray& packet, bool logOut = false);
+    // The online users of a department get `packet`, its staff (its customer service and the
+    // administrators) `staffPacket` when one is given; with `withAdmins` the administrators get
+    // it too, and an empty `deptId` means everyone. In a cluster, on every node.
+    void ToDepartment(const QString& deptId, bool withAdmins, const QByteArray& packet,
+                      const QByteArray& staffPacket = {});
+    // The part of ToDepartment for the sessions of this node.
+    void ToDepartmentHere(const QString& deptId, bool withAdmins, const QByteArray& packet,
+                          const QByteArray& staffPacket);
     const QHash<QString, TChatSession*>& OnlineSessions() const { return FOnline; }
     int ConnectionCount() const { return static_cast<int>(FSessions.size()); }
     const std::vector<TChatSession*>& Sessions() const { return FSessions; }
@@ -140,5 +160,6 @@ private:
     std::unique_ptr<TImHandler> FIm;
     std::unique_ptr<TFileShareHandler> FFiles;
     std::unique_ptr<TPhoneHandler> FPhone;
+    std::unique_ptr<TCluster> FCluster;
     std::unique_ptr<TDbWorkers> FWorkers; // ended first: its jobs use the handlers
 };

@@ -4,6 +4,7 @@
 #include "link/uWireJson.h"
 #include "uChatServer.h"
 #include "uChatSession.h"
+#include "uCluster.h"
 
 #include <memory>
 
@@ -43,12 +44,13 @@ TContactHandler::TContactHandler(TChatServer& server)
     });
 }
 
-template <typename F> void TContactHandler::ForEachWatcher(TChatSession* session, F&& f) {
-    const auto watchers = FWatchers.constFind(session->Key);
+template <typename F>
+void TContactHandler::ForEachWatcher(const QString& key, const TChatSession* self, F&& f) {
+    const auto watchers = FWatchers.constFind(key);
     if (watchers == FWatchers.constEnd())
         return;
     for (TChatSession* other : *watchers)
-        if (other != session)
+        if (other != self)
             f(other);
 }
 
@@ -78,15 +80,14 @@ QString TContactHandler::ContactListText(TChatSession* session, const QList<TCon
                         .Add("sex", c.Sex)
                         .Add("nickname", c.OperName)
                         .Add("phonenum", c.Mobile)
-                        .Add("isonline", FServer.Online(c.OperID) != nullptr)
+                        .Add("isonline", FServer.IsOnline(c.OperID))
                         .Add("getcms", c.GetCms)
                         .Text());
     }
     return wire::TJsonWriter().AddRaw("userlist", list.Text()).Text();
 }
 
-void TContactHandler::Presence(TChatSession* session, bool online) {
-    const TAccount& a = session->Account;
+void TContactHandler::Presence(const TAccount& a, const TChatSession* self, bool online) {
     const QByteArray packet =
         TChatServer::Encode(protocol::USER_STATE, wire::TJsonWriter()
                                                       .Add("userid", a.OperID)
@@ -94,18 +95,41 @@ void TContactHandler::Presence(TChatSession* session, bool online) {
                                                       .Add("isonline", online)
                                                       .Add("usertype", a.Type)
                                                       .Text());
-    ForEachWatcher(session, [&](TChatSession* w) { w->Send(packet); });
+    ForEachWatcher(a.OperID.toLower(), self, [&](TChatSession* w) { w->Send(packet); });
 }
 
 void TContactHandler::Admitted(TChatSession* session) {
-    Presence(session, true);
+    Presence(session->Account, session, true);
     const TAccount& a = session->Account;
     if (a.IsStaffAdmin())
         FStaff.insert(session);
-    if (a.Type == 99)
-        return; // nobody's list holds the administrator
     // Someone whose list was read before this account existed (or was related) learns of it now;
     // the rules are symmetric, so this user's own list says who that is.
+    QSet<TChatSession*> others;
+    for (const QString& key : std::as_const(session->Contacts))
+        if (TChatSession* other = FServer.Online(key))
+            others.insert(other);
+    Introduce(a, session, others);
+}
+
+void TContactHandler::Arrived(const TAccount& user, const QSet<QString>& contacts) {
+    Presence(user, nullptr, true);
+    QSet<TChatSession*> others;
+    for (const QString& key : contacts)
+        if (TChatSession* other = FServer.Online(key))
+            others.insert(other);
+    Introduce(user, nullptr, others);
+}
+
+void TContactHandler::Departed(const TAccount& user) {
+    Presence(user, nullptr, false);
+}
+
+void TContactHandler::Introduce(const TAccount& a, const TChatSession* self,
+                                QSet<TChatSession*> others) {
+    if (a.Type == 99)
+        return; // nobody's list holds the administrator
+    const QString key = a.OperID.toLower();
     const QByteArray packet =
         TChatServer::Encode(protocol::ADD_USER_TO_IM_LIST, wire::TJsonWriter()
                                                                .Add("userid", a.OperID)
@@ -118,24 +142,20 @@ void TContactHandler::Admitted(TChatSession* session) {
                                                                .Text());
     // That is everyone in this user's list who is online, the administrators and the department's
     // customer service.
-    QSet<TChatSession*> others;
-    for (const QString& key : std::as_const(session->Contacts))
-        if (TChatSession* other = FServer.Online(key))
-            others.insert(other);
     for (TChatSession* staff : std::as_const(FStaff))
         if (staff->Account.Type == 99 ||
             staff->Account.DeptID.compare(a.DeptID, Qt::CaseInsensitive) == 0)
             others.insert(staff);
     for (TChatSession* other : std::as_const(others)) {
-        if (other == session || other->Contacts.contains(session->Key))
+        if (other == self || other->Contacts.contains(key))
             continue;
-        Watch(other, session->Key);
+        Watch(other, key);
         other->Send(packet);
     }
 }
 
 void TContactHandler::Leaving(TChatSession* session) {
-    Presence(session, false);
+    Presence(session->Account, session, false);
     // The next session of this user starts open to messages; watchers must not keep the flag.
     if (FNoDisturb.contains(session))
         SetNoDisturb(session, false);
@@ -156,11 +176,22 @@ void TContactHandler::SetNoDisturb(TChatSession* session, bool noDisturb) {
     else
         FNoDisturb.remove(session);
     const QByteArray packet = NoDisturbPacket(session->Account.OperID, noDisturb);
-    ForEachWatcher(session, [&](TChatSession* w) { w->Send(packet); });
+    ForEachWatcher(session->Key, session, [&](TChatSession* w) { w->Send(packet); });
+    if (TCluster* cluster = FServer.Cluster())
+        cluster->NoDisturb(session, noDisturb);
+}
+
+void TContactHandler::NoDisturbElsewhere(const TAccount& user, bool noDisturb) {
+    const QByteArray packet = NoDisturbPacket(user.OperID, noDisturb);
+    ForEachWatcher(user.OperID.toLower(), nullptr, [&](TChatSession* w) { w->Send(packet); });
 }
 
 void TContactHandler::TellNoDisturb(TChatSession* session) {
     for (const TChatSession* other : std::as_const(FNoDisturb))
         if (other != session && session->Contacts.contains(other->Key))
             session->Send(NoDisturbPacket(other->Account.OperID, true));
+    if (const TCluster* cluster = FServer.Cluster())
+        for (const QString& key : std::as_const(session->Contacts))
+            if (const TAccount* other = cluster->NoDisturbElsewhere(key))
+                session->Send(NoDisturbPacket(other->OperID, true));
 }

@@ -21,13 +21,21 @@ public:
     // Remembers the ids of the session's contacts (read by a database worker) and returns the
     // list text {"userlist":[...]}.
     QString ContactListText(TChatSession* session, const QList<TContact>& contacts);
-    // Sessions whose contact list holds `session`'s user.
-    template <typename F> void ForEachWatcher(TChatSession* session, F&& f);
+    // What a cluster's other nodes report: a user there came online (`contacts`: the lower-case
+    // ids of the users in its list that are online elsewhere), went offline, or asks not to be
+    // disturbed.
+    void Arrived(const TAccount& user, const QSet<QString>& contacts);
+    void Departed(const TAccount& user);
+    void NoDisturbElsewhere(const TAccount& user, bool noDisturb);
 
 private:
+    // Sessions whose contact list holds the account `key` (but `self`).
+    template <typename F> void ForEachWatcher(const QString& key, const TChatSession* self, F&& f);
     void Admitted(TChatSession* session);
     void Leaving(TChatSession* session);
-    void Presence(TChatSession* session, bool online);
+    void Presence(const TAccount& user, const TChatSession* self, bool online);
+    // Tells the sessions `others` that do not list the user yet that it exists.
+    void Introduce(const TAccount& user, const TChatSession* self, QSet<TChatSession*> others);
     void Watch(TChatSession* watcher, const QString& key);
     // Forgets the watcher's whole list.
     void Unwatch(TChatSession* watcher);

@@ -21,29 +21,30 @@ TImHandler::TImHandler(TChatServer& server)
     });
 }
 
-TChatSession* TImHandler::Peer(TChatSession* s, const QString& userId) {
-    TChatSession* peer = FServer.Online(userId);
-    if (!peer || peer == s)
+const TAccount* TImHandler::Peer(TChatSession* s, const QString& userId) {
+    const TAccount* peer = FServer.OnlineAccount(userId);
+    if (!peer || peer->OperID.compare(s->Account.OperID, Qt::CaseInsensitive) == 0)
         return nullptr;
-    return s->Account.IsStaffAdmin() || s->Contacts.contains(peer->Key) ? peer : nullptr;
+    return s->Account.IsStaffAdmin() || s->Contacts.contains(peer->OperID.toLower()) ? peer
+                                                                                     : nullptr;
 }
 
 void TImHandler::Message(TChatSession* s, const QJsonObject& r) {
-    TChatSession* peer = Peer(s, wire::Str(r, QLatin1String("touser")));
+    const TAccount* peer = Peer(s, wire::Str(r, QLatin1String("touser")));
     if (!peer)
         return;
     // Customers and advisers write to an expert only with VIP service, as their client allows.
     const TAccount& a = s->Account;
     if ((a.Type == usertype::Customer || a.Type == usertype::Adviser) && !a.IBTeach &&
-        peer->Account.Type == usertype::Expert)
+        peer->Type == usertype::Expert)
         return;
     const QByteArray packet = TChatServer::Encode(
         protocol::IM_MESSAGE, wire::TJsonWriter()
                                   .Add("fromuser", s->Account.OperID)
-                                  .Add("touser", peer->Account.OperID)
+                                  .Add("touser", peer->OperID)
                                   .Add("fromusertype", s->Account.Type)
                                   .Add("fromnickname", s->Account.OperName)
-                                  .Add("tousertype", peer->Account.Type)
+                                  .Add("tousertype", peer->Type)
                                   .Add("createdate", QDateTime::currentDateTime().toString(
                                                          QStringLiteral("yyyy-MM-dd hh:mm:ss")))
                                   .Add("content", wire::Str(r, QLatin1String("content")))
@@ -52,35 +53,38 @@ void TImHandler::Message(TChatSession* s, const QJsonObject& r) {
                                   .Text());
     if (!FServer.FitsMessageLimit(s, packet))
         return;
-    peer->Send(packet);
+    FServer.SendToUser(peer->OperID, packet);
     s->Send(packet); // the sender shows and stores its message when the echo arrives
 }
 
 void TImHandler::ImageUploaded(TChatSession* s, const QJsonObject& r) {
-    TChatSession* peer = Peer(s, wire::Str(r, QLatin1String("touserid")));
+    const TAccount* peer = Peer(s, wire::Str(r, QLatin1String("touserid")));
     if (!peer)
         return;
     const QByteArray packet =
         TChatServer::Encode(protocol::IM_IMAGE_UPLOAD_END,
                             wire::TJsonWriter()
-                                .Add("touserid", peer->Account.OperID)
+                                .Add("touserid", peer->OperID)
                                 .Add("md5filename", wire::Str(r, QLatin1String("md5filename")))
                                 .Add("fromuserid", s->Account.OperID)
                                 .Text());
-    peer->Send(packet);
+    FServer.SendToUser(peer->OperID, packet);
     s->Send(packet); // the sender's own window waits for the picture too
 }
 
 void TImHandler::ForceOffline(TChatSession* s, const QJsonObject& r) {
     const TAccount& a = s->Account;
-    TChatSession* target = FServer.Online(wire::Str(r, QLatin1String("userid")));
-    if (!target || target == s || !a.IsStaffAdmin())
+    const TAccount* target = FServer.OnlineAccount(wire::Str(r, QLatin1String("userid")));
+    if (!target || target->OperID.compare(a.OperID, Qt::CaseInsensitive) == 0 || !a.IsStaffAdmin())
         return;
     // Customer service reaches its own department only, and never the administrator.
-    if (a.Type == 3 && (target->Account.Type == 99 ||
-                        target->Account.DeptID.compare(a.DeptID, Qt::CaseInsensitive) != 0))
+    if (a.Type == 3 &&
+        (target->Type == 99 || target->DeptID.compare(a.DeptID, Qt::CaseInsensitive) != 0))
         return;
-    FServer.Send(target, protocol::DISCONNECT_USER,
-                 wire::TJsonWriter().Add("reason", wire::Str(r, QLatin1String("reason"))).Text());
-    FServer.Evict(target, true);
+    FServer.SendToUser(
+        target->OperID,
+        TChatServer::Encode(
+            protocol::DISCONNECT_USER,
+            wire::TJsonWriter().Add("reason", wire::Str(r, QLatin1String("reason"))).Text()),
+        true);
 }

@@ -7,6 +7,7 @@
 
 class TChatServer;
 class TChatSession;
+struct TAccount;
 
 class TImHandler {
 public:
@@ -16,8 +17,9 @@ private:
     void Message(TChatSession* s, const QJsonObject& r);
     void ImageUploaded(TChatSession* s, const QJsonObject& r);
     void ForceOffline(TChatSession* s, const QJsonObject& r);
-    // The peer when it is online and in the sender's contact list (staff admins reach anyone).
-    TChatSession* Peer(TChatSession* s, const QString& userId);
+    // The peer when it is online (on any node) and in the sender's contact list (staff admins
+    // reach anyone).
+    const TAccount* Peer(TChatSession* s, const QString& userId);
 
     TChatServer& FServer;
 };

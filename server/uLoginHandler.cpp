@@ -5,6 +5,7 @@
 #include "uAccountStore.h"
 #include "uChatServer.h"
 #include "uChatSession.h"
+#include "uCluster.h"
 #include "uContactHandler.h"
 #include "uDbWorkers.h"
 #include "uDeptNoticeStore.h"
@@ -110,7 +111,30 @@ void TLoginHandler::Complete(TChatSession* session, const TCheck& check) {
             Refuse(session, AlreadyOnline);
         return;
     }
-    if (TChatSession* other = FServer.Online(key)) {
+    TCluster* cluster = FServer.Cluster();
+    if (!cluster) {
+        Settle(session, check);
+        return;
+    }
+    // Another node may hold the account: it is asked first, and the session waits for it.
+    ++session->Waiting;
+    const QPointer<TChatSession> guard(session);
+    cluster->Claim(session, account, [this, guard, check](bool mayAdmit) {
+        if (!guard || guard->IsClosing())
+            return;
+        --guard->Waiting;
+        if (mayAdmit)
+            Settle(guard, check);
+        else
+            Refuse(guard, AlreadyOnline);
+        if (guard)
+            FServer.ReleaseHeld(guard);
+    });
+}
+
+void TLoginHandler::Settle(TChatSession* session, const TCheck& check) {
+    const TAccount& account = check.Account;
+    if (TChatSession* other = FServer.Online(account.OperID)) {
         if (other->SilentMs() < FServer.Settings().LiveWindowMs) {
             Refuse(session, AlreadyOnline);
             return;

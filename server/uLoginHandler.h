@@ -48,6 +48,8 @@ private:
                const QString& password);
     TCheck Check(TServerDatabase& db, const QString& userId, const QString& password);
     void Complete(TChatSession* session, const TCheck& check);
+    // One live session per account: a live one elsewhere refuses the login, a silent one ends.
+    void Settle(TChatSession* session, const TCheck& check);
     void Refuse(TChatSession* session, int errorId);
     const QString& UnknownAccountHash();
     void Answer(TChatSession* session, const TCheck& check);

@@ -97,8 +97,8 @@ void TPhoneHandler::CopyInstruction(const QString& expertId, const QString& html
         if (!IsPhoneNumber(sub.Mobile) || FServer.Accounts().TakeCredit(sub.OperID, 1, nullptr) < 0)
             continue;
         FServer.Sms().Queue({0, expertId, sub.Mobile, text, false, QString()});
-        if (TChatSession* online = FServer.Online(sub.OperID))
-            FServer.Send(online, protocol::DECREASE_CMS_COUNT, wire::TJsonWriter().Text());
+        FServer.SendToUser(sub.OperID, TChatServer::Encode(protocol::DECREASE_CMS_COUNT,
+                                                           wire::TJsonWriter().Text()));
     }
     Dispatch();
 }
@@ -154,17 +154,18 @@ void TPhoneHandler::Dispatch() {
     }
 }
 
-void TPhoneHandler::Deliver(TChatSession* to, int inboxId, const QString& phoneNum,
+void TPhoneHandler::Deliver(const QString& toUser, int inboxId, const QString& phoneNum,
                             const QString& content) {
     const auto from = FServer.Accounts().FindByMobile(phoneNum);
-    FServer.Send(to, protocol::PHONE_REC_MES,
-                 wire::TJsonWriter()
-                     .Add("fromuser", from ? from->OperID : QString())
-                     .Add("fromnickname", from ? from->OperName : QString())
-                     .Add("content", content)
-                     .Add("phonenum", phoneNum)
-                     .Text());
-    FServer.Sms().MarkDelivered(inboxId);
+    if (FServer.SendToUser(
+            toUser, TChatServer::Encode(protocol::PHONE_REC_MES,
+                                        wire::TJsonWriter()
+                                            .Add("fromuser", from ? from->OperID : QString())
+                                            .Add("fromnickname", from ? from->OperName : QString())
+                                            .Add("content", content)
+                                            .Add("phonenum", phoneNum)
+                                            .Text())))
+        FServer.Sms().MarkDelivered(inboxId);
 }
 
 void TPhoneHandler::Reply(const QString& toUser, const QString& phoneNum, const QString& content) {
@@ -172,10 +173,8 @@ void TPhoneHandler::Reply(const QString& toUser, const QString& phoneNum, const 
     if (!account || !IsPhoneNumber(phoneNum))
         return;
     TSmsIn reply{0, account->OperID, phoneNum, content};
-    if (!FServer.Sms().AddReply(reply))
-        return;
-    if (TChatSession* online = FServer.Online(account->OperID))
-        Deliver(online, reply.ID, phoneNum, content);
+    if (FServer.Sms().AddReply(reply) && FServer.IsOnline(account->OperID))
+        Deliver(account->OperID, reply.ID, phoneNum, content);
 }
 
 void TPhoneHandler::DeliverWaiting(TChatSession* s) {
@@ -188,6 +187,6 @@ void TPhoneHandler::DeliverWaiting(TChatSession* s) {
         },
         [this, waiting](TChatSession* s) {
             for (const TSmsIn& r : std::as_const(*waiting))
-                Deliver(s, r.ID, r.PhoneNum, r.Content);
+                Deliver(s->Account.OperID, r.ID, r.PhoneNum, r.Content);
         });
 }

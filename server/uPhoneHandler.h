@@ -32,7 +32,9 @@ public:
 private:
     void Send(TChatSession* s, const QJsonObject& r);
     void DeliverWaiting(TChatSession* s);
-    void Deliver(TChatSession* to, int inboxId, const QString& phoneNum, const QString& content);
+    // Hands a reply to its addressee wherever it is online; it counts as delivered then.
+    void Deliver(const QString& toUser, int inboxId, const QString& phoneNum,
+                 const QString& content);
 
     TChatServer& FServer;
     QTimer FTimer;

@@ -5,7 +5,6 @@
 #include <QUrl>
 #include <hiredis/async.h>
 #include <hiredis/hiredis.h>
-#include <vector>
 
 namespace {
 
@@ -105,6 +104,24 @@ bool TRedisAddress::Parse(const QString& url, const QString& password, TRedisAdd
     return true;
 }
 
+QList<QByteArray> TRedisAddress::Auth() const {
+    if (Password.isEmpty())
+        return {};
+    QList<QByteArray> auth{"AUTH"};
+    if (!User.isEmpty())
+        auth << User.toUtf8();
+    return auth << Password.toUtf8();
+}
+
+TRedisArgs::TRedisArgs(const QList<QByteArray>& args) {
+    Argv.reserve(static_cast<size_t>(args.size()));
+    Lengths.reserve(static_cast<size_t>(args.size()));
+    for (const QByteArray& a : args) {
+        Argv.push_back(a.constData());
+        Lengths.push_back(static_cast<size_t>(a.size()));
+    }
+}
+
 TRedisClient::TRedisClient(const TRedisAddress& address, QObject* parent)
     : QObject(parent)
     , FAddress(address) {
@@ -186,14 +203,11 @@ void TRedisClient::Connected(int status) {
         Disconnected(reason);
         return;
     }
-    if (FAddress.Password.isEmpty()) {
+    const QList<QByteArray> auth = FAddress.Auth();
+    if (auth.isEmpty()) {
         Ready();
         return;
     }
-    QList<QByteArray> auth{"AUTH"};
-    if (!FAddress.User.isEmpty())
-        auth << FAddress.User.toUtf8();
-    auth << FAddress.Password.toUtf8();
     // Queued before anything else, so nothing runs unauthenticated.
     auto* done = new TCallback([this](const TRedisReply* reply) {
         if (reply && !reply->IsError()) {
@@ -204,14 +218,9 @@ void TRedisClient::Connected(int status) {
             redisAsyncDisconnect(FContext);
         }
     });
-    std::vector<const char*> argv;
-    std::vector<size_t> lengths;
-    for (const QByteArray& a : auth) {
-        argv.push_back(a.constData());
-        lengths.push_back(static_cast<size_t>(a.size()));
-    }
-    redisAsyncCommandArgv(FContext, &TRedisHooks::OnReply, done, static_cast<int>(argv.size()),
-                          argv.data(), lengths.data());
+    TRedisArgs args(auth);
+    redisAsyncCommandArgv(FContext, &TRedisHooks::OnReply, done, args.Count(), args.Argv.data(),
+                          args.Lengths.data());
 }
 
 void TRedisClient::Ready() {
@@ -257,18 +266,11 @@ void TRedisClient::Disconnected(const QString& reason) {
 bool TRedisClient::Command(const QList<QByteArray>& args, TCallback done) {
     if (!FReady || !FContext)
         return false;
-    std::vector<const char*> argv;
-    std::vector<size_t> lengths;
-    argv.reserve(static_cast<size_t>(args.size()));
-    lengths.reserve(static_cast<size_t>(args.size()));
-    for (const QByteArray& a : args) {
-        argv.push_back(a.constData());
-        lengths.push_back(static_cast<size_t>(a.size()));
-    }
+    TRedisArgs argv(args);
     auto* callback = done ? new TCallback(std::move(done)) : nullptr;
     const int status =
         redisAsyncCommandArgv(FContext, callback ? &TRedisHooks::OnReply : nullptr, callback,
-                              static_cast<int>(argv.size()), argv.data(), lengths.data());
+                              argv.Count(), argv.Argv.data(), argv.Lengths.data());
     if (status != REDIS_OK) {
         delete callback;
         return false;
@@ -277,14 +279,9 @@ bool TRedisClient::Command(const QList<QByteArray>& args, TCallback done) {
 }
 
 void TRedisClient::SendSubscription(const char* command, const QList<QByteArray>& names) {
-    std::vector<const char*> argv{command};
-    std::vector<size_t> lengths{qstrlen(command)};
-    for (const QByteArray& n : names) {
-        argv.push_back(n.constData());
-        lengths.push_back(static_cast<size_t>(n.size()));
-    }
-    redisAsyncCommandArgv(FContext, &TRedisHooks::OnSubscription, nullptr,
-                          static_cast<int>(argv.size()), argv.data(), lengths.data());
+    TRedisArgs args(QList<QByteArray>{command} + names);
+    redisAsyncCommandArgv(FContext, &TRedisHooks::OnSubscription, nullptr, args.Count(),
+                          args.Argv.data(), args.Lengths.data());
 }
 
 void TRedisClient::Subscribe(const QByteArray& channel) {

@@ -15,6 +15,7 @@
 #include <QString>
 #include <QTimer>
 #include <functional>
+#include <vector>
 
 struct redisAsyncContext;
 class QSocketNotifier;
@@ -39,6 +40,16 @@ struct TRedisAddress {
 
     static bool Parse(const QString& url, const QString& password, TRedisAddress& out,
                       QString* error);
+    // AUTH with the password (and user), or nothing without a password.
+    QList<QByteArray> Auth() const;
+};
+
+// A command's arguments as hiredis takes them; `args` must outlive it.
+struct TRedisArgs {
+    explicit TRedisArgs(const QList<QByteArray>& args);
+    int Count() const { return static_cast<int>(Argv.size()); }
+    std::vector<const char*> Argv;
+    std::vector<size_t> Lengths;
 };
 
 class TRedisClient : public QObject {

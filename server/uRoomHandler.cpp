@@ -4,6 +4,7 @@
 #include "link/uWireJson.h"
 #include "uChatServer.h"
 #include "uChatSession.h"
+#include "uCluster.h"
 #include "uDeptNoticeStore.h"
 #include "uPhoneHandler.h"
 #include "uRoomItemJson.h"
@@ -133,39 +134,76 @@ void TRoomHandler::Broadcast(const TRoom& room, int code, const QString& inner) 
     Broadcast(room, TChatServer::Encode(code, inner)); // encoded once for everyone
 }
 
-void TRoomHandler::Broadcast(const TRoom& room, const QByteArray& packet) {
-    for (TChatSession* m : room.Members)
-        m->Send(packet);
+void TRoomHandler::Broadcast(const TRoom& room, const QByteArray& packet, qint64 historyId) {
+    if (TCluster* cluster = FServer.Cluster()) {
+        cluster->Room(room, packet, historyId);
+        return;
+    }
+    Deliver(room.RoomID, packet);
+}
+
+void TRoomHandler::Deliver(int roomId, const QByteArray& packet) {
+    if (const TRoom* room = Find(roomId))
+        for (TChatSession* m : room->Members)
+            m->Send(packet);
+}
+
+void TRoomHandler::EnteredElsewhere(int roomId, const TAccount& member, const QByteArray& notice) {
+    TRoom* room = Find(roomId);
+    if (!room)
+        return;
+    room->Users.Add(member);
+    if (!notice.isEmpty())
+        Deliver(roomId, notice);
+}
+
+void TRoomHandler::LeftElsewhere(int roomId, const QString& userId, const QByteArray& notice) {
+    TRoom* room = Find(roomId);
+    if (!room || Member(*room, userId))
+        return;
+    const TAccount* listed = room->Users.Find(userId);
+    if (!listed)
+        return;
+    const TAccount member = *listed;
+    room->Users.Remove(userId);
+    Deliver(roomId,
+            notice.isEmpty() ? TChatServer::Encode(EXIT_ROOM, ExitNotice(*room, member)) : notice);
+}
+
+void TRoomHandler::KickedElsewhere(int roomId, const QString& userId) {
+    if (TRoom* room = Find(roomId))
+        if (TChatSession* member = Member(*room, userId))
+            RemoveMember(*room, member);
 }
 
 void TRoomHandler::ToVisible(const QString& deptId, int code, const QString& inner,
                              const QString& adminInner) {
-    const QByteArray packet = TChatServer::Encode(code, inner);
-    const QByteArray adminPacket =
-        adminInner.isEmpty() ? packet : TChatServer::Encode(code, adminInner);
-    for (TChatSession* s : FServer.OnlineSessions()) {
-        if (s->Account.Type != 99 && !SameId(s->Account.DeptID, deptId))
-            continue;
-        s->Send(IsRoomAdmin(s, deptId) ? adminPacket : packet);
-    }
+    FServer.ToDepartment(deptId, true, TChatServer::Encode(code, inner),
+                         adminInner.isEmpty() ? QByteArray()
+                                              : TChatServer::Encode(code, adminInner));
 }
 
 void TRoomHandler::RemoveMember(TRoom& room, TChatSession* s) {
     const auto it = std::find(room.Members.begin(), room.Members.end(), s);
     if (it == room.Members.end())
         return;
-    room.Users.Remove(static_cast<size_t>(it - room.Members.begin()));
+    room.Users.Remove(s->Account.OperID);
     room.Members.erase(it);
     s->Rooms.erase(std::remove(s->Rooms.begin(), s->Rooms.end(), room.RoomID), s->Rooms.end());
-    const QString inner = wire::TJsonWriter()
-                              .Add("usertype", s->Account.Type)
-                              .Add("usercount", static_cast<int>(room.Members.size()))
-                              .Add("userid", s->Account.OperID)
-                              .Add("nickname", s->Account.OperName)
-                              .Add("roomid", room.RoomID)
-                              .Text();
+    const QString inner = ExitNotice(room, s->Account);
     Broadcast(room, EXIT_ROOM, inner);
     FServer.Send(s, EXIT_ROOM, inner);
+}
+
+// The members' count is the one after the departure.
+QString TRoomHandler::ExitNotice(const TRoom& room, const TAccount& member) {
+    return wire::TJsonWriter()
+        .Add("usertype", member.Type)
+        .Add("usercount", static_cast<int>(room.Users.Size()))
+        .Add("userid", member.OperID)
+        .Add("nickname", member.OperName)
+        .Add("roomid", room.RoomID)
+        .Text();
 }
 
 void TRoomHandler::Leaving(TChatSession* s) {
@@ -180,7 +218,7 @@ QString TRoomHandler::RoomListEntry(const TRoom& room, bool withPassword) const 
     return wire::TJsonWriter()
         .Add("roomid", room.RoomID)
         .Add("roomname", room.RoomName)
-        .Add("usercount", static_cast<int>(room.Members.size()))
+        .Add("usercount", static_cast<int>(room.Users.Size()))
         .Add("createtime", room.CreateTime)
         .Add("createuser", room.CreateUser)
         .Add("nickname", room.CreateNick)
@@ -190,7 +228,7 @@ QString TRoomHandler::RoomListEntry(const TRoom& room, bool withPassword) const 
         .Add("roomdeptid", room.DeptID)
         .Add("backlist", room.BackList)
         .Add("assistantlist", room.AssistantList)
-        .Add("isonline", FServer.Online(room.CreateUser) != nullptr)
+        .Add("isonline", FServer.IsOnline(room.CreateUser))
         .Add("zelbegintime", room.ZelBegin)
         .Add("zelendtime", room.ZelEnd)
         .Text();
@@ -248,8 +286,8 @@ void TRoomHandler::Enter(TChatSession* s, const QJsonObject& r) {
                   .Add("assistantlist", room->AssistantList)
                   .Add("backlist", room->BackList)
                   .Add("notice", room->Notice)
-                  .Add("isonline", FServer.Online(room->CreateUser) != nullptr)
-                  .Add("usercount", static_cast<int>(room->Members.size()))
+                  .Add("isonline", FServer.IsOnline(room->CreateUser))
+                  .Add("usercount", static_cast<int>(room->Users.Size()))
                   .Add("info", QString())
                   .Text());
     s->Send(room->Users.Packet(roomId));
@@ -263,7 +301,11 @@ void TRoomHandler::Replay(TChatSession* s, int roomId) {
         FServer.RoomStore().History(roomId, FServer.Settings().ReplayCount);
     std::vector<QByteArray> packets;
     qint64 bytes = 0;
+    const TCluster* cluster = FServer.Cluster();
     for (auto it = items.crbegin(); it != items.crend(); ++it) {
+        // An item still on its way from another node reaches the newcomer live instead.
+        if (cluster && !cluster->Replayable(roomId, it->ID))
+            continue;
         QByteArray packet = TChatServer::Encode(it->Code, RoomItemJson(*it, true));
         bytes += packet.size();
         if (bytes > TChatSession::MaxQueuedBytes / 2)
@@ -300,24 +342,25 @@ void TRoomHandler::Message(TChatSession* s, const QJsonObject& r) {
     item.GoodsType = Str(r, "goodstype");
     item.IsAlone = wire::Bool(r, QLatin1String("isalone"));
     if (item.IsAlone) {
-        TChatSession* to = Member(*room, Str(r, "touser"));
-        if (!to || !MayAddress(s, to->Account, *room))
+        // The addressee is in the room on this node or, in a cluster, on another one.
+        const TAccount* to = room->Users.Find(Str(r, "touser"));
+        if (!to || !MayAddress(s, *to, *room))
             return;
-        item.ToUser = to->Account.OperID;
-        item.ToUserType = to->Account.Type;
+        item.ToUser = to->OperID;
+        item.ToUserType = to->Type;
         const QByteArray packet = TChatServer::Encode(SEND_MES, RoomItemJson(item, false));
         if (!FServer.FitsMessageLimit(s, packet))
             return;
         s->Send(packet);
-        if (to != s)
-            to->Send(packet);
+        if (!SameId(to->OperID, s->Account.OperID))
+            FServer.SendToUser(to->OperID, packet);
         return;
     }
     const QByteArray packet = TChatServer::Encode(SEND_MES, RoomItemJson(item, false));
     if (!FServer.FitsMessageLimit(s, packet))
         return;
-    FServer.RoomStore().AddHistory(item, qMax(FServer.Settings().ReplayCount * 10, 100));
-    Broadcast(*room, packet);
+    Broadcast(*room, packet,
+              FServer.RoomStore().AddHistory(item, qMax(FServer.Settings().ReplayCount * 10, 100)));
 }
 
 // Whom a member's room window offers as the addressee of a private message: customers (and
@@ -352,8 +395,8 @@ void TRoomHandler::Instruction(TChatSession* s, const QJsonObject& r) {
     const QByteArray packet = TChatServer::Encode(SEND_CMD, RoomItemJson(item, false));
     if (!FServer.FitsMessageLimit(s, packet))
         return;
-    FServer.RoomStore().AddHistory(item, qMax(FServer.Settings().ReplayCount * 10, 100));
-    Broadcast(*room, packet);
+    Broadcast(*room, packet,
+              FServer.RoomStore().AddHistory(item, qMax(FServer.Settings().ReplayCount * 10, 100)));
     FServer.Phone().CopyInstruction(room->CreateUser, item.Content);
 }
 
@@ -373,12 +416,13 @@ void TRoomHandler::Notice(TChatSession* s, const QJsonObject& r) {
         const bool allowed = (type == 3 && a.Type == 3) || (type == 99 && a.IsStaffAdmin());
         if (!allowed)
             return;
+        // The administrator reaches everyone; nobody else reaches beyond a department.
+        if (a.Type != 99 && a.DeptID.isEmpty())
+            return;
         if (type == 3)
             TDeptNoticeStore(FServer.Database()).Save(a.DeptID, content, a.OperID);
-        const QByteArray packet = TChatServer::Encode(SEND_NOTICE, inner);
-        for (TChatSession* o : FServer.OnlineSessions())
-            if (a.Type == 99 || SameId(o->Account.DeptID, a.DeptID))
-                o->Send(packet);
+        FServer.ToDepartment(a.Type == 99 ? QString() : a.DeptID, false,
+                             TChatServer::Encode(SEND_NOTICE, inner));
         return;
     }
     TRoom* room = StaffRoom(s, r);
@@ -407,9 +451,8 @@ void TRoomHandler::Appoint(TChatSession* s, const QJsonObject& r) {
                               .Add("roomid", room->RoomID)
                               .Text();
     Broadcast(*room, SET_ASSISTANT, inner);
-    TChatSession* online = FServer.Online(target->OperID);
-    if (online && !IsMember(*room, online))
-        FServer.Send(online, SET_ASSISTANT, inner);
+    if (!room->Users.Contains(target->OperID))
+        FServer.SendToUser(target->OperID, TChatServer::Encode(SET_ASSISTANT, inner));
 }
 
 void TRoomHandler::Kick(TChatSession* s, const QJsonObject& r) {
@@ -488,11 +531,13 @@ void TRoomHandler::Music(TChatSession* s, const QJsonObject& r, bool position) {
         Broadcast(*room, PLAY_MUSIC, w.Text());
         return;
     }
-    if (TChatSession* to = Member(*room, Str(r, "touser")))
-        FServer.Send(to, MUSIC_POSITION,
-                     w.Add("touser", to->Account.OperID)
-                         .Add("postion", wire::Int(r, QLatin1String("postion")))
-                         .Text());
+    if (const TAccount* to = room->Users.Find(Str(r, "touser")))
+        FServer.SendToUser(
+            to->OperID,
+            TChatServer::Encode(MUSIC_POSITION,
+                                w.Add("touser", to->OperID)
+                                    .Add("postion", wire::Int(r, QLatin1String("postion")))
+                                    .Text()));
 }
 
 void TRoomHandler::Create(TChatSession* s, const QJsonObject& r) {

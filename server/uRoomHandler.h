@@ -24,18 +24,34 @@ public:
     static bool InBarList(const QString& list, const QString& userId);
     static bool MayAddress(const TChatSession* from, const TAccount& to, const TRoom& room);
 
+    // What a cluster's other nodes report about the rooms.
+    const std::map<int, TRoom>& Rooms() const { return FRooms; }
+    // Rooms changed in the database (created, edited, deleted, new lists or notice).
+    void Reload() { Refresh(); }
+    // A packet of the room's traffic for its members on this node.
+    void Deliver(int roomId, const QByteArray& packet);
+    // A member on another node entered or left; `notice` is the packet its node sent this
+    // node's members, and a departure without one (a node gone) gets the usual exit notice.
+    void EnteredElsewhere(int roomId, const TAccount& member, const QByteArray& notice);
+    void LeftElsewhere(int roomId, const QString& userId, const QByteArray& notice);
+    // Staff on another node kicked a member: it leaves the room if it is in it here.
+    void KickedElsewhere(int roomId, const QString& userId);
+
 private:
     void Refresh();
     TRoom* Find(int roomId);
     TRoom* MemberRoom(TChatSession* s, const QJsonObject& r);
     TRoom* StaffRoom(TChatSession* s, const QJsonObject& r);
     void Broadcast(const TRoom& room, int code, const QString& inner);
-    void Broadcast(const TRoom& room, const QByteArray& packet);
+    // The one way room traffic reaches the members, on every node of a cluster; a replayable
+    // item travels with its history id.
+    void Broadcast(const TRoom& room, const QByteArray& packet, qint64 historyId = 0);
     void ToVisible(const QString& deptId, int code, const QString& inner,
                    const QString& adminInner = QString());
     bool IsMember(const TRoom& room, const TChatSession* s) const;
     TChatSession* Member(const TRoom& room, const QString& userId) const;
     void RemoveMember(TRoom& room, TChatSession* s);
+    static QString ExitNotice(const TRoom& room, const TAccount& member);
     QString RoomListEntry(const TRoom& room, bool withPassword) const;
 
     void Connect(TChatSession* s);

@@ -21,6 +21,7 @@ const QLatin1String Gap("@users@");
 } // namespace
 
 void TRoomUserList::Add(const TAccount& m) {
+    Remove(m.OperID);
     const QString part = wire::TJsonWriter()
                              .Add("userid", m.OperID)
                              .Add("usertype", m.Type)
@@ -29,18 +30,39 @@ void TRoomUserList::Add(const TAccount& m) {
                              .Text();
     const QByteArray bytes = gbk::Encode(Escaped(Escaped(part))) + ',';
     FParts.append(bytes);
-    FLengths.push_back(bytes.size());
+    TAccount listed;
+    listed.OperID = m.OperID;
+    listed.OperName = m.OperName;
+    listed.Type = m.Type;
+    listed.Male = m.Male;
+    FEntries.push_back({bytes.size(), std::move(listed)});
 }
 
-void TRoomUserList::Remove(size_t index) {
-    if (index >= FLengths.size())
-        return;
-    const qsizetype offset = std::accumulate(
-        FLengths.begin(), FLengths.begin() + static_cast<std::ptrdiff_t>(index), qsizetype(0));
-    FParts.remove(offset, FLengths[index]);
-    FLengths.erase(FLengths.begin() + static_cast<std::ptrdiff_t>(index));
-    if (FLengths.empty())
+qsizetype TRoomUserList::IndexOf(const QString& userId) const {
+    for (size_t i = 0; i < FEntries.size(); ++i)
+        if (FEntries[i].Member.OperID.compare(userId, Qt::CaseInsensitive) == 0)
+            return qsizetype(i);
+    return -1;
+}
+
+bool TRoomUserList::Remove(const QString& userId) {
+    const qsizetype index = IndexOf(userId);
+    if (index < 0)
+        return false;
+    const auto at = FEntries.begin() + index;
+    const qsizetype offset =
+        std::accumulate(FEntries.begin(), at, qsizetype(0),
+                        [](qsizetype sum, const TEntry& e) { return sum + e.Length; });
+    FParts.remove(offset, at->Length);
+    FEntries.erase(at);
+    if (FEntries.empty())
         FParts = QByteArray();
+    return true;
+}
+
+const TAccount* TRoomUserList::Find(const QString& userId) const {
+    const qsizetype index = IndexOf(userId);
+    return index < 0 ? nullptr : &FEntries[size_t(index)].Member;
 }
 
 QByteArray TRoomUserList::Packet(int roomId) const {

@@ -4,6 +4,7 @@
 #include "uChatServer.h"
 #include "uDemoSeed.h"
 #include "uHttpPublisher.h"
+#include "uRedisClient.h"
 #include "uServerDatabase.h"
 
 #include <QDir>
@@ -41,6 +42,12 @@ bool TServerApp::Start(const TServerOptions& o, QString* error) {
         FSettings.DatabaseFile = QFileInfo(o.DbFile).absoluteFilePath();
     if (!o.Http.isEmpty())
         FSettings.HttpListen = o.Http;
+    if (!o.Cluster.isEmpty())
+        FSettings.ClusterRedis = o.Cluster;
+    TRedisAddress redis;
+    if (!FSettings.ClusterRedis.isEmpty() &&
+        !TRedisAddress::Parse(FSettings.ClusterRedis, FSettings.ClusterPassword, redis, error))
+        return false;
     if (o.Demo) {
         if (o.DemoPassword.isEmpty()) {
             *error = QStringLiteral("--demo needs a password: VX_DEMO_PASSWORD, "

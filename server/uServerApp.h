@@ -21,7 +21,8 @@ struct TServerOptions {
     QString DemoPassword;
     QString Listen; // "ADDR:PORT"
     QString DbFile;
-    QString Http; // "ADDR:PORT"
+    QString Http;    // "ADDR:PORT"
+    QString Cluster; // "redis://HOST:PORT"
 };
 
 class TServerApp {

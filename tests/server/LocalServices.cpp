@@ -105,6 +105,10 @@ QString TPostgresProcess::MissingText() {
                           "./vx deps installs them (package postgresql)");
 }
 
+bool TPostgresProcess::Installed() {
+    return !PostgresBinDir().isEmpty();
+}
+
 bool TPostgresProcess::Start() {
     const QString bin = PostgresBinDir();
     if (bin.isEmpty()) {
@@ -233,12 +237,24 @@ void TRedisProcess::Kill() {
     FProcess.waitForFinished(5000);
 }
 
+namespace {
+
+QString RedisProgram() {
+    const QString onPath = QStandardPaths::findExecutable(QStringLiteral("redis-server"));
+    return onPath.isEmpty() ? QStandardPaths::findExecutable(
+                                  QStringLiteral("redis-server"),
+                                  {QStringLiteral("/usr/bin"), QStringLiteral("/usr/sbin")})
+                            : onPath;
+}
+
+} // namespace
+
+bool TRedisProcess::Installed() {
+    return !RedisProgram().isEmpty();
+}
+
 bool TRedisProcess::Start() {
-    QString program = QStandardPaths::findExecutable(QStringLiteral("redis-server"));
-    if (program.isEmpty())
-        program = QStandardPaths::findExecutable(
-            QStringLiteral("redis-server"),
-            {QStringLiteral("/usr/bin"), QStringLiteral("/usr/sbin")});
+    const QString program = RedisProgram();
     if (program.isEmpty()) {
         FMissing = true;
         FError = MissingText();

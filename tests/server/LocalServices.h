@@ -29,6 +29,7 @@ public:
     static TPostgresProcess& Shared();
     // What tells a test run without the programs that it was skipped, and why.
     static QString MissingText();
+    static bool Installed();
 
 private:
     bool Start();
@@ -58,6 +59,7 @@ public:
     bool Start();
 
     static QString MissingText();
+    static bool Installed();
 
 private:
     QTemporaryDir FDir;

@@ -43,11 +43,11 @@ TTestServer::TTestServer(const std::function<void(TServerSettings&)>& tweak) {
     FSettings.ListenPort = 0;
     FSettings.DatabaseFile = FDir.filePath(QStringLiteral("chat.db"));
     FSettings.PasswordIterations = 1000; // fast logins; the format is the same
-    if (OnPostgres())
-        FSettings.PostgresUrl = FreshPostgresDatabase();
     FSettings.PublishRoot = FDir.filePath(QStringLiteral("ftproot"));
     if (tweak)
         tweak(FSettings);
+    if (OnPostgres() && FSettings.PostgresUrl.isEmpty())
+        FSettings.PostgresUrl = FreshPostgresDatabase();
     SetPathInfoBinPath(FDir.path());
     FDb = std::make_unique<TServerDatabase>();
     QString error;

@@ -1,8 +1,9 @@
 #pragma once
 
 // An in-process chat server on an ephemeral port over a fresh SQLite file with the demo data (or a
-// fresh PostgreSQL database, when VX_TEST_DB=postgres), and a raw client that speaks the wire
-// format (GBK, one zero byte per packet).
+// fresh PostgreSQL database, when VX_TEST_DB=postgres, or the database the settings name: the
+// schema and the demo data are added where missing), and a raw client that speaks the wire format
+// (GBK, one zero byte per packet).
 
 #include "uAccount.h"
 #include "uServerSettings.h"

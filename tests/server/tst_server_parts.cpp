@@ -178,7 +178,8 @@ private slots:
                             std::find_if(members.begin(), members.end(), [&](const TAccount& m) {
                                 return m.OperID == all[size_t(leaver)].OperID;
                             });
-                        list.Remove(size_t(it - members.begin()));
+                        QVERIFY(list.Remove(it->OperID.toLower()));
+                        QVERIFY(!list.Contains(it->OperID));
                         members.erase(it);
                         QCOMPARE(list.Packet(7), Expected(7, members));
                     }
@@ -186,6 +187,22 @@ private slots:
                 }
         } while (std::next_permutation(order.begin(), order.end()));
         QCOMPARE(cases, 24 * 12);
+    }
+
+    // A member listed again (another session of the account, seen from another node) has one
+    // part, the newest, at the end; a departure of someone not listed changes nothing.
+    void userListHoldsEachMemberOnce() {
+        TRoomUserList list;
+        const TAccount expert = Member("zj01", QStringLiteral("王专家"), 2);
+        const TAccount customer = Member("kh01", QStringLiteral("客户"), 1);
+        TAccount renamed = Member("ZJ01", QStringLiteral("王老师"), 2);
+        list.Add(expert);
+        list.Add(customer);
+        list.Add(renamed);
+        QCOMPARE(list.Packet(3), Expected(3, {customer, renamed}));
+        QVERIFY(!list.Remove(QStringLiteral("gw01")));
+        QCOMPARE(list.Find(QStringLiteral("zj01"))->OperName, QStringLiteral("王老师"));
+        QCOMPARE(list.Size(), size_t(2));
     }
 };
 

@@ -1,0 +1,132 @@
+#pragma once
+
+// This server as one node of several that share their users through Redis ([Cluster] Redis).
+// Each node keeps its own connections; what crosses nodes goes through Redis:
+//  - who is online where: a key per user, which its node refreshes and which expires with a node
+//    that dies (a node checks the liveness key of every node its users' contacts are on, so a dead
+//    node's users go offline within the key's time to live); presence and do-not-disturb changes
+//    are published per user;
+//  - one live session per account: a login asks the node that holds the account, as one node
+//    decides between two of its own sessions; a node whose session lost its key ends it;
+//  - room traffic per room, room membership in a hash per room (see TClusterRooms);
+//  - private traffic and forced logouts per user, department and system notices per department.
+// Without Redis a node serves its own users on its own; when Redis is back it writes its state
+// again and reads everyone else's, telling its users what changed meanwhile.
+
+#include "uAccount.h"
+#include "uClusterBus.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QTimer>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class TChatServer;
+class TChatSession;
+class TClusterRooms;
+struct TRoom;
+
+class TCluster : public QObject {
+    Q_OBJECT
+public:
+    explicit TCluster(TChatServer& server);
+    ~TCluster() override;
+
+    const QByteArray& Node() const { return FBus->Node(); }
+    bool IsReady() const { return FBus->IsReady(); }
+    TClusterBus& Bus() { return *FBus; }
+
+    // Asks whether another node holds a live session of the account; `done(true)` when the login
+    // may go on (at once while Redis is not reached), `done(false)` when it must be refused.
+    void Claim(TChatSession* session, const TAccount& account, std::function<void(bool)> done);
+    // A user online on another node.
+    const TAccount* RemoteAccount(const QString& userId) const;
+    // A user on another node who asks not to be disturbed (`key`: the lower-case id).
+    const TAccount* NoDisturbElsewhere(const QString& key) const;
+    void NoDisturb(TChatSession* session, bool noDisturb);
+
+    void Room(const TRoom& room, const QByteArray& packet, qint64 historyId);
+    bool Replayable(int roomId, qint64 historyId) const;
+    // A packet for a user on another node; false when the user is not online elsewhere.
+    bool ToUser(const QString& userId, const QByteArray& packet, bool logOut);
+    void ToDepartment(const QString& deptId, bool withAdmins, const QByteArray& packet,
+                      const QByteArray& staffPacket);
+
+    // The node is ending: the others take its users offline now rather than when its keys expire.
+    void Farewell();
+
+private:
+    struct TRemoteUser {
+        QByteArray Node;
+        QByteArray Sid;   // the session, among its node's
+        QByteArray Value; // the online key's value as stored
+        TAccount Account;
+        bool NoDisturb = false;
+
+        bool SameSession(const TRemoteUser& other) const {
+            return Node == other.Node && Sid == other.Sid;
+        }
+    };
+    struct TLocalUser {
+        QByteArray Sid;
+        QByteArray Value;
+        bool NoDisturb = false;
+    };
+    struct TPendingClaim {
+        QPointer<TChatSession> Session;
+        QByteArray Value;
+        std::function<void(bool)> Done;
+        bool Set = false; // the claim wrote the key
+    };
+
+    QByteArray ValueOf(const TAccount& a, const QByteArray& sid, bool noDisturb) const;
+    static bool ParseValue(const QByteArray& value, TRemoteUser& out);
+    QByteArray NextSid();
+
+    void Admitted(TChatSession* session);
+    void Leaving(TChatSession* session);
+    void FinishClaim(const QString& key, bool mayAdmit);
+    void AskHolder(const QString& key, const QByteArray& holderNode);
+    void Question(const QByteArrayList& fields);
+    void Answer(const QByteArrayList& fields);
+
+    void Ready();
+    void Lost();
+    void Refresh();
+    void CheckNodes();
+    void Purge(const QByteArray& node);
+    void Resync();
+    void ScanOnline(const QByteArray& cursor, std::shared_ptr<QHash<QString, TRemoteUser>> users);
+    void ApplyResync(QHash<QString, TRemoteUser> users);
+    void Received(const QByteArray& channel, const QByteArrayList& fields, const QByteArray& body);
+    void PresenceReceived(const QString& key, const QByteArrayList& fields, const QByteArray& body);
+    void UserReceived(const QString& key, const QByteArrayList& fields, const QByteArray& body);
+    void DepartmentReceived(const QByteArrayList& fields, const QByteArray& body);
+    void SetRemote(const QString& key, TRemoteUser user, const QSet<QString>& contacts);
+    void DropRemote(const QString& key);
+
+    TChatServer& FServer;
+    std::unique_ptr<TClusterBus> FBus;
+    std::unique_ptr<TClusterRooms> FRooms;
+    QHash<TChatSession*, TLocalUser> FLocal;
+    QHash<QString, TRemoteUser> FRemote; // by lower-case id
+    QHash<QString, TPendingClaim> FClaims;
+    QHash<QByteArray, QString> FAsks; // question id → the account asked about
+    quint64 FSids = 0;
+    QTimer FRefresh;
+    qint64 FReadySinceMs = 0;
+    // A resync reads everything; presence heard meanwhile waits for it, in order.
+    bool FResyncing = false;
+    bool FResyncAgain = false;
+    struct THeldPresence {
+        QString Key;
+        QByteArrayList Fields;
+        QByteArray Body;
+    };
+    std::vector<THeldPresence> FHeldPresence;
+};

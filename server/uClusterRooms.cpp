@@ -1,0 +1,330 @@
+#include "uClusterRooms.h"
+
+#include "link/uProtocolConstant.h"
+#include "link/uProtocolData.h"
+#include "link/uWireJson.h"
+#include "shell/uGbk.h"
+#include "uChatServer.h"
+#include "uChatSession.h"
+#include "uRoomHandler.h"
+#include "uServerDatabase.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace {
+
+using namespace protocol;
+
+// Traffic whose order matters: every member gets it in the order Redis took it.
+bool Ordered(int code) {
+    return code == SEND_MES || code == SEND_CMD || code == IMAGE_UPLOAD_END || code == PLAY_MUSIC;
+}
+
+constexpr size_t SeenWindow = 256;
+
+QByteArray RoomChannel(int roomId) {
+    return TClusterBus::Name("room", QByteArray::number(roomId));
+}
+
+QByteArray MembersKey(int roomId) {
+    return TClusterBus::Name("members", QByteArray::number(roomId));
+}
+
+QByteArray KeyOf(const QString& userId) {
+    return userId.toLower().toUtf8();
+}
+
+// The inner object of an encoded packet.
+QJsonObject Inner(const QByteArray& packet) {
+    int code = 0, version = 0;
+    QString data;
+    const QString text = gbk::Decode(QByteArrayView(packet.constData(), packet.size() - 1));
+    return ResolveProtocolData(text, code, data, version) ? wire::ParseObject(data) : QJsonObject();
+}
+
+// "u1|" as a kick or an appointment names its user.
+QString Barred(QString id) {
+    while (id.endsWith(QLatin1Char('|')))
+        id.chop(1);
+    return id.trimmed();
+}
+
+QByteArray MemberValue(const QByteArray& node, const TAccount& m) {
+    return QJsonDocument(QJsonObject{{QStringLiteral("n"), QString::fromUtf8(node)},
+                                     {QStringLiteral("i"), m.OperID},
+                                     {QStringLiteral("u"), m.OperName},
+                                     {QStringLiteral("t"), m.Type},
+                                     {QStringLiteral("x"), m.WireSex()}})
+        .toJson(QJsonDocument::Compact);
+}
+
+bool ParseMember(const QByteArray& value, QByteArray& node, TAccount& m) {
+    const QJsonObject o = QJsonDocument::fromJson(value).object();
+    node = o.value(QLatin1String("n")).toString().toUtf8();
+    m.OperID = o.value(QLatin1String("i")).toString();
+    m.OperName = o.value(QLatin1String("u")).toString();
+    m.Type = o.value(QLatin1String("t")).toInt();
+    m.Male = o.value(QLatin1String("x")).toInt() == 0;
+    return !node.isEmpty() && !m.OperID.isEmpty();
+}
+
+// The member an entry notice announces.
+TAccount EnteredMember(const QJsonObject& inner) {
+    TAccount m;
+    m.OperID = wire::Str(inner, QLatin1String("userid"));
+    m.OperName = wire::Str(inner, QLatin1String("username"));
+    m.Type = wire::Int(inner, QLatin1String("usertype"));
+    m.Male = wire::Int(inner, QLatin1String("sex")) == 0;
+    return m;
+}
+
+} // namespace
+
+TClusterRooms::TClusterRooms(TChatServer& server, TClusterBus& bus)
+    : FServer(server)
+    , FBus(bus) {}
+
+void TClusterRooms::Publish(const TRoom& room, const QByteArray& packet, qint64 historyId) {
+    const int code = TChatServer::PacketCode(packet);
+    const QByteArray id = QByteArray::number(historyId);
+    if (FBus.IsReady() && Ordered(code)) {
+        const quint64 seq = ++FSeq;
+        FPending.emplace(seq, TPending{room.RoomID, packet, historyId});
+        FBus.Publish(RoomChannel(room.RoomID), "R", {QByteArray::number(seq), id}, packet,
+                     [this, seq](const TRedisReply* reply) {
+                         // Never reached Redis, or cannot come back: this node's members now.
+                         const auto it = FPending.find(seq);
+                         if (reply || it == FPending.end())
+                             return;
+                         Deliver(it->second.RoomID, it->second.Packet, it->second.HistoryId);
+                         FPending.erase(it);
+                     });
+        return;
+    }
+    Deliver(room.RoomID, packet, historyId);
+    Apply(room, code, packet);
+    FBus.Publish(RoomChannel(room.RoomID), "S", {"0", id}, packet);
+}
+
+// This node's own members as the room's hash lists them.
+void TClusterRooms::Apply(const TRoom& room, int code, const QByteArray& packet) {
+    if (code != ENTER_ROOM && code != EXIT_ROOM)
+        return;
+    const QString userId = wire::Str(Inner(packet), QLatin1String("userid"));
+    if (code == EXIT_ROOM) {
+        FBus.Command({"HDEL", MembersKey(room.RoomID), KeyOf(userId)});
+        return;
+    }
+    if (const TChatSession* s = FServer.Online(userId))
+        FBus.Command(
+            {"HSET", MembersKey(room.RoomID), KeyOf(userId), MemberValue(FBus.Node(), s->Account)});
+}
+
+void TClusterRooms::Deliver(int roomId, const QByteArray& packet, qint64 historyId) {
+    FServer.Rooms().Deliver(roomId, packet);
+    Seen(roomId, historyId);
+}
+
+void TClusterRooms::Seen(int roomId, qint64 historyId) {
+    if (historyId <= 0)
+        return;
+    TSeen& seen = FSeen[roomId];
+    if (seen.Set.contains(historyId))
+        return;
+    seen.Ids.push_back(historyId);
+    seen.Set.insert(historyId);
+    if (seen.Ids.size() <= SeenWindow)
+        return;
+    seen.Floor = qMax(seen.Floor, seen.Ids.front());
+    seen.Set.remove(seen.Ids.front());
+    seen.Ids.pop_front();
+}
+
+bool TClusterRooms::Replayable(int roomId, qint64 historyId) const {
+    if (!FBus.IsReady() || historyId <= FHorizon)
+        return true;
+    const auto seen = FSeen.constFind(roomId);
+    return seen != FSeen.constEnd() && (seen->Set.contains(historyId) || historyId <= seen->Floor);
+}
+
+void TClusterRooms::Received(int roomId, const QByteArrayList& fields, const QByteArray& body) {
+    if (fields.size() < 4 || body.isEmpty())
+        return;
+    const qint64 historyId = fields[3].toLongLong();
+    if (fields[1] == FBus.Node()) {
+        // This node's ordered traffic is back: its members get it now, in Redis's order.
+        const auto it = fields[0] == "R" ? FPending.find(fields[2].toULongLong()) : FPending.end();
+        if (it != FPending.end()) {
+            Deliver(it->second.RoomID, it->second.Packet, it->second.HistoryId);
+            FPending.erase(it);
+        }
+        return;
+    }
+    if (!FServer.Rooms().Rooms().count(roomId)) {
+        RoomsChanged(); // a room created on another node
+        if (!FServer.Rooms().Rooms().count(roomId))
+            return;
+    }
+    switch (TChatServer::PacketCode(body)) {
+    case ENTER_ROOM:
+        Entered(roomId, fields[1], EnteredMember(Inner(body)), body);
+        return;
+    case EXIT_ROOM:
+        Left(roomId, wire::Str(Inner(body), QLatin1String("userid")), body);
+        return;
+    case KICK_USER:
+        FServer.Rooms().Reload();
+        Deliver(roomId, body, 0);
+        FServer.Rooms().KickedElsewhere(roomId,
+                                        Barred(wire::Str(Inner(body), QLatin1String("userid"))));
+        return;
+    case SEND_NOTICE:
+    case SET_ASSISTANT:
+    case CHANGE_BACK_LIST:
+    case CHANGE_ASSISTANT:
+        FServer.Rooms().Reload(); // the room's notice and lists are in the database
+        break;
+    default:
+        break;
+    }
+    Deliver(roomId, body, historyId);
+}
+
+void TClusterRooms::Entered(int roomId, const QByteArray& node, const TAccount& member,
+                            const QByteArray& notice) {
+    const QString key = QString::fromUtf8(KeyOf(member.OperID));
+    FRemote[roomId].insert(key, {node, MemberValue(node, member)});
+    FTouched[roomId].insert(key);
+    FServer.Rooms().EnteredElsewhere(roomId, member, notice);
+}
+
+void TClusterRooms::Left(int roomId, const QString& userId, const QByteArray& notice) {
+    const QString key = QString::fromUtf8(KeyOf(userId));
+    if (const auto room = FRemote.find(roomId); room != FRemote.end())
+        room->remove(key);
+    FTouched[roomId].insert(key);
+    FServer.Rooms().LeftElsewhere(roomId, userId, notice);
+}
+
+void TClusterRooms::RoomsChanged() {
+    FServer.Rooms().Reload();
+    QSet<int> now;
+    for (const auto& [id, room] : FServer.Rooms().Rooms())
+        now.insert(id);
+    for (int id : std::as_const(FKnownRooms))
+        if (!now.contains(id)) {
+            FRemote.remove(id);
+            FSeen.remove(id);
+            FBus.Command({"DEL", MembersKey(id)});
+        }
+    FKnownRooms = now;
+}
+
+void TClusterRooms::Ready() {
+    // Stored before now and not seen arriving: never on its way any more.
+    FHorizon = FServer.Database()
+                   .Scalar(QStringLiteral("SELECT MAX(ID) FROM vx_room_history"))
+                   .toLongLong();
+    FKnownRooms.clear();
+    for (const auto& [id, room] : FServer.Rooms().Rooms()) {
+        FKnownRooms.insert(id);
+        for (const TChatSession* m : room.Members)
+            FBus.Command({"HSET", MembersKey(id), KeyOf(m->Account.OperID),
+                          MemberValue(FBus.Node(), m->Account)});
+    }
+}
+
+void TClusterRooms::Lost() {
+    // What has not come back by now never will: this node's members get it, in order.
+    const auto pending = std::exchange(FPending, {});
+    for (const auto& [seq, p] : pending)
+        Deliver(p.RoomID, p.Packet, p.HistoryId);
+}
+
+void TClusterRooms::ReadMembers() {
+    for (const auto& [id, room] : FServer.Rooms().Rooms()) {
+        const int roomId = id;
+        FTouched[roomId].clear();
+        FBus.Command({"HGETALL", MembersKey(roomId)}, [this, roomId](const TRedisReply* reply) {
+            if (reply && reply->Kind == TRedisReply::Array)
+                ApplyMembers(roomId, *reply);
+        });
+    }
+}
+
+// The room's hash as read: members on other nodes that this node missed enter or leave quietly
+// (those that came or went since the read was asked for are known better already), and this
+// node's own entries are put right.
+void TClusterRooms::ApplyMembers(int roomId, const TRedisReply& hash) {
+    const auto room = FServer.Rooms().Rooms().find(roomId);
+    if (room == FServer.Rooms().Rooms().end())
+        return;
+    const QSet<QString> touched = FTouched.take(roomId);
+    QHash<QString, TRemoteMember> read;
+    QHash<QString, TAccount> accounts;
+    QSet<QString> ownListed;
+    for (qsizetype i = 0; i + 1 < hash.Items.size(); i += 2) {
+        const QString key = QString::fromUtf8(hash.Items[i].Text);
+        QByteArray node;
+        TAccount member;
+        if (!ParseMember(hash.Items[i + 1].Text, node, member))
+            continue;
+        if (node == FBus.Node()) {
+            ownListed.insert(key);
+            continue;
+        }
+        read.insert(key, {node, hash.Items[i + 1].Text});
+        accounts.insert(key, member);
+    }
+    QSet<QString> local;
+    for (const TChatSession* m : room->second.Members)
+        local.insert(m->Key);
+    for (const QString& key : std::as_const(ownListed))
+        if (!local.contains(key))
+            FBus.Command({"HDEL", MembersKey(roomId), key.toUtf8()});
+    const QHash<QString, TRemoteMember> known = FRemote.value(roomId);
+    for (auto it = known.cbegin(); it != known.cend(); ++it)
+        if (!read.contains(it.key()) && !touched.contains(it.key()))
+            Left(roomId, it.key(), {});
+    for (auto it = read.cbegin(); it != read.cend(); ++it) {
+        const auto was = known.constFind(it.key());
+        if (touched.contains(it.key()) || local.contains(it.key()) ||
+            (was != known.constEnd() && was->Node == it->Node))
+            continue;
+        Entered(roomId, it->Node, accounts.value(it.key()), {});
+    }
+}
+
+QSet<QByteArray> TClusterRooms::Nodes() const {
+    QSet<QByteArray> nodes;
+    for (const auto& room : FRemote)
+        for (const TRemoteMember& m : room)
+            nodes.insert(m.Node);
+    return nodes;
+}
+
+void TClusterRooms::Purge(const QByteArray& node) {
+    const QList<int> rooms = FRemote.keys();
+    for (int roomId : rooms) {
+        QStringList gone;
+        const QHash<QString, TRemoteMember>& members = FRemote[roomId];
+        for (auto it = members.cbegin(); it != members.cend(); ++it)
+            if (it->Node == node)
+                gone << it.key();
+        for (const QString& key : std::as_const(gone)) {
+            FBus.Eval("if redis.call('HGET', KEYS[1], ARGV[1]) == ARGV[2] then "
+                      "redis.call('HDEL', KEYS[1], ARGV[1]) end",
+                      {MembersKey(roomId)}, {key.toUtf8(), FRemote[roomId].value(key).Value});
+            Left(roomId, key, {});
+        }
+    }
+}
+
+QList<QList<QByteArray>> TClusterRooms::FarewellCommands() const {
+    QList<QList<QByteArray>> commands;
+    for (const auto& [id, room] : FServer.Rooms().Rooms())
+        for (const TChatSession* m : room.Members)
+            commands << QList<QByteArray>{"HDEL", MembersKey(id), KeyOf(m->Account.OperID)};
+    return commands;
+}

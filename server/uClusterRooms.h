@@ -1,0 +1,82 @@
+#pragma once
+
+// The rooms of a cluster node. Room traffic is published on the room's channel: messages,
+// instructions, pictures and music reach the members on every node, this one's included, in the
+// order Redis took them, so every member sees one order whichever node it is on (a node that
+// cannot reach Redis hands them to its own members at once). Entries, departures, kicks, notices
+// and list changes reach this node's members at once and the others' when published; with them
+// each node keeps the members on other nodes in the room's user list, and the room's hash in
+// Redis holds every member (its count is the room's). A newcomer's replay leaves out stored items
+// still on their way from another node: those reach it live, so nothing arrives twice.
+
+#include "uClusterBus.h"
+
+#include <QHash>
+#include <QSet>
+#include <deque>
+#include <map>
+
+class TChatServer;
+struct TAccount;
+struct TRedisReply;
+struct TRoom;
+
+class TClusterRooms {
+public:
+    TClusterRooms(TChatServer& server, TClusterBus& bus);
+
+    void Publish(const TRoom& room, const QByteArray& packet, qint64 historyId);
+    bool Replayable(int roomId, qint64 historyId) const;
+    void Received(int roomId, const QByteArrayList& fields, const QByteArray& body);
+    // Rooms may have been created, changed or deleted in the database.
+    void RoomsChanged();
+
+    // Redis is back: this node's members are written again, the others' read.
+    void Ready();
+    // Redis is lost: messages still on their way back go to this node's members now.
+    void Lost();
+    // Nodes whose users sit in rooms here.
+    QSet<QByteArray> Nodes() const;
+    // A node is gone: its members leave every room.
+    void Purge(const QByteArray& node);
+    // Reads every room's hash (when Redis is back or another node is).
+    void ReadMembers();
+    // This node is ending: the commands that take its members out of the rooms' hashes.
+    QList<QList<QByteArray>> FarewellCommands() const;
+
+private:
+    struct TPending {
+        int RoomID = 0;
+        QByteArray Packet;
+        qint64 HistoryId = 0;
+    };
+    // History ids a room's traffic brought, the newest few.
+    struct TSeen {
+        std::deque<qint64> Ids;
+        QSet<qint64> Set;
+        qint64 Floor = 0; // ids up to this left the window
+    };
+    struct TRemoteMember {
+        QByteArray Node;
+        QByteArray Value; // the hash value as stored
+    };
+
+    void Deliver(int roomId, const QByteArray& packet, qint64 historyId);
+    void Seen(int roomId, qint64 historyId);
+    void Apply(const TRoom& room, int code, const QByteArray& packet);
+    void Entered(int roomId, const QByteArray& node, const TAccount& member,
+                 const QByteArray& notice);
+    void Left(int roomId, const QString& key, const QByteArray& notice);
+    void ApplyMembers(int roomId, const TRedisReply& hash);
+
+    TChatServer& FServer;
+    TClusterBus& FBus;
+    quint64 FSeq = 0;
+    std::map<quint64, TPending> FPending; // this node's ordered traffic, not yet back
+    QHash<int, TSeen> FSeen;
+    qint64 FHorizon = 0; // stored before Redis was reached: never on its way
+    QHash<int, QHash<QString, TRemoteMember>> FRemote; // room → lower-case id → member
+    // Members heard entering or leaving while the room's hash is read: they are known better.
+    QHash<int, QSet<QString>> FTouched;
+    QSet<int> FKnownRooms;
+};
