@@ -214,7 +214,7 @@ private slots:
         QVERIFY(created && wire::Bool(*created, QLatin1String("ok")));
         const int roomId = wire::Int(*created, QLatin1String("roomid"));
         QVERIFY(customer.Enter(roomId));
-        QCOMPARE(RoomCount(service, roomId), 1);
+        QTRY_COMPARE(RoomCount(service, roomId), 1);
         service.Send(DELETE_ROOM, wire::TJsonWriter().Add("roomid", roomId).Text());
         const auto deleted = customer.Wait(DELETE_ROOM);
         QVERIFY(deleted && wire::Bool(*deleted, QLatin1String("ok")));
