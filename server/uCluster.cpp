@@ -290,7 +290,6 @@ void TCluster::Refresh() {
     if (!IsReady())
         return;
     const QByteArray ttl = QByteArray::number(FBus->TtlMs());
-    FBus->Command({"SET", TClusterBus::Name("alive", Node()), "1", "PX", ttl});
     QByteArrayList keys, values;
     auto flush = [&] {
         if (keys.isEmpty())
@@ -321,6 +320,8 @@ void TCluster::Refresh() {
             flush();
     }
     flush();
+    // Written after the node's records: a node that is alive has its records in place.
+    FBus->Command({"SET", TClusterBus::Name("alive", Node()), "1", "PX", ttl});
     // Other nodes have had a time to live to write their records again after Redis came back.
     if (NowMs() - FReadySinceMs > FBus->TtlMs())
         CheckNodes();
@@ -381,14 +382,36 @@ void TCluster::Resync() {
         return;
     }
     FResyncing = true;
-    FRooms->ReadMembers();
-    ScanOnline("0", std::make_shared<QHash<QString, TRemoteUser>>());
+    ReadAlive();
+}
+
+// Which of the nodes known here are alive, asked before their records are read: a node writes
+// its liveness key after its records, so the records of a living one are all there; the records
+// of the others do not count yet.
+void TCluster::ReadAlive() {
+    QSet<QByteArray> nodes = FRooms->Nodes();
+    for (const TRemoteUser& u : std::as_const(FRemote))
+        nodes.insert(u.Node);
+    const QByteArrayList asked(nodes.begin(), nodes.end());
+    QList<QByteArray> get{"MGET", TClusterBus::Name("alive", Node())};
+    for (const QByteArray& node : asked)
+        get << TClusterBus::Name("alive", node);
+    FBus->Command(get, [this, asked](const TRedisReply* alive) {
+        if (!alive || alive->Items.size() != asked.size() + 1)
+            return;
+        QSet<QByteArray> living;
+        for (qsizetype i = 0; i < asked.size(); ++i)
+            if (alive->Items[i + 1].Kind == TRedisReply::String)
+                living.insert(asked[i]);
+        ScanOnline("0", std::make_shared<QHash<QString, TRemoteUser>>(), living);
+    });
 }
 
 void TCluster::ScanOnline(const QByteArray& cursor,
-                          std::shared_ptr<QHash<QString, TRemoteUser>> users) {
+                          std::shared_ptr<QHash<QString, TRemoteUser>> users,
+                          const QSet<QByteArray>& living) {
     FBus->Command({"SCAN", cursor, "MATCH", TClusterBus::Name(Online, "*"), "COUNT", "1000"},
-                  [this, users](const TRedisReply* reply) {
+                  [this, users, living](const TRedisReply* reply) {
                       if (!reply || reply->Items.size() != 2)
                           return;
                       QList<QByteArray> get{"MGET"};
@@ -406,21 +429,24 @@ void TCluster::ScanOnline(const QByteArray& cursor,
                               }
                           });
                       if (reply->Items[0].Text != "0") {
-                          ScanOnline(reply->Items[0].Text, users);
+                          ScanOnline(reply->Items[0].Text, users, living);
                           return;
                       }
                       // Replies come in order: the last values are in when this one is.
-                      FBus->Command({"PING"}, [this, users](const TRedisReply* done) {
+                      FBus->Command({"PING"}, [this, users, living](const TRedisReply* done) {
                           if (done)
-                              ApplyResync(std::move(*users));
+                              ApplyResync(std::move(*users), living);
                       });
                   });
 }
 
-void TCluster::ApplyResync(QHash<QString, TRemoteUser> users) {
+// A user missing from what was read is gone when its node has written its records again since
+// Redis came back; a node that has not may still do so (or is found dead later).
+void TCluster::ApplyResync(QHash<QString, TRemoteUser> users, const QSet<QByteArray>& living) {
+    FRooms->ReadMembers(living);
     const QStringList known = FRemote.keys();
     for (const QString& key : known)
-        if (!users.contains(key))
+        if (!users.contains(key) && living.contains(FRemote.value(key).Node))
             DropRemote(key);
     for (auto it = users.begin(); it != users.end(); ++it)
         SetRemote(it.key(), std::move(*it), {});

@@ -101,8 +101,10 @@ private:
     void CheckNodes();
     void Purge(const QByteArray& node);
     void Resync();
-    void ScanOnline(const QByteArray& cursor, std::shared_ptr<QHash<QString, TRemoteUser>> users);
-    void ApplyResync(QHash<QString, TRemoteUser> users);
+    void ReadAlive();
+    void ScanOnline(const QByteArray& cursor, std::shared_ptr<QHash<QString, TRemoteUser>> users,
+                    const QSet<QByteArray>& living);
+    void ApplyResync(QHash<QString, TRemoteUser> users, const QSet<QByteArray>& living);
     void Received(const QByteArray& channel, const QByteArrayList& fields, const QByteArray& body);
     void PresenceReceived(const QString& key, const QByteArrayList& fields, const QByteArray& body);
     void UserReceived(const QString& key, const QByteArrayList& fields, const QByteArray& body);

@@ -242,21 +242,23 @@ void TClusterRooms::Lost() {
         Deliver(p.RoomID, p.Packet, p.HistoryId);
 }
 
-void TClusterRooms::ReadMembers() {
+void TClusterRooms::ReadMembers(const QSet<QByteArray>& living) {
     for (const auto& [id, room] : FServer.Rooms().Rooms()) {
         const int roomId = id;
         FTouched[roomId].clear();
-        FBus.Command({"HGETALL", MembersKey(roomId)}, [this, roomId](const TRedisReply* reply) {
-            if (reply && reply->Kind == TRedisReply::Array)
-                ApplyMembers(roomId, *reply);
-        });
+        FBus.Command({"HGETALL", MembersKey(roomId)},
+                     [this, roomId, living](const TRedisReply* reply) {
+                         if (reply && reply->Kind == TRedisReply::Array)
+                             ApplyMembers(roomId, *reply, living);
+                     });
     }
 }
 
 // The room's hash as read: members on other nodes that this node missed enter or leave quietly
 // (those that came or went since the read was asked for are known better already), and this
 // node's own entries are put right.
-void TClusterRooms::ApplyMembers(int roomId, const TRedisReply& hash) {
+void TClusterRooms::ApplyMembers(int roomId, const TRedisReply& hash,
+                                 const QSet<QByteArray>& living) {
     const auto room = FServer.Rooms().Rooms().find(roomId);
     if (room == FServer.Rooms().Rooms().end())
         return;
@@ -285,7 +287,7 @@ void TClusterRooms::ApplyMembers(int roomId, const TRedisReply& hash) {
             FBus.Command({"HDEL", MembersKey(roomId), key.toUtf8()});
     const QHash<QString, TRemoteMember> known = FRemote.value(roomId);
     for (auto it = known.cbegin(); it != known.cend(); ++it)
-        if (!read.contains(it.key()) && !touched.contains(it.key()))
+        if (!read.contains(it.key()) && !touched.contains(it.key()) && living.contains(it->Node))
             Left(roomId, it.key(), {});
     for (auto it = read.cbegin(); it != read.cend(); ++it) {
         const auto was = known.constFind(it.key());

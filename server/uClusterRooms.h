@@ -39,8 +39,9 @@ public:
     QSet<QByteArray> Nodes() const;
     // A node is gone: its members leave every room.
     void Purge(const QByteArray& node);
-    // Reads every room's hash (when Redis is back or another node is).
-    void ReadMembers();
+    // Reads every room's hash (when Redis is back or another node is); members of the `living`
+    // nodes that are missing there have left.
+    void ReadMembers(const QSet<QByteArray>& living);
     // This node is ending: the commands that take its members out of the rooms' hashes.
     QList<QList<QByteArray>> FarewellCommands() const;
 
@@ -67,7 +68,7 @@ private:
     void Entered(int roomId, const QByteArray& node, const TAccount& member,
                  const QByteArray& notice);
     void Left(int roomId, const QString& key, const QByteArray& notice);
-    void ApplyMembers(int roomId, const TRedisReply& hash);
+    void ApplyMembers(int roomId, const TRedisReply& hash, const QSet<QByteArray>& living);
 
     TChatServer& FServer;
     TClusterBus& FBus;

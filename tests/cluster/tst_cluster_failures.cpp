@@ -1,0 +1,144 @@
+// What the nodes of a cluster do when one of them dies or Redis goes: a node killed without a
+// goodbye has its users go offline for the others within a bound (its records live two seconds
+// here), and the others keep talking; a node that loses Redis serves its own users, logs it, and
+// when Redis is back writes its state again and tells its users what changed meanwhile.
+
+#include "ClusterFixture.h"
+#include "link/uProtocolConstant.h"
+#include "link/uWireJson.h"
+#include "shell/uPathInfo.h"
+#include "uChatServer.h"
+#include "uRoomHandler.h"
+
+#include <QElapsedTimer>
+#include <QtTest>
+
+using namespace protocol;
+
+namespace {
+
+QString Message(const QString& content) {
+    return wire::TJsonWriter().Add("roomid", 1).Add("content", content).Add("font", "{}").Text();
+}
+
+// The next presence change of `userId` that `watcher` hears.
+std::optional<bool> NextState(TRawClient& watcher, const QString& userId, int timeoutMs = 5000) {
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < timeoutMs) {
+        const auto state = watcher.Wait(USER_STATE, int(timeoutMs - timer.elapsed()));
+        if (!state)
+            break;
+        if (wire::Str(*state, QLatin1String("userid")) == userId)
+            return wire::Bool(*state, QLatin1String("isonline"));
+    }
+    return std::nullopt;
+}
+
+QString LogText() {
+    QFile log(PathInfo().LogFile());
+    return log.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(log.readAll()) : QString();
+}
+
+} // namespace
+
+class TestClusterFailures : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() {
+        if (const QString why = TClusterFixture::Unavailable(); !why.isEmpty())
+            QSKIP(qPrintable(why));
+    }
+
+    void aKilledNodesUsersGoOfflineForTheOthers() {
+        TClusterFixture cluster;
+        TTestServer& a = cluster.Node();
+        TTestServer& b = cluster.Node();
+        const int port = cluster.NodeProcess();
+        QVERIFY(port != 0);
+        TRawClient expert(a.Port()), customer(b.Port()), doomed{quint16(port)};
+        QVERIFY(expert.JoinRoom(QStringLiteral("zj01"), 1));
+        QVERIFY(customer.JoinRoom(QStringLiteral("kh02"), 1));
+        QVERIFY(doomed.JoinRoom(QStringLiteral("kh01"), 1));
+        QTRY_COMPARE(int(a.Server().Rooms().Rooms().at(1).Users.Size()), 3);
+        QTRY_VERIFY(a.Server().IsOnline(QStringLiteral("kh01")));
+        expert.Clear();
+
+        QElapsedTimer sinceKill;
+        sinceKill.start();
+        cluster.KillProcess();
+        QCOMPARE(NextState(expert, QStringLiteral("kh01"), 30000), std::optional<bool>(false));
+        QVERIFY2(sinceKill.elapsed() < 30000, "offline within 30 s");
+        const auto exit = expert.Wait(EXIT_ROOM);
+        QVERIFY(exit);
+        QCOMPARE(wire::Str(*exit, QLatin1String("userid")), QStringLiteral("kh01"));
+        QCOMPARE(wire::Int(*exit, QLatin1String("usercount")), 2);
+        QTRY_VERIFY(!b.Server().IsOnline(QStringLiteral("kh01")));
+        QTRY_COMPARE(cluster.Ask({"HLEN", "vx:members:1"}), QByteArray("2"));
+        QTRY_COMPARE(cluster.Ask({"EXISTS", "vx:online:kh01"}), QByteArray("0"));
+
+        // The others talk on, and the dead node's account may log in again elsewhere.
+        expert.Send(SEND_MES, Message(QStringLiteral("还在")));
+        QCOMPARE(wire::Str(*customer.Wait(SEND_MES), QLatin1String("content")),
+                 QStringLiteral("还在"));
+        TRawClient back(b.Port());
+        QCOMPARE(back.Login(QStringLiteral("kh01"), TTestServer::Password), 0);
+    }
+
+    void aNodeThatLosesRedisServesItsOwnAndResynchronises() {
+        TClusterFixture cluster;
+        TTestServer& a = cluster.Node();
+        TTestServer& b = cluster.Node();
+        TRawClient expert(b.Port()), localMember(b.Port());
+        auto leaver = std::make_unique<TRawClient>(a.Port());
+        QVERIFY(expert.JoinRoom(QStringLiteral("zj01"), 1));
+        QVERIFY(localMember.JoinRoom(QStringLiteral("gw01"), 1));
+        QVERIFY(leaver->JoinRoom(QStringLiteral("kh01"), 1));
+        QTRY_COMPARE(int(b.Server().Rooms().Rooms().at(1).Users.Size()), 3);
+        expert.Clear();
+
+        cluster.Redis().Kill();
+        QTRY_VERIFY(!a.Server().Cluster()->IsReady() && !b.Server().Cluster()->IsReady());
+        QTRY_VERIFY(LogText().contains(QLatin1String("lost")));
+        // Each node serves its own users meanwhile.
+        expert.Send(SEND_MES, Message(QStringLiteral("本地")));
+        QCOMPARE(wire::Str(*localMember.Wait(SEND_MES), QLatin1String("content")),
+                 QStringLiteral("本地"));
+        QVERIFY(expert.Wait(SEND_MES));
+        // What changes on A while B cannot hear it.
+        leaver.reset();
+        TRawClient arrival(a.Port());
+        QCOMPARE(arrival.Login(QStringLiteral("kh02"), TTestServer::Password), 0);
+        QTest::qWait(200);
+
+        QVERIFY(cluster.Redis().Start());
+        QTRY_VERIFY_WITH_TIMEOUT(a.Server().Cluster()->IsReady() && b.Server().Cluster()->IsReady(),
+                                 10000);
+        // B learns both changes, and tells its users.
+        QCOMPARE(NextState(expert, QStringLiteral("kh01")), std::optional<bool>(false));
+        QTRY_VERIFY(b.Server().IsOnline(QStringLiteral("kh02")));
+        const auto exit = expert.Wait(EXIT_ROOM);
+        QVERIFY(exit);
+        QCOMPARE(wire::Str(*exit, QLatin1String("userid")), QStringLiteral("kh01"));
+        // The new Redis holds everyone's state again, and traffic crosses nodes once more.
+        QTRY_COMPARE(cluster.Ask({"HLEN", "vx:members:1"}), QByteArray("2"));
+        QTRY_VERIFY(cluster.Ask({"GET", "vx:online:kh02"}).contains(a.Server().Cluster()->Node()));
+        arrival.Send(CONNECT, QStringLiteral("{}"));
+        QVERIFY(arrival.Wait(ROOM_LIST));
+        QVERIFY(arrival.Enter(1));
+        expert.Send(SEND_MES, Message(QStringLiteral("回来了")));
+        std::optional<QJsonObject> got;
+        while ((got = arrival.Wait(SEND_MES)) &&
+               wire::Str(*got, QLatin1String("content")) != QStringLiteral("回来了")) {
+        }
+        QVERIFY(got);
+        // Those on A were never told that B's users went: A kept them while it could not know.
+        for (const QJsonObject& state : arrival.Received(USER_STATE))
+            QVERIFY2(wire::Bool(state, QLatin1String("isonline")),
+                     qPrintable(wire::Str(state, QLatin1String("userid"))));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestClusterFailures)
+#include "tst_cluster_failures.moc"
