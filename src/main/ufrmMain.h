@@ -4,6 +4,7 @@
 // status bar, the reconnect panel. It owns the one application client, wires its events, runs
 // the login dialog and keeps the registries of conversation and file-share windows.
 
+#include "files/uFtpClientThread.h"
 #include "main/uMainOptions.h"
 #include "main/uReconnectState.h"
 #include "main/uWindowRegistry.h"
@@ -63,6 +64,12 @@ public:
     QWidget* FindFileShareForm(const QString& UserID) const;
     void RemoveFileShareForm(QWidget* FileShareForm);
 
+    // Starts the FTP upload of a message picture with the server's FTP account; this window is
+    // told when it is stored and announces it (room pictures with a room id, private pictures to
+    // the addressee).
+    void CreateSendImgThread(TUploadType AUploadType, int ARoomID, const QString& AUserID,
+                             const QString& ASaveName, const QString& AFileName);
+
     // A random tip of the dictionary as HTML; empty when there is none.
     QString GetSysNotice(int Atype) const;
 
@@ -106,12 +113,13 @@ public:
     Qt::WindowStates NowWindowState;
 
 public slots:
-    // Upload worker notifications, delivered queued: 2025 a room picture is stored, 2026 a
-    // private-message picture is stored.
+    // Upload worker notifications, arriving as TWorkerNotice events: 2025 a room picture is
+    // stored, 2026 a private-message picture is stored.
     void DoRoomImageStored(const QString& FileName, int RoomID);
     void DoImImageStored(const QString& FileName, const QString& UserID);
 
 protected:
+    void customEvent(QEvent* Event) override;
     void closeEvent(QCloseEvent* Event) override;
     void resizeEvent(QResizeEvent* Event) override;
     void showEvent(QShowEvent* Event) override;

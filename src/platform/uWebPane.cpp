@@ -60,8 +60,12 @@ public:
         : QWebEnginePage(parent)
         , FFollowLinks(followLinks) {}
 
+    TWebPane::TNavigationFilter Filter;
+
 protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override {
+        if (Filter && isMainFrame)
+            return Filter(url);
         if (type == NavigationTypeLinkClicked && !FFollowLinks) {
             OpenExternally(url);
             return false;
@@ -112,6 +116,10 @@ TWebPane::TWebPane(QWidget* Parent, bool PageScripts)
     connect(page, &QWebEnginePage::loadStarted, this, [this] { FLoading = true; });
     connect(page, &QWebEnginePage::loadFinished, this, &TWebPane::LoadDone);
     Navigate(BlankPage);
+}
+
+void TWebPane::SetNavigationFilter(TNavigationFilter Filter) {
+    static_cast<TPanePage*>(page())->Filter = std::move(Filter);
 }
 
 void TWebPane::Navigate(const QString& Address) {
@@ -170,13 +178,27 @@ void TWebPane::SetBackgroundColor(const QString& Color) {
     Run(QLatin1String("document.bgColor=") + JsString(Color));
 }
 
+namespace {
+
+QString ElementSrcScript(const QString& Id, const QString& Src, const char* Then) {
+    return QLatin1String("var i=") + JsString(Id) +
+           QLatin1String(";var e=document.getElementById(i)||document.getElementsByName(i)[0];"
+                         "if(e){e.setAttribute('src',") +
+           JsString(Src) + QLatin1String(");") + QLatin1String(Then) + QLatin1String("}");
+}
+
+const char* const ScrollToBottomScript = "window.scrollTo(0,document.documentElement.scrollHeight)";
+
+} // namespace
+
 void TWebPane::SetElementSrc(const QString& Id, const QString& Src) {
-    Run(QLatin1String("var i=") + JsString(Id) +
-        QLatin1String(";var e=document.getElementById(i)||document.getElementsByName(i)[0];"
-                      "if(e)e.setAttribute('src',") +
-        JsString(Src) + QLatin1String(")"));
+    Run(ElementSrcScript(Id, Src, ""));
+}
+
+void TWebPane::ShowLoadedImage(const QString& Id, const QString& Src) {
+    Run(ElementSrcScript(Id, Src, ScrollToBottomScript));
 }
 
 void TWebPane::ScrollToBottom() {
-    Run(QStringLiteral("window.scrollTo(0,document.documentElement.scrollHeight)"));
+    Run(QLatin1String(ScrollToBottomScript));
 }

@@ -14,6 +14,7 @@
 
 #include <QStringList>
 #include <QWebEngineView>
+#include <functional>
 
 // Call before the QApplication exists: registers the images scheme and, when the program runs
 // as root (where Chromium refuses its sandbox), starts WebEngine without the sandbox.
@@ -34,7 +35,13 @@ public:
     void SetBackgroundColor(const QString& Color) override;
     void SetElementSrc(const QString& Id, const QString& Src) override;
     void ScrollToBottom() override;
+    void ShowLoadedImage(const QString& Id, const QString& Src) override;
     QString HintText() const override { return FHintText; }
+
+    // Asked before every navigation of the pane's page; false cancels it. Without a filter the
+    // pane handles links as described above.
+    using TNavigationFilter = std::function<bool(const QUrl& Url)>;
+    void SetNavigationFilter(TNavigationFilter Filter);
     void SetHintText(const QString& Text) { FHintText = Text; }
 
     bool IsLoading() const { return FLoading; }
