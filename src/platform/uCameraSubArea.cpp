@@ -90,7 +90,12 @@ protected:
     void closeEvent(QCloseEvent*) override { Finish(0); }
 
 private:
-    QRect Selection() const { return QRect(FFrom, FTo).normalized() & rect(); }
+    // From the press to the release point, the release point itself not included.
+    QRect Selection() const {
+        const QPoint from(std::min(FFrom.x(), FTo.x()), std::min(FFrom.y(), FTo.y()));
+        const QSize size(std::abs(FTo.x() - FFrom.x()), std::abs(FTo.y() - FFrom.y()));
+        return QRect(from, size) & rect();
+    }
 
     // The grabbed picture is in device pixels.
     QRect SourceRect(const QRect& Area) const {

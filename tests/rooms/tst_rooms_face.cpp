@@ -1,0 +1,245 @@
+// Emoticons and pictures on real widgets and panes: the installed emoticons render, the picker
+// inserts codes, the picture tools fill the message box, and the capture layer's overlay.
+
+#include "platform/uCameraSubArea.h"
+#include "platform/uMessageBox.h"
+#include "platform/uWebPane.h"
+#include "render/uClientFuns.h"
+#include "render/uLocalImageUrl.h"
+#include "rooms/ufrmFace.h"
+#include "rooms/ufrmPictureBar.h"
+#include "shell/uPathInfo.h"
+#include "support/GuiTestMain.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QImage>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTextEdit>
+#include <QTimer>
+#include <QWebEngineScript>
+
+namespace {
+
+// Runs `Script` in the pane's own world and returns its value.
+QVariant Evaluate(TWebPane& Pane, const QString& Script) {
+    QVariant result;
+    bool done = false;
+    Pane.page()->runJavaScript(Script, QWebEngineScript::ApplicationWorld, [&](const QVariant& v) {
+        result = v;
+        done = true;
+    });
+    QDeadlineTimer deadline(10000);
+    while (!done && !deadline.hasExpired())
+        QTest::qWait(10);
+    return result;
+}
+
+bool WaitLoaded(TWebPane& Pane) {
+    QSignalSpy loaded(&Pane, &TWebPane::PageLoaded);
+    return loaded.wait(15000);
+}
+
+// Counts the pictures of the pane that are loaded at their 24-pixel size.
+const QString LoadedFaces = QStringLiteral(
+    "Array.from(document.images).filter(i => i.complete && i.naturalWidth == 24).length");
+
+QWidget* TopLevel(const QString& Name) {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == Name && w->isVisible())
+            return w;
+    return nullptr;
+}
+
+} // namespace
+
+class TestRoomsFace : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void installedEmoticonsRender();
+    void pickerInsertsTheClickedCode();
+    void pickerIgnoresItsOwnPage();
+    void pictureFileIsInsertedAtTheCaret();
+    void hiddenCaptureRestoresTheWindow_data();
+    void hiddenCaptureRestoresTheWindow();
+    void overlayPutsTheDraggedAreaOnTheClipboard();
+
+private:
+    QStringList FBoxes;
+    QTemporaryDir FDir;
+};
+
+void TestRoomsFace::initTestCase() {
+    // The installed content lives in the build's bin folder.
+    SetPathInfoBinPath(qEnvironmentVariable("VX_BIN_DIR"));
+    QVERIFY(QFileInfo::exists(PathInfo().FaceHtmlFile()));
+    SetMessageBoxHook([this](QWidget*, const QString& Text, const QString&, TMsgIcon) {
+        FBoxes << Text;
+        return true;
+    });
+}
+
+void TestRoomsFace::installedEmoticonsRender() {
+    TWebPane page;
+    page.resize(600, 400);
+    page.show();
+    page.Navigate(LocalImageUrl(PathInfo().FaceHtmlFile()));
+    QVERIFY(WaitLoaded(page));
+    QTRY_COMPARE_WITH_TIMEOUT(Evaluate(page, LoadedFaces).toInt(), 120, 10000);
+    QCOMPARE(Evaluate(page, "document.links.length").toInt(), 120);
+
+    // The markups a message carries, in any case, expand to installed pictures.
+    TWebPane pane;
+    pane.show();
+    QString markups;
+    for (int n = 1; n <= 120; ++n) {
+        const QString code = FaceCode(QStringLiteral("%1.Gif").arg(n, 2, 10, QChar('0')));
+        markups += n % 2 ? code : code.toUpper();
+    }
+    WriteHtmlToWeb(&pane, RenderReceivedContent("<p>" + markups + "</p>"), true, false);
+    QTRY_COMPARE_WITH_TIMEOUT(Evaluate(pane, LoadedFaces).toInt(), 120, 10000);
+}
+
+void TestRoomsFace::pickerInsertsTheClickedCode() {
+    QWidget window;
+    auto* memo = new QTextEdit(&window);
+    memo->setPlainText("ab");
+    auto* button = new QPushButton("发送表情", &window);
+    button->move(300, 400);
+    window.resize(600, 500);
+    window.move(100, 100);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTextCursor caret = memo->textCursor();
+    caret.setPosition(1);
+    memo->setTextCursor(caret);
+
+    QPointer<TfrmFace> face = TfrmFace::ShowFor(button, memo);
+    const QPoint at = button->mapToGlobal(QPoint(0, 0));
+    QCOMPARE(face->geometry().bottomLeft() + QPoint(0, 1), QPoint(at.x() - 50, at.y() - 80));
+    QCOMPARE(face->size(), QSize(465, 245));
+    QVERIFY(WaitLoaded(*face->WebFace));
+    QTRY_COMPARE_WITH_TIMEOUT(Evaluate(*face->WebFace, LoadedFaces).toInt(), 120, 10000);
+    // A real click on the first emoticon's cell.
+    QTest::qWait(200);
+    QWidget* surface = face->WebFace->focusProxy();
+    QVERIFY(surface);
+    QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(16, 16));
+    QTRY_VERIFY_WITH_TIMEOUT(face.isNull(), 10000);
+    QCOMPARE(memo->toPlainText(), "a[face:01.gif]b");
+
+    // A later emoticon through its link.
+    face = TfrmFace::ShowFor(button, memo);
+    QVERIFY(WaitLoaded(*face->WebFace));
+    Evaluate(*face->WebFace, "document.querySelector('a[href=\"120.Gif\"]').click(); 1");
+    QTRY_VERIFY_WITH_TIMEOUT(face.isNull(), 10000);
+    QCOMPARE(memo->toPlainText(), "a[face:01.gif][face:120.gif]b");
+}
+
+void TestRoomsFace::pickerIgnoresItsOwnPage() {
+    QTextEdit memo;
+    QPointer<TfrmFace> face = TfrmFace::ShowFor(nullptr, &memo);
+    QVERIFY(WaitLoaded(*face->WebFace));
+    face->WebFace->Navigate(LocalImageUrl(PathInfo().FaceHtmlFile()));
+    QVERIFY(WaitLoaded(*face->WebFace));
+    QVERIFY(!face.isNull());
+    QCOMPARE(memo.toPlainText(), QString());
+    face->close();
+}
+
+void TestRoomsFace::pictureFileIsInsertedAtTheCaret() {
+    QTextEdit memo;
+    memo.setPlainText("abcd");
+    QTextCursor caret = memo.textCursor();
+    caret.setPosition(1);
+    caret.setPosition(3, QTextCursor::KeepAnchor); // "bc" selected
+    memo.setTextCursor(caret);
+    Qt::WindowStates state;
+    TfrmPictureBar bar(&memo, nullptr, state);
+    const QString file = FDir.filePath("shot.png");
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("picture bytes");
+    f.close();
+    const QString md5 = QString::fromLatin1(
+        QCryptographicHash::hash("picture bytes", QCryptographicHash::Md5).toHex());
+
+    QString chosen = file;
+    bar.ChoosePictureFile = [&](QWidget*) { return chosen; };
+    QTest::mouseClick(bar.BtnOPenImg, Qt::LeftButton);
+    QCOMPARE(memo.toPlainText(), "a[img:" + md5 + "]d");
+    QCOMPARE(bar.ImageList.Count(), 1);
+    QCOMPARE(bar.BuildImageData(UT_RoomImg, 3, QString()),
+             "{\"imagelist\":[{\"filename\":\"" + md5 + ".png\"}]}");
+
+    chosen.clear(); // a cancelled dialog
+    bar.OpenImage();
+    chosen = FDir.filePath("missing.png");
+    FBoxes.clear();
+    bar.OpenImage();
+    QCOMPARE(FBoxes, QStringList{"无法读取图片文件！"});
+    QCOMPARE(bar.ImageList.Count(), 1);
+    QCOMPARE(memo.toPlainText(), "a[img:" + md5 + "]d");
+}
+
+void TestRoomsFace::hiddenCaptureRestoresTheWindow_data() {
+    QTest::addColumn<bool>("hide");
+    QTest::addColumn<int>("result");
+    QTest::newRow("hidden, picked") << true << 1;
+    QTest::newRow("hidden, cancelled") << true << 0;
+    QTest::newRow("shown, picked") << false << 1;
+}
+
+void TestRoomsFace::hiddenCaptureRestoresTheWindow() {
+    QFETCH(bool, hide);
+    QFETCH(int, result);
+    QWidget window;
+    auto* memo = new QTextEdit(&window);
+    Qt::WindowStates remembered;
+    TfrmPictureBar bar(memo, &window, remembered, &window);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    bool minimisedDuringCapture = false;
+    bar.CaptureLibrary = {[&] {
+                              minimisedDuringCapture = window.isMinimized();
+                              return result;
+                          },
+                          [] { return QByteArray("\xff\xd8 jpeg"); }};
+    (hide ? bar.mnHide : bar.mnNoHide)->trigger();
+    QVERIFY((hide ? bar.mnHide : bar.mnNoHide)->isChecked());
+    QCOMPARE(minimisedDuringCapture, hide);
+    QVERIFY(!window.isMinimized());
+    QCOMPARE(bar.ImageList.Count(), result == 1 ? 1 : 0);
+    QCOMPARE(memo->toPlainText().startsWith("[img:"), result == 1);
+}
+
+void TestRoomsFace::overlayPutsTheDraggedAreaOnTheClipboard() {
+    QApplication::clipboard()->setText("before");
+    // The overlay runs its own loop; the drag comes from a timer.
+    QTimer::singleShot(300, [] {
+        QWidget* overlay = TopLevel("CameraSubArea");
+        QVERIFY(overlay);
+        QTest::mousePress(overlay, Qt::LeftButton, {}, QPoint(10, 20));
+        QTest::mouseMove(overlay, QPoint(40, 50));
+        QTest::mouseRelease(overlay, Qt::LeftButton, {}, QPoint(70, 60));
+    });
+    QCOMPARE(CameraSubArea(), 1);
+    QCOMPARE(QApplication::clipboard()->image().size(), QSize(60, 40));
+    QVERIFY(QImage::fromData(ClipboardImageAsJpeg(), "JPG").size() == QSize(60, 40));
+
+    QApplication::clipboard()->setText("kept");
+    QTimer::singleShot(300, [] {
+        QWidget* overlay = TopLevel("CameraSubArea");
+        QVERIFY(overlay);
+        QTest::keyClick(overlay, Qt::Key_Escape);
+    });
+    QCOMPARE(CameraSubArea(), 0);
+    QCOMPARE(QApplication::clipboard()->text(), "kept");
+    QVERIFY(ClipboardImageAsJpeg().isEmpty());
+}
+
+VX_GUI_TEST_MAIN(TestRoomsFace)
+#include "tst_rooms_face.moc"
