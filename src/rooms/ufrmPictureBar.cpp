@@ -44,7 +44,6 @@ TfrmPictureBar::TfrmPictureBar(QWidget* Memo, QWidget* HideWindow, Qt::WindowSta
     BtnCutScreen = new QPushButton(QStringLiteral("屏幕截图"), this);
     BtnCutScreenMenu = new QToolButton(this);
     BtnCutScreenMenu->setText(QStringLiteral("↓"));
-    BtnCutScreenMenu->setAccessibleName(QStringLiteral("截图选项"));
     BtnCutScreenMenu->setPopupMode(QToolButton::InstantPopup);
     PpMenuCutScreen = new QMenu(BtnCutScreenMenu);
     auto* group = new QActionGroup(PpMenuCutScreen);
@@ -57,11 +56,8 @@ TfrmPictureBar::TfrmPictureBar(QWidget* Memo, QWidget* HideWindow, Qt::WindowSta
     }
     mnNoHide->setChecked(true);
     BtnCutScreenMenu->setMenu(PpMenuCutScreen);
-    for (QWidget* w : {static_cast<QWidget*>(BtnMesFace), static_cast<QWidget*>(BtnOPenImg),
-                       static_cast<QWidget*>(BtnCutScreen)}) {
-        w->setAccessibleName(static_cast<QPushButton*>(w)->text());
-        layout->addWidget(w);
-    }
+    for (QPushButton* button : {BtnMesFace, BtnOPenImg, BtnCutScreen})
+        layout->addWidget(button);
     layout->addWidget(BtnCutScreenMenu);
     layout->addStretch();
     connect(BtnMesFace, &QPushButton::clicked, this,

@@ -2,6 +2,7 @@
 // with the login inside its start.
 
 #include "backoffice/fdmMain.h"
+#include "files/ufrmFileShare.h"
 #include "main/ufrmMain.h"
 #include "platform/uSoundPlayer.h"
 #include "platform/uWebPane.h"
@@ -19,6 +20,7 @@ int main(int argc, char* argv[]) {
     // dialog closes before the main window is shown.
     QApplication::setQuitOnLastWindowClosed(false);
     SetSoundPlayer(PlayWaveFile);
+    TfrmMain::SetFileShareFormOpener(OpenFileShareForm);
 
     TdmMain dataModule;
     TfrmHideMainForm hideMainForm;
