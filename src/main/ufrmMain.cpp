@@ -9,6 +9,7 @@
 #include "main/ufrmWebPages.h"
 #include "platform/uMessageBox.h"
 #include "platform/uProcess.h"
+#include "platform/uVideoClient.h"
 #include "platform/uWebPane.h"
 #include "render/uClientFuns.h"
 #include "render/uDataManage.h"
@@ -577,6 +578,7 @@ void TfrmMain::closeEvent(QCloseEvent* Event) {
         QCoreApplication::processEvents();
         hide();
     }
+    KillVideoClient();
     SaveOptions();
     ClearDirectory(PathInfo().CutScreenPath());
     Event->accept();

@@ -8,6 +8,7 @@
 #include "main/ufrmMain.h"
 #include "platform/uMessageBox.h"
 #include "platform/uProcess.h"
+#include "rooms/ufrmInputNotice.h"
 #include "shell/uAppConfig.h"
 #include "shell/uIniFile.h"
 #include "shell/uPathInfo.h"
@@ -133,8 +134,10 @@ void TfrmMain::BuildMenus() {
     QMenu* set = AddMenu(bar, "mnSet", QStringLiteral("设置"));
     QAction* hideLeft = AddInert(set, "mnHideLeft", QStringLiteral("隐藏功能区域"), 0, true);
     connect(hideLeft, &QAction::toggled, FLeftColumn, &QWidget::setHidden);
-    AddItem(set, "mnSendSysNotice", QStringLiteral("发送系统通知"), 0, nullptr);
-    AddItem(set, "mnSendSysAnnounce", QStringLiteral("发送系统公告"), 0, nullptr);
+    AddItem(set, "mnSendSysNotice", QStringLiteral("发送系统通知"), 0,
+            [this] { ShowInputNotice(*FAppClient, 99, this); });
+    AddItem(set, "mnSendSysAnnounce", QStringLiteral("发送系统公告"), 0,
+            [this] { ShowInputNotice(*FAppClient, 3, this); });
     for (const auto& [name, caption] : {std::pair{"mnOpenRoomSound", "开启直播间声音提示"},
                                         {"mnOpenImSound", "开启一对一交流声音提示"},
                                         {"mnOpenMessage", "开启上下线提示"}})
