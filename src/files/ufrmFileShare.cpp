@@ -108,10 +108,13 @@ void TfrmFileShare::BuildControls() {
     EdtKeyWord->setAccessibleName(QStringLiteral("关键字"));
     BtnSearch = new QPushButton(QStringLiteral("搜索"), this);
     BtnRefeash = new QPushButton(QStringLiteral("刷新"), this);
+    for (QPushButton* b : {BtnUp, BtnDown, BtnDelete, BtnEdit, BtnSearch, BtnRefeash})
+        b->setFixedWidth(64);
     for (QPushButton* b : {BtnUp, BtnDown, BtnDelete, BtnEdit})
         top->addWidget(b);
     top->addStretch();
     top->addWidget(new QLabel(QStringLiteral("关键字"), this));
+    top->addSpacing(2);
     top->addWidget(EdtKeyWord);
     top->addWidget(BtnSearch);
     top->addWidget(BtnRefeash);
@@ -122,17 +125,23 @@ void TfrmFileShare::BuildControls() {
                                              QStringLiteral("加密"), QStringLiteral("上传时间"),
                                              QStringLiteral("备注")});
     ListViewFile->setShowGrid(true);
+    ListViewFile->setWordWrap(false);
     ListViewFile->setSelectionBehavior(QAbstractItemView::SelectRows);
     ListViewFile->setSelectionMode(QAbstractItemView::SingleSelection);
     ListViewFile->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ListViewFile->setSortingEnabled(false);
     ListViewFile->verticalHeader()->hide();
+    ListViewFile->verticalHeader()->setDefaultSectionSize(20);
     ListViewFile->setIconSize(QSize(16, 16));
     ListViewFile->setContextMenuPolicy(Qt::CustomContextMenu);
     QHeaderView* header = ListViewFile->horizontalHeader();
     header->setSectionsClickable(false);
     header->setHighlightSections(false);
-    const int widths[ColumnCount] = {200, 80, 50, 130, 203};
+    // The upload time is never cut, whatever the font.
+    const int dateWidth = std::max(
+        130,
+        ListViewFile->fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00 00:00:00")) + 12);
+    const int widths[ColumnCount] = {200, 80, 50, dateWidth, 203};
     for (int c = 0; c < ColumnCount; ++c)
         ListViewFile->setColumnWidth(c, widths[c]);
     header->setSectionResizeMode(ColDate, QHeaderView::Fixed);

@@ -220,6 +220,10 @@ void TestFilesShare::listAnswerAndSelection() {
     QCOMPARE(form->ListViewFile->item(1, TfrmFileShare::ColPwd)->text(), "否");
     QVERIFY(!form->ListViewFile->item(0, 0)->icon().isNull());
     QCOMPARE(form->ListViewFile->columnWidth(TfrmFileShare::ColName), 200);
+    QTest::qWait(100);
+    const QString shot = QStringLiteral(QT_TESTCASE_BUILDDIR) + "/tst_files_share.png";
+    QVERIFY(form->grab().save(shot));
+    qInfo("screenshot: %s", qPrintable(shot));
 
     // Download, delete and edit need a row; while locked nothing but the list is usable.
     for (QPushButton* b : {form->BtnDown, form->BtnDelete, form->BtnEdit})
