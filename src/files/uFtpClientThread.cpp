@@ -1,6 +1,7 @@
 #include "files/uFtpClientThread.h"
 
 #include "files/uTransferNames.h"
+#include "link/uKestAppClient.h"
 #include "shell/uPathInfo.h"
 
 #include <QDebug>
@@ -12,6 +13,17 @@ TFtpClientThread::TFtpClientThread()
 }
 
 TFtpClientThread::~TFtpClientThread() = default;
+
+TFtpClientThread* TFtpClientThread::ForAccount(const TKestAppClient& Client, QObject* Receiver) {
+    auto* worker = new TFtpClientThread;
+    worker->Host = Client.FtpHost;
+    worker->Port = Client.FtpPort;
+    worker->UserName = Client.FtpUser;
+    worker->UserPwd = Client.FtpPwd;
+    worker->RootDir = Client.FtpRootDir;
+    worker->SetRecHandle(Receiver);
+    return worker;
+}
 
 void TFtpClientThread::run() {
     DoUpload();

@@ -12,6 +12,8 @@
 
 #include <memory>
 
+class TKestAppClient;
+
 enum TUploadType { UT_RoomImg, UT_ImImg, UT_ShareFile };
 
 class TFtpClientThread : public TWorkerThread {
@@ -22,6 +24,10 @@ public:
 
     TFtpClientThread();
     ~TFtpClientThread() override;
+
+    // A worker with the FTP account of the login answer that notifies `Receiver`; the starter
+    // sets what is uploaded, then starts it.
+    static TFtpClientThread* ForAccount(const TKestAppClient& Client, QObject* Receiver);
 
     // Set them all, then start().
     QString FileName; // the local file

@@ -362,13 +362,7 @@ void TfrmFileShare::DoAddFileShare(bool IsOk, int ID) {
         return;
     }
     FFileItem.ID = ID;
-    auto* worker = new TFtpClientThread;
-    worker->Host = FClient.FtpHost;
-    worker->Port = FClient.FtpPort;
-    worker->UserName = FClient.FtpUser;
-    worker->UserPwd = FClient.FtpPwd;
-    worker->RootDir = FClient.FtpRootDir;
-    worker->SetRecHandle(this);
+    TFtpClientThread* worker = TFtpClientThread::ForAccount(FClient, this);
     worker->UploadType = UT_ShareFile;
     worker->UserID = FClient.MeInfo.UserId;
     worker->FileName = FFileItem.FileName;

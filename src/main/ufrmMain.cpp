@@ -439,15 +439,9 @@ QString TfrmMain::GetSysNotice(int Atype) const {
 
 void TfrmMain::CreateSendImgThread(TUploadType AUploadType, int ARoomID, const QString& AUserID,
                                    const QString& ASaveName, const QString& AFileName) {
-    auto* worker = new TFtpClientThread;
-    worker->Host = FAppClient->FtpHost;
-    worker->Port = FAppClient->FtpPort;
-    worker->UserName = FAppClient->FtpUser;
-    worker->UserPwd = FAppClient->FtpPwd;
-    worker->RootDir = FAppClient->FtpRootDir;
+    TFtpClientThread* worker = TFtpClientThread::ForAccount(*FAppClient, this);
     worker->SaveName = ASaveName;
     worker->FileName = AFileName;
-    worker->SetRecHandle(this);
     worker->UploadType = AUploadType;
     worker->RoomID = ARoomID;
     worker->UserID = AUserID;

@@ -14,27 +14,15 @@
 #include "shell/uIniFile.h"
 #include "shell/uPathInfo.h"
 #include "support/GuiTestMain.h"
+#include "support/PaneScript.h"
 
 #include <QImage>
 #include <QJsonArray>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTextEdit>
-#include <QWebEngineScript>
 
 namespace {
-
-QVariant Evaluate(TWebPane& Pane, const QString& Script) {
-    QVariant result;
-    bool done = false;
-    Pane.page()->runJavaScript(Script, QWebEngineScript::ApplicationWorld, [&](const QVariant& v) {
-        result = v;
-        done = true;
-    });
-    if (!QTest::qWaitFor([&] { return done; }, 10000))
-        qWarning() << "no answer from the pane";
-    return result;
-}
 
 // Logs `Client` in and enters the demo expert's room.
 bool JoinRoom(TKestAppClient& Client, const QString& UserID, int Port) {
@@ -140,7 +128,8 @@ void TestFilesPicturesE2e::roomPictureReachesTheReceiver() {
     pane.AppendHtml("<img id=\"warm\" src=\"" + LocalImageUrl(PathInfo().WaitImgFile()) + "\">");
     QVERIFY(QTest::qWaitFor(
         [&] {
-            return Evaluate(pane, "document.getElementById('warm').naturalWidth").toInt() == 16;
+            return EvaluateInPane(pane, "document.getElementById('warm').naturalWidth").toInt() ==
+                   16;
         },
         20000));
     QString pictureId, pictureName;
@@ -188,17 +177,17 @@ void TestFilesPicturesE2e::roomPictureReachesTheReceiver() {
     // First the waiting picture...
     QVERIFY(QTest::qWaitFor([&] { return !pictureId.isEmpty(); }, 10000));
     const QString img = "document.getElementById('" + pictureId + "')";
-    QVERIFY(QTest::qWaitFor([&] { return Evaluate(pane, img + ".naturalWidth").toInt() == 16; },
-                            10000));
+    QVERIFY(QTest::qWaitFor(
+        [&] { return EvaluateInPane(pane, img + ".naturalWidth").toInt() == 16; }, 10000));
     QCOMPARE(swapped, 0);
     // ...then, once the upload is announced, the uploaded one from the web root.
     QVERIFY(QTest::qWaitFor([&] { return swapped == 1; }, 30000));
     QCOMPARE(FFtp->Read("images/" + pictureName).isEmpty(), false);
-    QCOMPARE(Evaluate(pane, img + ".getAttribute('src')").toString(),
+    QCOMPARE(EvaluateInPane(pane, img + ".getAttribute('src')").toString(),
              receiver.ImageWebRoot + pictureName);
     QVERIFY(receiver.ImageWebRoot.startsWith("http://127.0.0.1:"));
-    QVERIFY(QTest::qWaitFor([&] { return Evaluate(pane, img + ".naturalWidth").toInt() == 40; },
-                            10000));
+    QVERIFY(QTest::qWaitFor(
+        [&] { return EvaluateInPane(pane, img + ".naturalWidth").toInt() == 40; }, 10000));
     main.AppClient().DisConnect();
     receiver.DisConnect();
 }

@@ -10,6 +10,7 @@
 #include "rooms/ufrmPictureBar.h"
 #include "shell/uPathInfo.h"
 #include "support/GuiTestMain.h"
+#include "support/PaneScript.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -18,23 +19,8 @@
 #include <QTemporaryDir>
 #include <QTextEdit>
 #include <QTimer>
-#include <QWebEngineScript>
 
 namespace {
-
-// Runs `Script` in the pane's own world and returns its value.
-QVariant Evaluate(TWebPane& Pane, const QString& Script) {
-    QVariant result;
-    bool done = false;
-    Pane.page()->runJavaScript(Script, QWebEngineScript::ApplicationWorld, [&](const QVariant& v) {
-        result = v;
-        done = true;
-    });
-    QDeadlineTimer deadline(10000);
-    while (!done && !deadline.hasExpired())
-        QTest::qWait(10);
-    return result;
-}
 
 bool WaitLoaded(TWebPane& Pane) {
     QSignalSpy loaded(&Pane, &TWebPane::PageLoaded);
@@ -88,8 +74,8 @@ void TestRoomsFace::installedEmoticonsRender() {
     page.show();
     page.Navigate(LocalImageUrl(PathInfo().FaceHtmlFile()));
     QVERIFY(WaitLoaded(page));
-    QTRY_COMPARE_WITH_TIMEOUT(Evaluate(page, LoadedFaces).toInt(), 120, 10000);
-    QCOMPARE(Evaluate(page, "document.links.length").toInt(), 120);
+    QTRY_COMPARE_WITH_TIMEOUT(EvaluateInPane(page, LoadedFaces).toInt(), 120, 10000);
+    QCOMPARE(EvaluateInPane(page, "document.links.length").toInt(), 120);
 
     // The markups a message carries, in any case, expand to installed pictures.
     TWebPane pane;
@@ -100,7 +86,7 @@ void TestRoomsFace::installedEmoticonsRender() {
         markups += n % 2 ? code : code.toUpper();
     }
     WriteHtmlToWeb(&pane, RenderReceivedContent("<p>" + markups + "</p>"), true, false);
-    QTRY_COMPARE_WITH_TIMEOUT(Evaluate(pane, LoadedFaces).toInt(), 120, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(EvaluateInPane(pane, LoadedFaces).toInt(), 120, 10000);
 }
 
 void TestRoomsFace::pickerInsertsTheClickedCode() {
@@ -122,7 +108,7 @@ void TestRoomsFace::pickerInsertsTheClickedCode() {
     QCOMPARE(face->geometry().bottomLeft() + QPoint(0, 1), QPoint(at.x() - 50, at.y() - 80));
     QCOMPARE(face->size(), QSize(465, 245));
     QVERIFY(WaitLoaded(*face->WebFace));
-    QTRY_COMPARE_WITH_TIMEOUT(Evaluate(*face->WebFace, LoadedFaces).toInt(), 120, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(EvaluateInPane(*face->WebFace, LoadedFaces).toInt(), 120, 10000);
     // A real click on the first emoticon's cell.
     QTest::qWait(200);
     QWidget* surface = face->WebFace->focusProxy();
@@ -134,7 +120,7 @@ void TestRoomsFace::pickerInsertsTheClickedCode() {
     // A later emoticon through its link.
     face = TfrmFace::ShowFor(button, memo);
     QVERIFY(WaitLoaded(*face->WebFace));
-    Evaluate(*face->WebFace, "document.querySelector('a[href=\"120.Gif\"]').click(); 1");
+    EvaluateInPane(*face->WebFace, "document.querySelector('a[href=\"120.Gif\"]').click(); 1");
     QTRY_VERIFY_WITH_TIMEOUT(face.isNull(), 10000);
     QCOMPARE(memo->toPlainText(), "a[face:01.gif][face:120.gif]b");
 }
