@@ -9,12 +9,11 @@
 #include "files/uCurlClient.h"
 #include "files/uTransferProgress.h"
 #include "files/uWorkerNotice.h"
+#include "link/DataUnit.h"
 
 #include <memory>
 
 class TKestAppClient;
-
-enum TUploadType { UT_RoomImg, UT_ImImg, UT_ShareFile };
 
 class TFtpClientThread : public TWorkerThread {
     Q_OBJECT

@@ -180,11 +180,14 @@ void TWebPane::SetBackgroundColor(const QString& Color) {
 
 namespace {
 
-QString ElementSrcScript(const QString& Id, const QString& Src, const char* Then) {
+// Sets an attribute of the first element named `Id`, then runs `Then` when there is one.
+QString ElementScript(const QString& Id, const QString& Name, const QString& Value,
+                      const char* Then) {
     return QLatin1String("var i=") + JsString(Id) +
            QLatin1String(";var e=document.getElementById(i)||document.getElementsByName(i)[0];"
-                         "if(e){e.setAttribute('src',") +
-           JsString(Src) + QLatin1String(");") + QLatin1String(Then) + QLatin1String("}");
+                         "if(e){e.setAttribute(") +
+           JsString(Name) + QLatin1Char(',') + JsString(Value) + QLatin1String(");") +
+           QLatin1String(Then) + QLatin1String("}");
 }
 
 const char* const ScrollToBottomScript = "window.scrollTo(0,document.documentElement.scrollHeight)";
@@ -192,11 +195,15 @@ const char* const ScrollToBottomScript = "window.scrollTo(0,document.documentEle
 } // namespace
 
 void TWebPane::SetElementSrc(const QString& Id, const QString& Src) {
-    Run(ElementSrcScript(Id, Src, ""));
+    SetElementAttribute(Id, QStringLiteral("src"), Src);
+}
+
+void TWebPane::SetElementAttribute(const QString& Id, const QString& Name, const QString& Value) {
+    Run(ElementScript(Id, Name, Value, ""));
 }
 
 void TWebPane::ShowLoadedImage(const QString& Id, const QString& Src) {
-    Run(ElementSrcScript(Id, Src, ScrollToBottomScript));
+    Run(ElementScript(Id, QStringLiteral("src"), Src, ScrollToBottomScript));
 }
 
 void TWebPane::ScrollToBottom() {

@@ -28,11 +28,42 @@ QString AskPictureFile(QWidget* Parent) {
 
 } // namespace
 
+TCaptureLibrary PlatformCaptureLibrary() {
+    return {CameraSubArea, ClipboardImageAsJpeg};
+}
+
+void CaptureIntoMessage(QWidget* HideWindow, bool Hide, Qt::WindowStates& NowWindowState,
+                        const TCaptureLibrary& Library,
+                        const std::function<void(const TImageItem& ImageItem)>& Insert) {
+    const QPointer<QWidget> window = HideWindow;
+    const bool hide = Hide && window;
+    if (window)
+        NowWindowState = window->windowState();
+    if (hide) {
+        window->showMinimized();
+        QEventLoop pause;
+        QTimer::singleShot(HidePauseMs, &pause, &QEventLoop::quit);
+        pause.exec();
+    }
+    CaptureScreenArea(
+        hide,
+        [&](const std::optional<TImageItem>& ImageItem, bool HideMain) {
+            if (ImageItem && Insert)
+                Insert(*ImageItem);
+            if (HideMain && window) {
+                window->setWindowState(NowWindowState);
+                window->show();
+                window->repaint();
+            }
+        },
+        Library);
+}
+
 TfrmPictureBar::TfrmPictureBar(QWidget* Memo, QWidget* HideWindow, Qt::WindowStates& NowWindowState,
                                QWidget* Parent)
     : QWidget(Parent)
     , ChoosePictureFile(AskPictureFile)
-    , CaptureLibrary{CameraSubArea, ClipboardImageAsJpeg}
+    , CaptureLibrary(PlatformCaptureLibrary())
     , FMemo(Memo)
     , FHideWindow(HideWindow)
     , FNowWindowState(NowWindowState) {
@@ -98,29 +129,6 @@ void TfrmPictureBar::OpenImage() {
 }
 
 void TfrmPictureBar::CutScreen() {
-    const bool hide = mnHide->isChecked() && FHideWindow;
-    if (FHideWindow)
-        FNowWindowState = FHideWindow->windowState();
-    if (hide) {
-        FHideWindow->showMinimized();
-        QEventLoop pause;
-        QTimer::singleShot(HidePauseMs, &pause, &QEventLoop::quit);
-        pause.exec();
-    }
-    CaptureScreenArea(
-        hide,
-        [this](const std::optional<TImageItem>& ImageItem, bool HideMain) {
-            CaptureDone(ImageItem, HideMain);
-        },
-        CaptureLibrary);
-}
-
-void TfrmPictureBar::CaptureDone(const std::optional<TImageItem>& ImageItem, bool HideMain) {
-    if (ImageItem)
-        InsertImage(*ImageItem);
-    if (HideMain && FHideWindow) {
-        FHideWindow->setWindowState(FNowWindowState);
-        FHideWindow->show();
-        FHideWindow->repaint();
-    }
+    CaptureIntoMessage(FHideWindow, mnHide->isChecked(), FNowWindowState, CaptureLibrary,
+                       [this](const TImageItem& ImageItem) { InsertImage(ImageItem); });
 }

@@ -19,6 +19,15 @@ class QMenu;
 class QToolButton;
 class QPushButton;
 
+// A screen capture for a message box: remembers the state of `HideWindow` in `NowWindowState`;
+// with `Hide` minimises it for the capture and restores it afterwards, whether a picture was
+// taken or not. `Insert` gets the picture.
+void CaptureIntoMessage(QWidget* HideWindow, bool Hide, Qt::WindowStates& NowWindowState,
+                        const TCaptureLibrary& Library,
+                        const std::function<void(const TImageItem& ImageItem)>& Insert);
+// The capture library of the platform.
+TCaptureLibrary PlatformCaptureLibrary();
+
 class TfrmPictureBar : public QWidget {
     Q_OBJECT
 public:
@@ -51,8 +60,6 @@ public:
     TCaptureLibrary CaptureLibrary;
 
 private:
-    void CaptureDone(const std::optional<TImageItem>& ImageItem, bool HideMain);
-
     QPointer<QWidget> FMemo;
     QPointer<QWidget> FHideWindow;
     Qt::WindowStates& FNowWindowState;

@@ -260,13 +260,12 @@ void TestFilesShare::searchKeepsTheLastList() {
     form->EdtKeyWord->setText(" r ");
     QTest::keyClick(form->EdtKeyWord, Qt::Key_Return);
     QCOMPARE(form->ListViewFile->rowCount(), 2);
-    form->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(form.get()));
     form->BtnSearch->setFocus();
     form->EdtKeyWord->setText("  ");
     QTest::mouseClick(form->BtnSearch, Qt::LeftButton);
     QCOMPARE(form->ListViewFile->rowCount(), 2);
-    QVERIFY(form->EdtKeyWord->hasFocus());
+    // Asked for the focus (the window need not be active under a bare X server).
+    QCOMPARE(form->focusWidget(), form->EdtKeyWord);
     QCOMPARE(FServer.Unread(), 0);
 }
 
