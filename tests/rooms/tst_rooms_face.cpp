@@ -1,6 +1,8 @@
 // Emoticons and pictures on real widgets and panes: the installed emoticons render, the picker
 // inserts codes, the picture tools fill the message box, and the capture layer's overlay.
 
+#include "main/ufrmMain.h"
+#include "main/ufrmTalk.h"
 #include "platform/uCameraSubArea.h"
 #include "platform/uMessageBox.h"
 #include "platform/uWebPane.h"
@@ -15,10 +17,13 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QImage>
+#include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTextEdit>
 #include <QTimer>
+#include <QToolButton>
 
 namespace {
 
@@ -52,6 +57,7 @@ private slots:
     void hiddenCaptureRestoresTheWindow_data();
     void hiddenCaptureRestoresTheWindow();
     void overlayPutsTheDraggedAreaOnTheClipboard();
+    void talkWindowUsesThePictureTools();
 
 private:
     QStringList FBoxes;
@@ -59,8 +65,11 @@ private:
 };
 
 void TestRoomsFace::initTestCase() {
-    // The installed content lives in the build's bin folder.
-    SetPathInfoBinPath(qEnvironmentVariable("VX_BIN_DIR"));
+    // A bin folder of its own with the installed emoticons of the build.
+    SetPathInfoBinPath(FDir.path());
+    const QDir installed(qEnvironmentVariable("VX_BIN_DIR") + "/images/face");
+    for (const QString& name : installed.entryList(QDir::Files))
+        QVERIFY(QFile::copy(installed.filePath(name), PathInfo().FacePath() + name));
     QVERIFY(QFileInfo::exists(PathInfo().FaceHtmlFile()));
     SetMessageBoxHook([this](QWidget*, const QString& Text, const QString&, TMsgIcon) {
         FBoxes << Text;
@@ -225,6 +234,35 @@ void TestRoomsFace::overlayPutsTheDraggedAreaOnTheClipboard() {
     QCOMPARE(CameraSubArea(), 0);
     QCOMPARE(QApplication::clipboard()->text(), "kept");
     QVERIFY(ClipboardImageAsJpeg().isEmpty());
+}
+
+void TestRoomsFace::talkWindowUsesThePictureTools() {
+    TfrmMain main;
+    main.Terminate = [] {};
+    auto* talk = new TfrmTalk(main);
+    talk->show();
+    QVERIFY(QTest::qWaitForWindowExposed(talk));
+
+    QVERIFY(talk->BtnFace->isEnabled());
+    QTest::mouseClick(talk->BtnFace, Qt::LeftButton);
+    QPointer<TfrmFace> face = qobject_cast<TfrmFace*>(TopLevel("frmFace"));
+    QVERIFY(face);
+    QCOMPARE(face->MemoInput.data(), talk->MmoMes);
+    face->close();
+    QTRY_VERIFY(face.isNull());
+
+    bool minimised = false;
+    talk->CaptureLibrary = {[&] {
+                                minimised = talk->isMinimized();
+                                return 1;
+                            },
+                            [] { return QByteArray("\xff\xd8 captured"); }};
+    talk->BtnCapture->menu()->actions().last()->trigger(); // "隐藏当前窗口"
+    QVERIFY(minimised);
+    QVERIFY(!talk->isMinimized());
+    QCOMPARE(talk->ImageList().size(), 1);
+    QCOMPARE(talk->MmoMes->toPlainText(), "[img:" + talk->ImageList().first().Md5 + "]");
+    talk->close();
 }
 
 VX_GUI_TEST_MAIN(TestRoomsFace)
