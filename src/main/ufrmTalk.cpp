@@ -17,7 +17,6 @@
 
 #include <QActionGroup>
 #include <QCloseEvent>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -297,10 +296,7 @@ void TfrmTalk::BtnFontClick() {
 }
 
 void TfrmTalk::ChoosePicture() {
-    const QString file = QFileDialog::getOpenFileName(
-        this, QStringLiteral("选择图片"), QString(),
-        QStringLiteral("图片文件 (*.png *.gif *.jpg *.jpeg *.bmp *.tif *.tiff *.ico *.emf *.wmf "
-                       "*.PNG *.GIF *.JPG *.JPEG *.BMP *.TIF *.TIFF *.ICO *.EMF *.WMF)"));
+    const QString file = AskPictureFile(this);
     if (!file.isEmpty() && !InsertPicture(file))
         ShowMessageBox(this, QStringLiteral("无法读取图片文件：") + file, QStringLiteral("提示"),
                        TMsgIcon::Error);

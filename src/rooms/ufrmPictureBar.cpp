@@ -20,13 +20,15 @@ namespace {
 
 constexpr int HidePauseMs = 100;
 
+} // namespace
+
 QString AskPictureFile(QWidget* Parent) {
+    // Both cases: the file system may tell them apart.
     return QFileDialog::getOpenFileName(
         Parent, QStringLiteral("选择图片"), QString(),
-        QStringLiteral("图片文件 (*.png *.gif *.jpg *.jpeg *.bmp *.tif *.tiff *.ico *.emf *.wmf)"));
+        QStringLiteral("图片文件 (*.png *.gif *.jpg *.jpeg *.bmp *.tif *.tiff *.ico *.emf *.wmf "
+                       "*.PNG *.GIF *.JPG *.JPEG *.BMP *.TIF *.TIFF *.ICO *.EMF *.WMF)"));
 }
-
-} // namespace
 
 TCaptureLibrary PlatformCaptureLibrary() {
     return {CameraSubArea, ClipboardImageAsJpeg};

@@ -25,6 +25,8 @@ class QPushButton;
 void CaptureIntoMessage(QWidget* HideWindow, bool Hide, Qt::WindowStates& NowWindowState,
                         const TCaptureLibrary& Library,
                         const std::function<void(const TImageItem& ImageItem)>& Insert);
+// The open-picture dialog (PNG, GIF, JPEG, BMP, TIFF, ICO, EMF, WMF); empty when cancelled.
+QString AskPictureFile(QWidget* Parent);
 // The capture library of the platform.
 TCaptureLibrary PlatformCaptureLibrary();
 
