@@ -35,6 +35,7 @@ class TDataManage;
 class TMeInfo;
 class TMessageItem;
 class TWebPane;
+class TfrmChatMain;
 
 class TfrmMain : public QMainWindow {
     Q_OBJECT
@@ -42,6 +43,8 @@ public:
     static constexpr int StatusPanelCount = 6;
     // The first tab, opened at start-up; it never closes.
     inline static const QString FirstTabCaption = QStringLiteral("服务指南");
+    // The tab of the room list.
+    inline static const QString RoomListCaption = QStringLiteral("专家直播间");
 
     // Builds the window, the application client and the event wiring; the login runs in
     // RunLogin, so the window can be built without a dialog.
@@ -82,6 +85,10 @@ public:
     // The font of outgoing private messages, kept with the options.
     const TFont& IMMessageFont() const;
     void SetIMMessageFont(const TFont& Font);
+
+    // A new trade model window for a received machine-readable instruction (comma-separated
+    // name=value pairs) from the room captioned ACmdFrom, filled and computed.
+    void ShowCmdStr(const QString& ACmdStr, const QString& ACmdFrom);
 
     // A random tip of the dictionary as HTML; empty when there is none.
     QString GetSysNotice(int Atype) const;
@@ -124,6 +131,9 @@ public:
     // Menu items and tool-bar buttons by object name ("mnSendSysNotice", "tbIntro", ...).
     QAction* Action(const QString& Name) const;
     QMenu* Menu(const QString& Name) const;
+
+    // The room list of the "专家直播间" tab while it is open.
+    TfrmChatMain* ChatMain() const;
 
     int TryConnectTimes() const { return FReconnect.TryConnectTimes(); }
     int TryNoticeTimes() const { return FTryNoticeTimes; }
@@ -194,6 +204,7 @@ private:
     void tmrTryConnectTimer();
     void tmrHourTimer();
     void ShowTabWindow(const QString& Caption);
+    QWidget* CreateChatMain();
     void UpdateTabCloseButtons();
 
     std::unique_ptr<TDataManage> FDataManage;
@@ -207,6 +218,8 @@ private:
     QLabel* FStatusPanels[StatusPanelCount] = {};
     QWidget* FLeftColumn = nullptr;
     bool FClosing = false;
+    bool FPlaced = false;
+    QPointer<TfrmChatMain> FChatMain;
 };
 
 // The main window while it exists.

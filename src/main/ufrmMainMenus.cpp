@@ -10,8 +10,7 @@
 #include "platform/uProcess.h"
 #include "rooms/ufrmInputNotice.h"
 #include "shell/uAppConfig.h"
-#include "shell/uIniFile.h"
-#include "shell/uPathInfo.h"
+#include "tools/fVornexTrade.h"
 
 #include <QMenuBar>
 #include <QToolBar>
@@ -20,15 +19,6 @@ namespace {
 
 int TagOf(const QAction* Action) {
     return Action->property("Tag").toInt();
-}
-
-// An external program named in [Site] of VXOption.ini, run from the bin folder by default.
-void RunSiteProgram(const char* Key, const QString& Default) {
-    const QString program =
-        TIniFile(PathInfo().ConfigFile())
-            .ReadString(QStringLiteral("Site"), QString::fromLatin1(Key), Default)
-            .trimmed();
-    StartProgram(TAppConfig::ProgramPath(program.isEmpty() ? Default : program), {});
 }
 
 void ApplyMenuRule(QAction* Item, const std::optional<bool>& Visible) {
@@ -100,6 +90,7 @@ void TfrmMain::BuildMenus() {
 
     QMenu* expert = AddMenu(bar, "mnExpertService", QStringLiteral("专家服务"));
     AddItem(expert, "mnExpertWeb", QStringLiteral("专家档案"), 2, tab(QStringLiteral("专家档案")));
+    // Disabled until the room list exists to fill its tab.
     AddItem(expert, "mnChatRoom", QStringLiteral("专家直播间"), 8,
             tab(QStringLiteral("专家直播间")));
     AddItem(expert, "mnWriterInfo", QStringLiteral("实战经验宝藏"), 10,
@@ -111,9 +102,12 @@ void TfrmMain::BuildMenus() {
     AddItem(assist, "mnKnowledge", QStringLiteral("知识百科"), 5, tab(QStringLiteral("知识百科")));
     AddItem(
         assist, "mnCalc", QStringLiteral("计算器"), 0,
-        [] { RunSiteProgram("Calculator", QStringLiteral("calc.exe")); }, QKeySequence(Qt::Key_F8));
+        [this] { StartProgramOrTell(this, QStringLiteral("计算器"), TAppConfig().Calculator, {}); },
+        QKeySequence(Qt::Key_F8));
     AddItem(assist, "mnTradeCalc", QStringLiteral("计算工具"), 0, tab(QStringLiteral("计算工具")));
-    AddItem(assist, "mnTrade", QStringLiteral("交易模型"), 7, nullptr, QKeySequence(Qt::Key_F9));
+    AddItem(
+        assist, "mnTrade", QStringLiteral("交易模型"), 7,
+        [this] { ShowTradeForm(FAppClient->MeInfo.EnumModule); }, QKeySequence(Qt::Key_F9));
     for (const auto& [name, caption, tag] : {std::tuple{"mnLinkOrder", "关联下单", 80},
                                              {"mnOrder", "下单", 81},
                                              {"mnSms", "短信发送", 88}})
@@ -121,7 +115,7 @@ void TfrmMain::BuildMenus() {
 
     QMenu* crm = AddMenu(bar, "mnCrm", QStringLiteral("CRM平台"), 20);
     AddItem(crm, "mnCustomer", QStringLiteral("客户管理"), 21, nullptr);
-    AddInert(crm, "mnIB", QStringLiteral("IB管理"), 22, false);
+    AddItem(crm, "mnIB", QStringLiteral("IB管理"), 22, nullptr);
     AddItem(crm, "mnExpertManage", QStringLiteral("专家管理"), 23, nullptr);
     AddItem(crm, "mnTWriter", QStringLiteral("服务管理"), 25, tab(QStringLiteral("服务管理")));
     AddItem(crm, "mnNavi", QStringLiteral("导航管理"), 26, tab(QStringLiteral("导航管理")));
@@ -148,12 +142,15 @@ void TfrmMain::BuildMenus() {
             [this](bool checked) { FAppClient->SetNoDisturb(checked); });
     AddItem(set, "mnMyShareFile", QStringLiteral("管理我的共享文件"), 89,
             [this] { ShowFileShareForm(FAppClient->MeInfo.UserId); });
-    AddItem(set, "mnMicTest", QStringLiteral("耳麦测试"), 0,
-            [] { RunSiteProgram("MicroPhone", QStringLiteral("MicroPhone.exe")); });
+    AddItem(set, "mnMicTest", QStringLiteral("耳麦测试"), 0, [this] {
+        StartProgramOrTell(this, QStringLiteral("耳麦测试程序"), TAppConfig().MicroPhone, {});
+    });
 
     QAction* update = bar->addAction(QStringLiteral("升级"));
     update->setObjectName(QStringLiteral("mnUpdate"));
-    connect(update, &QAction::triggered, this, [] { StartProgram(TAppConfig().Updater, {}); });
+    connect(update, &QAction::triggered, this, [this] {
+        StartProgramOrTell(this, QStringLiteral("升级程序"), TAppConfig().Updater, {});
+    });
 
     QMenu* help = AddMenu(bar, "mnHelp", QStringLiteral("帮助"));
     AddItem(help, "mnAbout", QStringLiteral("关于"), 0, [this] { ShowAbout(this); });
@@ -184,8 +181,13 @@ void TfrmMain::BuildToolBar() {
     QAction* trade = ToolBar->addAction(QStringLiteral(" 交易模型"));
     trade->setObjectName(QStringLiteral("tbTrade"));
     trade->setProperty("Tag", 7);
-    trade->setEnabled(false);
     trade->setVisible(false);
+    connect(trade, &QAction::triggered, this,
+            [this] { ShowTradeForm(FAppClient->MeInfo.EnumModule); });
+}
+
+void TfrmMain::ShowCmdStr(const QString& ACmdStr, const QString& ACmdFrom) {
+    ShowTradeForCmd(ACmdStr, ACmdFrom, FAppClient->MeInfo.EnumModule);
 }
 
 QAction* TfrmMain::Action(const QString& Name) const {

@@ -27,6 +27,11 @@ public:
         SetElementSrc(Id, Src);
         ScrollToBottom();
     }
+    // Removes the oldest elements of class `BlockClass` until `Keep` remain and, once something
+    // was removed, puts `NoteHtml` at the top of the body (once). Panes that keep everything
+    // may leave it out.
+    virtual void DropOldBlocks(const QString& /*BlockClass*/, int /*Keep*/,
+                               const QString& /*NoteHtml*/) {}
     // Free text naming the pane's role ("webzhilin" for the instruction pane).
     virtual QString HintText() const = 0;
 };
