@@ -11,7 +11,7 @@
 #include "render/ufrmViewHistory.h"
 #include "rooms/uImageList.h"
 #include "rooms/ufrmFace.h"
-#include "rooms/ufrmPictureBar.h"
+#include "rooms/ufrmRoomPictures.h"
 #include "shell/uAppConfig.h"
 #include "shell/uPathInfo.h"
 

@@ -13,6 +13,7 @@
 #include "platform/uWebPane.h"
 #include "render/uClientFuns.h"
 #include "rooms/ufrmHintNotice.h"
+#include "rooms/ufrmRoomPictures.h"
 #include "shell/uAppConfig.h"
 #include "shell/uPathInfo.h"
 #include "shell/ufrmHideMainForm.h"
@@ -64,6 +65,7 @@ int main(int argc, char* argv[]) {
     QApplication::setQuitOnLastWindowClosed(false);
     SetSoundPlayer(PlayWaveFile);
     TfrmMain::SetFileShareFormOpener(OpenFileShareForm);
+    RegisterRoomPictureFeatures();
     SetSysNoticeReader(
         [](int PType) { return TDictData(PathInfo().DictFile()).SysNotices(PType); });
 

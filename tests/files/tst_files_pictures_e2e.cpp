@@ -1,58 +1,67 @@
-// End to end: a picture inserted into a room message goes up by FTP from the sender's main window,
-// the receiver's pane shows the waiting picture, and once the server relays the upload's end the
-// pane shows the picture from the chat server's HTTP publishing. Real vornex-chatd, pyftpdlib.
+// End to end: an expert inserts a picture into a room message in the desktop program's room
+// window; the picture goes up by FTP from the main window, the customer's room pane shows the
+// waiting picture, and once the server relays the upload's end, the picture from the chat
+// server's HTTP publishing. Real vornex-chatd, pyftpdlib and room windows on both sides.
 
 #include "FtpTestServer.h"
 #include "link/uKestAppClient.h"
 #include "main/ufrmMain.h"
 #include "platform/uMessageBox.h"
+#include "platform/uProcess.h"
 #include "platform/uWebPane.h"
-#include "render/uClientFuns.h"
+#include "render/uDataManage.h"
 #include "render/uLocalImageUrl.h"
-#include "rooms/uImageList.h"
-#include "rooms/ufrmPictureBar.h"
+#include "rooms/ufrmChat.h"
+#include "rooms/ufrmChatMain.h"
+#include "rooms/ufrmRoomPictures.h"
 #include "shell/uIniFile.h"
 #include "shell/uPathInfo.h"
+#include "shell/ufrmLogin.h"
 #include "support/GuiTestMain.h"
 #include "support/PaneScript.h"
 
+#include <QAction>
 #include <QImage>
-#include <QJsonArray>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QRegularExpression>
-#include <QTextEdit>
+#include <QTableView>
+#include <QTimer>
 
 namespace {
 
-// Logs `Client` in and enters the demo expert's room.
-bool JoinRoom(TKestAppClient& Client, const QString& UserID, int Port) {
-    Client.SetHostOverride(QStringLiteral("127.0.0.1"));
-    Client.SetPortOverride(Port);
-    Client.MeInfo.UserId = UserID;
-    Client.MeInfo.UserPwd = QStringLiteral("demo-pw");
-    bool entered = false;
-    auto previousLogin = Client.OnLogin;
-    Client.OnLogin = [&, previousLogin](QObject* Sender, int errorid) {
-        if (previousLogin)
-            previousLogin(Sender, errorid);
-        if (errorid == 0)
-            Client.Connect();
-    };
-    Client.OnConnect = [&](QObject*, bool IsOk) {
-        if (IsOk)
-            Client.EnterRoom(QStringLiteral("01"), 1, QStringLiteral("zj01"), QString());
-    };
-    Client.OnEnterRoom = [&](QObject*, std::unique_ptr<TMeInfo> User, const TRoomItem&, bool IsOk,
-                             const QString&) {
-        if (IsOk && User && User->UserId.compare(UserID, Qt::CaseInsensitive) == 0)
-            entered = true;
-    };
-    Client.Login();
-    const bool ok = QTest::qWaitFor([&] { return entered; }, 20000);
-    Client.OnLogin = previousLogin;
-    Client.OnConnect = nullptr;
-    Client.OnEnterRoom = nullptr;
-    return ok;
+const QString Password = QStringLiteral("demo-pw");
+const QString RoomName = QStringLiteral("【实盘指导】王专家的互动区");
+
+int RowOf(TfrmChatMain& List, const QString& Name) {
+    QAbstractItemModel* model = List.ListViewChatList->model();
+    for (int i = 0; i < model->rowCount(); ++i)
+        if (model->index(i, 2).data().toString() == Name)
+            return i;
+    return -1;
+}
+
+// Enters the room by a double-click on its row, as a user does; returns the room window.
+TfrmChat* Enter(TfrmChatMain& List, const QString& Name) {
+    if (!QTest::qWaitFor([&] { return RowOf(List, Name) >= 0; }, 10000))
+        return nullptr;
+    QTableView* view = List.ListViewChatList;
+    const QModelIndex row = view->model()->index(RowOf(List, Name), 2);
+    const int roomId = view->model()->index(row.row(), 0).data().toInt();
+    const QRect cell = view->visualRect(row);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, cell.center());
+    TfrmChat* room = nullptr;
+    (void)QTest::qWaitFor(
+        [&] {
+            room = List.FindRoomForm(roomId);
+            return room && !room->PlWait->isVisible();
+        },
+        10000);
+    return room;
 }
 
 } // namespace
@@ -69,45 +78,48 @@ private:
     QTemporaryDir FBin;
     std::unique_ptr<TFtpTestServer> FFtp;
     QProcess FChatd;
-    int FChatPort = 0;
+    QStringList FBoxes;
 };
 
 void TestFilesPicturesE2e::initTestCase() {
     SetPathInfoBinPath(FBin.path());
-    QVERIFY(QDir().mkpath(PathInfo().ImagesPath()));
     QVERIFY(QFile::copy(qEnvironmentVariable("VX_BIN_DIR") + "/images/WaitImg.gif",
-                        PathInfo().WaitImgFile()));
-    SetMessageBoxHook([](QWidget*, const QString& Text, const QString&, TMsgIcon) {
-        qWarning() << "message box:" << Text;
+                        PathInfo().ImagesPath() + "WaitImg.gif"));
+    SetMessageBoxHook([this](QWidget*, const QString& Text, const QString&, TMsgIcon) {
+        FBoxes << Text;
         return true;
     });
+    SetHaltHook([](int) {});
+    RegisterRoomPictureFeatures();
     FFtp = std::make_unique<TFtpTestServer>();
     QVERIFY(FFtp->Port() > 0);
     QVERIFY(QDir(FFtp->Root()).mkdir("images"));
 
-    TIniFile ini(FBin.filePath("chatd.ini"));
-    ini.WriteString("Service", "FtpHost", "127.0.0.1");
-    ini.WriteInteger("Service", "FtpPort", FFtp->Port());
-    ini.WriteString("Service", "FtpUser", QString::fromLatin1(TFtpTestServer::User));
-    ini.WriteString("Service", "FtpPassword", QString::fromLatin1(TFtpTestServer::Password));
-    ini.WriteString("Service", "FtpRootDir", "/");
-    ini.WriteString("Http", "Root", FFtp->Root());
-    const QString chatd = qEnvironmentVariable("VX_BIN_DIR") + "/vornex-chatd";
-    FChatd.start(chatd, {"--config", FBin.filePath("chatd.ini"), "--init-db", "--demo",
-                         "--demo-password", "demo-pw", "--listen", "127.0.0.1:0", "--http",
-                         "127.0.0.1:0", "--db", FBin.filePath("chat.db")});
-    const QRegularExpression listening("^listening \\S+:(\\d+)\\s*$",
+    TIniFile chatdIni(FBin.filePath("chatd.ini"));
+    chatdIni.WriteString("Service", "FtpHost", "127.0.0.1");
+    chatdIni.WriteInteger("Service", "FtpPort", FFtp->Port());
+    chatdIni.WriteString("Service", "FtpUser", QString::fromLatin1(TFtpTestServer::User));
+    chatdIni.WriteString("Service", "FtpPassword", QString::fromLatin1(TFtpTestServer::Password));
+    chatdIni.WriteString("Service", "FtpRootDir", "/");
+    chatdIni.WriteString("Http", "Root", FFtp->Root());
+    FChatd.start(qEnvironmentVariable("VX_BIN_DIR") + "/vornex-chatd",
+                 {"--config", FBin.filePath("chatd.ini"), "--init-db", "--demo", "--demo-password",
+                  Password, "--listen", "127.0.0.1:0", "--http", "127.0.0.1:0", "--db",
+                  FBin.filePath("chat.db")});
+    const QRegularExpression listening("^listening (\\S+):(\\d+)\\s*$",
                                        QRegularExpression::MultilineOption);
+    const QRegularExpression http("^http ", QRegularExpression::MultilineOption);
     QString output;
     QVERIFY(QTest::qWaitFor(
         [&] {
             output += QString::fromUtf8(FChatd.readAllStandardOutput());
-            return output.contains(
-                       QRegularExpression("^http ", QRegularExpression::MultilineOption)) &&
-                   listening.match(output).hasMatch();
+            return output.contains(http) && listening.match(output).hasMatch();
         },
         30000));
-    FChatPort = listening.match(output).captured(1).toInt();
+    const QRegularExpressionMatch m = listening.match(output);
+    TIniFile ini(PathInfo().ConfigFile());
+    ini.WriteString("Server", "Host", m.captured(1));
+    ini.WriteInteger("Server", "Port", m.captured(2).toInt());
 }
 
 void TestFilesPicturesE2e::cleanupTestCase() {
@@ -116,15 +128,47 @@ void TestFilesPicturesE2e::cleanupTestCase() {
 }
 
 void TestFilesPicturesE2e::roomPictureReachesTheReceiver() {
-    // The receiver: a client in the room whose pane shows what arrives.
-    TKestAppClient receiver;
-    QVERIFY(JoinRoom(receiver, "kh01", FChatPort));
-    TWebPane pane;
-    pane.resize(400, 300);
-    pane.show();
-    // A warm pane (the first local picture takes a while), so the waiting picture shows well
-    // within the pause before the upload is announced.
-    QVERIFY(QTest::qWaitFor([&] { return !pane.IsLoading(); }, 15000));
+    // The expert: the desktop program's main window, logged in through its dialog.
+    TfrmMain main;
+    main.Terminate = [] {};
+    QTimer::singleShot(0, [] {
+        QVERIFY(frmLogin);
+        frmLogin->edUserName->setText(QStringLiteral("zj01"));
+        frmLogin->edPassword->setText(Password);
+        QTest::mouseClick(frmLogin->BtnLogin, Qt::LeftButton);
+    });
+    QTimer::singleShot(20000, [] {
+        if (frmLogin)
+            frmLogin->reject();
+    });
+    main.RunLogin();
+    QVERIFY2(main.AppClient().Connected(), qPrintable(FBoxes.join('\n')));
+    main.setWindowState(Qt::WindowNoState);
+    main.resize(1280, 960);
+    main.show();
+    main.Action(QStringLiteral("mnChatRoom"))->trigger();
+    QVERIFY(main.ChatMain());
+
+    // The customer: a client and a room list of its own.
+    TKestAppClient customerClient;
+    customerClient.MeInfo.UserId = QStringLiteral("kh01");
+    customerClient.MeInfo.UserPwd = Password;
+    int loginError = -1;
+    customerClient.OnLogin = [&](QObject*, int errorid) { loginError = errorid; };
+    customerClient.Login();
+    QTRY_COMPARE_WITH_TIMEOUT(loginError, 0, 10000);
+    TDataManage customerStore;
+    customerStore.SetUserID(QStringLiteral("kh01"));
+    TfrmChatMain customer(customerClient, customerStore);
+    customer.resize(1100, 700);
+    customer.show();
+
+    TfrmChat* expertRoom = Enter(*main.ChatMain(), RoomName);
+    TfrmChat* customerRoom = Enter(customer, RoomName);
+    QVERIFY(expertRoom && customerRoom);
+    TWebPane& pane = *customerRoom->WebPublic;
+    // The first local picture of a page takes a while to show under a virtual screen; this one
+    // keeps it out of the pause before the upload is announced.
     pane.AppendHtml("<img id=\"warm\" src=\"" + LocalImageUrl(PathInfo().WaitImgFile()) + "\">");
     QVERIFY(QTest::qWaitFor(
         [&] {
@@ -132,64 +176,47 @@ void TestFilesPicturesE2e::roomPictureReachesTheReceiver() {
                    16;
         },
         20000));
-    QString pictureId, pictureName;
-    receiver.OnRecMes = [&](QObject*, const TMessageItem& Item) {
-        QString html = RenderReceivedContent(Item.Content);
-        const QJsonObject data = QJsonDocument::fromJson(Item.ImgData.toUtf8()).object();
-        for (const QJsonValue& entry : data.value("imagelist").toArray()) {
-            pictureName = entry.toObject().value("filename").toString();
-            pictureId = pictureName.section('.', 0, 0);
-            html.replace(ImgCode(pictureId),
-                         ImgTagHtml(pictureId, LocalImageUrl(PathInfo().WaitImgFile())));
-        }
-        WriteHtmlToWeb(&pane, html, true, false);
-    };
-    int swapped = 0;
-    receiver.OnImageUploadEnd = [&](QObject*, int RoomID, const QString& MD5) {
-        if (RoomID == 1 && LoadCustomImage({&pane}, receiver.ImageWebRoot, MD5))
-            ++swapped;
-    };
 
-    // The sender: the expert's main window and a message box with the picture tools.
-    TfrmMain main;
-    main.Terminate = [] {};
-    QVERIFY(JoinRoom(main.AppClient(), "zj01", FChatPort));
-    QTextEdit memo;
-    TfrmPictureBar bar(&memo, &main, main.NowWindowState);
+    // The expert picks a picture file and sends it with a line of text.
     const QString picture = FBin.filePath("chart.png");
     QImage image(40, 30, QImage::Format_RGB32);
     image.fill(QColor(200, 60, 40));
     QVERIFY(image.save(picture));
-    bar.ChoosePictureFile = [&](QWidget*) { return picture; };
-    memo.setPlainText("看图 ");
-    memo.moveCursor(QTextCursor::End);
-    bar.OpenImage();
-
-    TMessageItem message;
-    message.RoomID = 1;
-    message.Deptid = "01";
-    message.Content = EncodeMesText(memo.toPlainText(), true);
-    message.FontString = FontToStr(TFont());
-    message.ImgData = bar.BuildImageData(UT_RoomImg, 1, QString());
-    main.AppClient().SendMes(message);
-    bar.ClearImageList();
+    TRoomPictures::Of(*expertRoom).ChoosePictureFile = [&](QWidget*) { return picture; };
+    expertRoom->MmoMesContent->setPlainText(QStringLiteral("看图 "));
+    expertRoom->MmoMesContent->moveCursor(QTextCursor::End);
+    QTest::mouseClick(expertRoom->BtnOPenImg, Qt::LeftButton);
+    const QString code = expertRoom->MmoMesContent->toPlainText().mid(3);
+    QVERIFY2(code.startsWith("[img:") && code.size() == 38, qPrintable(code));
+    const QString md5 = code.mid(5, 32);
+    QTest::mouseClick(expertRoom->BtnSendMes, Qt::LeftButton);
+    QCOMPARE(TRoomPictures::Of(*expertRoom).ImageList.Count(), 0);
 
     // First the waiting picture...
-    QVERIFY(QTest::qWaitFor([&] { return !pictureId.isEmpty(); }, 10000));
-    const QString img = "document.getElementById('" + pictureId + "')";
+    const QString img = "document.getElementById('" + md5 + "')";
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            return EvaluateInPane(pane, img + ".getAttribute('src')").toString() ==
+                   LocalImageUrl(PathInfo().WaitImgFile());
+        },
+        10000));
     QVERIFY(QTest::qWaitFor(
         [&] { return EvaluateInPane(pane, img + ".naturalWidth").toInt() == 16; }, 10000));
-    QCOMPARE(swapped, 0);
     // ...then, once the upload is announced, the uploaded one from the web root.
-    QVERIFY(QTest::qWaitFor([&] { return swapped == 1; }, 30000));
-    QCOMPARE(FFtp->Read("images/" + pictureName).isEmpty(), false);
-    QCOMPARE(EvaluateInPane(pane, img + ".getAttribute('src')").toString(),
-             receiver.ImageWebRoot + pictureName);
-    QVERIFY(receiver.ImageWebRoot.startsWith("http://127.0.0.1:"));
+    const QString uploaded = customerClient.ImageWebRoot + md5 + ".png";
+    QVERIFY(customerClient.ImageWebRoot.startsWith("http://127.0.0.1:"));
+    QVERIFY(QTest::qWaitFor(
+        [&] { return EvaluateInPane(pane, img + ".getAttribute('src')").toString() == uploaded; },
+        30000));
+    QVERIFY(!FFtp->Read("images/" + md5 + ".png").isEmpty());
     QVERIFY(QTest::qWaitFor(
         [&] { return EvaluateInPane(pane, img + ".naturalWidth").toInt() == 40; }, 10000));
+    QVERIFY2(FBoxes.isEmpty(), qPrintable(FBoxes.join('\n')));
+    QVERIFY(
+        customer.grab().save(QStringLiteral(QT_TESTCASE_BUILDDIR) + "/tst_files_pictures_e2e.png"));
+
+    customerClient.DisConnect();
     main.AppClient().DisConnect();
-    receiver.DisConnect();
 }
 
 VX_GUI_TEST_MAIN(TestFilesPicturesE2e)

@@ -1,15 +1,18 @@
 // Emoticons and pictures on real widgets and panes: the installed emoticons render, the picker
 // inserts codes, the picture tools fill the message box, and the capture layer's overlay.
 
+#include "link/uKestAppClient.h"
 #include "main/ufrmMain.h"
 #include "main/ufrmTalk.h"
 #include "platform/uCameraSubArea.h"
 #include "platform/uMessageBox.h"
 #include "platform/uWebPane.h"
 #include "render/uClientFuns.h"
+#include "render/uDataManage.h"
 #include "render/uLocalImageUrl.h"
+#include "rooms/ufrmChat.h"
 #include "rooms/ufrmFace.h"
-#include "rooms/ufrmPictureBar.h"
+#include "rooms/ufrmRoomPictures.h"
 #include "shell/uPathInfo.h"
 #include "support/GuiTestMain.h"
 #include "support/PaneScript.h"
@@ -53,7 +56,7 @@ private slots:
     void installedEmoticonsRender();
     void pickerInsertsTheClickedCode();
     void pickerIgnoresItsOwnPage();
-    void pictureFileIsInsertedAtTheCaret();
+    void roomToolsFillTheMessage();
     void hiddenCaptureRestoresTheWindow_data();
     void hiddenCaptureRestoresTheWindow();
     void overlayPutsTheDraggedAreaOnTheClipboard();
@@ -71,6 +74,7 @@ void TestRoomsFace::initTestCase() {
     for (const QString& name : installed.entryList(QDir::Files))
         QVERIFY(QFile::copy(installed.filePath(name), PathInfo().FacePath() + name));
     QVERIFY(QFileInfo::exists(PathInfo().FaceHtmlFile()));
+    RegisterRoomPictureFeatures();
     SetMessageBoxHook([this](QWidget*, const QString& Text, const QString&, TMsgIcon) {
         FBoxes << Text;
         return true;
@@ -145,15 +149,23 @@ void TestRoomsFace::pickerIgnoresItsOwnPage() {
     face->close();
 }
 
-void TestRoomsFace::pictureFileIsInsertedAtTheCaret() {
-    QTextEdit memo;
-    memo.setPlainText("abcd");
-    QTextCursor caret = memo.textCursor();
+void TestRoomsFace::roomToolsFillTheMessage() {
+    TKestAppClient client;
+    TDataManage store;
+    TfrmChat room(client, store);
+    room.setAttribute(Qt::WA_DeleteOnClose, false);
+    room.EnableAllControl(true);
+    room.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&room));
+    for (QPushButton* b :
+         {room.BtnMesFace, room.BtnOPenImg, room.BtnCutScreen, room.BtnCutScreenMenu})
+        QVERIFY2(b->isEnabled(), qPrintable(b->objectName()));
+    QPlainTextEdit* memo = room.MmoMesContent;
+    memo->setPlainText("abcd");
+    QTextCursor caret = memo->textCursor();
     caret.setPosition(1);
     caret.setPosition(3, QTextCursor::KeepAnchor); // "bc" selected
-    memo.setTextCursor(caret);
-    Qt::WindowStates state;
-    TfrmPictureBar bar(&memo, nullptr, state);
+    memo->setTextCursor(caret);
     const QString file = FDir.filePath("shot.png");
     QFile f(file);
     QVERIFY(f.open(QIODevice::WriteOnly));
@@ -162,22 +174,38 @@ void TestRoomsFace::pictureFileIsInsertedAtTheCaret() {
     const QString md5 = QString::fromLatin1(
         QCryptographicHash::hash("picture bytes", QCryptographicHash::Md5).toHex());
 
+    TRoomPictures& tools = TRoomPictures::Of(room);
+    QCOMPARE(&TRoomPictures::Of(room), &tools);
     QString chosen = file;
-    bar.ChoosePictureFile = [&](QWidget*) { return chosen; };
-    QTest::mouseClick(bar.BtnOPenImg, Qt::LeftButton);
-    QCOMPARE(memo.toPlainText(), "a[img:" + md5 + "]d");
-    QCOMPARE(bar.ImageList.Count(), 1);
-    QCOMPARE(bar.BuildImageData(UT_RoomImg, 3, QString()),
+    tools.ChoosePictureFile = [&](QWidget*) { return chosen; };
+    QTest::mouseClick(room.BtnOPenImg, Qt::LeftButton);
+    QCOMPARE(memo->toPlainText(), "a[img:" + md5 + "]d");
+    QCOMPARE(tools.ImageList.Count(), 1);
+    QCOMPARE(TfrmChat::Features().BuildImageData(room),
              "{\"imagelist\":[{\"filename\":\"" + md5 + ".png\"}]}");
-
     chosen.clear(); // a cancelled dialog
-    bar.OpenImage();
+    QTest::mouseClick(room.BtnOPenImg, Qt::LeftButton);
     chosen = FDir.filePath("missing.png");
     FBoxes.clear();
-    bar.OpenImage();
-    QCOMPARE(FBoxes, QStringList{"无法读取图片文件！"});
-    QCOMPARE(bar.ImageList.Count(), 1);
-    QCOMPARE(memo.toPlainText(), "a[img:" + md5 + "]d");
+    QTest::mouseClick(room.BtnOPenImg, Qt::LeftButton);
+    QCOMPARE(FBoxes, QStringList{"无法读取图片文件：" + chosen});
+    QCOMPARE(tools.ImageList.Count(), 1);
+    QCOMPARE(memo->toPlainText(), "a[img:" + md5 + "]d");
+    TfrmChat::Features().ClearImageList(room);
+    QCOMPARE(tools.ImageList.Count(), 0);
+
+    // The emoticon button opens the picker on the message box, the "↓" its capture options.
+    QTest::mouseClick(room.BtnMesFace, Qt::LeftButton);
+    QPointer<TfrmFace> face = qobject_cast<TfrmFace*>(TopLevel("frmFace"));
+    QVERIFY(face);
+    QCOMPARE(face->MemoInput.data(), memo);
+    face->close();
+    QTRY_VERIFY(face.isNull());
+    QTest::mouseClick(room.BtnCutScreenMenu, Qt::LeftButton);
+    QTRY_VERIFY(tools.PpMenuCutScreen->isVisible());
+    QCOMPARE(tools.PpMenuCutScreen->actions().size(), 2);
+    QVERIFY(tools.mnNoHide->isChecked());
+    tools.PpMenuCutScreen->hide();
 }
 
 void TestRoomsFace::hiddenCaptureRestoresTheWindow_data() {
@@ -191,24 +219,32 @@ void TestRoomsFace::hiddenCaptureRestoresTheWindow_data() {
 void TestRoomsFace::hiddenCaptureRestoresTheWindow() {
     QFETCH(bool, hide);
     QFETCH(int, result);
-    QWidget window;
-    auto* memo = new QTextEdit(&window);
-    Qt::WindowStates remembered;
-    TfrmPictureBar bar(memo, &window, remembered, &window);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    // Without a main window the room's own window is the one hidden.
+    TKestAppClient client;
+    TDataManage store;
+    TfrmChat room(client, store);
+    room.setAttribute(Qt::WA_DeleteOnClose, false);
+    room.EnableAllControl(true);
+    room.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&room));
+    TRoomPictures& tools = TRoomPictures::Of(room);
     bool minimisedDuringCapture = false;
-    bar.CaptureLibrary = {[&] {
-                              minimisedDuringCapture = window.isMinimized();
-                              return result;
-                          },
-                          [] { return QByteArray("\xff\xd8 jpeg"); }};
-    (hide ? bar.mnHide : bar.mnNoHide)->trigger();
-    QVERIFY((hide ? bar.mnHide : bar.mnNoHide)->isChecked());
+    tools.CaptureLibrary = {[&] {
+                                minimisedDuringCapture = room.isMinimized();
+                                return result;
+                            },
+                            [] { return QByteArray("\xff\xd8 jpeg"); }};
+    (hide ? tools.mnHide : tools.mnNoHide)->trigger();
+    QVERIFY((hide ? tools.mnHide : tools.mnNoHide)->isChecked());
     QCOMPARE(minimisedDuringCapture, hide);
-    QVERIFY(!window.isMinimized());
-    QCOMPARE(bar.ImageList.Count(), result == 1 ? 1 : 0);
-    QCOMPARE(memo->toPlainText().startsWith("[img:"), result == 1);
+    QVERIFY(!room.isMinimized());
+    QCOMPARE(tools.ImageList.Count(), result == 1 ? 1 : 0);
+    QCOMPARE(room.MmoMesContent->toPlainText().startsWith("[img:"), result == 1);
+    if (result == 1) {
+        // The capture button takes the ticked option.
+        QTest::mouseClick(room.BtnCutScreen, Qt::LeftButton);
+        QCOMPARE(tools.ImageList.Count(), 2);
+    }
 }
 
 void TestRoomsFace::overlayPutsTheDraggedAreaOnTheClipboard() {

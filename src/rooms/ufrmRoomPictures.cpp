@@ -1,20 +1,20 @@
-#include "rooms/ufrmPictureBar.h"
+#include "rooms/ufrmRoomPictures.h"
 
 #include "files/uTransferNames.h"
 #include "main/ufrmMain.h"
 #include "platform/uCameraSubArea.h"
 #include "platform/uMessageBox.h"
 #include "render/uClientFuns.h"
+#include "rooms/ufrmChat.h"
 #include "rooms/ufrmFace.h"
 
 #include <QActionGroup>
 #include <QEventLoop>
 #include <QFileDialog>
-#include <QHBoxLayout>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
-#include <QToolButton>
 
 namespace {
 
@@ -61,76 +61,84 @@ void CaptureIntoMessage(QWidget* HideWindow, bool Hide, Qt::WindowStates& NowWin
         Library);
 }
 
-TfrmPictureBar::TfrmPictureBar(QWidget* Memo, QWidget* HideWindow, Qt::WindowStates& NowWindowState,
-                               QWidget* Parent)
-    : QWidget(Parent)
+TRoomPictures& TRoomPictures::Of(TfrmChat& Room) {
+    if (auto* tools = Room.findChild<TRoomPictures*>(QString(), Qt::FindDirectChildrenOnly))
+        return *tools;
+    return *new TRoomPictures(Room);
+}
+
+TRoomPictures::TRoomPictures(TfrmChat& Room)
+    : QObject(&Room)
     , ChoosePictureFile(AskPictureFile)
     , CaptureLibrary(PlatformCaptureLibrary())
-    , FMemo(Memo)
-    , FHideWindow(HideWindow)
-    , FNowWindowState(NowWindowState) {
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(2);
-    BtnMesFace = new QPushButton(QStringLiteral("发送表情"), this);
-    BtnOPenImg = new QPushButton(QStringLiteral("选择图片"), this);
-    BtnCutScreen = new QPushButton(QStringLiteral("屏幕截图"), this);
-    BtnCutScreenMenu = new QToolButton(this);
-    BtnCutScreenMenu->setText(QStringLiteral("↓"));
-    BtnCutScreenMenu->setPopupMode(QToolButton::InstantPopup);
-    PpMenuCutScreen = new QMenu(BtnCutScreenMenu);
+    , FRoom(Room) {
+    PpMenuCutScreen = new QMenu(&Room);
     auto* group = new QActionGroup(PpMenuCutScreen);
     mnNoHide = PpMenuCutScreen->addAction(QStringLiteral("不隐藏当前窗口"));
     mnHide = PpMenuCutScreen->addAction(QStringLiteral("隐藏当前窗口"));
     for (QAction* item : {mnNoHide, mnHide}) {
         item->setCheckable(true);
         group->addAction(item);
-        connect(item, &QAction::triggered, this, &TfrmPictureBar::CutScreen);
+        // Each item also starts a capture.
+        connect(item, &QAction::triggered, this, &TRoomPictures::CutScreen);
     }
     mnNoHide->setChecked(true);
-    BtnCutScreenMenu->setMenu(PpMenuCutScreen);
-    for (QPushButton* button : {BtnMesFace, BtnOPenImg, BtnCutScreen})
-        layout->addWidget(button);
-    layout->addWidget(BtnCutScreenMenu);
-    layout->addStretch();
-    connect(BtnMesFace, &QPushButton::clicked, this,
-            [this] { TfrmFace::ShowFor(BtnMesFace, FMemo); });
-    connect(BtnOPenImg, &QPushButton::clicked, this, &TfrmPictureBar::OpenImage);
-    connect(BtnCutScreen, &QPushButton::clicked, this, &TfrmPictureBar::CutScreen);
 }
 
-void TfrmPictureBar::InsertImage(const TImageItem& ImageItem) {
+void TRoomPictures::InsertImage(const TImageItem& ImageItem) {
     ImageList.Add(ImageItem);
-    if (FMemo) {
-        InsertAtCaret(FMemo, ImgCode(ImageItem.Md5));
-        FMemo->setFocus();
-    }
+    FRoom.MmoMesContent->textCursor().insertText(ImgCode(ImageItem.Md5));
+    FRoom.MmoMesContent->setFocus();
 }
 
-QString TfrmPictureBar::BuildImageData(TUploadType UploadType, int RoomID, const QString& UserID) {
-    return ImageList.BuildImageData(
-        MemoText(FMemo), [&](const QString& SaveName, const QString& ImgFile) {
-            if (frmMain)
-                frmMain->CreateSendImgThread(UploadType, RoomID, UserID, SaveName, ImgFile);
-        });
+void TRoomPictures::ShowFace() {
+    TfrmFace::ShowFor(FRoom.BtnMesFace, FRoom.MmoMesContent);
 }
 
-void TfrmPictureBar::OpenImage() {
-    const QString file = ChoosePictureFile ? ChoosePictureFile(window()) : QString();
+void TRoomPictures::OpenImage() {
+    const QString file = ChoosePictureFile ? ChoosePictureFile(FRoom.window()) : QString();
     if (file.isEmpty())
         return;
     TImageItem item;
     item.ImgFile = file;
     item.Md5 = FileMd5(file);
     if (item.Md5.isEmpty()) {
-        ShowMessageBox(this, QStringLiteral("无法读取图片文件！"), QStringLiteral("提示"),
+        ShowMessageBox(&FRoom, QStringLiteral("无法读取图片文件：") + file, QStringLiteral("提示"),
                        TMsgIcon::Error);
         return;
     }
     InsertImage(item);
 }
 
-void TfrmPictureBar::CutScreen() {
-    CaptureIntoMessage(FHideWindow, mnHide->isChecked(), FNowWindowState, CaptureLibrary,
+void TRoomPictures::CutScreen() {
+    // The room lives in a tab of the main window, which is the window hidden.
+    QWidget* window = frmMain ? static_cast<QWidget*>(frmMain) : FRoom.window();
+    Qt::WindowStates unused;
+    Qt::WindowStates& remembered = frmMain ? frmMain->NowWindowState : unused;
+    CaptureIntoMessage(window, mnHide->isChecked(), remembered, CaptureLibrary,
                        [this](const TImageItem& ImageItem) { InsertImage(ImageItem); });
+}
+
+void TRoomPictures::ShowCutScreenMenu() {
+    QPushButton* button = FRoom.BtnCutScreenMenu;
+    PpMenuCutScreen->popup(button->mapToGlobal(QPoint(0, button->height())));
+}
+
+QString TRoomPictures::BuildImageData() {
+    const int roomId = FRoom.State().RoomID;
+    return ImageList.BuildImageData(
+        FRoom.MmoMesContent->toPlainText(), [roomId](const QString& SaveName, const QString& File) {
+            if (frmMain)
+                frmMain->CreateSendImgThread(UT_RoomImg, roomId, QString(), SaveName, File);
+        });
+}
+
+void RegisterRoomPictureFeatures() {
+    TfrmChat::TFeatures& f = TfrmChat::Features();
+    f.Face = [](TfrmChat& Room) { TRoomPictures::Of(Room).ShowFace(); };
+    f.OpenImage = [](TfrmChat& Room) { TRoomPictures::Of(Room).OpenImage(); };
+    f.CutScreen = [](TfrmChat& Room) { TRoomPictures::Of(Room).CutScreen(); };
+    f.CutScreenMenu = [](TfrmChat& Room) { TRoomPictures::Of(Room).ShowCutScreenMenu(); };
+    f.BuildImageData = [](TfrmChat& Room) { return TRoomPictures::Of(Room).BuildImageData(); };
+    f.ClearImageList = [](TfrmChat& Room) { TRoomPictures::Of(Room).ImageList.ClearImageList(); };
 }
