@@ -18,6 +18,7 @@
 #include "shell/uPathInfo.h"
 #include "shell/ufrmLogin.h"
 #include "support/GuiTestMain.h"
+#include "support/LiveRooms.h"
 #include "support/PaneScript.h"
 
 #include <QAction>
@@ -36,32 +37,12 @@ namespace {
 const QString Password = QStringLiteral("demo-pw");
 const QString RoomName = QStringLiteral("【实盘指导】王专家的互动区");
 
-int RowOf(TfrmChatMain& List, const QString& Name) {
-    QAbstractItemModel* model = List.ListViewChatList->model();
-    for (int i = 0; i < model->rowCount(); ++i)
-        if (model->index(i, 2).data().toString() == Name)
-            return i;
-    return -1;
-}
-
-// Enters the room by a double-click on its row, as a user does; returns the room window.
+// Enters the room from the list; returns its window.
 TfrmChat* Enter(TfrmChatMain& List, const QString& Name) {
-    if (!QTest::qWaitFor([&] { return RowOf(List, Name) >= 0; }, 10000))
-        return nullptr;
-    QTableView* view = List.ListViewChatList;
-    const QModelIndex row = view->model()->index(RowOf(List, Name), 2);
-    const int roomId = view->model()->index(row.row(), 0).data().toInt();
-    const QRect cell = view->visualRect(row);
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
-    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, cell.center());
-    TfrmChat* room = nullptr;
-    (void)QTest::qWaitFor(
-        [&] {
-            room = List.FindRoomForm(roomId);
-            return room && !room->PlWait->isVisible();
-        },
-        10000);
-    return room;
+    EnterByList(List, Name);
+    const int roomId = List.ListViewChatList->model()->index(RowOf(List, Name), 0).data().toInt();
+    (void)QTest::qWaitFor([&] { return EnteredRoom(List, roomId) != nullptr; }, 10000);
+    return EnteredRoom(List, roomId);
 }
 
 } // namespace
@@ -131,18 +112,8 @@ void TestFilesPicturesE2e::roomPictureReachesTheReceiver() {
     // The expert: the desktop program's main window, logged in through its dialog.
     TfrmMain main;
     main.Terminate = [] {};
-    QTimer::singleShot(0, [] {
-        QVERIFY(frmLogin);
-        frmLogin->edUserName->setText(QStringLiteral("zj01"));
-        frmLogin->edPassword->setText(Password);
-        QTest::mouseClick(frmLogin->BtnLogin, Qt::LeftButton);
-    });
-    QTimer::singleShot(20000, [] {
-        if (frmLogin)
-            frmLogin->reject();
-    });
-    main.RunLogin();
-    QVERIFY2(main.AppClient().Connected(), qPrintable(FBoxes.join('\n')));
+    QVERIFY2(LogInThroughDialog(main, QStringLiteral("zj01"), Password),
+             qPrintable(FBoxes.join('\n')));
     main.setWindowState(Qt::WindowNoState);
     main.resize(1280, 960);
     main.show();

@@ -39,6 +39,18 @@ bool WaitLoaded(TWebPane& Pane) {
 const QString LoadedFaces = QStringLiteral(
     "Array.from(document.images).filter(i => i.complete && i.naturalWidth == 24).length");
 
+// A room window of its own, shown and usable.
+struct TShownRoom {
+    TKestAppClient Client;
+    TDataManage Store;
+    TfrmChat Room{Client, Store};
+    TShownRoom() {
+        Room.setAttribute(Qt::WA_DeleteOnClose, false);
+        Room.EnableAllControl(true);
+        Room.show();
+    }
+};
+
 QWidget* TopLevel(const QString& Name) {
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w->objectName() == Name && w->isVisible())
@@ -150,13 +162,9 @@ void TestRoomsFace::pickerIgnoresItsOwnPage() {
 }
 
 void TestRoomsFace::roomToolsFillTheMessage() {
-    TKestAppClient client;
-    TDataManage store;
-    TfrmChat room(client, store);
-    room.setAttribute(Qt::WA_DeleteOnClose, false);
-    room.EnableAllControl(true);
-    room.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&room));
+    TShownRoom shown;
+    QVERIFY(QTest::qWaitForWindowExposed(&shown.Room));
+    TfrmChat& room = shown.Room;
     for (QPushButton* b :
          {room.BtnMesFace, room.BtnOPenImg, room.BtnCutScreen, room.BtnCutScreenMenu})
         QVERIFY2(b->isEnabled(), qPrintable(b->objectName()));
@@ -220,13 +228,9 @@ void TestRoomsFace::hiddenCaptureRestoresTheWindow() {
     QFETCH(bool, hide);
     QFETCH(int, result);
     // Without a main window the room's own window is the one hidden.
-    TKestAppClient client;
-    TDataManage store;
-    TfrmChat room(client, store);
-    room.setAttribute(Qt::WA_DeleteOnClose, false);
-    room.EnableAllControl(true);
-    room.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&room));
+    TShownRoom shown;
+    QVERIFY(QTest::qWaitForWindowExposed(&shown.Room));
+    TfrmChat& room = shown.Room;
     TRoomPictures& tools = TRoomPictures::Of(room);
     bool minimisedDuringCapture = false;
     tools.CaptureLibrary = {[&] {
