@@ -125,6 +125,7 @@ void TPhoneHandler::Dispatch() {
                               QStringLiteral("application/x-www-form-urlencoded"));
             QUrlQuery form;
             form.addQueryItem(QStringLiteral("id"), QString::number(m.ID));
+            form.addQueryItem(QStringLiteral("from"), m.FromUser);
             form.addQueryItem(QStringLiteral("phone"), m.PhoneNum);
             form.addQueryItem(QStringLiteral("content"), m.Content);
             QNetworkReply* reply =

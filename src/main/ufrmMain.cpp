@@ -7,6 +7,9 @@
 #include "main/uSysNotice.h"
 #include "main/ufrmFriendTree.h"
 #include "main/ufrmWebPages.h"
+#include "microblog/uWeibo.h"
+#include "microblog/ufrmSendWeibo.h"
+#include "phone/ufrmRecPhoneMes.h"
 #include "platform/uMessageBox.h"
 #include "platform/uProcess.h"
 #include "platform/uVideoClient.h"
@@ -80,6 +83,7 @@ TfrmMain::TfrmMain(QWidget* Parent)
     BuildToolBar();
     BuildStatusBar();
     WireEvents();
+    InstallWeibo(*FAppClient, this);
     TmrShowTime->start();
 }
 
@@ -223,9 +227,10 @@ void TfrmMain::WireEvents() {
     c.OnDisConnect = [this](QObject*) { DoDisConnect(); };
     c.OnHeartbeat = [this](QObject*, bool IsConnect) { DoHeartbeat(IsConnect); };
     c.OnRecPhoneMes = [this](QObject*, const TPhoneMesItem& Item) { DoRecPhoneMes(Item.IsSendOk); };
-    c.OnPhoneSendMes = [this](QObject*, const TPhoneMesItem&) {
+    c.OnPhoneSendMes = [this](QObject*, const TPhoneMesItem& Item) {
         if (FOptions.IsOpenImSound)
             PlaySoundFile(PathInfo().IMMessageSoundFile());
+        ShowRecPhoneMes(*FAppClient, Item);
     };
     c.OnDisConnectUser = [this](QObject*, const QString& reason) { DoDisConnectUser(reason); };
     c.OnDecreaseCmsCount = [this](QObject*) { ApplyLoginValues(); };
@@ -268,6 +273,8 @@ void TfrmMain::ApplyLoginValues() {
     FStatusPanels[2]->setText(NickNameText(me));
     FStatusPanels[3]->setText(UserTypeText(me));
     ApplyLoginValueMenus();
+    if (FAppClient->Weibo)
+        FAppClient->Weibo->SetupFromLogin();
 }
 
 void TfrmMain::DoLogin(int errorid) {
