@@ -60,7 +60,7 @@ TfrmSendPhoneMes::TfrmSendPhoneMes(TKestAppClient& Client)
     LbSMSCount->setText(PhoneBalanceText(FClient.MeInfo.PhoneMesCount));
     ContentChanged();
     ShowRecipients();
-    resize(480, 540);
+    resize(540, 540);
 }
 
 TfrmSendPhoneMes::~TfrmSendPhoneMes() {
