@@ -229,6 +229,8 @@ class Service(BaseHTTPRequestHandler):
                 record["account"] = account
             else:
                 del STATE.temporary[token]
+        if not allowed:
+            say("the user refused the authorisation")
         if record["callback"] == "oob":
             self.send(200, "verifier: " + (record["verifier"] or "none"))
             return

@@ -20,7 +20,9 @@ public:
     // Starts the program and waits for its "listening" line; false when it never came.
     bool Start(const QString& Program, const QStringList& Arguments,
                const QProcessEnvironment& Environment = QProcessEnvironment::systemEnvironment()) {
-        FProcess.setProcessEnvironment(Environment);
+        QProcessEnvironment env = Environment;
+        env.insert(QStringLiteral("PYTHONIOENCODING"), QStringLiteral("utf-8"));
+        FProcess.setProcessEnvironment(env);
         FProcess.setProcessChannelMode(QProcess::MergedChannels);
         FProcess.start(Program, Arguments);
         return WaitFor(QStringLiteral("listening "), 30000) && Port() > 0;
