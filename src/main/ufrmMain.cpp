@@ -6,11 +6,13 @@
 #include "main/uMainRules.h"
 #include "main/uSysNotice.h"
 #include "main/ufrmFriendTree.h"
+#include "main/ufrmTalk.h"
 #include "main/ufrmWebPages.h"
 #include "microblog/uWeibo.h"
 #include "microblog/ufrmSendWeibo.h"
 #include "phone/ufrmRecPhoneMes.h"
 #include "platform/uMessageBox.h"
+#include "platform/uMusicPlayLib.h"
 #include "platform/uProcess.h"
 #include "platform/uVideoClient.h"
 #include "platform/uWebPane.h"
@@ -19,6 +21,7 @@
 #include "shell/uAppConfig.h"
 #include "shell/uPathInfo.h"
 #include "shell/ufrmLogin.h"
+#include "tools/uMusicPlay.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -43,11 +46,6 @@ constexpr int NoticeExpandedHeight = 185;
 constexpr int NoticeCollapsedHeight = 20;
 constexpr int SysNoticeHeight = 24;
 
-TfrmMain::TWindowOpener& TalkFormOpener() {
-    static TfrmMain::TWindowOpener opener;
-    return opener;
-}
-
 TfrmMain::TWindowOpener& FileShareFormOpener() {
     static TfrmMain::TWindowOpener opener;
     return opener;
@@ -62,12 +60,12 @@ void StylePane(TWebPane* Pane, const char* Scroll) {
 
 } // namespace
 
-void TfrmMain::SetTalkFormOpener(TWindowOpener Opener) {
-    TalkFormOpener() = std::move(Opener);
-}
-
 void TfrmMain::SetFileShareFormOpener(TWindowOpener Opener) {
     FileShareFormOpener() = std::move(Opener);
+}
+
+bool TfrmMain::HasFileShareForm() {
+    return bool(FileShareFormOpener());
 }
 
 TfrmMain::TfrmMain(QWidget* Parent)
@@ -75,6 +73,7 @@ TfrmMain::TfrmMain(QWidget* Parent)
     , FDataManage(std::make_unique<TDataManage>())
     , FAppClient(std::make_unique<TKestAppClient>()) {
     frmMain = this;
+    FAppClient->MusicPlay = std::make_unique<TMusicPlay>(CreateMusicPlayLib());
     setObjectName(QStringLiteral("frmMain"));
     Terminate = [] { QCoreApplication::exit(0); };
     setWindowState(Qt::WindowMaximized);
@@ -82,12 +81,16 @@ TfrmMain::TfrmMain(QWidget* Parent)
     BuildMenus();
     BuildToolBar();
     BuildStatusBar();
+    BindOptionTicks();
     WireEvents();
     InstallWeibo(*FAppClient, this);
     TmrShowTime->start();
 }
 
 TfrmMain::~TfrmMain() {
+    // Conversation windows have no owner; they do not outlive the client they talk through.
+    for (TfrmTalk* form : FTalkFormList.Windows())
+        delete form;
     if (frmMain == this)
         frmMain = nullptr;
 }
@@ -126,17 +129,7 @@ void TfrmMain::BuildControls() {
     left->addWidget(gbNotice);
 
     auto* friends = new QGroupBox(QStringLiteral("私密交流"), FLeftColumn);
-    auto* friendsLayout = new QVBoxLayout(friends);
-    edSearch = new QLineEdit(friends);
-    edSearch->setObjectName(QStringLiteral("edSearch"));
-    edSearch->setPlaceholderText(QStringLiteral("请输入昵称或者ID"));
-    tvFriend = new TFriendTree(*FAppClient, friends);
-    friendsLayout->addWidget(edSearch);
-    friendsLayout->addWidget(tvFriend, 1);
-    connect(tvFriend, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* Node) {
-        if (const TMeInfo* info = TFriendTree::NodeInfo(Node))
-            ShowTalkForm(info->UserId, true);
-    });
+    BuildFriendControls(friends);
     left->addWidget(friends, 1);
     layout->addWidget(FLeftColumn);
 
@@ -207,14 +200,8 @@ void TfrmMain::WireEvents() {
     c.OnLogin = [this](QObject*, int errorid) { DoLogin(errorid); };
     c.OnUserState = [this](QObject*, int UserType, const QString& UserID, const QString& NickName,
                            bool IsOnline) { DoUserState(UserType, UserID, NickName, IsOnline); };
-    c.OnRecNotice = [this](QObject*, int, int NoticeType, const QString& Content) {
-        if (NoticeType == 3)
-            ShowHtmlFile(webDeptNotice, 1, Content, FAppClient->MeInfo.UserId);
-        const QString html = RenderReceivedContent(Content);
-        if (ShowHintNotice && NoticeType == 3)
-            ShowHintNotice(QStringLiteral("系统公告"), html);
-        else if (ShowHintNotice && NoticeType == 99)
-            ShowHintNotice(QStringLiteral("系统通知"), html);
+    c.OnRecNotice = [this](QObject*, int RoomID, int NoticeType, const QString& Content) {
+        DoRecNotice(RoomID, NoticeType, Content);
     };
     c.OnCreateRoom = [this](QObject*, std::unique_ptr<TRoomItem> RoomItem, const QString&) {
         if (RoomItem &&
@@ -227,6 +214,9 @@ void TfrmMain::WireEvents() {
     c.OnDisConnect = [this](QObject*) { DoDisConnect(); };
     c.OnHeartbeat = [this](QObject*, bool IsConnect) { DoHeartbeat(IsConnect); };
     c.OnRecPhoneMes = [this](QObject*, const TPhoneMesItem& Item) { DoRecPhoneMes(Item.IsSendOk); };
+    c.OnRecImSendMes = [this](QObject*, const TMessageItem& Item) { DoRecImSendMes(Item); };
+    c.OnIMImageUploadEnd = [this](QObject*, const QString& From, const QString& To,
+                                  const QString& File) { DoIMImageUploadEnd(From, To, File); };
     c.OnPhoneSendMes = [this](QObject*, const TPhoneMesItem& Item) {
         if (FOptions.IsOpenImSound)
             PlaySoundFile(PathInfo().IMMessageSoundFile());
@@ -234,10 +224,17 @@ void TfrmMain::WireEvents() {
     };
     c.OnDisConnectUser = [this](QObject*, const QString& reason) { DoDisConnectUser(reason); };
     c.OnDecreaseCmsCount = [this](QObject*) { ApplyLoginValues(); };
-    c.OnImFriendList = [this](QObject*, const QString&) { tvFriend->Rebuild(); };
+    c.OnImFriendList = [this](QObject*, const QString&) {
+        HideSearchList();
+        tvFriend->Rebuild();
+        RefreshTalkForms();
+    };
     c.OnAddUserToImUserList = [this](QObject*, TMeInfo* UserInfo) {
-        if (UserInfo)
-            tvFriend->AddFriendNode(*UserInfo);
+        if (!UserInfo)
+            return;
+        tvFriend->AddFriendNode(*UserInfo);
+        if (TfrmTalk* form = FindTalkForm(UserInfo->UserId))
+            form->ShowPeer();
     };
 }
 
@@ -259,10 +256,27 @@ void TfrmMain::LoadOptions() {
 }
 
 void TfrmMain::SaveOptions() {
-    FOptions.IsOpenMessage = Action(QStringLiteral("mnOpenMessage"))->isChecked();
-    FOptions.IsOpenRoomSound = Action(QStringLiteral("mnOpenRoomSound"))->isChecked();
-    FOptions.IsOpenImSound = Action(QStringLiteral("mnOpenImSound"))->isChecked();
     FOptions.Save(PathInfo().GetUserConfigFile(FAppClient->MeInfo.UserId));
+}
+
+// The tick items are the switches: the options follow every change of them.
+void TfrmMain::BindOptionTicks() {
+    for (const auto& [name, field] : {std::pair{"mnOpenMessage", &TMainOptions::IsOpenMessage},
+                                      {"mnOpenRoomSound", &TMainOptions::IsOpenRoomSound},
+                                      {"mnOpenImSound", &TMainOptions::IsOpenImSound}}) {
+        QAction* tick = Action(QString::fromLatin1(name));
+        tick->setChecked(FOptions.*field);
+        connect(tick, &QAction::toggled, this,
+                [this, field = field](bool on) { FOptions.*field = on; });
+    }
+}
+
+const TFont& TfrmMain::IMMessageFont() const {
+    return FOptions.IMMessageFont;
+}
+
+void TfrmMain::SetIMMessageFont(const TFont& Font) {
+    FOptions.IMMessageFont = Font;
 }
 
 void TfrmMain::ApplyLoginValues() {
@@ -328,12 +342,40 @@ void TfrmMain::DoUserState(int UserType, const QString& UserID, const QString& N
                            bool IsOnline) {
     if (!tvFriend->UserState(UserID, IsOnline))
         return;
+    if (TfrmTalk* form = FindTalkForm(UserID))
+        form->UpdateUserHead();
     if (UserID.compare(FAppClient->MeInfo.UserId, Qt::CaseInsensitive) == 0 ||
-        !Action(QStringLiteral("mnOpenMessage"))->isChecked() || !ShowHintNotice ||
+        !FOptions.IsOpenMessage || !ShowHintNotice ||
         !PresenceAlertWanted(FAppClient->MeInfo.UserType, UserType, IsOnline))
         return;
     ShowHintNotice(PresenceAlertTitle(IsOnline),
                    PresenceAlertHtml(UserType, UserID, NickName, IsOnline));
+}
+
+void TfrmMain::DoRecNotice(int RoomID, int NoticeType, const QString& Content) {
+    const QString html = RenderReceivedContent(Content);
+    QString title;
+    switch (NoticeType) {
+    case 2:
+    case 4: {
+        QString roomName;
+        if (!AddRoomNotice || !AddRoomNotice(RoomID, html, roomName))
+            return;
+        title = QStringLiteral("直播间【") + roomName + QStringLiteral("】公告");
+        break;
+    }
+    case 3:
+        ShowHtmlFile(webDeptNotice, 1, Content, FAppClient->MeInfo.UserId);
+        title = QStringLiteral("系统公告");
+        break;
+    case 99:
+        title = QStringLiteral("系统通知");
+        break;
+    default:
+        return;
+    }
+    if (ShowHintNotice)
+        ShowHintNotice(title, html);
 }
 
 void TfrmMain::DoDisConnect() {
@@ -425,7 +467,7 @@ void TfrmMain::TmrShowTimeTimer() {
         !c.notice.trimmed().isEmpty())
         ShowHintNotice(QStringLiteral("近期推荐"), RecommendHtml(RenderReceivedContent(c.notice)));
     FStatusPanels[4]->setText(ClockText(now));
-    const std::optional<TTimedTip> tip = expert ? std::nullopt : TimedTipAt(now.time());
+    const std::optional<TTimedTip> tip = expert ? std::nullopt : FTipSchedule.Due(now);
     if (ShowHintNotice && tip) {
         const QString html = GetSysNotice(tip->PType);
         if (!html.isEmpty())
@@ -467,18 +509,6 @@ static QWidget* ShowRegistered(TWindowRegistry<QWidget>& Registry,
         }
     }
     return form;
-}
-
-QWidget* TfrmMain::ShowTalkForm(const QString& UserID, bool IsUserDo) {
-    return ShowRegistered(FTalkFormList, TalkFormOpener(), *this, UserID, IsUserDo);
-}
-
-QWidget* TfrmMain::FindTalkForm(const QString& UserID) const {
-    return FTalkFormList.Find(UserID);
-}
-
-void TfrmMain::RemoveTalkForm(QWidget* TalkForm) {
-    FTalkFormList.Remove(TalkForm);
 }
 
 QWidget* TfrmMain::ShowFileShareForm(const QString& UserID) {

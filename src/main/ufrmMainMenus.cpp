@@ -13,6 +13,7 @@
 #include "shell/uAppConfig.h"
 #include "shell/uIniFile.h"
 #include "shell/uPathInfo.h"
+#include "tools/fVornexTrade.h"
 
 #include <QMenuBar>
 #include <QToolBar>
@@ -114,7 +115,9 @@ void TfrmMain::BuildMenus() {
         assist, "mnCalc", QStringLiteral("计算器"), 0,
         [] { RunSiteProgram("Calculator", QStringLiteral("calc.exe")); }, QKeySequence(Qt::Key_F8));
     AddItem(assist, "mnTradeCalc", QStringLiteral("计算工具"), 0, tab(QStringLiteral("计算工具")));
-    AddItem(assist, "mnTrade", QStringLiteral("交易模型"), 7, nullptr, QKeySequence(Qt::Key_F9));
+    AddItem(
+        assist, "mnTrade", QStringLiteral("交易模型"), 7,
+        [this] { ShowTradeForm(FAppClient->MeInfo.EnumModule); }, QKeySequence(Qt::Key_F9));
     for (const auto& [name, caption, tag] : {std::tuple{"mnLinkOrder", "关联下单", 80},
                                              {"mnOrder", "下单", 81},
                                              {"mnSms", "短信发送", 88}})
@@ -187,8 +190,13 @@ void TfrmMain::BuildToolBar() {
     QAction* trade = ToolBar->addAction(QStringLiteral(" 交易模型"));
     trade->setObjectName(QStringLiteral("tbTrade"));
     trade->setProperty("Tag", 7);
-    trade->setEnabled(false);
     trade->setVisible(false);
+    connect(trade, &QAction::triggered, this,
+            [this] { ShowTradeForm(FAppClient->MeInfo.EnumModule); });
+}
+
+void TfrmMain::ShowCmdStr(const QString& ACmdStr, const QString& ACmdFrom) {
+    ShowTradeForCmd(ACmdStr, ACmdFrom, FAppClient->MeInfo.EnumModule);
 }
 
 QAction* TfrmMain::Action(const QString& Name) const {

@@ -171,10 +171,14 @@ void TWebPane::SetBackgroundColor(const QString& Color) {
 }
 
 void TWebPane::SetElementSrc(const QString& Id, const QString& Src) {
+    SetElementAttribute(Id, QStringLiteral("src"), Src);
+}
+
+void TWebPane::SetElementAttribute(const QString& Id, const QString& Name, const QString& Value) {
     Run(QLatin1String("var i=") + JsString(Id) +
         QLatin1String(";var e=document.getElementById(i)||document.getElementsByName(i)[0];"
-                      "if(e)e.setAttribute('src',") +
-        JsString(Src) + QLatin1String(")"));
+                      "if(e)e.setAttribute(") +
+        JsString(Name) + QLatin1Char(',') + JsString(Value) + QLatin1String(")"));
 }
 
 void TWebPane::ScrollToBottom() {

@@ -33,6 +33,8 @@ public:
     void SetBodyInnerHtml(const QString& Html) override;
     void SetBackgroundColor(const QString& Color) override;
     void SetElementSrc(const QString& Id, const QString& Src) override;
+    // Sets an attribute of the first element whose id (or name) is `Id`, when there is one.
+    void SetElementAttribute(const QString& Id, const QString& Name, const QString& Value);
     void ScrollToBottom() override;
     QString HintText() const override { return FHintText; }
     void SetHintText(const QString& Text) { FHintText = Text; }

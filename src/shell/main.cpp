@@ -2,11 +2,15 @@
 // with the login inside its start.
 
 #include "backoffice/fdmMain.h"
+#include "main/uDictData.h"
+#include "main/uSysNotice.h"
 #include "main/ufrmMain.h"
 #include "platform/uSoundPlayer.h"
 #include "platform/uWebPane.h"
 #include "render/uClientFuns.h"
+#include "rooms/ufrmHintNotice.h"
 #include "shell/uAppConfig.h"
+#include "shell/uPathInfo.h"
 #include "shell/ufrmHideMainForm.h"
 
 #include <QApplication>
@@ -19,11 +23,16 @@ int main(int argc, char* argv[]) {
     // dialog closes before the main window is shown.
     QApplication::setQuitOnLastWindowClosed(false);
     SetSoundPlayer(PlayWaveFile);
+    SetSysNoticeReader(
+        [](int PType) { return TDictData(PathInfo().DictFile()).SysNotices(PType); });
 
     TdmMain dataModule;
     TfrmHideMainForm hideMainForm;
     auto* mainForm = new TfrmMain;
     mainForm->setAttribute(Qt::WA_DeleteOnClose);
+    mainForm->ShowHintNotice = [](const QString& Title, const QString& Html) -> QWidget* {
+        return ShowHintNotice(Title, Html);
+    };
     mainForm->RunLogin();
     mainForm->show();
     return app.exec();
