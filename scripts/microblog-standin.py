@@ -18,9 +18,10 @@ The application and the firm's own account come from the environment: MICROBLOG_
 MICROBLOG_APP_SECRET, MICROBLOG_OFFICIAL_TOKEN, MICROBLOG_OFFICIAL_SECRET. Listens on 127.0.0.1
 only; --port 0 (the default) picks a free port. The first line written is
 "listening 127.0.0.1:PORT"; then one line per post and per refused request. Secrets and tokens
-are never written.
+never go to the output; with --state FILE the users' access tokens are kept in that file (as a
+service keeps them), so authorisations outlive a restart.
 
-  microblog-standin.py [--port N]
+  microblog-standin.py [--port N] [--state FILE]
 """
 
 import argparse
@@ -62,6 +63,22 @@ class State:
         self.access = {token: {"secret": secret, "account": OFFICIAL}} if token else {}
         self.nonces = set()
         self.posts = []
+        self.state_file = None
+
+    def load(self, path):
+        self.state_file = path
+        try:
+            with open(path, encoding="utf-8") as f:
+                self.access.update(json.load(f))
+        except (OSError, ValueError):
+            pass
+
+    def save(self):
+        if not self.state_file:
+            return
+        users = {t: r for t, r in self.access.items() if r["account"] != OFFICIAL}
+        with open(self.state_file, "w", encoding="utf-8") as f:
+            json.dump(users, f, ensure_ascii=False)
 
 
 STATE = State()
@@ -251,6 +268,7 @@ class Service(BaseHTTPRequestHandler):
             del STATE.temporary[oauth["oauth_token"]]
             token, secret = secrets.token_urlsafe(16), secrets.token_urlsafe(24)
             STATE.access[token] = {"secret": secret, "account": record["account"]}
+            STATE.save()
         say(f"authorised the program for {record['account']}")
         self.send(200, urllib.parse.urlencode({"oauth_token": token, "oauth_token_secret": secret}),
                   "application/x-www-form-urlencoded")
@@ -296,7 +314,10 @@ class Service(BaseHTTPRequestHandler):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--port", type=int, default=0)
+    parser.add_argument("--state", default="")
     options = parser.parse_args()
+    if options.state:
+        STATE.load(options.state)
     server = ThreadingHTTPServer(("127.0.0.1", options.port), Service)
     server.daemon_threads = True
     say("listening 127.0.0.1:%d" % server.server_address[1])
