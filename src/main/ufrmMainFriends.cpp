@@ -3,9 +3,9 @@
 
 #include "link/uKestAppClient.h"
 #include "main/uFriendRules.h"
+#include "main/uMainRules.h"
 #include "main/uTalkRules.h"
 #include "main/ufrmFriendTree.h"
-#include "main/uMainRules.h"
 #include "main/ufrmMain.h"
 #include "phone/ufrmSendPhoneMes.h"
 #include "platform/uMessageBox.h"

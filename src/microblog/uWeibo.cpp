@@ -55,8 +55,8 @@ bool TWeibo::Send(int Index, const QString& Content, const QString& ImageFile,
     if (FUserList.size() <= Index)
         return false;
     const TTokenPair& pair = FUserList[Index];
-    const bool ok = SendWeibo && SendWeibo(FAppKey, FAppSecret, pair.first, pair.second, Content,
-                                           ImageFile);
+    const bool ok =
+        SendWeibo && SendWeibo(FAppKey, FAppSecret, pair.first, pair.second, Content, ImageFile);
     Show(QStringLiteral("发送微博到") + QString::fromUtf8(Account) +
              (ok ? QStringLiteral("微博成功！") : QStringLiteral("微博失败！")),
          !ok);

@@ -101,16 +101,16 @@ bool PostWeibo(TWeibo& Weibo, const TMeInfo& Me, const QString& WebSite, const T
 
 TRoomWeiboTexts RoomMessageWeibo(const TMeInfo& Me, const QString& WebSite, const QString& Item,
                                  const QString& MemoText) {
-    const QString topic = Item == QStringLiteral("同步历程") ? QStringLiteral("#盘中寄语#")
-                                                            : QLatin1Char('#') + Item +
-                                                                  QLatin1Char('#');
+    const QString topic = Item == QStringLiteral("同步历程")
+                              ? QStringLiteral("#盘中寄语#")
+                              : QLatin1Char('#') + Item + QLatin1Char('#');
     QString path;
     QString text = MemoText.trimmed();
     if (Me.UserType == 4) {
         path = QStringLiteral("/hudong.asp?id=") + Me.UserId;
     } else if (Me.UserType == 2 && HasText(Me.IBOperID)) {
-        path = QStringLiteral("/hudong.asp?pid=") + Me.UserId + QStringLiteral("&id=") +
-               Me.IBOperID;
+        path =
+            QStringLiteral("/hudong.asp?pid=") + Me.UserId + QStringLiteral("&id=") + Me.IBOperID;
         text = MemoText;
     } else {
         path = QStringLiteral("/hudong.asp?pid=") + Me.UserId;

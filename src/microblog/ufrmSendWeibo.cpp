@@ -4,11 +4,11 @@
 #include "microblog/uWeibo.h"
 #include "microblog/uWeiboTexts.h"
 #include "platform/uMemoLimit.h"
-#include "platform/uMicroblogLib.h"
 #include "platform/uMessageBox.h"
+#include "platform/uMicroblogLib.h"
 
-#include <QCheckBox>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QGridLayout>
@@ -88,9 +88,9 @@ TfrmSendWeibo::TfrmSendWeibo(TKestAppClient& Client, const QString& WebSite, QWi
 }
 
 void TfrmSendWeibo::BtnImageClick() {
-    const QString file = QFileDialog::getOpenFileName(
-        this, QStringLiteral("图片"), QString(),
-        QStringLiteral("图片文件 (*.jpg *.jpeg *.bmp *.png *.gif)"));
+    const QString file =
+        QFileDialog::getOpenFileName(this, QStringLiteral("图片"), QString(),
+                                     QStringLiteral("图片文件 (*.jpg *.jpeg *.bmp *.png *.gif)"));
     if (!file.isEmpty())
         BtnEdtImage->setText(file);
 }
@@ -124,8 +124,8 @@ void ShowSendWeibo(TKestAppClient& Client, const QString& WebSite, QWidget* Pare
 void InstallWeibo(TKestAppClient& Client, QWidget* Window) {
     auto* weibo = Client.Weibo ? Client.Weibo : new TWeibo(Client);
     const QPointer<QWidget> window(Window);
-    weibo->GetUserToken = [window](const QString& AppKey, const QString& AppSecret,
-                                   QString& Token, QString& TokenSecret) {
+    weibo->GetUserToken = [window](const QString& AppKey, const QString& AppSecret, QString& Token,
+                                   QString& TokenSecret) {
         return ::GetUserToken(window, AppKey, AppSecret, Token, TokenSecret);
     };
     weibo->SendWeibo = ::SendWeibo;

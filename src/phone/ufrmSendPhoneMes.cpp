@@ -206,9 +206,9 @@ void TfrmSendPhoneMes::AddByInput(const QString& Caption, const QString& Prompt,
     if (!InputQuery || !InputQuery(this, Caption, Prompt, value))
         return;
     value = value.trimmed();
-    const TMeInfo* info = value.isEmpty()       ? nullptr
-                          : ByNumber ? FClient.FindFriendInfoByNum(value)
-                                     : FClient.FindFriendInfoByID(value);
+    const TMeInfo* info = value.isEmpty() ? nullptr
+                          : ByNumber      ? FClient.FindFriendInfoByNum(value)
+                                          : FClient.FindFriendInfoByID(value);
     if (info)
         AddItem(info->NickName, info->PhoneNum);
     else

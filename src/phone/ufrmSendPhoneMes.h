@@ -83,5 +83,4 @@ extern TfrmSendPhoneMes* frmSendPhoneMes;
 TfrmSendPhoneMes* ShowSendPhoneMes(TKestAppClient& Client, const QString& NickName,
                                    const QString& PhoneNum);
 // The same with every contact of a friend-tree group.
-TfrmSendPhoneMes* ShowSendPhoneMesToGroup(TKestAppClient& Client,
-                                          const QTreeWidgetItem* GroupNode);
+TfrmSendPhoneMes* ShowSendPhoneMesToGroup(TKestAppClient& Client, const QTreeWidgetItem* GroupNode);

@@ -148,8 +148,8 @@ bool MicroblogService(TMicroblogService& Service) {
     return true;
 }
 
-bool GetUserToken(QWidget* Parent, const QString& AppKey, const QString& AppSecret,
-                  QString& Token, QString& TokenSecret) {
+bool GetUserToken(QWidget* Parent, const QString& AppKey, const QString& AppSecret, QString& Token,
+                  QString& TokenSecret) {
     TMicroblogService service;
     if (!MicroblogService(service))
         return false;

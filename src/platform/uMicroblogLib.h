@@ -42,7 +42,7 @@ struct TMicroblogService {
 // The service of the settings; false when none is configured or an address is not allowed.
 bool MicroblogService(TMicroblogService& Service);
 
-bool GetUserToken(QWidget* Parent, const QString& AppKey, const QString& AppSecret,
-                  QString& Token, QString& TokenSecret);
+bool GetUserToken(QWidget* Parent, const QString& AppKey, const QString& AppSecret, QString& Token,
+                  QString& TokenSecret);
 bool SendWeibo(const QString& AppKey, const QString& AppSecret, const QString& Token,
                const QString& TokenSecret, const QString& Text, const QString& ImageFile);

@@ -32,7 +32,8 @@ void TstMicroblogOAuth::publishedSignatures_data() {
            "oauth_nonce=kllo9940pd9333jh&oauth_version=1.0"
         << "tR3+Ty81lMeYAr/Fid0kMTYa/WM=";
     QTest::newRow("rfc 5849 1.2 temporary credentials")
-        << QByteArray("POST") << "https://photos.example.net/initiate" << ""
+        << QByteArray("POST") << "https://photos.example.net/initiate"
+        << ""
         << "oauth_consumer_key=dpf43f3p2l4k3l03&oauth_signature_method=HMAC-SHA1&"
            "oauth_timestamp=137131200&oauth_nonce=wIjqoS&"
            "oauth_callback=http%3A%2F%2Fprinter.example.com%2Fready"
@@ -59,12 +60,11 @@ void TstMicroblogOAuth::baseStringNormalisation() {
     // RFC 5849 3.4.1.1: encoded query names and values, a form body with "+" and a blank value,
     // repeated names sorted by value, an upper-case host and the default port dropped.
     const TParams params =
-        ParseForm("c2&a3=2+q") +
-        TParams{{"oauth_consumer_key", "9djdj82h48djs9d2"},
-                {"oauth_token", "kkk9d7dh3k39sjv7"},
-                {"oauth_signature_method", "HMAC-SHA1"},
-                {"oauth_timestamp", "137131201"},
-                {"oauth_nonce", "7d8f3e4a"}};
+        ParseForm("c2&a3=2+q") + TParams{{"oauth_consumer_key", "9djdj82h48djs9d2"},
+                                         {"oauth_token", "kkk9d7dh3k39sjv7"},
+                                         {"oauth_signature_method", "HMAC-SHA1"},
+                                         {"oauth_timestamp", "137131201"},
+                                         {"oauth_nonce", "7d8f3e4a"}};
     const QUrl url =
         QUrl::fromEncoded("http://EXAMPLE.COM:80/request?b5=%3D%253D&a3=a&c%40=&a2=r%20b");
     QCOMPARE(BaseString("post", url, params),
@@ -86,8 +86,7 @@ void TstMicroblogOAuth::encodingAndForms() {
     QCOMPARE(Encode(QStringLiteral("盘中")), QByteArray("%E7%9B%98%E4%B8%AD"));
     const TParams form{{"status", "#每日行情#【Vornex】1+1 & a=b"}, {"empty", ""}};
     QCOMPARE(ParseForm(FormText(form)), form);
-    QCOMPARE(ParseForm("a=1&&b&c=%2B+x"),
-             (TParams{{"a", "1"}, {"b", ""}, {"c", "+ x"}}));
+    QCOMPARE(ParseForm("a=1&&b&c=%2B+x"), (TParams{{"a", "1"}, {"b", ""}, {"c", "+ x"}}));
     QCOMPARE(Value(form, "status"), form[0].second);
     QCOMPARE(Value(form, "missing"), QString());
     const QString nonce = NewNonce();

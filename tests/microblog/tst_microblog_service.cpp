@@ -150,14 +150,16 @@ void TstMicroblogService::postsByUserType_data() {
                                "多头 1+1&a=b"
                             << "#专家观点#【老周】  http://site.test/hudong.asp?pid=u7&id=ib9 "
                                "多头 1+1&a=b";
-    QTest::newRow("customer service") << 3 << "" << "【Vornex】多头 1+1&a=b"
+    QTest::newRow("customer service") << 3 << ""
+                                      << "【Vornex】多头 1+1&a=b"
                                       << "多头 1+1&a=b";
     QTest::newRow("adviser") << 4 << "每日行情"
                              << "#每日行情#【Vornex】  http://site.test/hudong.asp?id=u7 多头 "
                                 "1+1&a=b"
                              << "#每日行情#【老周】  http://site.test/hudong.asp?id=u7 多头 "
                                 "1+1&a=b";
-    QTest::newRow("administrator") << 99 << "新闻资讯" << "#新闻资讯#【Vornex】多头 1+1&a=b"
+    QTest::newRow("administrator") << 99 << "新闻资讯"
+                                   << "#新闻资讯#【Vornex】多头 1+1&a=b"
                                    << "#新闻资讯#多头 1+1&a=b";
 }
 
@@ -189,7 +191,8 @@ void TstMicroblogService::postsByUserType() {
     dialog.cmbItem->setCurrentText(title);
     FBoxes.clear();
     QTest::mouseClick(dialog.BtnSend, Qt::LeftButton);
-    QCOMPARE(FBoxes, (QStringList{"info: 发送微博到个人微博成功！", "info: 发送微博到官方微博成功！"}));
+    QCOMPARE(FBoxes,
+             (QStringList{"info: 发送微博到个人微博成功！", "info: 发送微博到官方微博成功！"}));
     QVERIFY(!dialog.isVisible()); // done
     QVERIFY2(FService.WaitFor(QStringLiteral("to 演示用户: ") + personal + QLatin1Char('\n')),
              qPrintable(FService.Output()));
@@ -204,16 +207,15 @@ void TstMicroblogService::pictureAndRefusedSignatures() {
     QVERIFY(image.save(picture));
     const qint64 size = QFileInfo(picture).size();
     QVERIFY(SendWeibo(AppKey, AppSecret, FToken, FSecret, QStringLiteral("带图"), picture));
-    QVERIFY(FService.WaitFor(
-        QStringLiteral("to 演示用户: 带图 (picture, %1 bytes)").arg(size)));
+    QVERIFY(FService.WaitFor(QStringLiteral("to 演示用户: 带图 (picture, %1 bytes)").arg(size)));
     QVERIFY(!SendWeibo(AppKey, AppSecret, FToken, FSecret, "x", FDir.filePath("missing.png")));
 
     QVERIFY(!SendWeibo(AppKey, QStringLiteral("wrong"), OfficialToken, OfficialSecret, "x", {}));
     QVERIFY(FService.WaitFor(QStringLiteral("refused POST /statuses/update: bad signature")));
     QVERIFY(!SendWeibo(AppKey, AppSecret, OfficialToken, QStringLiteral("wrong"), "x", picture));
     QVERIFY(FService.WaitFor(QStringLiteral("refused POST /statuses/upload: bad signature")));
-    QVERIFY(!SendWeibo(QStringLiteral("other-app"), AppSecret, OfficialToken, OfficialSecret, "x",
-                       {}));
+    QVERIFY(
+        !SendWeibo(QStringLiteral("other-app"), AppSecret, OfficialToken, OfficialSecret, "x", {}));
     QVERIFY(FService.WaitFor(QStringLiteral("unknown consumer key")));
     QVERIFY(!SendWeibo(AppKey, AppSecret, QStringLiteral("stolen"), OfficialSecret, "x", {}));
     QVERIFY(FService.WaitFor(QStringLiteral("unknown token")));

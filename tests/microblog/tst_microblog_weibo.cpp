@@ -145,9 +145,9 @@ void TstMicroblogWeibo::sendingAndItsMessages() {
     QVERIFY(!f.Weibo->SendToTeacher(QStringLiteral("x"), QString()));
     f.Weibo->SetAppKey(QStringLiteral("app"));
     QVERIFY(f.Weibo->SendToTeacher(QStringLiteral("x"), QString()));
-    QCOMPARE(f.Messages, (QStringList{"info: 发送微博到官方微博成功！", "error: 发送微博到官方微博失败！",
-                                      "error: 发送微博到个人微博失败！",
-                                      "info: 发送微博到个人微博成功！"}));
+    QCOMPARE(f.Messages,
+             (QStringList{"info: 发送微博到官方微博成功！", "error: 发送微博到官方微博失败！",
+                          "error: 发送微博到个人微博失败！", "info: 发送微博到个人微博成功！"}));
     // Without a library nothing is posted, and that is a failure the user sees.
     f.Weibo->SendWeibo = nullptr;
     f.Messages.clear();
@@ -163,20 +163,29 @@ void TstMicroblogWeibo::composedTexts_data() {
     QTest::addColumn<QString>("official");
     const QString adviserLink = QStringLiteral("  http://site.test/hudong.asp?id=u7 多头");
     QTest::newRow("adviser with a title")
-        << 4 << "" << "每日行情" << "#每日行情#【Vornex】" + adviserLink
-        << "#每日行情#【老周】" + adviserLink;
-    QTest::newRow("expert without IB")
-        << 2 << "" << "" << "【Vornex】  http://site.test/hudong.asp?pid=u7 多头"
-        << "【老周】  http://site.test/hudong.asp?pid=u7 多头";
+        << 4 << ""
+        << "每日行情"
+        << "#每日行情#【Vornex】" + adviserLink << "#每日行情#【老周】" + adviserLink;
+    QTest::newRow("expert without IB") << 2 << ""
+                                       << ""
+                                       << "【Vornex】  http://site.test/hudong.asp?pid=u7 多头"
+                                       << "【老周】  http://site.test/hudong.asp?pid=u7 多头";
     QTest::newRow("expert with IB")
-        << 2 << "ib9" << "专家观点"
+        << 2 << "ib9"
+        << "专家观点"
         << "#专家观点#【Vornex】  http://site.test/hudong.asp?pid=u7&id=ib9 多头"
         << "#专家观点#【老周】  http://site.test/hudong.asp?pid=u7&id=ib9 多头";
-    QTest::newRow("customer service") << 3 << "" << "新闻资讯" << "#新闻资讯#【Vornex】多头"
+    QTest::newRow("customer service") << 3 << ""
+                                      << "新闻资讯"
+                                      << "#新闻资讯#【Vornex】多头"
                                       << "#新闻资讯#多头";
-    QTest::newRow("administrator") << 99 << "" << "" << "【Vornex】多头"
+    QTest::newRow("administrator") << 99 << ""
+                                   << ""
+                                   << "【Vornex】多头"
                                    << "多头";
-    QTest::newRow("customer") << 1 << "" << "盘中寄语" << "#盘中寄语#【Vornex】多头"
+    QTest::newRow("customer") << 1 << ""
+                              << "盘中寄语"
+                              << "#盘中寄语#【Vornex】多头"
                               << "#盘中寄语#【老周】多头";
 }
 
@@ -229,7 +238,8 @@ void TstMicroblogWeibo::dialogSequence() {
 
     // Accepting authorises first, then posts to both; a missing picture posts none.
     f.Accept = true;
-    QVERIFY(f.Post({QStringLiteral("a"), {}, dir.filePath(QStringLiteral("none.png")), true, true}));
+    QVERIFY(
+        f.Post({QStringLiteral("a"), {}, dir.filePath(QStringLiteral("none.png")), true, true}));
     QCOMPARE(f.Posts.size(), 2);
     QCOMPARE(f.Posts[0].Token, QStringLiteral("new"));
     QCOMPARE(f.Posts[0].Image, QString());
@@ -252,20 +262,28 @@ void TstMicroblogWeibo::roomTexts_data() {
     QTest::addColumn<QString>("official");
     QTest::addColumn<QString>("personal"); // empty: not posted to the personal account
     QTest::newRow("expert, 同步历程 posts as 盘中寄语")
-        << 2 << "" << "t" << "同步历程"
+        << 2 << ""
+        << "t"
+        << "同步历程"
         << "#盘中寄语#【老周】  http://site.test/hudong.asp?pid=u7 看多"
         << "#盘中寄语#【Vornex】http://site.test/hudong.asp?pid=u7 看多";
     QTest::newRow("expert with IB keeps the text untrimmed")
-        << 2 << "ib9" << "t" << "每日行情"
+        << 2 << "ib9"
+        << "t"
+        << "每日行情"
         << "#每日行情#【老周】  http://site.test/hudong.asp?pid=u7&id=ib9  看多 "
         << "#每日行情#【Vornex】http://site.test/hudong.asp?pid=u7&id=ib9  看多 ";
     QTest::newRow("adviser without a pair")
-        << 4 << "" << "" << "新闻资讯" << "#新闻资讯#【老周】  http://site.test/hudong.asp?id=u7 看多"
+        << 4 << ""
+        << ""
+        << "新闻资讯"
+        << "#新闻资讯#【老周】  http://site.test/hudong.asp?id=u7 看多"
         << "";
-    QTest::newRow("administrator")
-        << 99 << "ib9" << "t" << "交易思想"
-        << "#交易思想#【老周】  http://site.test/hudong.asp?pid=u7 看多"
-        << "#交易思想#【Vornex】http://site.test/hudong.asp?pid=u7 看多";
+    QTest::newRow("administrator") << 99 << "ib9"
+                                   << "t"
+                                   << "交易思想"
+                                   << "#交易思想#【老周】  http://site.test/hudong.asp?pid=u7 看多"
+                                   << "#交易思想#【Vornex】http://site.test/hudong.asp?pid=u7 看多";
 }
 
 void TstMicroblogWeibo::roomTexts() {

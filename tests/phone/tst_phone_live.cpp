@@ -66,10 +66,9 @@ void TstPhoneLive::initTestCase() {
     SetHaltHook([this](int Code) { FBoxes << QStringLiteral("halt %1").arg(Code); });
 
     const QString replyFile = FDir.filePath("sms-reply.txt");
-    QVERIFY2(FGateway.Start(Python,
-                            {Scripts + "sms-gateway-standin.py", "--reply-file", replyFile,
-                             "--auto-reply", QStringLiteral("收到，谢谢！"), "--reply-delay",
-                             "0.2"}),
+    QVERIFY2(FGateway.Start(Python, {Scripts + "sms-gateway-standin.py", "--reply-file", replyFile,
+                                     "--auto-reply", QStringLiteral("收到，谢谢！"),
+                                     "--reply-delay", "0.2"}),
              qPrintable(FGateway.Output()));
     QFile ini(FDir.filePath("chatd.ini"));
     QVERIFY(ini.open(QIODevice::WriteOnly));
@@ -80,16 +79,16 @@ void TstPhoneLive::initTestCase() {
     ini.close();
     const QString chatd = qEnvironmentVariable("VX_BIN_DIR") + QStringLiteral("/vornex-chatd");
     QVERIFY2(FChatd.Start(chatd, {"--config", ini.fileName(), "--init-db", "--demo",
-                                  "--demo-password", "demo-pw", "--listen", "127.0.0.1:0",
-                                  "--http", "127.0.0.1:0", "--db", FDir.filePath("chat.db")}),
+                                  "--demo-password", "demo-pw", "--listen", "127.0.0.1:0", "--http",
+                                  "127.0.0.1:0", "--db", FDir.filePath("chat.db")}),
              qPrintable(FChatd.Output()));
     QVERIFY(FChatd.WaitFor(QStringLiteral("http ")));
     // The gateway learns where replies go once the server is up.
     QFile reply(replyFile);
     QVERIFY(reply.open(QIODevice::WriteOnly));
-    reply.write(("http://" + FChatd.Line(QStringLiteral("http ")) + "/sms/reply\n" + ReplyToken +
-                 "\n")
-                    .toUtf8());
+    reply.write(
+        ("http://" + FChatd.Line(QStringLiteral("http ")) + "/sms/reply\n" + ReplyToken + "\n")
+            .toUtf8());
     reply.close();
     TIniFile settings(PathInfo().ConfigFile());
     settings.WriteString("Server", "Host", QStringLiteral("127.0.0.1"));

@@ -31,8 +31,10 @@ void TstPhoneRules::signatureLength_data() {
     QTest::addColumn<QString>("nick");
     QTest::addColumn<QString>("id");
     QTest::addColumn<int>("max");
-    QTest::newRow("A, 1001") << "A" << "1001" << 62;
-    QTest::newRow("Chinese counts one each") << "客服小林" << "kf01" << 59;
+    QTest::newRow("A, 1001") << "A"
+                             << "1001" << 62;
+    QTest::newRow("Chinese counts one each") << "客服小林"
+                                             << "kf01" << 59;
     QTest::newRow("nothing left") << QString(70, QChar('x')) << "id" << 0;
 }
 
@@ -61,12 +63,18 @@ void TstPhoneRules::masking_data() {
     QTest::addColumn<int>("ownType");
     QTest::addColumn<QString>("number");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("customer service") << 3 << "13900000001" << "13900000001";
-    QTest::newRow("administrator") << 99 << "13900000001" << "13900000001";
-    QTest::newRow("expert") << 2 << "13900000001" << "1390*******";
-    QTest::newRow("adviser") << 4 << "13900000001" << "1390*******";
-    QTest::newRow("short number") << 2 << "110" << "110*******";
-    QTest::newRow("no number") << 2 << "" << "";
+    QTest::newRow("customer service") << 3 << "13900000001"
+                                      << "13900000001";
+    QTest::newRow("administrator") << 99 << "13900000001"
+                                   << "13900000001";
+    QTest::newRow("expert") << 2 << "13900000001"
+                            << "1390*******";
+    QTest::newRow("adviser") << 4 << "13900000001"
+                             << "1390*******";
+    QTest::newRow("short number") << 2 << "110"
+                                  << "110*******";
+    QTest::newRow("no number") << 2 << ""
+                               << "";
 }
 
 void TstPhoneRules::masking() {
@@ -105,7 +113,8 @@ void TstPhoneRules::importedLists_data() {
     QTest::newRow("repeats stay, blanks go, CR LF")
         << QByteArray("13900000001\r\n\r\n 13900000002 \r\n13900000001\r\n   \r\n")
         << "13900000001,13900000002,13900000001";
-    QTest::newRow("UTF-8 mark") << QByteArray("\xEF\xBB\xBF" "13900000001\n13900000002")
+    QTest::newRow("UTF-8 mark") << QByteArray("\xEF\xBB\xBF"
+                                              "13900000001\n13900000002")
                                 << "13900000001,13900000002";
     QTest::newRow("empty file") << QByteArray() << "";
     QTest::newRow("system code page") << gbk::Encode(u"号码13900000001\n") << "号码13900000001";
@@ -179,8 +188,8 @@ void TstPhoneRules::pickerRows() {
     QCOMPARE(rows[0].NickName, QStringLiteral("昵称kh01"));
     QCOMPARE(rows[1].PhoneNum, QStringLiteral("13800000002"));
 
-    const TPhoneMesItem item = BuildPhoneMes(QStringLiteral("  你好 \n"), list,
-                                             QDateTime({2024, 3, 5}, {9, 8, 7}), false);
+    const TPhoneMesItem item =
+        BuildPhoneMes(QStringLiteral("  你好 \n"), list, QDateTime({2024, 3, 5}, {9, 8, 7}), false);
     QCOMPARE(item.ToUserList, QStringLiteral("13800000003"));
     QCOMPARE(item.Content, QStringLiteral("你好"));
     QCOMPARE(item.SendDate, QStringLiteral("20240305090807"));

@@ -136,15 +136,15 @@ void TstPhoneWindows::addingByIdNumberAndPicker() {
     FInputs = {QStringLiteral("13900000002"), QStringLiteral("13700000000")};
     for (int i = 0; i < 2; ++i)
         QTest::mouseClick(form->BtnInputNum, Qt::LeftButton);
-    QCOMPARE(FBoxes, (QStringList{"请输入对方用户ID/对方用户ID", "请输入对方用户ID/对方用户ID",
-                                  "提示: 该用户不是自己好友，请重新输入！",
-                                  "请输入对方用户ID/对方用户ID",
-                                  "提示: 该用户不是自己好友，请重新输入！",
-                                  "请输入对方手机号码/手机号码", "请输入对方手机号码/手机号码",
-                                  "提示: 该手机号码不是自己好友的手机号码，请重新输入！"}));
+    QCOMPARE(FBoxes,
+             (QStringList{"请输入对方用户ID/对方用户ID", "请输入对方用户ID/对方用户ID",
+                          "提示: 该用户不是自己好友，请重新输入！", "请输入对方用户ID/对方用户ID",
+                          "提示: 该用户不是自己好友，请重新输入！", "请输入对方手机号码/手机号码",
+                          "请输入对方手机号码/手机号码",
+                          "提示: 该手机号码不是自己好友的手机号码，请重新输入！"}));
     // Customer service sees full numbers.
-    QCOMPARE(Rows(form), (QStringList{"客户张三|13900000001", "顾问老周|13800000002",
-                                      "客户李四|13900000002"}));
+    QCOMPARE(Rows(form),
+             (QStringList{"客户张三|13900000001", "顾问老周|13800000002", "客户李四|13900000002"}));
 
     // Removing two leaves one; the picker then offers the others, never the administrator.
     form->ListViewToUser->topLevelItem(0)->setSelected(true);
