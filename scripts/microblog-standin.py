@@ -38,14 +38,12 @@ import sys
 import threading
 import time
 import urllib.parse
-from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+
+sys.dont_write_bytecode = True  # run from the source tree: no __pycache__ there
+from standin_http import QuietHandler, say, serve  # noqa: E402
 
 MAX_BODY = 8 * 1024 * 1024
 OFFICIAL = "Vornex官方"
-
-
-def say(line):
-    print(line, flush=True)
 
 
 def enc(text):
@@ -108,20 +106,7 @@ def base_string(method, uri, params):
     return "&".join([method.upper(), enc(uri), enc(normalised)])
 
 
-class Service(BaseHTTPRequestHandler):
-    def log_message(self, *args):
-        pass
-
-    def send(self, status, body, content_type="text/plain; charset=utf-8", headers=()):
-        data = body.encode() if isinstance(body, str) else body
-        self.send_response(status)
-        self.send_header("Content-Type", content_type)
-        self.send_header("Content-Length", str(len(data)))
-        for name, value in headers:
-            self.send_header(name, value)
-        self.end_headers()
-        self.wfile.write(data)
-
+class Service(QuietHandler):
     def read_body(self):
         length = int(self.headers.get("Content-Length") or 0)
         if length > MAX_BODY:
@@ -318,14 +303,7 @@ def main():
     options = parser.parse_args()
     if options.state:
         STATE.load(options.state)
-    server = ThreadingHTTPServer(("127.0.0.1", options.port), Service)
-    server.daemon_threads = True
-    say("listening 127.0.0.1:%d" % server.server_address[1])
-    try:
-        server.serve_forever()
-    except KeyboardInterrupt:
-        pass
-    return 0
+    return serve(Service, options.port)
 
 
 if __name__ == "__main__":

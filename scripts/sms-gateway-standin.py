@@ -20,13 +20,11 @@ import threading
 import urllib.error
 import urllib.parse
 import urllib.request
-from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+
+sys.dont_write_bytecode = True  # run from the source tree: no __pycache__ there
+from standin_http import QuietHandler, say, serve  # noqa: E402
 
 MAX_BODY = 64 * 1024
-
-
-def say(line):
-    print(line, flush=True)
 
 
 def read_reply_target(path):
@@ -60,34 +58,23 @@ def post_reply(options, to, phone, text):
     say(f"reply to {to} from {phone}: {text} (status {status})")
 
 
-class Gateway(BaseHTTPRequestHandler):
+class Gateway(QuietHandler):
     options = None
-
-    def log_message(self, *args):
-        pass
-
-    def answer(self, status, text):
-        data = text.encode()
-        self.send_response(status)
-        self.send_header("Content-Type", "text/plain; charset=utf-8")
-        self.send_header("Content-Length", str(len(data)))
-        self.end_headers()
-        self.wfile.write(data)
 
     def do_POST(self):
         length = int(self.headers.get("Content-Length") or 0)
         if self.path != "/send" or length > MAX_BODY:
-            self.answer(404 if self.path != "/send" else 413, "no")
+            self.send(404 if self.path != "/send" else 413, "no")
             return
         form = urllib.parse.parse_qs(self.rfile.read(length).decode("utf-8", "replace"),
                                      keep_blank_values=True)
         field = lambda name: form.get(name, [""])[0]
         phone, sender, text = field("phone"), field("from"), field("content")
         if not phone or not text:
-            self.answer(400, "phone and content are required")
+            self.send(400, "phone and content are required")
             return
         say(f"sms {field('id')} from {sender} to {phone}: {text}")
-        self.answer(200, "ok")
+        self.send(200, "ok")
         if self.options.auto_reply and sender:
             threading.Timer(self.options.reply_delay, post_reply,
                             (self.options, sender, phone, self.options.auto_reply)).start()
@@ -100,14 +87,7 @@ def main():
     parser.add_argument("--auto-reply", default="")
     parser.add_argument("--reply-delay", type=float, default=1.0)
     Gateway.options = parser.parse_args()
-    server = ThreadingHTTPServer(("127.0.0.1", Gateway.options.port), Gateway)
-    server.daemon_threads = True
-    say("listening 127.0.0.1:%d" % server.server_address[1])
-    try:
-        server.serve_forever()
-    except KeyboardInterrupt:
-        pass
-    return 0
+    return serve(Gateway, Gateway.options.port)
 
 
 if __name__ == "__main__":

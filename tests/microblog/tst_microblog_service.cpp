@@ -2,7 +2,6 @@
 // signature: authorisation in the embedded browser window ending on the local callback, and the
 // compose dialog's posts for each user type to both accounts, with and without a picture.
 
-#include "ListeningProcess.h"
 #include "link/uKestAppClient.h"
 #include "microblog/uWeibo.h"
 #include "microblog/ufrmSendWeibo.h"
@@ -12,6 +11,7 @@
 #include "shell/uIniFile.h"
 #include "shell/uPathInfo.h"
 #include "support/GuiTestMain.h"
+#include "support/ListeningProcess.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -3,7 +3,6 @@
 // lowered by two; the gateway "sends" both, the phones answer, and each reply opens a reply
 // window. The windows are saved as screenshots.
 
-#include "ListeningProcess.h"
 #include "link/uKestAppClient.h"
 #include "main/ufrmMain.h"
 #include "phone/ufrmRecPhoneMes.h"
@@ -14,6 +13,8 @@
 #include "shell/uPathInfo.h"
 #include "shell/ufrmLogin.h"
 #include "support/GuiTestMain.h"
+#include "support/ListeningProcess.h"
+#include "support/LoginThroughDialog.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -103,17 +104,7 @@ void TstPhoneLive::messageToTwoContactsAndTheirReplies() {
         hints << Title + QStringLiteral(": ") + Html;
         return nullptr;
     };
-    QTimer::singleShot(0, [] {
-        QVERIFY(frmLogin);
-        frmLogin->edUserName->setText(QStringLiteral("kf01"));
-        frmLogin->edPassword->setText(QStringLiteral("demo-pw"));
-        QTest::mouseClick(frmLogin->BtnLogin, Qt::LeftButton);
-    });
-    QTimer::singleShot(20000, [] {
-        if (frmLogin)
-            frmLogin->reject();
-    });
-    main.RunLogin();
+    LoginThroughDialog(main, QStringLiteral("kf01"), QStringLiteral("demo-pw"));
     QVERIFY2(FBoxes.isEmpty(), qPrintable(FBoxes.join('\n')));
     TKestAppClient& client = main.AppClient();
     QCOMPARE(client.MeInfo.UserType, 3);
