@@ -4,12 +4,14 @@
 
 TWeibo::TWeibo(TKestAppClient& Client)
     : QObject(&Client)
-    , FClient(Client) {
+    , FClient(Client)
+    , FAlive(&Client) {
     FClient.Weibo = this;
 }
 
 TWeibo::~TWeibo() {
-    if (FClient.Weibo == this)
+    // While the client itself is being destroyed the guard is already empty.
+    if (FAlive && FClient.Weibo == this)
         FClient.Weibo = nullptr;
 }
 

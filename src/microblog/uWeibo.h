@@ -9,6 +9,7 @@
 #include <QList>
 #include <QObject>
 #include <QPair>
+#include <QPointer>
 #include <QString>
 #include <functional>
 
@@ -55,6 +56,7 @@ private:
     void Show(const QString& Text, bool IsError);
 
     TKestAppClient& FClient;
+    QPointer<QObject> FAlive; // the client, until its destruction begins
     QList<TTokenPair> FUserList;
     QString FAppSecret;
     QString FAppKey;
