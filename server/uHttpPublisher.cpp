@@ -8,6 +8,34 @@
 #include <fstream>
 #include <httplib.h>
 
+namespace {
+
+// One range within the file (a download carrying on) is served; several ranges, which could make
+// the answer many times the file, and ranges outside it are refused.
+bool RangeServable(const httplib::Ranges& ranges, qint64 size) {
+    if (ranges.empty())
+        return true;
+    if (ranges.size() > 1)
+        return false;
+    const auto [first, last] = ranges.front();
+    if (first < 0) // the last `last` bytes
+        return last > 0 && size > 0;
+    return first < size && (last < 0 || last >= first);
+}
+
+// The web site's script pages (".asp", ".aspx") are pages too when published as files.
+std::string ContentType(const QString& file) {
+    const QString suffix = QFileInfo(file).suffix().toLower();
+    if (suffix == QLatin1String("asp") || suffix == QLatin1String("aspx"))
+        return "text/html";
+    return QMimeDatabase()
+        .mimeTypeForFile(file, QMimeDatabase::MatchExtension)
+        .name()
+        .toStdString();
+}
+
+} // namespace
+
 THttpPublisher::THttpPublisher(const QString& root, const QString& replyToken, TOnReply onReply)
     : FRoot(root)
     , FToken(replyToken.toStdString())
@@ -23,7 +51,11 @@ QString THttpPublisher::Resolve(const QString& root, const QString& urlPath) {
         return {};
     // Canonical paths resolve "..", "." and links, so the prefix test sees where a path really
     // leads.
-    const QFileInfo target(QDir(base).filePath(urlPath.mid(urlPath.startsWith('/') ? 1 : 0)));
+    QFileInfo target(QDir(base).filePath(urlPath.mid(urlPath.startsWith('/') ? 1 : 0)));
+    // A folder is answered by its index page, as web servers do.
+    for (const char* index : {"index.html", "index.htm"})
+        if (target.isDir() && QFileInfo(QDir(target.filePath()).filePath(index)).isFile())
+            target.setFile(QDir(target.filePath()).filePath(QLatin1String(index)));
     const QString real = target.canonicalFilePath();
     if (real.isEmpty() || !real.startsWith(base + QLatin1Char('/')) || !QFileInfo(real).isFile())
         return {};
@@ -40,12 +72,20 @@ bool THttpPublisher::Start(const QString& host, int port, QString* error) {
             res.set_content("Not Found", "text/plain");
             return;
         }
-        auto stream = std::make_shared<std::ifstream>(file.toStdString(), std::ios::binary);
         const auto size = static_cast<size_t>(QFileInfo(file).size());
-        const std::string type = QMimeDatabase()
-                                     .mimeTypeForFile(file, QMimeDatabase::MatchExtension)
-                                     .name()
-                                     .toStdString();
+        if (!RangeServable(req.ranges, qint64(size))) {
+            res.status = 416;
+            res.set_header("Content-Range", "bytes */" + std::to_string(size));
+            return;
+        }
+        // The library answers a range as asked; one that runs past the end is cut to the file
+        // here, or the answer would promise bytes that do not exist.
+        auto& ranges = const_cast<httplib::Ranges&>(req.ranges);
+        if (!ranges.empty() && ranges.front().first >= 0 &&
+            ranges.front().second >= static_cast<ssize_t>(size))
+            ranges.front().second = static_cast<ssize_t>(size) - 1;
+        auto stream = std::make_shared<std::ifstream>(file.toStdString(), std::ios::binary);
+        const std::string type = ContentType(file);
         res.set_content_provider(
             size, type, [stream](size_t offset, size_t length, httplib::DataSink& sink) {
                 char chunk[65536];

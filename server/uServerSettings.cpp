@@ -31,6 +31,11 @@ TServerSettings TServerSettings::Load(const QString& fileName) {
     s.LiveWindowMs = num("Server", "LiveWindowMs", s.LiveWindowMs);
     s.PasswordIterations = num("Server", "PasswordIterations", s.PasswordIterations);
     s.LoginTimeoutSec = num("Server", "LoginTimeout", s.LoginTimeoutSec);
+    s.MaxPendingLogins = num("Server", "MaxPendingLogins", s.MaxPendingLogins);
+    s.MaxPendingLoginsPerAddress =
+        num("Server", "MaxPendingLoginsPerAddress", s.MaxPendingLoginsPerAddress);
+    s.MaxMessageBytes = num("Server", "MaxMessageBytes", s.MaxMessageBytes);
+    s.LogMaxKB = num("Server", "LogMaxKB", s.LogMaxKB);
 
     s.DatabaseFile = Path(base, str("Database", "File", s.DatabaseFile));
     s.OdbcConnection = str("Database", "Odbc", s.OdbcConnection);
@@ -54,6 +59,11 @@ TServerSettings TServerSettings::Load(const QString& fileName) {
     s.HttpListen = str("Http", "Listen", s.HttpListen);
     s.PublishRoot = Path(base, str("Http", "Root", s.PublishRoot));
     s.SmsReplyToken = str("Http", "SmsReplyToken", s.SmsReplyToken);
+    for (const QString& site : str("Http", "Sites", QString()).split(QLatin1Char(';'))) {
+        const QString dir = site.section(QLatin1Char('@'), 0, -2).trimmed();
+        if (!dir.isEmpty())
+            s.Sites << Path(base, dir) + QLatin1Char('@') + site.section(QLatin1Char('@'), -1);
+    }
 
     s.SmsGateway = str("Sms", "Gateway", s.SmsGateway);
     s.SmsDispatchSec = num("Sms", "DispatchInterval", s.SmsDispatchSec);

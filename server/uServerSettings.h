@@ -5,17 +5,22 @@
 // writes one into the file.
 
 #include <QString>
+#include <QStringList>
 
 struct TServerSettings {
     // [Server]
     QString ListenAddress = QStringLiteral("127.0.0.1");
     int ListenPort = 8821;
-    int MinClientVersion = 34;      // envelopes with a lower `version` get login error 4
-    int ReplayCount = 20;           // public messages and instructions replayed on entry
-    int IdleTimeoutSec = 90;        // a connection silent this long is dropped
-    int LiveWindowMs = 15000;       // a session heard from within this is "online" for a login
-    int PasswordIterations = 60000; // PBKDF2 rounds for newly stored password hashes
-    int LoginTimeoutSec = 30;       // a connection that does not log in within this is closed
+    int MinClientVersion = 34;          // envelopes with a lower `version` get login error 4
+    int ReplayCount = 20;               // public messages and instructions replayed on entry
+    int IdleTimeoutSec = 90;            // a connection silent this long is dropped
+    int LiveWindowMs = 15000;           // a session heard from within this is "online" for a login
+    int PasswordIterations = 60000;     // PBKDF2 rounds for newly stored password hashes
+    int LoginTimeoutSec = 30;           // a connection that does not log in within this is closed
+    int MaxPendingLogins = 256;         // password checks waiting or running, in total
+    int MaxPendingLoginsPerAddress = 8; // and from one address; a login over either is told busy
+    int MaxMessageBytes = 64 * 1024;    // a room or private message larger than this is refused
+    int LogMaxKB = 10 * 1024;           // Log.txt is moved to Log.txt.1 when it would pass this
 
     // [Database]
     QString DatabaseFile = QStringLiteral("vornex-chatd.db"); // SQLite, relative to the config
@@ -42,6 +47,9 @@ struct TServerSettings {
     QString HttpListen;                              // "ADDR:PORT"; empty: no HTTP publisher
     QString PublishRoot = QStringLiteral("ftproot"); // the FTP server's folder on this machine
     QString SmsReplyToken; // bearer token of the phone-reply endpoint; empty: endpoint off
+    // Further folders published read-only, each on an address of its own ("DIR@ADDR:PORT"; the
+    // web site's other ports).
+    QStringList Sites;
 
     // [Sms]
     QString SmsGateway; // a program path, or an http(s) URL; empty: messages stay queued

@@ -5,6 +5,7 @@
 #include "main/uLoginValues.h"
 #include "main/uMainRules.h"
 #include "main/uSysNotice.h"
+#include "main/uWindowPlacement.h"
 #include "main/ufrmFriendTree.h"
 #include "main/ufrmTalk.h"
 #include "main/ufrmWebPages.h"
@@ -18,19 +19,24 @@
 #include "platform/uWebPane.h"
 #include "render/uClientFuns.h"
 #include "render/uDataManage.h"
+#include "rooms/ufrmAdminCreateRoom.h"
+#include "rooms/ufrmChatMain.h"
 #include "shell/uAppConfig.h"
 #include "shell/uPathInfo.h"
 #include "shell/ufrmLogin.h"
 #include "tools/uMusicPlay.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
@@ -42,6 +48,10 @@ TfrmMain* frmMain = nullptr;
 namespace {
 
 constexpr int StatusPanelWidths[TfrmMain::StatusPanelCount] = {120, 150, 150, 120, 200, 150};
+constexpr int ClockPanel = 4;
+// The clock's widest text, so that the panel keeps its width as the time changes.
+const QString WidestClockText = QStringLiteral("0000年00月00日  星期三  00:00:00");
+const QString PlacementSection = QStringLiteral("MainForm");
 constexpr int NoticeExpandedHeight = 185;
 constexpr int NoticeCollapsedHeight = 20;
 constexpr int SysNoticeHeight = 24;
@@ -49,6 +59,12 @@ constexpr int SysNoticeHeight = 24;
 TfrmMain::TWindowOpener& FileShareFormOpener() {
     static TfrmMain::TWindowOpener opener;
     return opener;
+}
+
+// "管理我的共享文件" is usable once the file-share window exists.
+void SyncShareFileItem(TfrmMain* Main) {
+    if (QAction* item = Main ? Main->Action(QStringLiteral("mnMyShareFile")) : nullptr)
+        item->setEnabled(bool(FileShareFormOpener()));
 }
 
 // Page style of the notice panes once a page has loaded; failures inside the page are ignored.
@@ -62,6 +78,7 @@ void StylePane(TWebPane* Pane, const char* Scroll) {
 
 void TfrmMain::SetFileShareFormOpener(TWindowOpener Opener) {
     FileShareFormOpener() = std::move(Opener);
+    SyncShareFileItem(frmMain);
 }
 
 bool TfrmMain::HasFileShareForm() {
@@ -76,9 +93,9 @@ TfrmMain::TfrmMain(QWidget* Parent)
     FAppClient->MusicPlay = std::make_unique<TMusicPlay>(CreateMusicPlayLib());
     setObjectName(QStringLiteral("frmMain"));
     Terminate = [] { QCoreApplication::exit(0); };
-    setWindowState(Qt::WindowMaximized);
     BuildControls();
     BuildMenus();
+    SyncShareFileItem(this);
     BuildToolBar();
     BuildStatusBar();
     BindOptionTicks();
@@ -183,7 +200,12 @@ void TfrmMain::BuildStatusBar() {
         // The nickname comes from the server: shown as it is, never read as markup.
         FStatusPanels[i]->setTextFormat(Qt::PlainText);
         FStatusPanels[i]->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
-        FStatusPanels[i]->setFixedWidth(StatusPanelWidths[i]);
+        // At least the panel's width, wider when its text needs it.
+        int width = StatusPanelWidths[i];
+        if (i == ClockPanel)
+            width = qMax(width, FStatusPanels[i]->fontMetrics().horizontalAdvance(WidestClockText) +
+                                    2 * FStatusPanels[i]->margin() + 8);
+        FStatusPanels[i]->setMinimumWidth(width);
         statusBar()->addWidget(FStatusPanels[i]);
     }
 }
@@ -203,13 +225,15 @@ void TfrmMain::WireEvents() {
     c.OnRecNotice = [this](QObject*, int RoomID, int NoticeType, const QString& Content) {
         DoRecNotice(RoomID, NoticeType, Content);
     };
-    c.OnCreateRoom = [this](QObject*, std::unique_ptr<TRoomItem> RoomItem, const QString&) {
-        if (RoomItem &&
-            RoomItem->WorkUser.compare(FAppClient->MeInfo.UserId, Qt::CaseInsensitive) == 0)
-            ShowMessageBox(this,
-                           QStringLiteral("创建直播间[") + RoomItem->RoomName +
-                               QStringLiteral("]成功！"),
-                           QStringLiteral("提示"), TMsgIcon::Information);
+    c.OnCreateRoom = [this](QObject*, std::unique_ptr<TRoomItem> RoomItem,
+                            const QString& ErrorInfo) {
+        // The list owns the record; the result dialogs work on a copy.
+        const std::optional<TRoomItem> created =
+            RoomItem ? std::optional<TRoomItem>(*RoomItem) : std::nullopt;
+        if (RoomItem && FChatMain)
+            FChatMain->DoAddRoomItem(std::move(RoomItem));
+        DoCreateRoomResult(created ? &*created : nullptr, ErrorInfo, FAppClient->MeInfo.UserId,
+                           this);
     };
     c.OnDisConnect = [this](QObject*) { DoDisConnect(); };
     c.OnHeartbeat = [this](QObject*, bool IsConnect) { DoHeartbeat(IsConnect); };
@@ -319,6 +343,9 @@ void TfrmMain::DoLoginSucceeded() {
         tmrHour->start();
     if (me.IBTeach)
         FStatusPanels[5]->setText(VipEndText(me));
+    // After a reconnect the room service is joined again; the rooms follow.
+    if (FChatMain)
+        FAppClient->Connect();
 }
 
 void TfrmMain::DoLoginFailed(int errorid) {
@@ -380,6 +407,8 @@ void TfrmMain::DoRecNotice(int RoomID, int NoticeType, const QString& Content) {
 
 void TfrmMain::DoDisConnect() {
     FStatusPanels[0]->setText(ConnectStateText(false));
+    if (FChatMain)
+        FChatMain->DoEventOnDisConnect();
     // A program that is ending (forced offline) must not log itself in again meanwhile.
     if (!FClosing && FReconnect.LinkLost(frmLogin != nullptr))
         SyncReconnect();
@@ -567,10 +596,26 @@ void TfrmMain::UpdateTabCloseButtons() {
 }
 
 void TfrmMain::ShowTabWindow(const QString& Caption) {
-    OpenTab(Caption, [&] { return CreateWebPageForm(Caption); });
+    OpenTab(Caption, [&] {
+        return Caption == RoomListCaption ? CreateChatMain() : CreateWebPageForm(Caption);
+    });
 }
 
 void TfrmMain::showEvent(QShowEvent* Event) {
+    if (!FPlaced) {
+        FPlaced = true;
+        const QScreen* primary = QGuiApplication::primaryScreen();
+        QList<QRect> screens;
+        for (const QScreen* screen : QGuiApplication::screens())
+            screens << screen->availableGeometry();
+        const TWindowPlacement place =
+            PlaceWindow(TWindowPlacement::Load(PathInfo().ConfigFile(), PlacementSection), screens,
+                        primary ? primary->availableGeometry() : QRect(0, 0, 1024, 768));
+        // The rectangle first: without a window manager a maximised state alone changes nothing.
+        setGeometry(place.Normal);
+        if (place.Maximized)
+            setWindowState(windowState() | Qt::WindowMaximized);
+    }
     setWindowTitle(QString::fromUtf8(ProgramNameText) + QString::fromUtf8(ApplicationTitle) +
                    QStringLiteral(" V") + ClientVersion);
     webSysNotice->Navigate(TAppConfig().WebSite + QStringLiteral("/vornex/notice.htm"));
@@ -589,7 +634,11 @@ void TfrmMain::closeEvent(QCloseEvent* Event) {
         hide();
     }
     KillVideoClient();
+    if (FChatMain)
+        FChatMain->DoEventOnFree();
     SaveOptions();
+    TWindowPlacement{isMaximized() ? normalGeometry() : geometry(), isMaximized()}.Save(
+        PathInfo().ConfigFile(), PlacementSection);
     ClearDirectory(PathInfo().CutScreenPath());
     Event->accept();
     Terminate();

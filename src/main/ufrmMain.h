@@ -34,6 +34,7 @@ class TDataManage;
 class TMeInfo;
 class TMessageItem;
 class TWebPane;
+class TfrmChatMain;
 
 class TfrmMain : public QMainWindow {
     Q_OBJECT
@@ -41,6 +42,8 @@ public:
     static constexpr int StatusPanelCount = 6;
     // The first tab, opened at start-up; it never closes.
     inline static const QString FirstTabCaption = QStringLiteral("服务指南");
+    // The tab of the room list.
+    inline static const QString RoomListCaption = QStringLiteral("专家直播间");
 
     // Builds the window, the application client and the event wiring; the login runs in
     // RunLogin, so the window can be built without a dialog.
@@ -129,6 +132,9 @@ public:
     QAction* Action(const QString& Name) const;
     QMenu* Menu(const QString& Name) const;
 
+    // The room list of the "专家直播间" tab while it is open.
+    TfrmChatMain* ChatMain() const;
+
     int TryConnectTimes() const { return FReconnect.TryConnectTimes(); }
     int TryNoticeTimes() const { return FTryNoticeTimes; }
     const TMainOptions& Options() const { return FOptions; }
@@ -198,6 +204,7 @@ private:
     void tmrTryConnectTimer();
     void tmrHourTimer();
     void ShowTabWindow(const QString& Caption);
+    QWidget* CreateChatMain();
     void UpdateTabCloseButtons();
 
     std::unique_ptr<TDataManage> FDataManage;
@@ -211,6 +218,8 @@ private:
     QLabel* FStatusPanels[StatusPanelCount] = {};
     QWidget* FLeftColumn = nullptr;
     bool FClosing = false;
+    bool FPlaced = false;
+    QPointer<TfrmChatMain> FChatMain;
 };
 
 // The main window while it exists.

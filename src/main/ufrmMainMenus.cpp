@@ -11,8 +11,6 @@
 #include "platform/uProcess.h"
 #include "rooms/ufrmInputNotice.h"
 #include "shell/uAppConfig.h"
-#include "shell/uIniFile.h"
-#include "shell/uPathInfo.h"
 #include "tools/fVornexTrade.h"
 
 #include <QMenuBar>
@@ -22,15 +20,6 @@ namespace {
 
 int TagOf(const QAction* Action) {
     return Action->property("Tag").toInt();
-}
-
-// An external program named in [Site] of VXOption.ini, run from the bin folder by default.
-void RunSiteProgram(const char* Key, const QString& Default) {
-    const QString program =
-        TIniFile(PathInfo().ConfigFile())
-            .ReadString(QStringLiteral("Site"), QString::fromLatin1(Key), Default)
-            .trimmed();
-    StartProgram(TAppConfig::ProgramPath(program.isEmpty() ? Default : program), {});
 }
 
 void ApplyMenuRule(QAction* Item, const std::optional<bool>& Visible) {
@@ -102,6 +91,7 @@ void TfrmMain::BuildMenus() {
 
     QMenu* expert = AddMenu(bar, "mnExpertService", QStringLiteral("专家服务"));
     AddItem(expert, "mnExpertWeb", QStringLiteral("专家档案"), 2, tab(QStringLiteral("专家档案")));
+    // Disabled until the room list exists to fill its tab.
     AddItem(expert, "mnChatRoom", QStringLiteral("专家直播间"), 8,
             tab(QStringLiteral("专家直播间")));
     AddItem(expert, "mnWriterInfo", QStringLiteral("实战经验宝藏"), 10,
@@ -113,7 +103,8 @@ void TfrmMain::BuildMenus() {
     AddItem(assist, "mnKnowledge", QStringLiteral("知识百科"), 5, tab(QStringLiteral("知识百科")));
     AddItem(
         assist, "mnCalc", QStringLiteral("计算器"), 0,
-        [] { RunSiteProgram("Calculator", QStringLiteral("calc.exe")); }, QKeySequence(Qt::Key_F8));
+        [this] { StartProgramOrTell(this, QStringLiteral("计算器"), TAppConfig().Calculator, {}); },
+        QKeySequence(Qt::Key_F8));
     AddItem(assist, "mnTradeCalc", QStringLiteral("计算工具"), 0, tab(QStringLiteral("计算工具")));
     AddItem(
         assist, "mnTrade", QStringLiteral("交易模型"), 7,
@@ -125,7 +116,7 @@ void TfrmMain::BuildMenus() {
 
     QMenu* crm = AddMenu(bar, "mnCrm", QStringLiteral("CRM平台"), 20);
     AddItem(crm, "mnCustomer", QStringLiteral("客户管理"), 21, nullptr);
-    AddInert(crm, "mnIB", QStringLiteral("IB管理"), 22, false);
+    AddItem(crm, "mnIB", QStringLiteral("IB管理"), 22, nullptr);
     AddItem(crm, "mnExpertManage", QStringLiteral("专家管理"), 23, nullptr);
     AddItem(crm, "mnTWriter", QStringLiteral("服务管理"), 25, tab(QStringLiteral("服务管理")));
     AddItem(crm, "mnNavi", QStringLiteral("导航管理"), 26, tab(QStringLiteral("导航管理")));
@@ -154,12 +145,15 @@ void TfrmMain::BuildMenus() {
             [this](bool checked) { FAppClient->SetNoDisturb(checked); });
     AddItem(set, "mnMyShareFile", QStringLiteral("管理我的共享文件"), 89,
             [this] { ShowFileShareForm(FAppClient->MeInfo.UserId); });
-    AddItem(set, "mnMicTest", QStringLiteral("耳麦测试"), 0,
-            [] { RunSiteProgram("MicroPhone", QStringLiteral("MicroPhone.exe")); });
+    AddItem(set, "mnMicTest", QStringLiteral("耳麦测试"), 0, [this] {
+        StartProgramOrTell(this, QStringLiteral("耳麦测试程序"), TAppConfig().MicroPhone, {});
+    });
 
     QAction* update = bar->addAction(QStringLiteral("升级"));
     update->setObjectName(QStringLiteral("mnUpdate"));
-    connect(update, &QAction::triggered, this, [] { StartProgram(TAppConfig().Updater, {}); });
+    connect(update, &QAction::triggered, this, [this] {
+        StartProgramOrTell(this, QStringLiteral("升级程序"), TAppConfig().Updater, {});
+    });
 
     QMenu* help = AddMenu(bar, "mnHelp", QStringLiteral("帮助"));
     AddItem(help, "mnAbout", QStringLiteral("关于"), 0, [this] { ShowAbout(this); });

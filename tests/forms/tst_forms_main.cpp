@@ -552,16 +552,19 @@ void TstFormsMain::noticesAndResults() {
     auto other = std::make_unique<TRoomItem>();
     other->WorkUser = "zj01";
     c.OnCreateRoom(&c, std::move(other), QString());
+    // A refusal reaches only the one who asked: its text is shown.
     c.OnCreateRoom(&c, nullptr, QStringLiteral("名称重复"));
-    QCOMPARE(FBoxes.size(), 1);
+    QCOMPARE(FBoxes.size(), 2);
     QCOMPARE(FBoxes[0].Text, QStringLiteral("创建直播间[早盘]成功！"));
     QCOMPARE(FBoxes[0].Icon, TMsgIcon::Information);
+    QCOMPARE(FBoxes[1].Text, QStringLiteral("名称重复"));
+    QCOMPARE(FBoxes[1].Icon, TMsgIcon::Error);
     // The one message the client raises by itself (a refused subscription) reaches a box.
     QVERIFY(c.ShowMessageHook);
     c.ShowMessageHook(QStringLiteral("订阅短信失败咯，请联系管理员！"), QStringLiteral("提示"));
-    QCOMPARE(FBoxes.size(), 2);
-    QCOMPARE(FBoxes[1].Title, QStringLiteral("提示"));
-    QCOMPARE(FBoxes[1].Icon, TMsgIcon::Error);
+    QCOMPARE(FBoxes.size(), 3);
+    QCOMPARE(FBoxes[2].Title, QStringLiteral("提示"));
+    QCOMPARE(FBoxes[2].Icon, TMsgIcon::Error);
 
     // The VIP warning repeats on the hour timer with the days left.
     QVERIFY(main.tmrHour->isActive());

@@ -10,6 +10,7 @@
 #include "main/uReconnectState.h"
 #include "main/uTalkRules.h"
 #include "main/uTipSchedule.h"
+#include "main/uWindowPlacement.h"
 #include "main/uWindowRegistry.h"
 #include "render/uClientFuns.h"
 #include "shell/uIniFile.h"
@@ -53,6 +54,9 @@ private slots:
     void talkProfiles();
     void optionsRoundTrip();
     void windowRegistry();
+    void windowPlacement_data();
+    void windowPlacement();
+    void windowPlacementRoundTrip();
 };
 
 void TstFormsMainRules::loginErrorMessage_data() {
@@ -688,6 +692,41 @@ void TstFormsMainRules::windowRegistry() {
     QCOMPARE(registry.Count(), 1);
     delete a;
     delete c;
+}
+
+void TstFormsMainRules::windowPlacement_data() {
+    QTest::addColumn<QRect>("saved");
+    QTest::addColumn<bool>("maximized");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("never saved") << QRect() << false << false;
+    QTest::newRow("on the screen") << QRect(100, 80, 700, 500) << false << true;
+    QTest::newRow("maximised there") << QRect(100, 80, 700, 500) << true << true;
+    QTest::newRow("on the second screen") << QRect(1400, 100, 600, 400) << false << true;
+    QTest::newRow("a corner left to grab") << QRect(-600, -400, 700, 500) << false << true;
+    QTest::newRow("too little left to grab") << QRect(-650, 100, 700, 500) << false << false;
+    QTest::newRow("off every screen") << QRect(5000, 5000, 700, 500) << false << false;
+    QTest::newRow("larger than any screen") << QRect(0, 0, 3000, 500) << false << false;
+}
+
+void TstFormsMainRules::windowPlacement() {
+    QFETCH(QRect, saved);
+    QFETCH(bool, maximized);
+    QFETCH(bool, kept);
+    const QRect primary(0, 0, 1280, 1000);
+    const TWindowPlacement place =
+        PlaceWindow({saved, maximized}, {primary, QRect(1280, 0, 1024, 768)}, primary);
+    QCOMPARE(place.Normal, kept ? saved : primary);
+    QCOMPARE(place.Maximized, kept ? maximized : true);
+}
+
+void TstFormsMainRules::windowPlacementRoundTrip() {
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("VXOption.ini"));
+    QVERIFY(!TWindowPlacement::Load(file, QStringLiteral("MainForm")).Normal.isValid());
+    TWindowPlacement{QRect(-5, 20, 800, 600), true}.Save(file, QStringLiteral("MainForm"));
+    const TWindowPlacement back = TWindowPlacement::Load(file, QStringLiteral("mainform"));
+    QCOMPARE(back.Normal, QRect(-5, 20, 800, 600));
+    QVERIFY(back.Maximized);
 }
 
 QTEST_GUILESS_MAIN(TstFormsMainRules)
