@@ -6,6 +6,8 @@
 #include "platform/uMemoLimit.h"
 #include "platform/uMessageBox.h"
 #include "platform/uMicroblogLib.h"
+#include "rooms/ufrmChat.h"
+#include "shell/uAppConfig.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -121,6 +123,16 @@ void ShowSendWeibo(TKestAppClient& Client, const QString& WebSite, QWidget* Pare
     dialog.exec();
 }
 
+static void PostFromRoom(TfrmChat& Room, bool Instruction, const QString& Text) {
+    TKestAppClient& client = Room.Client();
+    if (!client.Weibo)
+        return;
+    const TMeInfo& me = client.MeInfo;
+    PostRoomWeibo(*client.Weibo, Instruction ? RoomInstructionWeibo(me, Text)
+                                             : RoomMessageWeibo(me, TAppConfig().WebSite,
+                                                                Room.cmbItem->currentText(), Text));
+}
+
 void InstallWeibo(TKestAppClient& Client, QWidget* Window) {
     auto* weibo = Client.Weibo ? Client.Weibo : new TWeibo(Client);
     const QPointer<QWidget> window(Window);
@@ -129,6 +141,7 @@ void InstallWeibo(TKestAppClient& Client, QWidget* Window) {
         return ::GetUserToken(window, AppKey, AppSecret, Token, TokenSecret);
     };
     weibo->SendWeibo = ::SendWeibo;
+    TfrmChat::Features().Microblog = PostFromRoom;
     weibo->ShowMessage = [window](const QString& Text, bool IsError) {
         QWidget* parent = QApplication::activeWindow();
         ShowMessageBox(parent ? parent : window.data(), Text, QStringLiteral("提示"),

@@ -39,7 +39,7 @@ private:
 void ShowSendWeibo(TKestAppClient& Client, const QString& WebSite, QWidget* Parent = nullptr);
 
 // Gives the client its microblog wrapper, posting through the microblog library with message
-// boxes over `Window`.
+// boxes over `Window`, and lets the room windows post their messages and instructions.
 void InstallWeibo(TKestAppClient& Client, QWidget* Window);
 // "授权微博": the authorisation, and "恭喜你，授权成功！" when it succeeded.
 void AuthorizeWeibo(TKestAppClient& Client, QWidget* Parent);
