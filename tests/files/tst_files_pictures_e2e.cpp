@@ -22,6 +22,7 @@
 #include "support/PaneScript.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -154,6 +155,7 @@ void TestFilesPicturesE2e::roomPictureReachesTheReceiver() {
     image.fill(QColor(200, 60, 40));
     QVERIFY(image.save(picture));
     TRoomPictures::Of(*expertRoom).ChoosePictureFile = [&](QWidget*) { return picture; };
+    expertRoom->CbMesWeibo->setChecked(false); // no microblog service here
     expertRoom->MmoMesContent->setPlainText(QStringLiteral("看图 "));
     expertRoom->MmoMesContent->moveCursor(QTextCursor::End);
     QTest::mouseClick(expertRoom->BtnOPenImg, Qt::LeftButton);
