@@ -17,6 +17,7 @@
 #include "shell/ufrmLogin.h"
 #include "support/GuiTestMain.h"
 #include "support/LiveRooms.h"
+#include "support/PaneScript.h"
 
 #include <QAction>
 #include <QLabel>
@@ -42,16 +43,9 @@ const QString OrderText = QStringLiteral("买入 RB2405 3650");
 const QString NoticeText = QStringLiteral("今晚八点直播复盘");
 
 QString PaneText(TWebPane* Pane) {
-    QString result;
-    QEventLoop loop;
-    Pane->page()->runJavaScript(QStringLiteral("document.body?document.body.innerText:''"),
-                                QWebEngineScript::ApplicationWorld, [&](const QVariant& v) {
-                                    result = v.toString().replace(QChar(0xA0), u' ');
-                                    loop.quit();
-                                });
-    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
-    loop.exec();
-    return result;
+    return EvaluateInPane(*Pane, QStringLiteral("document.body?document.body.innerText:''"))
+        .toString()
+        .replace(QChar(0xA0), u' ');
 }
 
 int Rows(TDataManage& Store, const QString& Table, const QString& Needle) {
