@@ -77,6 +77,11 @@ bool TDataSet::Open() {
     setQuery(std::move(query));
     if (lastError().isValid())
         return Fail(lastError().text());
+    const QSqlRecord fields = record();
+    for (int column = 0; column < fields.count(); ++column) {
+        FFieldNames << fields.fieldName(column);
+        FFieldIndex.insert(Lower(fields.fieldName(column)), column);
+    }
     if (TSqlDialect::Of(db).ReadsWhole())
         FetchAll();
     FRecNo = rowCount() > 0 ? 0 : -1;
@@ -107,6 +112,8 @@ bool TDataSet::ExecSQL() {
 void TDataSet::Close() {
     const bool wasActive = Active();
     clear();
+    FFieldNames.clear();
+    FFieldIndex.clear();
     FOrder.clear();
     FRecNo = -1;
     FBuffer = QSqlRecord();
@@ -138,11 +145,11 @@ int TDataSet::SourceRow(int Row) const {
 }
 
 int TDataSet::FieldIndex(const QString& Field) const {
-    return record().indexOf(Field);
+    return FFieldIndex.value(Lower(Field), -1);
 }
 
 QString TDataSet::FieldName(int Column) const {
-    return record().fieldName(Column);
+    return FFieldNames.value(Column);
 }
 
 QVariant TDataSet::Value(int Row, const QString& Field) const {

@@ -109,6 +109,8 @@ private:
     QString FLastError;
     int FRowsAffected = 0;
     TDataSetState FState = TDataSetState::Inactive;
+    QStringList FFieldNames;          // of the open statement
+    QHash<QString, int> FFieldIndex;  // lower-case field name
     QHash<QString, TCodeKind> FCodes; // lower-case field name
     QHash<QString, QString> FTitles;  // lower-case field name
     QString FSort;
