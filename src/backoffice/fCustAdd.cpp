@@ -71,10 +71,15 @@ public:
     // A radio group over the two texts of a bit column, or the texts given.
     TDBRadioGroup* Radio(const char* Caption, const char* Field, const QStringList& Items = {}) {
         auto* group = new TDBRadioGroup(QString(), FParent);
-        group->setFlat(true);
+        group->setStyleSheet(QStringLiteral("QGroupBox { border: 0; margin: 0; padding: 0; }"));
         group->layout()->setContentsMargins(0, 0, 0, 0);
         group->Bind(dmMain->adqCustomer, QString::fromLatin1(Field), Items);
         return Add(Caption, group);
+    }
+    // A widget across the whole width, on a row of its own.
+    void Wide(QWidget* Widget) {
+        NewRow();
+        FLayout->addWidget(Widget, FRow++, 0, 1, 8);
     }
     void NewRow() {
         if (FColumn > 0)
@@ -176,6 +181,7 @@ QWidget* TfrmCustAdd::BuildBasePage() {
     g.Combo("性别", "Sex");
     g.Date("生日", "Birthday");
     g.Number("年龄", "Age");
+    g.NewRow();
     g.Edit("身份证", "IdCard");
     g.Edit("籍贯", "Place");
     g.Edit("地址", "Addr", 2);
@@ -197,9 +203,7 @@ QWidget* TfrmCustAdd::BuildBasePage() {
         c.Edit("地址", "CorpAddr", 2);
         c.Memo("备注", "CNotes", 4);
     }
-    g.NewRow();
-    g.Layout()->addWidget(corp, g.Layout()->rowCount(), 0, 1, 8);
-    g.NewRow();
+    g.Wide(corp);
     g.Combo("交易手法", "TradeMethod");
     g.Radio("盈亏状况", "IfTrade");
     g.Combo("市场分类", "MarketType");

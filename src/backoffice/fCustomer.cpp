@@ -88,9 +88,13 @@ const QList<TGridColumn>& CustomerColumns() {
                                                              {"TradeGoods", "交易品种"},
                                                              {"TradeMethod", "交易手法"},
                                                              {"deptid", "通行证号"}};
+        const QStringList dates{"logindate", "RegDate",  "vipsdate",
+                                "vipedate",  "OpenDate", "Birthday"};
         QList<TGridColumn> list;
-        for (const auto& [field, title] : table)
-            list.append({QString::fromLatin1(field), QString::fromUtf8(title)});
+        for (const auto& [field, title] : table) {
+            const QString name = QString::fromLatin1(field);
+            list.append({name, QString::fromUtf8(title), dates.contains(name) ? 150 : 0});
+        }
         return list;
     }();
     return columns;

@@ -43,12 +43,15 @@ void TChartReadOut::paintEvent(QPaintEvent* Event) {
     const QRect plot = mapFromScene(chart()->mapToScene(chart()->plotArea())).boundingRect();
     QPainter painter(viewport());
     const QFontMetrics metrics(painter.font());
-    painter.drawText(QPoint(plot.left() - metrics.horizontalAdvance(LeftText) - 4,
-                            FCursor.y() + metrics.ascent() / 2),
-                     LeftText);
-    painter.drawText(QPoint(FCursor.x() - metrics.horizontalAdvance(BottomText) / 2,
-                            plot.bottom() + metrics.height() + 2),
-                     BottomText);
+    // On a white ground, over the axis labels they stand for.
+    const auto write = [&](const QString& Text, int Left, int Top) {
+        const QRect box(Left, Top, metrics.horizontalAdvance(Text) + 4, metrics.height());
+        painter.fillRect(box, Qt::white);
+        painter.drawText(box, Qt::AlignCenter, Text);
+    };
+    write(LeftText, plot.left() - metrics.horizontalAdvance(LeftText) - 8,
+          FCursor.y() - metrics.height() / 2);
+    write(BottomText, FCursor.x() - metrics.horizontalAdvance(BottomText) / 2, plot.bottom() + 2);
 }
 
 TfrmLoginchart::TfrmLoginchart(const QString& BOperId, const QDate& Start, const QDate& End,
@@ -59,6 +62,8 @@ TfrmLoginchart::TfrmLoginchart(const QString& BOperId, const QDate& Start, const
     Series = new QLineSeries;
     Series->setPointLabelsVisible(true);
     Series->setPointLabelsFormat(QStringLiteral("@yPoint"));
+    Series->setPointsVisible(true);
+    Series->setMarkerSize(9);
     Series->setLightMarker(SquareMarker(QColor(0, 0, 192)));
     Series->setColor(QColor(0, 0, 192));
     TDataSet& tmp = *dmMain->adqTmp;
@@ -74,6 +79,8 @@ TfrmLoginchart::TfrmLoginchart(const QString& BOperId, const QDate& Start, const
     }
 
     auto* chart = new QChart;
+    // Laid out at its first size, a vertical axis title that did not fit stays cut short.
+    chart->resize(860, 520);
     chart->setTitle(QStringLiteral("客户上线情况统计图表"));
     chart->legend()->hide();
     chart->addSeries(Series);
@@ -87,7 +94,10 @@ TfrmLoginchart::TfrmLoginchart(const QString& BOperId, const QDate& Start, const
     auto* counts = new QValueAxis;
     counts->setTitleText(QStringLiteral("数量"));
     counts->setLabelFormat(QStringLiteral("%d"));
-    counts->setRange(0, qMax(1, most + most / 5 + 1));
+    // Five whole-number ticks: the top is a multiple of four above the highest count, and at
+    // least two digits wide (narrower labels leave the axis title too little room).
+    counts->setRange(0, (qMax(12, most + 1) + 3) / 4 * 4);
+    counts->setTickCount(5);
     chart->addAxis(days, Qt::AlignBottom);
     chart->addAxis(counts, Qt::AlignLeft);
     Series->attachAxis(days);

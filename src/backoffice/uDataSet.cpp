@@ -74,14 +74,15 @@ bool TDataSet::Open() {
     Bind(query, FParams);
     if (!query.exec())
         return Fail(query.lastError().text());
-    setQuery(std::move(query));
-    if (lastError().isValid())
-        return Fail(lastError().text());
-    const QSqlRecord fields = record();
+    // The names are known before the model resets, so that grids find their columns.
+    const QSqlRecord fields = query.record();
     for (int column = 0; column < fields.count(); ++column) {
         FFieldNames << fields.fieldName(column);
         FFieldIndex.insert(Lower(fields.fieldName(column)), column);
     }
+    setQuery(std::move(query));
+    if (lastError().isValid())
+        return Fail(lastError().text());
     if (TSqlDialect::Of(db).ReadsWhole())
         FetchAll();
     FRecNo = rowCount() > 0 ? 0 : -1;
@@ -160,6 +161,9 @@ QVariant TDataSet::Value(int Row, const QString& Field) const {
 }
 
 QString TDataSet::CodedText(const QString& Field, const QVariant& Value) const {
+    // A null value of a typed field would otherwise read as "0".
+    if (Value.isNull())
+        return {};
     if (const TCodeText* code = FieldCode(Field))
         return code->GetText(Value);
     const QDateTime when = ToDateTime(Value);
