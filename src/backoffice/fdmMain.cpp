@@ -188,6 +188,12 @@ bool TdmMain::Open() {
             db.close();
             return false;
         }
+        // The schema has the indexes the searches need; an index SQLite builds on the fly for
+        // one statement costs more than it saves there. A larger page cache keeps repeated
+        // searches off the disk.
+        QSqlQuery pragma(db);
+        pragma.exec(QStringLiteral("PRAGMA automatic_index = OFF"));
+        pragma.exec(QStringLiteral("PRAGMA cache_size = -65536"));
     } else if (sqliteOdbc) {
         // The driver only warns when an extension does not load.
         QSqlQuery probe(db);

@@ -5,10 +5,17 @@
 
 namespace {
 
-// Customers are `c`, their own accounts `o`, their owners' accounts `b`.
-const QString CustomerFrom =
-    QStringLiteral(" FROM t_customer c JOIN t_operator o ON o.OperID = c.OperID"
-                   " JOIN t_operator b ON b.OperID = c.BOperID WHERE 1 = 1");
+// Customers are `c`, their own accounts `o`, their owners' accounts `b`. Walking the owners
+// first (by department and id, SQLite keeps the CROSS JOIN order) yields the list in its order
+// without sorting; totals over all departments are quicker from the customers.
+QString CustomerFrom(bool OwnersFirst) {
+    if (OwnersFirst)
+        return QStringLiteral(
+            " FROM t_operator b CROSS JOIN t_customer c"
+            " JOIN t_operator o ON o.OperID = c.OperID WHERE c.BOperID = b.OperID");
+    return QStringLiteral(" FROM t_customer c JOIN t_operator o ON o.OperID = c.OperID"
+                          " JOIN t_operator b ON b.OperID = c.BOperID WHERE 1 = 1");
+}
 
 // The rows a user may see, by user type; an unknown type sees none.
 TSqlText Visibility(const TLoginValues& User) {
@@ -46,17 +53,29 @@ bool WholeNumber(const QString& Text, QVariant* Value) {
 
 TCustomerQuery::TCustomerQuery(const TLoginValues& User, TSqlDialect Dialect)
     : FUser(User)
-    , FDialect(Dialect) {
-    FBase.Add(CustomerFrom);
-    const TSqlText v = Visibility(User);
-    FBase.Add(v.Sql, v.Params);
-}
+    , FDialect(Dialect)
+    , FBase(Visibility(User)) {}
 
 bool TCustomerQuery::IsManager() const {
     return FUser.UserType == 3 || FUser.UserType == 99;
 }
 
-bool TCustomerQuery::Search(const TCustomerSearch& s, QString* Message) {
+bool TCustomerQuery::Search(const TCustomerSearch& Search, QString* Message) {
+    TSqlText checked;
+    if (!BuildConditions(Search, true, &checked, Message))
+        return false;
+    FSearch = Search;
+    return true;
+}
+
+TSqlText TCustomerQuery::Conditions(bool OwnersFirst) const {
+    TSqlText c;
+    BuildConditions(FSearch, OwnersFirst, &c, nullptr);
+    return c;
+}
+
+bool TCustomerQuery::BuildConditions(const TCustomerSearch& s, bool OwnersFirst, TSqlText* Out,
+                                     QString* Message) const {
     TSqlText c;
     if (!s.BOperId.isEmpty())
         c.Add(QStringLiteral(" AND c.BOperID = ?"), {s.BOperId});
@@ -98,8 +117,12 @@ bool TCustomerQuery::Search(const TCustomerSearch& s, QString* Message) {
         break;
     case 2:
         days = DaysBetween(QStringLiteral("l.UpLoginDate"), s.Start, s.End);
-        days.Sql = QStringLiteral(" AND EXISTS (SELECT 1 FROM t_login_log l WHERE "
-                                  "l.operid = c.OperID") +
+        // Walking the owners, a probe per customer (SQLite would walk an IN list for every
+        // owner); from the customers, the list of the accounts online is quicker.
+        days.Sql = (OwnersFirst ? QStringLiteral(" AND EXISTS (SELECT 1 FROM t_login_log l WHERE "
+                                                 "l.operid = c.OperID")
+                                : QStringLiteral(" AND c.OperID IN (SELECT l.operid FROM "
+                                                 "t_login_log l WHERE 1 = 1")) +
                    days.Sql + QLatin1Char(')');
         break;
     case 3:
@@ -142,7 +165,7 @@ bool TCustomerQuery::Search(const TCustomerSearch& s, QString* Message) {
         c.Add(QStringLiteral(" AND c.MarketType = ?"), {s.MarketType});
     if (!s.DeptId.isEmpty())
         c.Add(QStringLiteral(" AND b.DeptID = ?"), {s.DeptId});
-    FConditions = c;
+    *Out = c;
     return true;
 }
 
@@ -156,9 +179,12 @@ TSqlText TCustomerQuery::ListSql() const {
         " o.logintimes AS logintimes, o.LoginDate AS logindate, o.IBTeach AS ibteach,"
         " o.VipSDate AS vipsdate, o.VipEDate AS vipedate, b.OperName AS bopername,"
         " b.DeptID AS deptid"));
+    t.Add(CustomerFrom(true));
     t.Add(FBase.Sql, FBase.Params);
-    t.Add(FConditions.Sql, FConditions.Params);
-    return t.Add(QStringLiteral(" ORDER BY b.DeptID, c.BOperID, c.RegDate DESC"));
+    const TSqlText c = Conditions(true);
+    t.Add(c.Sql, c.Params);
+    // The owner's id is the customer's BOperID.
+    return t.Add(QStringLiteral(" ORDER BY b.DeptID, b.OperID, c.RegDate DESC"));
 }
 
 TSqlText TCustomerQuery::TotalsSql() const {
@@ -168,8 +194,11 @@ TSqlText TCustomerQuery::TotalsSql() const {
                          " SUM(CASE WHEN c.IfVornex = 1 THEN 0 ELSE 1 END),"
                          " SUM(CASE WHEN c.OpenDate IS NULL THEN 1 ELSE 0 END),"
                          " SUM(CASE WHEN c.OpenDate IS NULL THEN 0 ELSE 1 END)"));
+    const bool ownersFirst = FUser.UserType != 99 || !FSearch.DeptId.isEmpty();
+    t.Add(CustomerFrom(ownersFirst));
     t.Add(FBase.Sql, FBase.Params);
-    return t.Add(FConditions.Sql, FConditions.Params);
+    const TSqlText c = Conditions(ownersFirst);
+    return t.Add(c.Sql, c.Params);
 }
 
 TCustomerTotals TCustomerQuery::ReadTotals(const TDataSet& Result) {

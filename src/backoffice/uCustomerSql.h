@@ -68,10 +68,16 @@ public:
     bool IsManager() const;
 
 private:
+    // The conditions of `Search`; the plan (owners first or customers first) picks the quicker
+    // form of a condition. False with a message when a money box is not a whole number.
+    bool BuildConditions(const TCustomerSearch& Search, bool OwnersFirst, TSqlText* Out,
+                         QString* Message) const;
+    TSqlText Conditions(bool OwnersFirst) const;
+
     const TLoginValues& FUser;
     TSqlDialect FDialect;
-    TSqlText FBase;       // from and visibility
-    TSqlText FConditions; // of the last search
+    TSqlText FBase;          // visibility
+    TCustomerSearch FSearch; // the last search
 };
 
 // Statements that delete one customer record and then its follow-ups.

@@ -112,7 +112,9 @@ bool TDataSet::ExecSQL() {
 
 void TDataSet::Close() {
     const bool wasActive = Active();
-    clear();
+    // A query of no connection: the data module may remove its connection while the model
+    // lives on, and a cleared query would still reach for that connection's driver.
+    setQuery(QSqlQuery(static_cast<QSqlResult*>(nullptr)));
     FFieldNames.clear();
     FFieldIndex.clear();
     FOrder.clear();

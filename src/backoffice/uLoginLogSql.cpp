@@ -37,16 +37,17 @@ TSqlText LoginChartSql(const TSqlDialect& Dialect, const TLoginValues& User, con
                        const QDate& Start, const QDate& End) {
     const QString day = Dialect.DayOf(QStringLiteral("l.UpLoginDate"));
     TSqlText t;
+    // A customer with two records is joined twice; the distinct count is the same.
     t.Add(QStringLiteral("SELECT COUNT(DISTINCT l.operid) AS num, %1 AS uplogindate"
-                         " FROM t_login_log l WHERE l.UpLoginDate >= ? AND l.UpLoginDate < ?"
-                         " AND EXISTS (SELECT 1 FROM t_customer c WHERE c.OperID = l.operid")
+                         " FROM t_customer c JOIN t_login_log l ON l.operid = c.OperID"
+                         " WHERE l.UpLoginDate >= ? AND l.UpLoginDate < ?")
               .arg(day),
           {Start, End.addDays(1)});
     if (!BOperId.isEmpty())
         t.Add(QStringLiteral(" AND c.BOperID = ?"), {BOperId});
     else if (User.UserType == 4)
         t.Add(QStringLiteral(" AND c.BOperID = ?"), {User.UserId});
-    return t.Add(QStringLiteral(") GROUP BY %1 ORDER BY %1").arg(day));
+    return t.Add(QStringLiteral(" GROUP BY %1 ORDER BY %1").arg(day));
 }
 
 QList<QPair<QDate, int>> ReadLoginChart(TDataSet& Result) {

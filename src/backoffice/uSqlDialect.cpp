@@ -22,8 +22,9 @@ QString TSqlDialect::GoodsMatch(const QString& GoodsColumn) const {
 }
 
 QString TSqlDialect::DayOf(const QString& Expr) const {
+    // SQLite keeps date-times as ISO texts: their first ten characters are the day.
     if (FSqlite)
-        return QStringLiteral("date(%1)").arg(Expr);
+        return QStringLiteral("substr(%1, 1, 10)").arg(Expr);
     return QStringLiteral("DATEADD(day, DATEDIFF(day, 0, %1), 0)").arg(Expr);
 }
 

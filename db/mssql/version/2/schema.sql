@@ -25,4 +25,4 @@ IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ix_customer_boperid') CR
 IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ix_custtrace_custno') CREATE INDEX ix_custtrace_custno ON t_custtrace (CustNo, tracedate);
 IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ix_login_log_operid') CREATE INDEX ix_login_log_operid ON t_login_log (operid, UpLoginDate);
 IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ix_login_log_up') CREATE INDEX ix_login_log_up ON t_login_log (UpLoginDate, operid);
-IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ix_operator_dept') CREATE INDEX ix_operator_dept ON t_operator (DeptID, Type);
+IF NOT EXISTS (SELECT 1 FROM sys.indexes WHERE name = N'ix_operator_dept') CREATE INDEX ix_operator_dept ON t_operator (DeptID, OperID);
