@@ -1,8 +1,10 @@
 // vornex-cli: a headless chat client for scripts, bots and monitoring.
-//   vornex-cli --user ID [--password-env NAME] [--host ADDR] [--port N]
+//   vornex-cli --user ID [--password-env NAME] [--host ADDR] [--port N] [--stay] [--debug]
 // stdin: one JSON request per line; stdout: one JSON event per line; traces: stderr.
+// Exit code: 0 logged in to the end of stdin, 1 login failed or the link went away, 2 bad options.
 
 #include "link/uKestAppClient.h"
+#include "link/uTrace.h"
 #include "uCliEventPrinter.h"
 #include "uCliSession.h"
 
@@ -30,7 +32,16 @@ int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     QCommandLineParser parser;
     parser.setApplicationDescription(
-        QStringLiteral("Headless chat client: JSON lines in and out."));
+        QStringLiteral(
+            "Headless chat client: JSON lines in and out.\n\n"
+            "It logs in, prints every event as one JSON object a line ({\"event\":NAME, ...}) and "
+            "runs the requests read from stdin once the login is answered. At the end of stdin "
+            "it waits for the answers to what it sent, then ends. A request that cannot be run "
+            "prints {\"event\":\"error\",\"message\":...}. Passwords and tokens are never "
+            "printed.\n"
+            "Exit code: 0 logged in to the end, 1 the login failed or the server went away, 2 bad "
+            "options.\n\n") +
+        cli::RequestHelp());
     parser.addHelpOption();
     const QCommandLineOption user(QStringLiteral("user"), QStringLiteral("User ID."),
                                   QStringLiteral("ID"));
@@ -44,9 +55,17 @@ int main(int argc, char* argv[]) {
     const QCommandLineOption port(QStringLiteral("port"),
                                   QStringLiteral("Server port (default from VXOption.ini)."),
                                   QStringLiteral("N"));
-    parser.addOptions({user, passwordEnv, host, port});
+    const QCommandLineOption stay(
+        QStringLiteral("stay"),
+        QStringLiteral("Keep reading requests after a failed login or a lost link (a "
+                       "{\"request\":\"Login\"} logs in again)."));
+    const QCommandLineOption debug(QStringLiteral("debug"),
+                                   QStringLiteral("Trace the server link on stderr."));
+    parser.addOptions({user, passwordEnv, host, port, stay, debug});
     parser.process(app);
 
+    if (parser.isSet(debug))
+        EnableDebugTraces();
     if (parser.value(user).isEmpty())
         return Fail(QStringLiteral("--user ID is required"));
     int portNumber = 0;
@@ -69,8 +88,7 @@ int main(int argc, char* argv[]) {
     client.MeInfo.UserPwd = qEnvironmentVariable(envName.constData());
     cli::BindEvents(client, Print);
 
-    TCliSession session(client, Print);
-    client.Login();
+    TCliSession session(client, Print, parser.isSet(stay));
     session.Start();
     return app.exec();
 }

@@ -1,6 +1,7 @@
 #include "uCliRecordJson.h"
 
 #include <QJsonValue>
+#include <QStringList>
 #include <cmath>
 #include <limits>
 
@@ -168,6 +169,29 @@ struct TReader {
     }
 };
 
+// Field names with their JSON types, for the help text.
+struct TNamer {
+    QStringList Out;
+    void Add(const char* k, const char* type) {
+        Out << QLatin1String(k) + QLatin1Char(':') + QLatin1String(type);
+    }
+    void operator()(const char* k, const QString&) { Add(k, "string"); }
+    void operator()(const char* k, int) { Add(k, "integer"); }
+    void operator()(const char* k, bool) { Add(k, "boolean"); }
+    void operator()(const char* k, quint32) { Add(k, "integer"); }
+    void operator()(const char* k, qint64) { Add(k, "integer"); }
+    void operator()(const char* k, TPlayType) { Add(k, "integer 0-3"); }
+    void operator()(const char* k, const QDateTime&) { Add(k, "\"yyyy-MM-dd hh:mm:ss\""); }
+};
+
+template <typename R> QString FieldsLine(const char* Name) {
+    const R r{};
+    TNamer namer;
+    Fields(r, namer, static_cast<const R*>(nullptr));
+    return QStringLiteral("  %1: %2\n")
+        .arg(QLatin1String(Name), namer.Out.join(QStringLiteral(", ")));
+}
+
 template <typename R> QJsonObject Write(const R& r) {
     TWriter w;
     Fields(r, w, static_cast<const R*>(nullptr));
@@ -182,6 +206,15 @@ template <typename R> bool Read(const QJsonObject& o, R& r, QString& Error) {
 }
 
 } // namespace
+
+QString RecordFieldsHelp() {
+    return QStringLiteral("Record fields (objects keyed by field name; a missing field is empty, 0 "
+                          "or false):\n") +
+           FieldsLine<TMessageItem>("MessageItem") + FieldsLine<TOrderItem>("OrderItem") +
+           FieldsLine<TPhoneMesItem>("PhoneMesItem") + FieldsLine<TFileItem>("FileItem") +
+           FieldsLine<TMusicItem>("MusicItem") + FieldsLine<TMeInfo>("MeInfo, UserInfo") +
+           FieldsLine<TRoomItem>("RoomItem");
+}
 
 QJsonObject ToJson(const TMeInfo& Info) {
     return Write(Info);

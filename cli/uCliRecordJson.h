@@ -18,6 +18,9 @@ QJsonObject ToJson(const TOrderItem& Item);
 QJsonObject ToJson(const TPhoneMesItem& Item);
 QJsonObject ToJson(const TMusicItem& Item);
 
+// Every record's fields with their JSON types, one record a line.
+QString RecordFieldsHelp();
+
 // False with `Error` naming the field when a field has the wrong type.
 bool FromJson(const QJsonObject& o, TMessageItem& Item, QString& Error);
 bool FromJson(const QJsonObject& o, TOrderItem& Item, QString& Error);

@@ -6,6 +6,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
+#include <QStringList>
 #include <cmath>
 #include <limits>
 
@@ -34,55 +35,96 @@ private:
 using C = TKestAppClient;
 
 // Signature letters: s string, i integer, b boolean; records as objects: M message, O trading
-// instruction, P phone message, F shared file, U music command.
+// instruction, P phone message, F shared file, U music command. `Args` names the arguments in
+// order; a name ending in "!" must not be empty or 0. `Needs` names the fields a record argument
+// must carry (not empty, not 0): what the server needs to act on the request at all.
 struct TRequest {
     const char* Name;
     const char* Signature;
+    const char* Args;
     void (*Call)(C& c, const TArgs& a);
+    const char* Needs = "";
 };
 
 const TRequest Requests[] = {
-    {"Login", "", [](C& c, const TArgs&) { c.Login(); }},
-    {"Connect", "", [](C& c, const TArgs&) { c.Connect(); }},
-    {"DisConnect", "", [](C& c, const TArgs&) { c.DisConnect(); }},
-    {"SendData", "s", [](C& c, const TArgs& a) { c.SendData(a.S(0)); }},
-    {"CreateRoom", "ssssss",
+    {"Login", "", "", [](C& c, const TArgs&) { c.Login(); }},
+    {"Connect", "", "", [](C& c, const TArgs&) { c.Connect(); }},
+    {"DisConnect", "", "", [](C& c, const TArgs&) { c.DisConnect(); }},
+    {"SendData", "s", "AData!", [](C& c, const TArgs& a) { c.SendData(a.S(0)); }},
+    {"CreateRoom", "ssssss", "RoomName! RoomPwd RoomMark RoomNotice UserID! DeptID!",
      [](C& c, const TArgs& a) { c.CreateRoom(a.S(0), a.S(1), a.S(2), a.S(3), a.S(4), a.S(5)); }},
-    {"EditRoom", "isssss",
+    {"EditRoom", "isssss", "RoomID! RoomName! RoomPwd RoomMark DeptID CreateUser",
      [](C& c, const TArgs& a) { c.EditRoom(a.I(0), a.S(1), a.S(2), a.S(3), a.S(4), a.S(5)); }},
-    {"DeleteRoom", "is", [](C& c, const TArgs& a) { c.DeleteRoom(a.I(0), a.S(1)); }},
-    {"EnterRoom", "siss",
+    {"DeleteRoom", "is", "RoomID! CreateUser",
+     [](C& c, const TArgs& a) { c.DeleteRoom(a.I(0), a.S(1)); }},
+    {"EnterRoom", "siss", "DeptID RoomID! RoomCreateUser RoomPwd",
      [](C& c, const TArgs& a) { c.EnterRoom(a.S(0), a.I(1), a.S(2), a.S(3)); }},
-    {"ExitRoom", "iss", [](C& c, const TArgs& a) { c.ExitRoom(a.I(0), a.S(1), a.S(2)); }},
-    {"SendMes", "M", [](C& c, const TArgs& a) { c.SendMes(a.Record<TMessageItem>(0)); }},
-    {"SendCmd", "O", [](C& c, const TArgs& a) { c.SendCmd(a.Record<TOrderItem>(0)); }},
-    {"SendNotice", "iis", [](C& c, const TArgs& a) { c.SendNotice(a.I(0), a.I(1), a.S(2)); }},
-    {"SetAssistant", "iss", [](C& c, const TArgs& a) { c.SetAssistant(a.I(0), a.S(1), a.S(2)); }},
-    {"KickUser", "iss", [](C& c, const TArgs& a) { c.KickUser(a.I(0), a.S(1), a.S(2)); }},
-    {"ChageBackList", "iss", [](C& c, const TArgs& a) { c.ChageBackList(a.I(0), a.S(1), a.S(2)); }},
-    {"ChageAssistant", "iss",
+    {"ExitRoom", "iss", "RoomID! RoomCreateUser DeptID",
+     [](C& c, const TArgs& a) { c.ExitRoom(a.I(0), a.S(1), a.S(2)); }},
+    {"SendMes", "M", "MessageItem",
+     [](C& c, const TArgs& a) { c.SendMes(a.Record<TMessageItem>(0)); }, "RoomID Content"},
+    {"SendCmd", "O", "OrderItem", [](C& c, const TArgs& a) { c.SendCmd(a.Record<TOrderItem>(0)); },
+     "RoomID Content"},
+    {"SendNotice", "iis", "RoomID NoticeType Content!",
+     [](C& c, const TArgs& a) { c.SendNotice(a.I(0), a.I(1), a.S(2)); }},
+    {"SetAssistant", "iss", "RoomID! UserID! DeptId",
+     [](C& c, const TArgs& a) { c.SetAssistant(a.I(0), a.S(1), a.S(2)); }},
+    {"KickUser", "iss", "RoomID! UserID! DeptId",
+     [](C& c, const TArgs& a) { c.KickUser(a.I(0), a.S(1), a.S(2)); }},
+    {"ChageBackList", "iss", "RoomID! BackList DeptId",
+     [](C& c, const TArgs& a) { c.ChageBackList(a.I(0), a.S(1), a.S(2)); }},
+    {"ChageAssistant", "iss", "RoomID! AssistantList DeptId",
      [](C& c, const TArgs& a) { c.ChageAssistant(a.I(0), a.S(1), a.S(2)); }},
-    {"SendImageUploadEnd", "is",
+    {"SendImageUploadEnd", "is", "RoomID! Md5FileName!",
      [](C& c, const TArgs& a) { c.SendImageUploadEnd(a.I(0), a.S(1)); }},
-    {"SendIMMessage", "M",
-     [](C& c, const TArgs& a) { c.SendIMMessage(a.Record<TMessageItem>(0)); }},
-    {"SendIMImageUploadEnd", "ss",
+    {"SendIMMessage", "M", "MessageItem",
+     [](C& c, const TArgs& a) { c.SendIMMessage(a.Record<TMessageItem>(0)); }, "ToUser Content"},
+    {"SendIMImageUploadEnd", "ss", "UserID! Md5FileName!",
      [](C& c, const TArgs& a) { c.SendIMImageUploadEnd(a.S(0), a.S(1)); }},
-    {"SendPhoneMessage", "P",
-     [](C& c, const TArgs& a) { c.SendPhoneMessage(a.Record<TPhoneMesItem>(0)); }},
-    {"DisConnectUser", "ss", [](C& c, const TArgs& a) { c.DisConnectUser(a.S(0), a.S(1)); }},
-    {"SetNoDisturb", "b", [](C& c, const TArgs& a) { c.SetNoDisturb(a.B(0)); }},
-    {"AddFileShare", "F", [](C& c, const TArgs& a) { c.AddFileShare(a.Record<TFileItem>(0)); }},
-    {"EditFileShare", "isss",
+    {"SendPhoneMessage", "P", "PhoneMesItem",
+     [](C& c, const TArgs& a) { c.SendPhoneMessage(a.Record<TPhoneMesItem>(0)); },
+     "ToUserList Content"},
+    {"DisConnectUser", "ss", "UserID! reason",
+     [](C& c, const TArgs& a) { c.DisConnectUser(a.S(0), a.S(1)); }},
+    {"SetNoDisturb", "b", "IsAllowDisturb", [](C& c, const TArgs& a) { c.SetNoDisturb(a.B(0)); }},
+    {"AddFileShare", "F", "FileItem",
+     [](C& c, const TArgs& a) { c.AddFileShare(a.Record<TFileItem>(0)); }, "FileName SaveName"},
+    {"EditFileShare", "isss", "ID! FileName! Pwd Mark",
      [](C& c, const TArgs& a) { c.EditFileShare(a.I(0), a.S(1), a.S(2), a.S(3)); }},
-    {"DelFileShare", "is", [](C& c, const TArgs& a) { c.DelFileShare(a.I(0), a.S(1)); }},
-    {"FileUpEnd", "i", [](C& c, const TArgs& a) { c.FileUpEnd(a.I(0)); }},
-    {"GetShareFileList", "s", [](C& c, const TArgs& a) { c.GetShareFileList(a.S(0)); }},
-    {"GetCmdCms", "sb", [](C& c, const TArgs& a) { c.GetCmdCms(a.S(0), a.B(1)); }},
-    {"PlayMusic", "U", [](C& c, const TArgs& a) { c.PlayMusic(a.Record<TMusicItem>(0)); }},
-    {"SendMusicPositon", "is", [](C& c, const TArgs& a) { c.SendMusicPositon(a.I(0), a.S(1)); }},
-    {"Updateoauth_token", "ss", [](C& c, const TArgs& a) { c.Updateoauth_token(a.S(0), a.S(1)); }},
+    {"DelFileShare", "is", "ID! SaveName",
+     [](C& c, const TArgs& a) { c.DelFileShare(a.I(0), a.S(1)); }},
+    {"FileUpEnd", "i", "ID!", [](C& c, const TArgs& a) { c.FileUpEnd(a.I(0)); }},
+    {"GetShareFileList", "s", "UserID!", [](C& c, const TArgs& a) { c.GetShareFileList(a.S(0)); }},
+    {"GetCmdCms", "sb", "expertid! IsGetCMs",
+     [](C& c, const TArgs& a) { c.GetCmdCms(a.S(0), a.B(1)); }},
+    {"PlayMusic", "U", "MusicItem",
+     [](C& c, const TArgs& a) { c.PlayMusic(a.Record<TMusicItem>(0)); }, "RoomID"},
+    {"SendMusicPositon", "is", "RoomID! ToUserID!",
+     [](C& c, const TArgs& a) { c.SendMusicPositon(a.I(0), a.S(1)); }},
+    {"Updateoauth_token", "ss", "oauth_token oauth_token_secret",
+     [](C& c, const TArgs& a) { c.Updateoauth_token(a.S(0), a.S(1)); }},
 };
+
+QStringList Words(const char* Text) {
+    return QString::fromLatin1(Text).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+}
+
+bool IsBlank(const QJsonValue& v) {
+    return v.isUndefined() || v.isNull() || (v.isString() && v.toString().trimmed().isEmpty()) ||
+           (v.isDouble() && v.toDouble() == 0);
+}
+
+const char* KindName(char Kind) {
+    switch (Kind) {
+    case 's':
+        return "string";
+    case 'i':
+        return "integer";
+    case 'b':
+        return "boolean";
+    }
+    return "object";
+}
 
 const TRequest* FindRequest(const QString& Name) {
     for (const TRequest& r : Requests) {
@@ -196,15 +238,54 @@ void ExecuteLine(TKestAppClient& Client, const QByteArray& Line, const TEmit& Em
                             .arg(args.size())));
         return;
     }
+    const QStringList names = Words(request->Args);
     for (qsizetype i = 0; i < args.size(); ++i) {
-        const QString error = ArgError(signature.at(i).toLatin1(), args.at(i));
+        QString error = ArgError(signature.at(i).toLatin1(), args.at(i));
+        if (error.isEmpty() && names.value(i).endsWith(QLatin1Char('!')) && IsBlank(args.at(i)))
+            error = QStringLiteral("must not be empty or 0");
         if (!error.isEmpty()) {
-            Emit(ErrorEvent(
-                QStringLiteral("%1 argument %2 %3").arg(name.toString()).arg(i + 1).arg(error)));
+            QString argName = names.value(i);
+            argName.remove(QLatin1Char('!'));
+            Emit(ErrorEvent(QStringLiteral("%1 argument %2 (%3) %4")
+                                .arg(name.toString())
+                                .arg(i + 1)
+                                .arg(argName, error)));
+            return;
+        }
+    }
+    for (const QString& field : Words(request->Needs)) {
+        if (IsBlank(args.at(0).toObject().value(field))) {
+            Emit(ErrorEvent(QStringLiteral("%1 needs %2 in its %3")
+                                .arg(name.toString(), field, names.value(0))));
             return;
         }
     }
     request->Call(Client, TArgs(args));
+}
+
+QString RequestHelp() {
+    QString out = QStringLiteral(
+        "Requests (one JSON object a line: {\"request\":NAME,\"args\":[...]}, arguments in "
+        "order;\n* marks an argument that must not be empty or 0):\n");
+    for (const TRequest& r : Requests) {
+        QStringList args;
+        const QStringList names = Words(r.Args);
+        for (qsizetype i = 0; i < names.size(); ++i) {
+            QString n = names.at(i);
+            const bool required = n.endsWith(QLatin1Char('!'));
+            n.remove(QLatin1Char('!'));
+            args << n + QLatin1Char(':') + QLatin1String(KindName(r.Signature[i])) +
+                        (required ? QStringLiteral("*") : QString());
+        }
+        out +=
+            QStringLiteral("  %1(%2)").arg(QLatin1String(r.Name), args.join(QStringLiteral(", ")));
+        if (*r.Needs)
+            out += QStringLiteral("  needs ") + Words(r.Needs).join(QStringLiteral(", "));
+        out += QLatin1Char('\n');
+    }
+    out += QStringLiteral("  MeInfo    prints the own record\n"
+                          "  Friends   prints the contact list (once it has arrived)\n");
+    return out + QLatin1Char('\n') + RecordFieldsHelp();
 }
 
 } // namespace cli

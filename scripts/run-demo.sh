@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Runs the whole system on this machine: the chat server on a demo database with its HTTP file
-# publishing, a local FTP server, and the desktop client pointed at both. Everything lives in
-# BUILD_DIR/run; stopping the client (or Ctrl-C) stops what this started.
+# publishing and the demo web site (demo/), a local FTP server, and the desktop client pointed at
+# them. Everything lives in BUILD_DIR/run; stopping the client (or Ctrl-C) stops what this started.
 #
 #   scripts/run-demo.sh BUILD_DIR
 #   VX_DEMO_PASSWORD=...  the demo accounts' password (default: generated once, kept in run/)
 set -euo pipefail
 
 BUILD=$(cd "${1:?usage: run-demo.sh BUILD_DIR}" && pwd)
+DEMO=$(cd "$(dirname "${BASH_SOURCE[0]}")/../demo" && pwd)
 BIN="$BUILD/bin"
 RUN="$BUILD/run"
 PY=/usr/bin/python3 # Debian's, which has pyftpdlib
@@ -37,11 +38,17 @@ FTP_PASSWORD=$(secret ftp-password)
 free_port() { "$PY" -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'; }
 FTP_PORT=$(free_port)
 
-# Pages of the firm's web site that the demo publishes beside the shared files.
-page() { [ -f "$RUN/ftproot/vornex/$1" ] || printf '<html><head><meta charset="utf-8"></head><body style="font-family:sans-serif"><h3>%s</h3><p>%s</p></body></html>\n' "$2" "$3" > "$RUN/ftproot/vornex/$1"; }
-page guide.htm "服务指南" "欢迎使用 Vornex Tessary 演示环境。"
-page account.htm "账户管理" "演示环境没有账户页面。"
-page notice.htm "系统公告" "演示服务器运行中。"
+# The demo web site: the firm's pages beside the shared files, the host's expert and information
+# ports in folders of their own. Laid anew at every start; "@WEBSITE@" is written once the web
+# server's address is known.
+umask 022
+cp -R "$DEMO/www/." "$RUN/ftproot/"
+rm -rf "$RUN/site"
+mkdir -p "$RUN/site"
+cp -R "$DEMO/expertsite" "$RUN/site/expert"
+cp -R "$DEMO/infosite" "$RUN/site/info"
+for root in "$RUN/ftproot" "$RUN/site/expert" "$RUN/site/info"; do cp "$DEMO/site.css" "$root/"; done
+umask 077
 
 cat > "$RUN/vornex-chatd.ini" <<INI
 [Database]
@@ -54,6 +61,7 @@ FtpPassword=$FTP_PASSWORD
 FtpRootDir=/
 [Http]
 Root=ftproot
+Sites=site/expert@127.0.0.1:0;site/info@127.0.0.1:0
 INI
 
 PIDS=()
@@ -78,7 +86,9 @@ FTPServer(("127.0.0.1", port), FTPHandler).serve_forever()
 PYTHON
 PIDS+=($!)
 
-"$BIN/vornex-chatd" --config "$RUN/vornex-chatd.ini" --init-db --demo --demo-password "$DEMO_PASSWORD" \
+# The demo password goes by file, not by the command line.
+"$BIN/vornex-chatd" --config "$RUN/vornex-chatd.ini" --init-db --demo \
+    --demo-password-file "$RUN/demo-password" \
     --listen 127.0.0.1:0 --http 127.0.0.1:0 > "$RUN/chatd.log" 2>&1 &
 PIDS+=($!)
 for _ in $(seq 100); do
@@ -89,15 +99,22 @@ done
 CHAT_ADDR=$(sed -n 's/^listening //p' "$RUN/chatd.log" | head -1)
 [ -n "$CHAT_ADDR" ] || { echo "run-demo: the chat server did not report its address" >&2; exit 1; }
 HTTP_ADDR=$(sed -n 's/^http //p' "$RUN/chatd.log" | head -1)
+site_port() { sed -n "s|^site .*/site/$1 .*:||p" "$RUN/chatd.log" | head -1; }
+EXPERT_PORT=$(site_port expert)
+INFO_PORT=$(site_port info)
+[ -n "$HTTP_ADDR" ] && [ -n "$EXPERT_PORT" ] && [ -n "$INFO_PORT" ] ||
+    { echo "run-demo: the chat server did not report its web addresses" >&2; exit 1; }
+sed -i "s|@WEBSITE@|http://$HTTP_ADDR|g" "$RUN"/ftproot/expert/zj0*.html "$RUN/site/expert/ExpList.aspx"
 
 # The client's settings: these sections are ours, the rest of the file (the remembered user,
 # trade-model settings) is kept.
-"$PY" - "$BIN/VXOption.ini" "${CHAT_ADDR##*:}" "$HTTP_ADDR" "$RUN/vornex.db" <<'PYTHON'
+"$PY" - "$BIN/VXOption.ini" "${CHAT_ADDR##*:}" "$HTTP_ADDR" "$RUN/vornex.db" "$EXPERT_PORT" \
+    "$INFO_PORT" <<'PYTHON'
 import sys, re
-path, port, http, db = sys.argv[1:]
+path, port, http, db, expert, info = sys.argv[1:]
 ours = {
     "server": ["Host=127.0.0.1", "Port=" + port],
-    "site": ["WebSite=http://" + http] if http else [],
+    "site": ["WebSite=http://" + http, "ExpertSitePort=" + expert, "InfoSitePort=" + info],
     "database": ["Driver=QSQLITE", "Database=" + db],
 }
 try:
@@ -120,7 +137,7 @@ PYTHON
 cat <<TEXT
 Vornex Tessary demo
   chat server   $CHAT_ADDR   (log: $RUN/chatd.log)
-  web server    ${HTTP_ADDR:-none}
+  web site      http://$HTTP_ADDR   (expert pages on port $EXPERT_PORT, information on $INFO_PORT)
   FTP server    127.0.0.1:$FTP_PORT   user $FTP_USER   (root: $RUN/ftproot)
   accounts      admin (超级管理员), kf01 (客服), gw01 (财富顾问), zj01 zj02 (专家),
                 kh01 kh02 (客户; kh02 VIP), kh03 (客户, 限制登录), kh04 (客户, 尚无客户资料)
@@ -129,6 +146,11 @@ Close the client to stop everything.
 TEXT
 
 export QTWEBENGINE_CHROMIUM_FLAGS="${QTWEBENGINE_CHROMIUM_FLAGS:---disable-gpu}"
+# Qt wants a private runtime folder; a root shell often has none.
+if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
+    export XDG_RUNTIME_DIR="$RUN/xdg-runtime"
+    mkdir -p "$XDG_RUNTIME_DIR"
+fi
 if [ -z "${DISPLAY:-}" ]; then
     xvfb-run -a -s "-screen 0 1280x1024x24" "$BIN/vornex-tessary"
 else

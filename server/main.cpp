@@ -4,6 +4,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFile>
 #include <QSocketNotifier>
 #include <csignal>
 #include <cstdio>
@@ -39,6 +40,7 @@ Settings file (GBK INI; every key optional):
              FriendListWebRoot SystemNotice DeptNotice Notice SystemAppKey SystemAppSecret
              SystemOauthToken SystemOauthTokenSecret
   [Http]     Listen=ADDR:PORT  Root=ftproot  SmsReplyToken=<bearer token of POST /sms/reply>
+             Sites=DIR@ADDR:PORT;... (further folders published read-only, one address each)
   [Sms]      Gateway=<program, or http(s) URL>  DispatchInterval=10 (s)
 )";
 
@@ -58,9 +60,16 @@ int main(int argc, char* argv[]) {
     const QCommandLineOption initDb(QStringLiteral("init-db"),
                                     QStringLiteral("Create or upgrade the schema."));
     const QCommandLineOption demo(QStringLiteral("demo"), QStringLiteral("Add the demo data."));
-    const QCommandLineOption demoPassword(QStringLiteral("demo-password"),
-                                          QStringLiteral("Password of the demo accounts."),
-                                          QStringLiteral("PW"));
+    // The password's own option shows it to every local user in the process list.
+    const QCommandLineOption demoPassword(
+        QStringLiteral("demo-password"),
+        QStringLiteral("Password of the demo accounts. Visible to every local user in the "
+                       "process list: prefer VX_DEMO_PASSWORD or --demo-password-file."),
+        QStringLiteral("PW"));
+    const QCommandLineOption demoPasswordFile(
+        QStringLiteral("demo-password-file"),
+        QStringLiteral("File whose first line is the demo accounts' password."),
+        QStringLiteral("FILE"));
     const QCommandLineOption listen(QStringLiteral("listen"),
                                     QStringLiteral("Chat address (port 0: any free port)."),
                                     QStringLiteral("ADDR:PORT"));
@@ -68,7 +77,7 @@ int main(int argc, char* argv[]) {
                                 QStringLiteral("FILE"));
     const QCommandLineOption http(QStringLiteral("http"), QStringLiteral("HTTP publisher address."),
                                   QStringLiteral("ADDR:PORT"));
-    parser.addOptions({config, initDb, demo, demoPassword, listen, db, http});
+    parser.addOptions({config, initDb, demo, demoPassword, demoPasswordFile, listen, db, http});
     parser.process(app);
 
     TServerOptions options;
@@ -76,6 +85,17 @@ int main(int argc, char* argv[]) {
     options.InitDb = parser.isSet(initDb);
     options.Demo = parser.isSet(demo);
     options.DemoPassword = parser.value(demoPassword);
+    if (options.DemoPassword.isEmpty() && parser.isSet(demoPasswordFile)) {
+        QFile file(parser.value(demoPasswordFile));
+        if (!file.open(QIODevice::ReadOnly)) {
+            std::fprintf(stderr, "vornex-chatd: cannot read %s\n",
+                         file.fileName().toLocal8Bit().constData());
+            return 1;
+        }
+        options.DemoPassword = QString::fromUtf8(file.readLine()).trimmed();
+    }
+    if (options.DemoPassword.isEmpty())
+        options.DemoPassword = qEnvironmentVariable("VX_DEMO_PASSWORD");
     options.Listen = parser.value(listen);
     options.DbFile = parser.value(db);
     options.Http = parser.value(http);
@@ -97,6 +117,8 @@ int main(int argc, char* argv[]) {
 
     if (!server.HttpLine().isEmpty())
         std::printf("%s\n", server.HttpLine().toLocal8Bit().constData());
+    for (const QString& site : server.SiteLines())
+        std::printf("%s\n", site.toLocal8Bit().constData());
     std::printf("%s\n", server.ListenLine().toLocal8Bit().constData());
     std::fflush(stdout);
     return app.exec();

@@ -12,15 +12,11 @@ TContactHandler::TContactHandler(TChatServer& server)
     FServer.Register(protocol::IM_FRIEND_LIST, [this](TChatSession* s, const QJsonObject&) {
         FServer.Send(s, protocol::IM_FRIEND_LIST,
                      wire::TJsonWriter().Add("friendlist", ContactListText(s)).Text());
+        // The client builds its contact records from this answer, so the flags follow it.
+        TellNoDisturb(s);
     });
     FServer.Register(protocol::NO_DISTURB, [this](TChatSession* s, const QJsonObject& r) {
-        const QByteArray packet = TChatServer::Encode(
-            protocol::NO_DISTURB,
-            wire::TJsonWriter()
-                .Add("userid", s->Account.OperID)
-                .Add("allowdisturb", wire::Bool(r, QLatin1String("allowdisturb")))
-                .Text());
-        ForEachWatcher(s, [&](TChatSession* w) { w->Send(packet); });
+        SetNoDisturb(s, wire::Bool(r, QLatin1String("allowdisturb")));
     });
     FServer.Register(protocol::GET_CMD_CMS, [this](TChatSession* s, const QJsonObject& r) {
         const QString expert = wire::Str(r, QLatin1String("expertid"));
@@ -104,4 +100,29 @@ void TContactHandler::Admitted(TChatSession* session) {
 
 void TContactHandler::Leaving(TChatSession* session) {
     Presence(session, false);
+    // The next session of this user starts open to messages; watchers must not keep the flag.
+    if (FNoDisturb.contains(session))
+        SetNoDisturb(session, false);
+}
+
+// The flag travels as "allowdisturb" and means, as the client stores it, "do not disturb".
+static QByteArray NoDisturbPacket(const QString& userId, bool noDisturb) {
+    return TChatServer::Encode(
+        protocol::NO_DISTURB,
+        wire::TJsonWriter().Add("userid", userId).Add("allowdisturb", noDisturb).Text());
+}
+
+void TContactHandler::SetNoDisturb(TChatSession* session, bool noDisturb) {
+    if (noDisturb)
+        FNoDisturb.insert(session);
+    else
+        FNoDisturb.remove(session);
+    const QByteArray packet = NoDisturbPacket(session->Account.OperID, noDisturb);
+    ForEachWatcher(session, [&](TChatSession* w) { w->Send(packet); });
+}
+
+void TContactHandler::TellNoDisturb(TChatSession* session) {
+    for (const TChatSession* other : std::as_const(FNoDisturb))
+        if (other != session && session->Contacts.contains(other->Key))
+            session->Send(NoDisturbPacket(other->Account.OperID, true));
 }

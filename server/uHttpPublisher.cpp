@@ -8,6 +8,21 @@
 #include <fstream>
 #include <httplib.h>
 
+namespace {
+
+// The web site's script pages (".asp", ".aspx") are pages too when published as files.
+std::string ContentType(const QString& file) {
+    const QString suffix = QFileInfo(file).suffix().toLower();
+    if (suffix == QLatin1String("asp") || suffix == QLatin1String("aspx"))
+        return "text/html";
+    return QMimeDatabase()
+        .mimeTypeForFile(file, QMimeDatabase::MatchExtension)
+        .name()
+        .toStdString();
+}
+
+} // namespace
+
 THttpPublisher::THttpPublisher(const QString& root, const QString& replyToken, TOnReply onReply)
     : FRoot(root)
     , FToken(replyToken.toStdString())
@@ -23,7 +38,11 @@ QString THttpPublisher::Resolve(const QString& root, const QString& urlPath) {
         return {};
     // Canonical paths resolve "..", "." and links, so the prefix test sees where a path really
     // leads.
-    const QFileInfo target(QDir(base).filePath(urlPath.mid(urlPath.startsWith('/') ? 1 : 0)));
+    QFileInfo target(QDir(base).filePath(urlPath.mid(urlPath.startsWith('/') ? 1 : 0)));
+    // A folder is answered by its index page, as web servers do.
+    for (const char* index : {"index.html", "index.htm"})
+        if (target.isDir() && QFileInfo(QDir(target.filePath()).filePath(index)).isFile())
+            target.setFile(QDir(target.filePath()).filePath(QLatin1String(index)));
     const QString real = target.canonicalFilePath();
     if (real.isEmpty() || !real.startsWith(base + QLatin1Char('/')) || !QFileInfo(real).isFile())
         return {};
@@ -42,10 +61,7 @@ bool THttpPublisher::Start(const QString& host, int port, QString* error) {
         }
         auto stream = std::make_shared<std::ifstream>(file.toStdString(), std::ios::binary);
         const auto size = static_cast<size_t>(QFileInfo(file).size());
-        const std::string type = QMimeDatabase()
-                                     .mimeTypeForFile(file, QMimeDatabase::MatchExtension)
-                                     .name()
-                                     .toStdString();
+        const std::string type = ContentType(file);
         res.set_content_provider(
             size, type, [stream](size_t offset, size_t length, httplib::DataSink& sink) {
                 char chunk[65536];

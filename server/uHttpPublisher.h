@@ -1,7 +1,8 @@
 #pragma once
 
 // Publishes a folder (the FTP server's root) read-only over HTTP on a thread of its own: plain
-// files only, no directory listings, nothing outside the folder. With a token set it also takes
+// files only (a folder by its index.html or index.htm), no directory listings, nothing outside
+// the folder. With a token set it also takes
 // phone replies: POST /sms/reply with "Authorization: Bearer <token>" and the form fields
 // to (user id), phone and content.
 

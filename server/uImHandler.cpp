@@ -53,12 +53,15 @@ void TImHandler::ImageUploaded(TChatSession* s, const QJsonObject& r) {
     TChatSession* peer = Peer(s, wire::Str(r, QLatin1String("touserid")));
     if (!peer)
         return;
-    FServer.Send(peer, protocol::IM_IMAGE_UPLOAD_END,
-                 wire::TJsonWriter()
-                     .Add("touserid", peer->Account.OperID)
-                     .Add("md5filename", wire::Str(r, QLatin1String("md5filename")))
-                     .Add("fromuserid", s->Account.OperID)
-                     .Text());
+    const QByteArray packet =
+        TChatServer::Encode(protocol::IM_IMAGE_UPLOAD_END,
+                            wire::TJsonWriter()
+                                .Add("touserid", peer->Account.OperID)
+                                .Add("md5filename", wire::Str(r, QLatin1String("md5filename")))
+                                .Add("fromuserid", s->Account.OperID)
+                                .Text());
+    peer->Send(packet);
+    s->Send(packet); // the sender's own window waits for the picture too
 }
 
 void TImHandler::ForceOffline(TChatSession* s, const QJsonObject& r) {

@@ -5,6 +5,7 @@
 #include "uChatServer.h"
 #include "uChatSession.h"
 #include "uContactHandler.h"
+#include "uDeptNoticeStore.h"
 #include "uPasswordHash.h"
 
 void TLoginHandler::Handle(TChatSession* session, const QJsonObject& request, int version) {
@@ -96,6 +97,7 @@ void TLoginHandler::Answer(TChatSession* session) {
     const QString contacts = FServer.Contacts().ContactListText(session);
     const int balance =
         FServer.Accounts().Find(a.OperID).value_or(a).SmsNum; // credit changes while online
+    const QString deptNotice = TDeptNoticeStore(FServer.Database()).Latest(a.DeptID, s.DeptNotice);
     FServer.Send(session, protocol::LOGIN,
                  wire::TJsonWriter()
                      .Add("deptid", a.DeptID)
@@ -118,7 +120,7 @@ void TLoginHandler::Answer(TChatSession* session) {
                      .Add("systemoauth_token", s.SystemOauthToken)
                      .Add("systemoauth_token_secret", s.SystemOauthTokenSecret)
                      .Add("systemnotice", s.SystemNotice)
-                     .Add("deptnotice", s.DeptNotice)
+                     .Add("deptnotice", deptNotice)
                      .Add("fnotice", s.Notice)
                      .Add("ftphost", s.FtpHost)
                      .Add("ftpport", s.FtpPort)

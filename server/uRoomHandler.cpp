@@ -4,6 +4,7 @@
 #include "link/uWireJson.h"
 #include "uChatServer.h"
 #include "uChatSession.h"
+#include "uDeptNoticeStore.h"
 #include "uPhoneHandler.h"
 #include "uRoomItemJson.h"
 
@@ -340,6 +341,8 @@ void TRoomHandler::Notice(TChatSession* s, const QJsonObject& r) {
         const bool allowed = (type == 3 && a.Type == 3) || (type == 99 && a.IsStaffAdmin());
         if (!allowed)
             return;
+        if (type == 3)
+            TDeptNoticeStore(FServer.Database()).Save(a.DeptID, content, a.OperID);
         const QByteArray packet = TChatServer::Encode(SEND_NOTICE, inner);
         for (TChatSession* o : FServer.OnlineSessions())
             if (a.Type == 99 || SameId(o->Account.DeptID, a.DeptID))

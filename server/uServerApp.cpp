@@ -14,6 +14,7 @@ TServerApp::TServerApp() = default;
 TServerApp::~TServerApp() {
     // The publisher's thread may still hand a reply to the server: stop it first.
     FHttp.reset();
+    FSites.clear();
     FServer.reset();
     FDb.reset();
 }
@@ -39,7 +40,8 @@ bool TServerApp::Start(const TServerOptions& o, QString* error) {
         FSettings.HttpListen = o.Http;
     if (o.Demo) {
         if (o.DemoPassword.isEmpty()) {
-            *error = QStringLiteral("--demo needs --demo-password PW");
+            *error = QStringLiteral("--demo needs a password: VX_DEMO_PASSWORD, "
+                                    "--demo-password-file FILE or --demo-password PW");
             return false;
         }
         // The local demo: its FTP account takes the demo password, its files are published.
@@ -87,6 +89,22 @@ bool TServerApp::Start(const TServerOptions& o, QString* error) {
         if (!FHttp->Start(FHttpHost, port, error))
             return false;
         FServer->SetWebBase(QStringLiteral("http://%1:%2/").arg(FHttpHost).arg(FHttp->Port()));
+    }
+    for (const QString& site : FSettings.Sites) {
+        const QString dir = site.section(QLatin1Char('@'), 0, -2);
+        QString host;
+        int port = 0;
+        if (!SplitHostPort(site.section(QLatin1Char('@'), -1), host, port) ||
+            !QFileInfo(dir).isDir()) {
+            *error =
+                QStringLiteral("[Http] Sites needs DIR@ADDR:PORT with an existing folder: ") + site;
+            return false;
+        }
+        auto publisher = std::make_unique<THttpPublisher>(dir, QString(), nullptr);
+        if (!publisher->Start(host, port, error))
+            return false;
+        FSiteLines << QStringLiteral("site %1 %2:%3").arg(dir, host).arg(publisher->Port());
+        FSites.push_back(std::move(publisher));
     }
     return FServer->Listen(error);
 }

@@ -6,7 +6,9 @@
 #include "uServerSettings.h"
 
 #include <QString>
+#include <QStringList>
 #include <memory>
+#include <vector>
 
 class TServerDatabase;
 class TChatServer;
@@ -34,6 +36,8 @@ public:
     // The address lines printed once the server accepts ("http ..." only with the publisher).
     QString ListenLine() const;
     QString HttpLine() const;
+    // "site DIR ADDR:PORT" for every further published folder.
+    QStringList SiteLines() const { return FSiteLines; }
 
 private:
     TServerSettings FSettings;
@@ -41,4 +45,6 @@ private:
     std::unique_ptr<TChatServer> FServer;
     std::unique_ptr<THttpPublisher> FHttp;
     QString FHttpHost;
+    std::vector<std::unique_ptr<THttpPublisher>> FSites;
+    QStringList FSiteLines;
 };

@@ -54,6 +54,11 @@ TServerSettings TServerSettings::Load(const QString& fileName) {
     s.HttpListen = str("Http", "Listen", s.HttpListen);
     s.PublishRoot = Path(base, str("Http", "Root", s.PublishRoot));
     s.SmsReplyToken = str("Http", "SmsReplyToken", s.SmsReplyToken);
+    for (const QString& site : str("Http", "Sites", QString()).split(QLatin1Char(';'))) {
+        const QString dir = site.section(QLatin1Char('@'), 0, -2).trimmed();
+        if (!dir.isEmpty())
+            s.Sites << Path(base, dir) + QLatin1Char('@') + site.section(QLatin1Char('@'), -1);
+    }
 
     s.SmsGateway = str("Sms", "Gateway", s.SmsGateway);
     s.SmsDispatchSec = num("Sms", "DispatchInterval", s.SmsDispatchSec);

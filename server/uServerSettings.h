@@ -5,6 +5,7 @@
 // writes one into the file.
 
 #include <QString>
+#include <QStringList>
 
 struct TServerSettings {
     // [Server]
@@ -42,6 +43,9 @@ struct TServerSettings {
     QString HttpListen;                              // "ADDR:PORT"; empty: no HTTP publisher
     QString PublishRoot = QStringLiteral("ftproot"); // the FTP server's folder on this machine
     QString SmsReplyToken; // bearer token of the phone-reply endpoint; empty: endpoint off
+    // Further folders published read-only, each on an address of its own ("DIR@ADDR:PORT"; the
+    // web site's other ports).
+    QStringList Sites;
 
     // [Sms]
     QString SmsGateway; // a program path, or an http(s) URL; empty: messages stay queued

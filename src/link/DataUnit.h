@@ -11,6 +11,8 @@
 class QTreeWidgetItem;
 
 enum TPlayType { PT_Play = 0, PT_Pause = 1, PT_Resume = 2, PT_Stop = 3 };
+// What an upload worker stores: a room picture, a private-message picture, a shared file.
+enum TUploadType { UT_RoomImg = 0, UT_ImImg = 1, UT_ShareFile = 2 };
 
 // One user: the logged-in user (the client's MeInfo) or a contact.
 class TMeInfo {

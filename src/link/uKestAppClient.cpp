@@ -3,10 +3,10 @@
 #include "link/uProtocolConstant.h"
 #include "link/uProtocolData.h"
 #include "link/uSocketClient.h"
+#include "link/uTrace.h"
 #include "shell/uIniFile.h"
 #include "shell/uPathInfo.h"
 
-#include <QDebug>
 #include <algorithm>
 
 TKestAppClient::TKestAppClient(QObject* parent)
@@ -144,8 +144,9 @@ void TKestAppClient::ReceiveData(const QString& Data) {
     QString inner;
     const bool resolved = ResolveProtocolData(Data, code, inner, version);
     // A login answer carries passwords and keys: it is traced by its code alone.
-    const QString trace = resolved && code == protocol::LOGIN ? QString::number(code) : Data;
-    qDebug().noquote() << QStringLiteral("收到数据：") + trace;
+    qCDebug(lcLinkPackets).noquote()
+        << QStringLiteral("收到数据：") +
+               (resolved && code == protocol::LOGIN ? QString::number(code) : Data);
     if (resolved)
         Dispatch(code, inner);
 }

@@ -150,6 +150,10 @@ public:
 
     // The heartbeat timer (created disabled; the first login answer enables it).
     QTimer& HeartbeatTimer() { return FHeartbeatTimer; }
+    // One heartbeat now; the server answers it after everything sent before it, so a program
+    // that counts the answers knows when its earlier requests have been dealt with.
+    void SendHeartbeat();
+    int HeartbeatAnswers() const { return FHeartbeatAnswers; }
 
     // Server settings from the login answer; never stored on disk.
     QString FtpPwd;
@@ -218,7 +222,6 @@ private:
     static const TInboundRule* FindRule(int Code);
 
     void Send(int Code, const QString& Inner);
-    void SendHeartbeat();
     void SendFriendListRequest();
     void HeartbeatTick();
     void TransportConnectEvent(bool Connected);
@@ -277,5 +280,6 @@ private:
     QString FHostOverride;
     int FPortOverride = 0;
     int FDelayedSends = 0;
+    int FHeartbeatAnswers = 0;
     bool FDestroying = false;
 };

@@ -5,10 +5,10 @@
 #include "link/uKestAppClient.h"
 #include "link/uProtocolConstant.h"
 #include "link/uSocketClient.h"
+#include "link/uTrace.h"
 #include "link/uWireJson.h"
 #include "shell/KestLogUnit.h"
 
-#include <QDebug>
 #include <QJsonArray>
 #include <utility>
 
@@ -113,6 +113,8 @@ void TKestAppClient::Dispatch(int Code, const QString& Inner) {
     const TInboundRule* rule = FindRule(Code);
     if (!rule)
         return;
+    if (Code == pc::HEARTBEAT)
+        ++FHeartbeatAnswers;
     if (Code == pc::LOGIN) {
         // Every login answer starts the heartbeat, whatever its outcome and handlers.
         MeInfo.HeartbeatDate = Clock();
@@ -227,7 +229,7 @@ void TKestAppClient::DoRecNotice(const QJsonObject& o) {
 void TKestAppClient::DoAddRoomItem(const QJsonObject& o) {
     const QJsonValue list = o.value(QLatin1String("roomlist"));
     if (!list.isArray()) {
-        qDebug() << "[TKestAppClient] room list without an array dropped";
+        qCDebug(lcLink) << "[TKestAppClient] room list without an array dropped";
         return;
     }
     for (const QJsonValue& element : list.toArray()) {

@@ -1,9 +1,9 @@
 #include "link/uSocketClient.h"
 
+#include "link/uTrace.h"
 #include "shell/KestLogUnit.h"
 #include "shell/uGbk.h"
 
-#include <QDebug>
 #include <QHostAddress>
 #include <QMutexLocker>
 #include <QTcpSocket>
@@ -57,11 +57,12 @@ TKestClient::~TKestClient() {
 void TKestClient::Connect() {
     QHostAddress address;
     if (!address.setAddress(FHost) || address.protocol() != QAbstractSocket::IPv4Protocol) {
-        qDebug().noquote() << "[TKestClient.Connect]" << FHost << "is not a numeric IPv4 address";
+        qCDebug(lcLink).noquote() << "[TKestClient.Connect]" << FHost
+                                  << "is not a numeric IPv4 address";
         return;
     }
     if (FPort < 1 || FPort > 65535) {
-        qDebug().noquote() << "[TKestClient.Connect]" << FPort << "is not a port number";
+        qCDebug(lcLink).noquote() << "[TKestClient.Connect]" << FPort << "is not a port number";
         return;
     }
     if (!FSocketClient) {
@@ -74,8 +75,7 @@ void TKestClient::Connect() {
         connect(FSocketClient, &QAbstractSocket::errorOccurred, this, &TKestClient::SocketError);
     }
     if (FSocketClient->state() != QAbstractSocket::UnconnectedState) {
-        qDebug().noquote() << "[TKestClient.Connect]"
-                           << "the socket is already open";
+        qCDebug(lcLink).noquote() << "[TKestClient.Connect] the socket is already open";
         return;
     }
     FSocketClient->connectToHost(address, quint16(FPort));

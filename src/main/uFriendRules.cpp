@@ -5,6 +5,7 @@
 #include "shell/KestLogUnit.h"
 
 #include <QJsonArray>
+#include <QSet>
 
 using wire::Bool;
 using wire::Int;
@@ -62,14 +63,18 @@ int FriendPicture(const TMeInfo& Friend) {
 
 std::vector<std::unique_ptr<TMeInfo>> ParseFriendList(const QString& Text, const QString& OwnId) {
     std::vector<std::unique_ptr<TMeInfo>> records;
+    QSet<QString> seen;
     const QJsonArray list = wire::Array(wire::ParseObject(Text), QLatin1String("userlist"));
     for (const QJsonValue& value : list) {
         if (!value.isObject())
             continue;
         const QJsonObject o = value.toObject();
         const QString userId = Str(o, QLatin1String("userid"));
-        if (userId.compare(OwnId, Qt::CaseInsensitive) == 0)
+        // Without an id nobody can be reached; a repeated id keeps its first entry.
+        if (userId.trimmed().isEmpty() || userId.compare(OwnId, Qt::CaseInsensitive) == 0 ||
+            seen.contains(userId.toLower()))
             continue;
+        seen.insert(userId.toLower());
         auto info = std::make_unique<TMeInfo>();
         info->UserId = userId;
         info->Deptid = Str(o, QLatin1String("deptid"));
@@ -111,4 +116,28 @@ QString PresenceAlertHtml(int UserType, const QString& UserID, const QString& Ni
            QStringLiteral("】</div><div style=font-size:10pt;font-weight:bold;color:#0000ff>") +
            QStringLiteral("【%1】%2").arg(UserID.toHtmlEscaped(), NickName.toHtmlEscaped()) +
            (IsOnline ? QStringLiteral("上线了！</div>") : QStringLiteral("下线了！</div>"));
+}
+
+bool FriendMatches(const TMeInfo& Friend, const QString& Text) {
+    const QString text = Text.trimmed();
+    return !text.isEmpty() && (Friend.NickName.contains(text, Qt::CaseInsensitive) ||
+                               Friend.UserId.contains(text, Qt::CaseInsensitive));
+}
+
+TFriendMenuState FriendMenuState(int OwnType, TFriendNodeKind Node, int FriendType) {
+    TFriendMenuState m;
+    const bool staff = OwnType == 3 || OwnType == 99;
+    if (Node == TFriendNodeKind::Friend) {
+        m.SendIm = m.SendPhone = m.ShareFiles = m.History = true;
+        m.ForceOffline = staff;
+        m.ShowLoginLog = staff || (OwnType == 4 && FriendType == 1);
+        m.ShowAdviser = staff && FriendType == 1;
+        if (OwnType == 2 && FriendType == 1)
+            m.SendIm = m.SendPhone = false;
+    } else if (Node == TFriendNodeKind::Group) {
+        m.SendPhone = OwnType != 2;
+    }
+    if (OwnType == 1)
+        m.SendPhone = false;
+    return m;
 }

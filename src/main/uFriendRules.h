@@ -29,7 +29,8 @@ int FriendPicture(const TMeInfo& Friend);
 constexpr int GroupPicture = 4;
 
 // Records of the "userlist" array of a contact list text, the user's own entry left out. Text
-// that is not such an object gives no records; entries that are not objects are skipped.
+// that is not such an object gives no records; entries that are not objects or have no id are
+// skipped, and of a repeated id (in any case) the first entry is kept.
 std::vector<std::unique_ptr<TMeInfo>> ParseFriendList(const QString& Text, const QString& OwnId);
 
 // Whether a presence change of a user of `UserType` raises an alert for this user.
@@ -37,3 +38,22 @@ bool PresenceAlertWanted(int OwnType, int UserType, bool IsOnline);
 QString PresenceAlertTitle(bool IsOnline);
 QString PresenceAlertHtml(int UserType, const QString& UserID, const QString& NickName,
                           bool IsOnline);
+
+// Search box: a friend matches when the nickname or the user id contains the text, compared
+// without regard to case; a blank text matches nobody.
+bool FriendMatches(const TMeInfo& Friend, const QString& Text);
+
+// The friend tree's context menu when it opens: what the node under it (nothing, a group, a
+// friend) lets this kind of user do. "所属财富顾问" and "查看上线记录" start hidden and are only
+// ever shown, never hidden again.
+struct TFriendMenuState {
+    bool SendIm = false;       // "发送即时消息"
+    bool SendPhone = false;    // "发送手机短信"
+    bool ShareFiles = false;   // "查看共享文件"
+    bool ForceOffline = false; // "强制对方下线"
+    bool History = false;      // "查看聊天记录"
+    bool ShowLoginLog = false; // "查看上线记录" becomes visible
+    bool ShowAdviser = false;  // "所属财富顾问" becomes visible
+};
+enum class TFriendNodeKind { None, Group, Friend };
+TFriendMenuState FriendMenuState(int OwnType, TFriendNodeKind Node, int FriendType);

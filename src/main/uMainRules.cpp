@@ -141,17 +141,6 @@ QString VipEndText(const TMeInfo& Me) {
     return QStringLiteral("VIP截止日期： ") + LongDateText(end);
 }
 
-std::optional<TTimedTip> TimedTipAt(const QTime& Time) {
-    const QString text = Time.toString(QStringLiteral("hh:mm:ss"));
-    if (text == QLatin1String("10:20:00") || text == QLatin1String("13:15:00"))
-        return TTimedTip{QStringLiteral("投资技巧"), 3};
-    if (text == QLatin1String("11:15:00"))
-        return TTimedTip{QStringLiteral("温馨提醒"), 1};
-    if (text == QLatin1String("14:45:00"))
-        return TTimedTip{QStringLiteral("温馨提醒"), 2};
-    return std::nullopt;
-}
-
 QString RecommendHtml(const QString& Recommendation) {
     return QStringLiteral(
                "<div style=\"line-height:20px;margin:10 5 0 10;font-size:15px;color:#ff0000\">") +

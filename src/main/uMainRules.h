@@ -44,12 +44,6 @@ QString ClockText(const QDateTime& Now);
 // Empty when the user has no VIP or the end date is not a "yyyy-mm-dd" date.
 QString VipEndText(const TMeInfo& Me);
 
-// The tip shown at a fixed clock time ("hh:mm:ss"): the popup title and the tip kind.
-struct TTimedTip {
-    QString Title;
-    int PType;
-};
-std::optional<TTimedTip> TimedTipAt(const QTime& Time);
 // Seconds after a login at which the recommendation pops up once.
 constexpr int RecommendAfterSeconds = 30;
 QString RecommendHtml(const QString& Recommendation);

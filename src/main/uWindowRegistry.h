@@ -47,6 +47,16 @@ public:
             FItems.end());
     }
 
+    // The windows still open, oldest first.
+    std::vector<T*> Windows() const {
+        QMutexLocker lock(&FLock);
+        std::vector<T*> windows;
+        for (const TEntry& e : FItems)
+            if (e.Window)
+                windows.push_back(e.Window.data());
+        return windows;
+    }
+
     int Count() const {
         QMutexLocker lock(&FLock);
         return int(std::count_if(FItems.begin(), FItems.end(),

@@ -107,3 +107,14 @@ void TFriendTree::RefreshGroupCounts() {
                                        node->childCount()));
     }
 }
+
+QList<QTreeWidgetItem*> TFriendTree::Search(const QString& Text) const {
+    QList<QTreeWidgetItem*> found;
+    for (int g = 0; g < topLevelItemCount(); ++g) {
+        QTreeWidgetItem* group = topLevelItem(g);
+        for (int i = 0; i < group->childCount(); ++i)
+            if (const TMeInfo* info = NodeInfo(group->child(i)); info && FriendMatches(*info, Text))
+                found << group->child(i);
+    }
+    return found;
+}

@@ -21,6 +21,8 @@ public:
     // Moves the friend's node for a presence change; false when the user is not a friend.
     bool UserState(const QString& UserID, bool IsOnline);
     void RefreshGroupCounts();
+    // Friend nodes whose record matches the search text, in tree order.
+    QList<QTreeWidgetItem*> Search(const QString& Text) const;
 
     QTreeWidgetItem* GroupNode(int UserType) const { return FGroupNodeList.value(UserType); }
     // The record a friend node shows, or none for a group node.

@@ -5,25 +5,35 @@
 #include "main/uLoginValues.h"
 #include "main/uMainRules.h"
 #include "main/uSysNotice.h"
+#include "main/uWindowPlacement.h"
 #include "main/ufrmFriendTree.h"
+#include "main/ufrmTalk.h"
 #include "main/ufrmWebPages.h"
 #include "platform/uMessageBox.h"
+#include "platform/uMusicPlayLib.h"
 #include "platform/uProcess.h"
+#include "platform/uVideoClient.h"
 #include "platform/uWebPane.h"
 #include "render/uClientFuns.h"
 #include "render/uDataManage.h"
+#include "rooms/ufrmAdminCreateRoom.h"
+#include "rooms/ufrmChatMain.h"
 #include "shell/uAppConfig.h"
 #include "shell/uPathInfo.h"
 #include "shell/ufrmLogin.h"
+#include "tools/uMusicPlay.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
@@ -35,18 +45,23 @@ TfrmMain* frmMain = nullptr;
 namespace {
 
 constexpr int StatusPanelWidths[TfrmMain::StatusPanelCount] = {120, 150, 150, 120, 200, 150};
+constexpr int ClockPanel = 4;
+// The clock's widest text, so that the panel keeps its width as the time changes.
+const QString WidestClockText = QStringLiteral("0000年00月00日  星期三  00:00:00");
+const QString PlacementSection = QStringLiteral("MainForm");
 constexpr int NoticeExpandedHeight = 185;
 constexpr int NoticeCollapsedHeight = 20;
 constexpr int SysNoticeHeight = 24;
 
-TfrmMain::TWindowOpener& TalkFormOpener() {
+TfrmMain::TWindowOpener& FileShareFormOpener() {
     static TfrmMain::TWindowOpener opener;
     return opener;
 }
 
-TfrmMain::TWindowOpener& FileShareFormOpener() {
-    static TfrmMain::TWindowOpener opener;
-    return opener;
+// "管理我的共享文件" is usable once the file-share window exists.
+void SyncShareFileItem(TfrmMain* Main) {
+    if (QAction* item = Main ? Main->Action(QStringLiteral("mnMyShareFile")) : nullptr)
+        item->setEnabled(bool(FileShareFormOpener()));
 }
 
 // Page style of the notice panes once a page has loaded; failures inside the page are ignored.
@@ -58,12 +73,13 @@ void StylePane(TWebPane* Pane, const char* Scroll) {
 
 } // namespace
 
-void TfrmMain::SetTalkFormOpener(TWindowOpener Opener) {
-    TalkFormOpener() = std::move(Opener);
-}
-
 void TfrmMain::SetFileShareFormOpener(TWindowOpener Opener) {
     FileShareFormOpener() = std::move(Opener);
+    SyncShareFileItem(frmMain);
+}
+
+bool TfrmMain::HasFileShareForm() {
+    return bool(FileShareFormOpener());
 }
 
 TfrmMain::TfrmMain(QWidget* Parent)
@@ -71,18 +87,23 @@ TfrmMain::TfrmMain(QWidget* Parent)
     , FDataManage(std::make_unique<TDataManage>())
     , FAppClient(std::make_unique<TKestAppClient>()) {
     frmMain = this;
+    FAppClient->MusicPlay = std::make_unique<TMusicPlay>(CreateMusicPlayLib());
     setObjectName(QStringLiteral("frmMain"));
     Terminate = [] { QCoreApplication::exit(0); };
-    setWindowState(Qt::WindowMaximized);
     BuildControls();
     BuildMenus();
+    SyncShareFileItem(this);
     BuildToolBar();
     BuildStatusBar();
+    BindOptionTicks();
     WireEvents();
     TmrShowTime->start();
 }
 
 TfrmMain::~TfrmMain() {
+    // Conversation windows have no owner; they do not outlive the client they talk through.
+    for (TfrmTalk* form : FTalkFormList.Windows())
+        delete form;
     if (frmMain == this)
         frmMain = nullptr;
 }
@@ -121,17 +142,7 @@ void TfrmMain::BuildControls() {
     left->addWidget(gbNotice);
 
     auto* friends = new QGroupBox(QStringLiteral("私密交流"), FLeftColumn);
-    auto* friendsLayout = new QVBoxLayout(friends);
-    edSearch = new QLineEdit(friends);
-    edSearch->setObjectName(QStringLiteral("edSearch"));
-    edSearch->setPlaceholderText(QStringLiteral("请输入昵称或者ID"));
-    tvFriend = new TFriendTree(*FAppClient, friends);
-    friendsLayout->addWidget(edSearch);
-    friendsLayout->addWidget(tvFriend, 1);
-    connect(tvFriend, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* Node) {
-        if (const TMeInfo* info = TFriendTree::NodeInfo(Node))
-            ShowTalkForm(info->UserId, true);
-    });
+    BuildFriendControls(friends);
     left->addWidget(friends, 1);
     layout->addWidget(FLeftColumn);
 
@@ -185,7 +196,12 @@ void TfrmMain::BuildStatusBar() {
         // The nickname comes from the server: shown as it is, never read as markup.
         FStatusPanels[i]->setTextFormat(Qt::PlainText);
         FStatusPanels[i]->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
-        FStatusPanels[i]->setFixedWidth(StatusPanelWidths[i]);
+        // At least the panel's width, wider when its text needs it.
+        int width = StatusPanelWidths[i];
+        if (i == ClockPanel)
+            width = qMax(width, FStatusPanels[i]->fontMetrics().horizontalAdvance(WidestClockText) +
+                                    2 * FStatusPanels[i]->margin() + 8);
+        FStatusPanels[i]->setMinimumWidth(width);
         statusBar()->addWidget(FStatusPanels[i]);
     }
 }
@@ -202,36 +218,42 @@ void TfrmMain::WireEvents() {
     c.OnLogin = [this](QObject*, int errorid) { DoLogin(errorid); };
     c.OnUserState = [this](QObject*, int UserType, const QString& UserID, const QString& NickName,
                            bool IsOnline) { DoUserState(UserType, UserID, NickName, IsOnline); };
-    c.OnRecNotice = [this](QObject*, int, int NoticeType, const QString& Content) {
-        if (NoticeType == 3)
-            ShowHtmlFile(webDeptNotice, 1, Content, FAppClient->MeInfo.UserId);
-        const QString html = RenderReceivedContent(Content);
-        if (ShowHintNotice && NoticeType == 3)
-            ShowHintNotice(QStringLiteral("系统公告"), html);
-        else if (ShowHintNotice && NoticeType == 99)
-            ShowHintNotice(QStringLiteral("系统通知"), html);
+    c.OnRecNotice = [this](QObject*, int RoomID, int NoticeType, const QString& Content) {
+        DoRecNotice(RoomID, NoticeType, Content);
     };
-    c.OnCreateRoom = [this](QObject*, std::unique_ptr<TRoomItem> RoomItem, const QString&) {
-        if (RoomItem &&
-            RoomItem->WorkUser.compare(FAppClient->MeInfo.UserId, Qt::CaseInsensitive) == 0)
-            ShowMessageBox(this,
-                           QStringLiteral("创建直播间[") + RoomItem->RoomName +
-                               QStringLiteral("]成功！"),
-                           QStringLiteral("提示"), TMsgIcon::Information);
+    c.OnCreateRoom = [this](QObject*, std::unique_ptr<TRoomItem> RoomItem,
+                            const QString& ErrorInfo) {
+        // The list owns the record; the result dialogs work on a copy.
+        const std::optional<TRoomItem> created =
+            RoomItem ? std::optional<TRoomItem>(*RoomItem) : std::nullopt;
+        if (RoomItem && FChatMain)
+            FChatMain->DoAddRoomItem(std::move(RoomItem));
+        DoCreateRoomResult(created ? &*created : nullptr, ErrorInfo, FAppClient->MeInfo.UserId,
+                           this);
     };
     c.OnDisConnect = [this](QObject*) { DoDisConnect(); };
     c.OnHeartbeat = [this](QObject*, bool IsConnect) { DoHeartbeat(IsConnect); };
     c.OnRecPhoneMes = [this](QObject*, const TPhoneMesItem& Item) { DoRecPhoneMes(Item.IsSendOk); };
+    c.OnRecImSendMes = [this](QObject*, const TMessageItem& Item) { DoRecImSendMes(Item); };
+    c.OnIMImageUploadEnd = [this](QObject*, const QString& From, const QString& To,
+                                  const QString& File) { DoIMImageUploadEnd(From, To, File); };
     c.OnPhoneSendMes = [this](QObject*, const TPhoneMesItem&) {
         if (FOptions.IsOpenImSound)
             PlaySoundFile(PathInfo().IMMessageSoundFile());
     };
     c.OnDisConnectUser = [this](QObject*, const QString& reason) { DoDisConnectUser(reason); };
     c.OnDecreaseCmsCount = [this](QObject*) { ApplyLoginValues(); };
-    c.OnImFriendList = [this](QObject*, const QString&) { tvFriend->Rebuild(); };
+    c.OnImFriendList = [this](QObject*, const QString&) {
+        HideSearchList();
+        tvFriend->Rebuild();
+        RefreshTalkForms();
+    };
     c.OnAddUserToImUserList = [this](QObject*, TMeInfo* UserInfo) {
-        if (UserInfo)
-            tvFriend->AddFriendNode(*UserInfo);
+        if (!UserInfo)
+            return;
+        tvFriend->AddFriendNode(*UserInfo);
+        if (TfrmTalk* form = FindTalkForm(UserInfo->UserId))
+            form->ShowPeer();
     };
 }
 
@@ -253,10 +275,27 @@ void TfrmMain::LoadOptions() {
 }
 
 void TfrmMain::SaveOptions() {
-    FOptions.IsOpenMessage = Action(QStringLiteral("mnOpenMessage"))->isChecked();
-    FOptions.IsOpenRoomSound = Action(QStringLiteral("mnOpenRoomSound"))->isChecked();
-    FOptions.IsOpenImSound = Action(QStringLiteral("mnOpenImSound"))->isChecked();
     FOptions.Save(PathInfo().GetUserConfigFile(FAppClient->MeInfo.UserId));
+}
+
+// The tick items are the switches: the options follow every change of them.
+void TfrmMain::BindOptionTicks() {
+    for (const auto& [name, field] : {std::pair{"mnOpenMessage", &TMainOptions::IsOpenMessage},
+                                      {"mnOpenRoomSound", &TMainOptions::IsOpenRoomSound},
+                                      {"mnOpenImSound", &TMainOptions::IsOpenImSound}}) {
+        QAction* tick = Action(QString::fromLatin1(name));
+        tick->setChecked(FOptions.*field);
+        connect(tick, &QAction::toggled, this,
+                [this, field = field](bool on) { FOptions.*field = on; });
+    }
+}
+
+const TFont& TfrmMain::IMMessageFont() const {
+    return FOptions.IMMessageFont;
+}
+
+void TfrmMain::SetIMMessageFont(const TFont& Font) {
+    FOptions.IMMessageFont = Font;
 }
 
 void TfrmMain::ApplyLoginValues() {
@@ -297,6 +336,9 @@ void TfrmMain::DoLoginSucceeded() {
         tmrHour->start();
     if (me.IBTeach)
         FStatusPanels[5]->setText(VipEndText(me));
+    // After a reconnect the room service is joined again; the rooms follow.
+    if (FChatMain)
+        FAppClient->Connect();
 }
 
 void TfrmMain::DoLoginFailed(int errorid) {
@@ -320,16 +362,46 @@ void TfrmMain::DoUserState(int UserType, const QString& UserID, const QString& N
                            bool IsOnline) {
     if (!tvFriend->UserState(UserID, IsOnline))
         return;
+    if (TfrmTalk* form = FindTalkForm(UserID))
+        form->UpdateUserHead();
     if (UserID.compare(FAppClient->MeInfo.UserId, Qt::CaseInsensitive) == 0 ||
-        !Action(QStringLiteral("mnOpenMessage"))->isChecked() || !ShowHintNotice ||
+        !FOptions.IsOpenMessage || !ShowHintNotice ||
         !PresenceAlertWanted(FAppClient->MeInfo.UserType, UserType, IsOnline))
         return;
     ShowHintNotice(PresenceAlertTitle(IsOnline),
                    PresenceAlertHtml(UserType, UserID, NickName, IsOnline));
 }
 
+void TfrmMain::DoRecNotice(int RoomID, int NoticeType, const QString& Content) {
+    const QString html = RenderReceivedContent(Content);
+    QString title;
+    switch (NoticeType) {
+    case 2:
+    case 4: {
+        QString roomName;
+        if (!AddRoomNotice || !AddRoomNotice(RoomID, html, roomName))
+            return;
+        title = QStringLiteral("直播间【") + roomName + QStringLiteral("】公告");
+        break;
+    }
+    case 3:
+        ShowHtmlFile(webDeptNotice, 1, Content, FAppClient->MeInfo.UserId);
+        title = QStringLiteral("系统公告");
+        break;
+    case 99:
+        title = QStringLiteral("系统通知");
+        break;
+    default:
+        return;
+    }
+    if (ShowHintNotice)
+        ShowHintNotice(title, html);
+}
+
 void TfrmMain::DoDisConnect() {
     FStatusPanels[0]->setText(ConnectStateText(false));
+    if (FChatMain)
+        FChatMain->DoEventOnDisConnect();
     // A program that is ending (forced offline) must not log itself in again meanwhile.
     if (!FClosing && FReconnect.LinkLost(frmLogin != nullptr))
         SyncReconnect();
@@ -417,7 +489,7 @@ void TfrmMain::TmrShowTimeTimer() {
         !c.notice.trimmed().isEmpty())
         ShowHintNotice(QStringLiteral("近期推荐"), RecommendHtml(RenderReceivedContent(c.notice)));
     FStatusPanels[4]->setText(ClockText(now));
-    const std::optional<TTimedTip> tip = expert ? std::nullopt : TimedTipAt(now.time());
+    const std::optional<TTimedTip> tip = expert ? std::nullopt : FTipSchedule.Due(now);
     if (ShowHintNotice && tip) {
         const QString html = GetSysNotice(tip->PType);
         if (!html.isEmpty())
@@ -459,18 +531,6 @@ static QWidget* ShowRegistered(TWindowRegistry<QWidget>& Registry,
         }
     }
     return form;
-}
-
-QWidget* TfrmMain::ShowTalkForm(const QString& UserID, bool IsUserDo) {
-    return ShowRegistered(FTalkFormList, TalkFormOpener(), *this, UserID, IsUserDo);
-}
-
-QWidget* TfrmMain::FindTalkForm(const QString& UserID) const {
-    return FTalkFormList.Find(UserID);
-}
-
-void TfrmMain::RemoveTalkForm(QWidget* TalkForm) {
-    FTalkFormList.Remove(TalkForm);
 }
 
 QWidget* TfrmMain::ShowFileShareForm(const QString& UserID) {
@@ -529,10 +589,26 @@ void TfrmMain::UpdateTabCloseButtons() {
 }
 
 void TfrmMain::ShowTabWindow(const QString& Caption) {
-    OpenTab(Caption, [&] { return CreateWebPageForm(Caption); });
+    OpenTab(Caption, [&] {
+        return Caption == RoomListCaption ? CreateChatMain() : CreateWebPageForm(Caption);
+    });
 }
 
 void TfrmMain::showEvent(QShowEvent* Event) {
+    if (!FPlaced) {
+        FPlaced = true;
+        const QScreen* primary = QGuiApplication::primaryScreen();
+        QList<QRect> screens;
+        for (const QScreen* screen : QGuiApplication::screens())
+            screens << screen->availableGeometry();
+        const TWindowPlacement place =
+            PlaceWindow(TWindowPlacement::Load(PathInfo().ConfigFile(), PlacementSection), screens,
+                        primary ? primary->availableGeometry() : QRect(0, 0, 1024, 768));
+        // The rectangle first: without a window manager a maximised state alone changes nothing.
+        setGeometry(place.Normal);
+        if (place.Maximized)
+            setWindowState(windowState() | Qt::WindowMaximized);
+    }
     setWindowTitle(QString::fromUtf8(ProgramNameText) + QString::fromUtf8(ApplicationTitle) +
                    QStringLiteral(" V") + ClientVersion);
     webSysNotice->Navigate(TAppConfig().WebSite + QStringLiteral("/vornex/notice.htm"));
@@ -550,7 +626,12 @@ void TfrmMain::closeEvent(QCloseEvent* Event) {
         QCoreApplication::processEvents();
         hide();
     }
+    KillVideoClient();
+    if (FChatMain)
+        FChatMain->DoEventOnFree();
     SaveOptions();
+    TWindowPlacement{isMaximized() ? normalGeometry() : geometry(), isMaximized()}.Save(
+        PathInfo().ConfigFile(), PlacementSection);
     ClearDirectory(PathInfo().CutScreenPath());
     Event->accept();
     Terminate();

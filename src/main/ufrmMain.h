@@ -6,6 +6,7 @@
 
 #include "main/uMainOptions.h"
 #include "main/uReconnectState.h"
+#include "main/uTipSchedule.h"
 #include "main/uWindowRegistry.h"
 
 #include <QDateTime>
@@ -19,16 +20,21 @@ class QFrame;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QListWidget;
+class QListWidgetItem;
 class QMenu;
 class QPushButton;
 class QTabWidget;
 class QTimer;
 class QToolBar;
 class TFriendTree;
+class TfrmTalk;
 class TKestAppClient;
 class TDataManage;
 class TMeInfo;
+class TMessageItem;
 class TWebPane;
+class TfrmChatMain;
 
 class TfrmMain : public QMainWindow {
     Q_OBJECT
@@ -36,6 +42,8 @@ public:
     static constexpr int StatusPanelCount = 6;
     // The first tab, opened at start-up; it never closes.
     inline static const QString FirstTabCaption = QStringLiteral("服务指南");
+    // The tab of the room list.
+    inline static const QString RoomListCaption = QStringLiteral("专家直播间");
 
     // Builds the window, the application client and the event wiring; the login runs in
     // RunLogin, so the window can be built without a dialog.
@@ -51,17 +59,36 @@ public:
     TKestAppClient& AppClient() const { return *FAppClient; }
     TDataManage& DataManage() const { return *FDataManage; }
 
-    // Private conversation windows, one per peer; file-share windows, one per user. A window
-    // type registers its opener when it exists; until then the Show calls open nothing.
-    using TWindowOpener = std::function<QWidget*(TfrmMain& Main, const QString& UserID)>;
-    static void SetTalkFormOpener(TWindowOpener Opener);
-    static void SetFileShareFormOpener(TWindowOpener Opener);
-    QWidget* ShowTalkForm(const QString& UserID, bool IsUserDo);
-    QWidget* FindTalkForm(const QString& UserID) const;
+    // Private conversation windows, one per peer (compared without regard to case). Asked for
+    // by the user, the window comes to the front; for an incoming message it opens minimised and
+    // flashes without taking the focus. An empty id opens nothing.
+    TfrmTalk* ShowTalkForm(const QString& UserID, bool IsUserDo);
+    TfrmTalk* FindTalkForm(const QString& UserID) const;
     void RemoveTalkForm(QWidget* TalkForm);
+
+    // File-share windows, one per user. The window type registers its opener when it exists;
+    // until then the Show call opens nothing.
+    using TWindowOpener = std::function<QWidget*(TfrmMain& Main, const QString& UserID)>;
+    static void SetFileShareFormOpener(TWindowOpener Opener);
+    static bool HasFileShareForm();
     QWidget* ShowFileShareForm(const QString& UserID);
     QWidget* FindFileShareForm(const QString& UserID) const;
     void RemoveFileShareForm(QWidget* FileShareForm);
+
+    // Starts an upload worker for a picture or file (upload type, room id, receiving user id,
+    // save name, local file). Set by the upload workers' module; while unset nothing can be
+    // uploaded and the picture tools stay disabled.
+    std::function<void(int AUploadType, int ARoomID, const QString& AUserID,
+                       const QString& ASaveName, const QString& AFileName)>
+        CreateSendImgThread;
+
+    // The font of outgoing private messages, kept with the options.
+    const TFont& IMMessageFont() const;
+    void SetIMMessageFont(const TFont& Font);
+
+    // A new trade model window for a received machine-readable instruction (comma-separated
+    // name=value pairs) from the room captioned ACmdFrom, filled and computed.
+    void ShowCmdStr(const QString& ACmdStr, const QString& ACmdFrom);
 
     // A random tip of the dictionary as HTML; empty when there is none.
     QString GetSysNotice(int Atype) const;
@@ -75,6 +102,9 @@ public:
     // The notice popup (title, HTML) of the program, returning the popup while it is open.
     using THintNotice = std::function<QWidget*(const QString& Title, const QString& Html)>;
     THintNotice ShowHintNotice;
+    // Hands a room notice (room id, HTML made safe) to the room list window and names the room;
+    // false, or unset, while there is no room list window: the notice is then not shown.
+    std::function<bool(int RoomID, const QString& Html, QString& RoomName)> AddRoomNotice;
     // Ends the program (the close sequence and a forced logout end here).
     std::function<void()> Terminate;
     // The status-bar clock; tests move it.
@@ -84,6 +114,8 @@ public:
     QTabWidget* MainPageControl;
     TFriendTree* tvFriend;
     QLineEdit* edSearch;
+    QListWidget* lbSearch; // the floating result list of the search box
+    QMenu* menuImUser;     // the friend tree's context menu
     QGroupBox* gbNotice;
     QPushButton* btnNotice;
     TWebPane* webDeptNotice; // "重要公告"
@@ -100,6 +132,9 @@ public:
     QAction* Action(const QString& Name) const;
     QMenu* Menu(const QString& Name) const;
 
+    // The room list of the "专家直播间" tab while it is open.
+    TfrmChatMain* ChatMain() const;
+
     int TryConnectTimes() const { return FReconnect.TryConnectTimes(); }
     int TryNoticeTimes() const { return FTryNoticeTimes; }
     const TMainOptions& Options() const { return FOptions; }
@@ -112,6 +147,7 @@ public slots:
     void DoImImageStored(const QString& FileName, const QString& UserID);
 
 protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
     void closeEvent(QCloseEvent* Event) override;
     void resizeEvent(QResizeEvent* Event) override;
     void showEvent(QShowEvent* Event) override;
@@ -127,6 +163,7 @@ private:
     void ApplyLoginValueMenus();
     void LoadOptions();
     void SaveOptions();
+    void BindOptionTicks();
     void SyncReconnect();
     void CenterReconnectPanel();
     void ReLogin();
@@ -140,23 +177,48 @@ private:
     void DoHeartbeat(bool IsConnect);
     void DoDisConnectUser(const QString& reason);
     void DoRecPhoneMes(bool IsSendOk);
+    void DoRecNotice(int RoomID, int NoticeType, const QString& Content);
+    void DoRecImSendMes(const TMessageItem& MessageItem);
+    void DoIMImageUploadEnd(const QString& FromUserID, const QString& ToUserID,
+                            const QString& MD5FileName);
+    // After the contact list changed: open conversations show their peer's record again.
+    void RefreshTalkForms();
+
+    // The friend tree's search box and context menu.
+    void BuildFriendControls(QWidget* FriendBox);
+    void SearchFriends(const QString& Text);
+    void HideSearchList();
+    void SearchResultChosen(QListWidgetItem* Item);
+    void BuildFriendMenu();
+    void UpdateFriendMenu();
+    void SelectedFriendAction(void (TfrmMain::*Action)(const TMeInfo& Friend));
+    void OpenFriendTalk(const TMeInfo& Friend);
+    void OpenForceOffline(const TMeInfo& Friend);
+    // A customer or adviser without VIP is told so instead of reaching an expert's files.
+    bool RefuseWithoutVip(const TMeInfo& Friend);
+    void OpenFriendShareFiles(const TMeInfo& Friend);
+    void OpenFriendHistory(const TMeInfo& Friend);
 
     void TmrShowTimeTimer();
     void tmrTryConnectTimer();
     void tmrHourTimer();
     void ShowTabWindow(const QString& Caption);
+    QWidget* CreateChatMain();
     void UpdateTabCloseButtons();
 
     std::unique_ptr<TDataManage> FDataManage;
     std::unique_ptr<TKestAppClient> FAppClient;
     TReconnectState FReconnect;
     TMainOptions FOptions;
-    TWindowRegistry<QWidget> FTalkFormList;
+    TTipSchedule FTipSchedule;
+    TWindowRegistry<TfrmTalk> FTalkFormList;
     TWindowRegistry<QWidget> FFileShareFormList;
     int FTryNoticeTimes = 0;
     QLabel* FStatusPanels[StatusPanelCount] = {};
     QWidget* FLeftColumn = nullptr;
     bool FClosing = false;
+    bool FPlaced = false;
+    QPointer<TfrmChatMain> FChatMain;
 };
 
 // The main window while it exists.

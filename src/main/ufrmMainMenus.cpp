@@ -8,9 +8,9 @@
 #include "main/ufrmCourse.h"
 #include "main/ufrmMain.h"
 #include "platform/uProcess.h"
+#include "rooms/ufrmInputNotice.h"
 #include "shell/uAppConfig.h"
-#include "shell/uIniFile.h"
-#include "shell/uPathInfo.h"
+#include "tools/fVornexTrade.h"
 
 #include <QMenuBar>
 #include <QToolBar>
@@ -19,15 +19,6 @@ namespace {
 
 int TagOf(const QAction* Action) {
     return Action->property("Tag").toInt();
-}
-
-// An external program named in [Site] of VXOption.ini, run from the bin folder by default.
-void RunSiteProgram(const char* Key, const QString& Default) {
-    const QString program =
-        TIniFile(PathInfo().ConfigFile())
-            .ReadString(QStringLiteral("Site"), QString::fromLatin1(Key), Default)
-            .trimmed();
-    StartProgram(TAppConfig::ProgramPath(program.isEmpty() ? Default : program), {});
 }
 
 void ApplyMenuRule(QAction* Item, const std::optional<bool>& Visible) {
@@ -90,6 +81,7 @@ void TfrmMain::BuildMenus() {
 
     QMenu* expert = AddMenu(bar, "mnExpertService", QStringLiteral("专家服务"));
     AddItem(expert, "mnExpertWeb", QStringLiteral("专家档案"), 2, tab(QStringLiteral("专家档案")));
+    // Disabled until the room list exists to fill its tab.
     AddItem(expert, "mnChatRoom", QStringLiteral("专家直播间"), 8,
             tab(QStringLiteral("专家直播间")));
     AddItem(expert, "mnWriterInfo", QStringLiteral("实战经验宝藏"), 10,
@@ -101,9 +93,12 @@ void TfrmMain::BuildMenus() {
     AddItem(assist, "mnKnowledge", QStringLiteral("知识百科"), 5, tab(QStringLiteral("知识百科")));
     AddItem(
         assist, "mnCalc", QStringLiteral("计算器"), 0,
-        [] { RunSiteProgram("Calculator", QStringLiteral("calc.exe")); }, QKeySequence(Qt::Key_F8));
+        [this] { StartProgramOrTell(this, QStringLiteral("计算器"), TAppConfig().Calculator, {}); },
+        QKeySequence(Qt::Key_F8));
     AddItem(assist, "mnTradeCalc", QStringLiteral("计算工具"), 0, tab(QStringLiteral("计算工具")));
-    AddItem(assist, "mnTrade", QStringLiteral("交易模型"), 7, nullptr, QKeySequence(Qt::Key_F9));
+    AddItem(
+        assist, "mnTrade", QStringLiteral("交易模型"), 7,
+        [this] { ShowTradeForm(FAppClient->MeInfo.EnumModule); }, QKeySequence(Qt::Key_F9));
     for (const auto& [name, caption, tag] : {std::tuple{"mnLinkOrder", "关联下单", 80},
                                              {"mnOrder", "下单", 81},
                                              {"mnSms", "短信发送", 88}})
@@ -114,7 +109,7 @@ void TfrmMain::BuildMenus() {
         if (ConnectDatabase(this))
             ShowCustomerForm();
     });
-    AddInert(crm, "mnIB", QStringLiteral("IB管理"), 22, false);
+    AddItem(crm, "mnIB", QStringLiteral("IB管理"), 22, nullptr);
     AddItem(crm, "mnExpertManage", QStringLiteral("专家管理"), 23, nullptr);
     AddItem(crm, "mnTWriter", QStringLiteral("服务管理"), 25, tab(QStringLiteral("服务管理")));
     AddItem(crm, "mnNavi", QStringLiteral("导航管理"), 26, tab(QStringLiteral("导航管理")));
@@ -127,8 +122,10 @@ void TfrmMain::BuildMenus() {
     QMenu* set = AddMenu(bar, "mnSet", QStringLiteral("设置"));
     QAction* hideLeft = AddInert(set, "mnHideLeft", QStringLiteral("隐藏功能区域"), 0, true);
     connect(hideLeft, &QAction::toggled, FLeftColumn, &QWidget::setHidden);
-    AddItem(set, "mnSendSysNotice", QStringLiteral("发送系统通知"), 0, nullptr);
-    AddItem(set, "mnSendSysAnnounce", QStringLiteral("发送系统公告"), 0, nullptr);
+    AddItem(set, "mnSendSysNotice", QStringLiteral("发送系统通知"), 0,
+            [this] { ShowInputNotice(*FAppClient, 99, this); });
+    AddItem(set, "mnSendSysAnnounce", QStringLiteral("发送系统公告"), 0,
+            [this] { ShowInputNotice(*FAppClient, 3, this); });
     for (const auto& [name, caption] : {std::pair{"mnOpenRoomSound", "开启直播间声音提示"},
                                         {"mnOpenImSound", "开启一对一交流声音提示"},
                                         {"mnOpenMessage", "开启上下线提示"}})
@@ -139,12 +136,15 @@ void TfrmMain::BuildMenus() {
             [this](bool checked) { FAppClient->SetNoDisturb(checked); });
     AddItem(set, "mnMyShareFile", QStringLiteral("管理我的共享文件"), 89,
             [this] { ShowFileShareForm(FAppClient->MeInfo.UserId); });
-    AddItem(set, "mnMicTest", QStringLiteral("耳麦测试"), 0,
-            [] { RunSiteProgram("MicroPhone", QStringLiteral("MicroPhone.exe")); });
+    AddItem(set, "mnMicTest", QStringLiteral("耳麦测试"), 0, [this] {
+        StartProgramOrTell(this, QStringLiteral("耳麦测试程序"), TAppConfig().MicroPhone, {});
+    });
 
     QAction* update = bar->addAction(QStringLiteral("升级"));
     update->setObjectName(QStringLiteral("mnUpdate"));
-    connect(update, &QAction::triggered, this, [] { StartProgram(TAppConfig().Updater, {}); });
+    connect(update, &QAction::triggered, this, [this] {
+        StartProgramOrTell(this, QStringLiteral("升级程序"), TAppConfig().Updater, {});
+    });
 
     QMenu* help = AddMenu(bar, "mnHelp", QStringLiteral("帮助"));
     AddItem(help, "mnAbout", QStringLiteral("关于"), 0, [this] { ShowAbout(this); });
@@ -175,8 +175,13 @@ void TfrmMain::BuildToolBar() {
     QAction* trade = ToolBar->addAction(QStringLiteral(" 交易模型"));
     trade->setObjectName(QStringLiteral("tbTrade"));
     trade->setProperty("Tag", 7);
-    trade->setEnabled(false);
     trade->setVisible(false);
+    connect(trade, &QAction::triggered, this,
+            [this] { ShowTradeForm(FAppClient->MeInfo.EnumModule); });
+}
+
+void TfrmMain::ShowCmdStr(const QString& ACmdStr, const QString& ACmdFrom) {
+    ShowTradeForCmd(ACmdStr, ACmdFrom, FAppClient->MeInfo.EnumModule);
 }
 
 QAction* TfrmMain::Action(const QString& Name) const {

@@ -1,9 +1,15 @@
 #include "platform/uFirmWebView.h"
 
+#include "platform/uLoadErrorPage.h"
+#include "platform/uMessageBox.h"
 #include "platform/uProcess.h"
 
 #include <QChildEvent>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QMouseEvent>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QWebEnginePage>
 #include <QWebEngineScript>
 #include <QWebEngineSettings>
@@ -71,9 +77,51 @@ TFirmWebView::TFirmWebView(QWidget* Parent)
     page->settings()->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, false);
     page->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
     setPage(page);
-    setContextMenuPolicy(Qt::NoContextMenu);
+    ShowLoadErrorsAsOurPage(page);
     connect(page, &QWebEnginePage::windowCloseRequested, this, &TFirmWebView::CloseRequested);
+    connect(this, &QWebEngineView::printFinished, this, [this](bool Ok) {
+        FPrinter.reset();
+        if (!Ok)
+            ShowMessageBox(this, QStringLiteral("打印失败！"), QStringLiteral("提示"),
+                           TMsgIcon::Error);
+    });
     OnNewWindow = OpenInUserBrowser;
+}
+
+TFirmWebView::~TFirmWebView() = default;
+
+void TFirmWebView::SetSwallowRightButton(bool Value) {
+    FSwallowRightButton = Value;
+    setContextMenuPolicy(Value ? Qt::NoContextMenu : Qt::DefaultContextMenu);
+}
+
+void TFirmWebView::contextMenuEvent(QContextMenuEvent* Event) {
+    if (FSwallowRightButton)
+        return;
+    QMenu* menu = createStandardContextMenu();
+    if (!menu)
+        return; // no request from the page to answer
+    // Items that would save files nobody asked where, or open the browser's tools.
+    for (const QWebEnginePage::WebAction dropped :
+         {QWebEnginePage::SavePage, QWebEnginePage::ViewSource, QWebEnginePage::InspectElement,
+          QWebEnginePage::DownloadLinkToDisk, QWebEnginePage::DownloadImageToDisk,
+          QWebEnginePage::DownloadMediaToDisk})
+        menu->removeAction(pageAction(dropped));
+    menu->addSeparator();
+    menu->addAction(QStringLiteral("打印..."), this, &TFirmWebView::PrintPage);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(Event->globalPos());
+}
+
+void TFirmWebView::PrintPage() {
+    if (FPrinter)
+        return; // one print at a time
+    auto printer = std::make_unique<QPrinter>();
+    QPrintDialog dialog(printer.get(), this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    FPrinter = std::move(printer);
+    print(FPrinter.get());
 }
 
 void TFirmWebView::RunDocumentScript(const QString& Script) {

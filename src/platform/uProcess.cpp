@@ -1,6 +1,7 @@
 #include "platform/uProcess.h"
 
-#include <QDebug>
+#include "platform/uMessageBox.h"
+
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QProcess>
@@ -17,12 +18,30 @@ THaltHook& Hook() {
 
 } // namespace
 
-bool StartProgram(const QString& Program, const QStringList& Arguments) {
-    if (!QFileInfo(Program).isExecutable()) {
-        qDebug() << "[StartProgram] not an executable:" << Program;
-        return false;
-    }
-    return QProcess::startDetached(Program, Arguments, QFileInfo(Program).absolutePath());
+bool StartProgram(const QString& Program, const QStringList& Arguments, QString* Error) {
+    const QFileInfo file(Program);
+    QString why;
+    if (!file.exists())
+        why = QStringLiteral("找不到这个文件。");
+    else if (!file.isFile() || !file.isExecutable())
+        why = QStringLiteral("这个文件不是可以运行的程序。");
+    else if (!QProcess::startDetached(Program, Arguments, file.absolutePath()))
+        why = QStringLiteral("系统没有让它运行。");
+    if (Error)
+        *Error = why;
+    return why.isEmpty();
+}
+
+bool StartProgramOrTell(QWidget* Parent, const QString& What, const QString& Program,
+                        const QStringList& Arguments) {
+    QString why;
+    if (StartProgram(Program, Arguments, &why))
+        return true;
+    ShowMessageBox(Parent,
+                   QStringLiteral("无法启动") + What + QStringLiteral("：") + Program +
+                       QLatin1Char('\n') + why,
+                   QStringLiteral("提示"), TMsgIcon::Error);
+    return false;
 }
 
 bool OpenWebAddress(const QString& Address) {

@@ -7,8 +7,15 @@
 #include <QStringList>
 #include <functional>
 
-// Starts `Program` detached with `Arguments`, without waiting. False when it cannot be started.
-bool StartProgram(const QString& Program, const QStringList& Arguments);
+class QWidget;
+
+// Starts `Program` detached with `Arguments`, without waiting. False when it cannot be started;
+// `Error` then says why, in Chinese.
+bool StartProgram(const QString& Program, const QStringList& Arguments, QString* Error = nullptr);
+// StartProgram for a user's command: a failure is shown in a message box "提示" naming `What`
+// ("升级程序"), the program tried and the reason.
+bool StartProgramOrTell(QWidget* Parent, const QString& What, const QString& Program,
+                        const QStringList& Arguments);
 
 // Opens an http or https address in the user's default web browser; other schemes are refused.
 bool OpenWebAddress(const QString& Address);

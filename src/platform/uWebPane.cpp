@@ -1,5 +1,6 @@
 #include "platform/uWebPane.h"
 
+#include "platform/uLoadErrorPage.h"
 #include "render/uLocalImageUrl.h"
 
 #include <QDesktopServices>
@@ -54,14 +55,24 @@ void InstallImageScheme(QWebEngineProfile* profile) {
         profile->installUrlSchemeHandler(scheme, new TImageSchemeHandler(profile));
 }
 
+// The program's own links in message panes: a reserved host that never resolves.
+const QLatin1String CommandHost("vxcmd.invalid");
+
 class TPanePage : public QWebEnginePage {
 public:
-    TPanePage(bool followLinks, QObject* parent)
-        : QWebEnginePage(parent)
+    TPanePage(bool followLinks, TWebPane* pane)
+        : QWebEnginePage(pane)
+        , FPane(pane)
         , FFollowLinks(followLinks) {}
 
 protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override {
+        // The program's own links never load; only message panes act on them.
+        if (url.host() == CommandHost) {
+            if (!FFollowLinks)
+                emit FPane->CommandLinkClicked(url.path().mid(1));
+            return false;
+        }
         if (type == NavigationTypeLinkClicked && !FFollowLinks) {
             OpenExternally(url);
             return false;
@@ -70,6 +81,7 @@ protected:
     }
 
 private:
+    TWebPane* FPane;
     bool FFollowLinks;
 };
 
@@ -107,6 +119,8 @@ TWebPane::TWebPane(QWidget* Parent, bool PageScripts)
     // Notice pages are saved in GBK without a charset of their own.
     s->setDefaultTextEncoding(QStringLiteral("GBK"));
     setContextMenuPolicy(Qt::NoContextMenu);
+    if (PageScripts)
+        ShowLoadErrorsAsOurPage(page);
     connect(page, &QWebEnginePage::newWindowRequested, this,
             [](QWebEngineNewWindowRequest& request) { OpenExternally(request.requestedUrl()); });
     connect(page, &QWebEnginePage::loadStarted, this, [this] { FLoading = true; });
@@ -171,12 +185,31 @@ void TWebPane::SetBackgroundColor(const QString& Color) {
 }
 
 void TWebPane::SetElementSrc(const QString& Id, const QString& Src) {
+    SetElementAttribute(Id, QStringLiteral("src"), Src);
+}
+
+void TWebPane::SetElementAttribute(const QString& Id, const QString& Name, const QString& Value) {
     Run(QLatin1String("var i=") + JsString(Id) +
         QLatin1String(";var e=document.getElementById(i)||document.getElementsByName(i)[0];"
-                      "if(e)e.setAttribute('src',") +
-        JsString(Src) + QLatin1String(")"));
+                      "if(e)e.setAttribute(") +
+        JsString(Name) + QLatin1Char(',') + JsString(Value) + QLatin1String(")"));
+}
+
+void TWebPane::SetElementHref(const QString& Id, const QString& Href) {
+    Run(QLatin1String("var e=document.getElementById(") + JsString(Id) +
+        QLatin1String(");if(e)e.setAttribute('href',") + JsString(Href) + QLatin1String(")"));
 }
 
 void TWebPane::ScrollToBottom() {
     Run(QStringLiteral("window.scrollTo(0,document.documentElement.scrollHeight)"));
+}
+
+void TWebPane::DropOldBlocks(const QString& BlockClass, int Keep, const QString& NoteHtml) {
+    Run(QLatin1String("var l=document.body.getElementsByClassName(") + JsString(BlockClass) +
+        QLatin1String(");var n=l.length-") + QString::number(Keep) +
+        QLatin1String(";if(n>0){for(var i=0;i<n;++i)l[0].remove();"
+                      "if(!document.getElementById('vxolder'))"
+                      "document.body.insertAdjacentHTML('afterbegin',") +
+        JsString(QLatin1String("<div id=\"vxolder\">") + NoteHtml + QLatin1String("</div>")) +
+        QLatin1String(");}"));
 }

@@ -6,7 +6,8 @@
 // Message panes (the default) run no page scripts: the pane's own DOM work runs in an isolated
 // script world. They have no context menu, cannot read local files (the images folder is
 // reached through "vximg:" addresses), and open clicked links in the user's default browser.
-// Web-page panes (PageScripts true) run the page's scripts and follow links inside the pane.
+// Web-page panes (PageScripts true) run the page's scripts and follow links inside the pane; a
+// page that cannot load shows our Chinese page with a retry link instead.
 // In both, a link that asks for a new window opens in the default browser; only http, https,
 // ftp and mailto addresses are handed over.
 
@@ -33,7 +34,12 @@ public:
     void SetBodyInnerHtml(const QString& Html) override;
     void SetBackgroundColor(const QString& Color) override;
     void SetElementSrc(const QString& Id, const QString& Src) override;
+    // Sets an attribute of the first element whose id (or name) is `Id`, when there is one.
+    void SetElementAttribute(const QString& Id, const QString& Name, const QString& Value);
     void ScrollToBottom() override;
+    void DropOldBlocks(const QString& BlockClass, int Keep, const QString& NoteHtml) override;
+    // Sets "href" of the element with that id; nothing when there is none.
+    void SetElementHref(const QString& Id, const QString& Href);
     QString HintText() const override { return FHintText; }
     void SetHintText(const QString& Text) { FHintText = Text; }
 
@@ -41,6 +47,9 @@ public:
 
 signals:
     void PageLoaded(bool Ok);
+    // A message pane's link to one of the program's own addresses
+    // ("http://vxcmd.invalid/history" gives "history").
+    void CommandLinkClicked(const QString& Command);
 
 private:
     void Run(const QString& Script);

@@ -250,7 +250,8 @@ QString BuildMessageHtml(int SenderType, bool IsVip, const QString& Name, const 
 
 QString BuildHistoryHtml(const QString& Name, const QString& Content, const QString& FontString,
                          const QString& Time) {
-    return PlainHeader(Name, Time) + MessageBody(Content, FontString);
+    // The store is a file on the user's disk: what it gives back is received text like any other.
+    return PlainHeader(Name, Time) + MessageBody(SanitizeStoredHtml(Content), FontString);
 }
 
 QString BuildSystemLineHtml(const QString& Prefix, const QString& Text) {
@@ -333,14 +334,18 @@ void ShowHtmlFile(THtmlPane* Pane, int PageKind, const QString& Html, const QStr
     default:
         return;
     }
-    if (file.isEmpty())
-        return;
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly) || out.write(gbk::Encode(SanitizeHtml(Html))) < 0 ||
-        !out.commit())
+    if (!SaveHtmlPage(file, Html))
         return;
     if (Pane)
         Pane->Navigate(file);
+}
+
+bool SaveHtmlPage(const QString& File, const QString& Html) {
+    if (File.isEmpty())
+        return false;
+    QSaveFile out(File);
+    return out.open(QIODevice::WriteOnly) && out.write(gbk::Encode(SanitizeHtml(Html))) >= 0 &&
+           out.commit();
 }
 
 void SetSoundPlayer(TSoundPlayer Player) {

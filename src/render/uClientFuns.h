@@ -6,7 +6,8 @@
 //
 // Received content is untrusted: pass it through RenderReceivedContent (sanitise, then expand
 // emoticons) before it goes into BuildMessageHtml, a pane or the store. Names, times and hint
-// texts given to the block builders are sanitised by the builders themselves.
+// texts given to the block builders are sanitised by the builders themselves, and so is the
+// stored content BuildHistoryHtml shows.
 
 #include "render/uFont.h"
 
@@ -49,6 +50,8 @@ void WriteHtmlToWeb(THtmlPane* Pane, const QString& Html, bool ScrollToEnd, bool
 // PageKind 0 system notice, 1 department notice, 2 room notice page of the user's folder.
 // The HTML comes from the network and is sanitised before it is saved.
 void ShowHtmlFile(THtmlPane* Pane, int PageKind, const QString& Html, const QString& UserID);
+// Saves received HTML, sanitised, as a GBK page file (replacing it); false when it cannot.
+bool SaveHtmlPage(const QString& File, const QString& Html);
 
 // Plays a sound file asynchronously when it exists; failures are ignored. The program installs
 // the player (the platform's sound layer); without one nothing is played.

@@ -21,6 +21,11 @@ public:
     // Sets "src" of the first element whose id (or name) is `Id`; nothing when there is none.
     virtual void SetElementSrc(const QString& Id, const QString& Src) = 0;
     virtual void ScrollToBottom() = 0;
+    // Removes the oldest elements of class `BlockClass` until `Keep` remain and, once something
+    // was removed, puts `NoteHtml` at the top of the body (once). Panes that keep everything
+    // may leave it out.
+    virtual void DropOldBlocks(const QString& /*BlockClass*/, int /*Keep*/,
+                               const QString& /*NoteHtml*/) {}
     // Free text naming the pane's role ("webzhilin" for the instruction pane).
     virtual QString HintText() const = 0;
 };

@@ -1,5 +1,7 @@
 #include "render/uHtmlSanitizer.h"
 
+#include "render/uLocalImageUrl.h"
+
 #include <QStringView>
 #include <cstring>
 #include <gumbo.h>
@@ -13,6 +15,8 @@ const std::size_t MaxAttributeLength = 4096;
 // second); beyond this many tags the input is shown as text.
 const qsizetype MaxTags = 5000;
 
+// Markup that only lays out and styles text: what message clients and notices use, plus tables,
+// lists, headings and the inline text elements.
 bool IsKept(GumboTag tag) {
     switch (tag) {
     case GUMBO_TAG_DIV:
@@ -21,10 +25,45 @@ bool IsKept(GumboTag tag) {
     case GUMBO_TAG_A:
     case GUMBO_TAG_IMG:
     case GUMBO_TAG_BR:
+    case GUMBO_TAG_P:
     case GUMBO_TAG_B:
     case GUMBO_TAG_I:
     case GUMBO_TAG_U:
-    case GUMBO_TAG_P:
+    case GUMBO_TAG_S:
+    case GUMBO_TAG_STRIKE:
+    case GUMBO_TAG_STRONG:
+    case GUMBO_TAG_EM:
+    case GUMBO_TAG_SMALL:
+    case GUMBO_TAG_BIG:
+    case GUMBO_TAG_SUB:
+    case GUMBO_TAG_SUP:
+    case GUMBO_TAG_HR:
+    case GUMBO_TAG_CENTER:
+    case GUMBO_TAG_BLOCKQUOTE:
+    case GUMBO_TAG_PRE:
+    case GUMBO_TAG_CODE:
+    case GUMBO_TAG_H1:
+    case GUMBO_TAG_H2:
+    case GUMBO_TAG_H3:
+    case GUMBO_TAG_H4:
+    case GUMBO_TAG_H5:
+    case GUMBO_TAG_H6:
+    case GUMBO_TAG_UL:
+    case GUMBO_TAG_OL:
+    case GUMBO_TAG_LI:
+    case GUMBO_TAG_DL:
+    case GUMBO_TAG_DT:
+    case GUMBO_TAG_DD:
+    case GUMBO_TAG_TABLE:
+    case GUMBO_TAG_CAPTION:
+    case GUMBO_TAG_COLGROUP:
+    case GUMBO_TAG_COL:
+    case GUMBO_TAG_THEAD:
+    case GUMBO_TAG_TBODY:
+    case GUMBO_TAG_TFOOT:
+    case GUMBO_TAG_TR:
+    case GUMBO_TAG_TH:
+    case GUMBO_TAG_TD:
         return true;
     default:
         return false;
@@ -77,7 +116,8 @@ bool IsDroppedWithContent(GumboTag tag) {
 }
 
 bool IsVoid(GumboTag tag) {
-    return tag == GUMBO_TAG_IMG || tag == GUMBO_TAG_BR;
+    return tag == GUMBO_TAG_IMG || tag == GUMBO_TAG_BR || tag == GUMBO_TAG_HR ||
+           tag == GUMBO_TAG_COL;
 }
 
 std::string Lower(const char* s) {
@@ -106,14 +146,50 @@ std::string SchemeOf(const char* url) {
     return std::string(); // relative
 }
 
-bool IsSafeAddress(const char* url, bool picture) {
+// What the sanitised text may load as a picture besides web addresses.
+enum class TPictures { Web, WebAndFaces };
+
+// An emoticon of the installation as the face expansion writes it: "vximg:/face/07.Gif".
+bool IsFacePicture(const char* url) {
+    const std::string prefix = std::string(LocalImageScheme) + ":/face/";
+    if (std::strncmp(url, prefix.c_str(), prefix.size()) != 0)
+        return false;
+    const char* p = url + prefix.size();
+    int digits = 0;
+    while (*p >= '0' && *p <= '9' && digits < 4) {
+        ++p;
+        ++digits;
+    }
+    return digits >= 2 && Lower(p) == ".gif";
+}
+
+bool IsSafeAddress(const char* url, bool picture, TPictures pictures) {
     const std::string scheme = SchemeOf(url);
     if (scheme == "http" || scheme == "https")
         return true;
-    return !picture && (scheme == "ftp" || scheme == "mailto");
+    if (picture)
+        return pictures == TPictures::WebAndFaces && IsFacePicture(url);
+    return scheme == "ftp" || scheme == "mailto";
 }
 
-bool IsSafeStyle(const char* value) {
+// Properties that take a box out of the text flow or move it over the pane: a received block
+// could otherwise cover the whole pane with a fake of something else.
+bool IsPositioning(const std::string& property) {
+    static const char* const names[] = {"position", "top",     "right",     "bottom",
+                                        "left",     "z-index", "transform", "translate",
+                                        "rotate",   "scale",   "offset",    "inset"};
+    for (const char* n : names) {
+        const std::size_t length = std::strlen(n);
+        if (property.compare(0, length, n) == 0 &&
+            (property.size() == length || property[length] == '-'))
+            return true;
+    }
+    return false;
+}
+
+// The style value without positioning declarations; false when nothing of it may stay (a value
+// that could load or run anything is dropped whole).
+bool KeptStyle(const char* value, std::string& kept) {
     static const char* const blocked[] = {"url(",    "expression", "javascript", "vbscript", "\\",
                                           "@import", "behavior",   "binding",    "image",    "/*"};
     const std::string style = Lower(value);
@@ -121,21 +197,51 @@ bool IsSafeStyle(const char* value) {
         if (style.find(b) != std::string::npos)
             return false;
     }
-    return true;
+    kept.clear();
+    bool dropped = false;
+    std::size_t from = 0;
+    while (from <= style.size()) {
+        std::size_t end = style.find(';', from);
+        if (end == std::string::npos)
+            end = style.size();
+        const std::string declaration = style.substr(from, end - from);
+        const std::size_t colon = declaration.find(':');
+        std::string property = declaration.substr(0, colon);
+        property.erase(0, property.find_first_not_of(" \t\r\n\f"));
+        property.erase(property.find_last_not_of(" \t\r\n\f") + 1);
+        if (colon != std::string::npos && IsPositioning(property)) {
+            dropped = true;
+        } else if (end > from) {
+            if (!kept.empty())
+                kept += ';';
+            kept.append(value + from, end - from);
+        }
+        from = end + 1;
+    }
+    if (!dropped)
+        kept = value;
+    return !kept.empty();
 }
 
-bool IsKeptAttribute(const GumboAttribute& a) {
+// The value an attribute keeps, or false when it is dropped.
+bool KeptAttribute(const GumboAttribute& a, TPictures pictures, std::string& value) {
     if (std::strlen(a.value) > MaxAttributeLength)
         return false;
     const char* n = a.name;
+    value = a.value;
     if (!std::strcmp(n, "href"))
-        return IsSafeAddress(a.value, false);
+        return IsSafeAddress(a.value, false, pictures);
     if (!std::strcmp(n, "src"))
-        return IsSafeAddress(a.value, true);
+        return IsSafeAddress(a.value, true, pictures);
     if (!std::strcmp(n, "style"))
-        return IsSafeStyle(a.value);
-    static const char* const plain[] = {"color", "size",   "face",   "target",
-                                        "width", "height", "border", "id"};
+        return KeptStyle(a.value, value);
+    // Links open outside the pane anyway; any other target could reach the window around it.
+    if (!std::strcmp(n, "target"))
+        return Lower(a.value) == "_blank";
+    // No "id" or "name": the pane finds its own pictures by them.
+    static const char* const plain[] = {
+        "color",  "size",    "face",    "width",       "height",      "border", "align",
+        "valign", "colspan", "rowspan", "cellpadding", "cellspacing", "bgcolor"};
     for (const char* p : plain) {
         if (!std::strcmp(n, p))
             return true;
@@ -173,17 +279,18 @@ void AppendEscaped(std::string& out, const char* text, bool attribute) {
     }
 }
 
-void OpenTag(std::string& out, const GumboElement& e) {
+void OpenTag(std::string& out, const GumboElement& e, TPictures pictures) {
     out += '<';
     out += gumbo_normalized_tagname(e.tag);
+    std::string value;
     for (unsigned i = 0; i < e.attributes.length; ++i) {
         const auto* a = static_cast<const GumboAttribute*>(e.attributes.data[i]);
-        if (!IsKeptAttribute(*a))
+        if (!KeptAttribute(*a, pictures, value))
             continue;
         out += ' ';
         out += a->name;
         out += "=\"";
-        AppendEscaped(out, a->value, true);
+        AppendEscaped(out, value.c_str(), true);
         out += '"';
     }
     out += '>';
@@ -196,7 +303,7 @@ struct TFrame {
 };
 
 // Walks the tree without recursion: received HTML may nest as deep as it likes.
-std::string Serialize(const GumboNode* body) {
+std::string Serialize(const GumboNode* body, TPictures pictures) {
     std::string out;
     std::vector<TFrame> stack{{body, 0, false}};
     while (!stack.empty()) {
@@ -225,7 +332,7 @@ std::string Serialize(const GumboNode* body) {
                 break;
             const bool kept = IsKept(e.tag);
             if (kept)
-                OpenTag(out, e);
+                OpenTag(out, e, pictures);
             stack.push_back({child, 0, kept});
             break;
         }
@@ -293,9 +400,7 @@ bool IsEncodedMessageText(QStringView s) {
     return !inLink;
 }
 
-} // namespace
-
-QString SanitizeHtml(const QString& Html) {
+QString Sanitize(const QString& Html, TPictures Pictures) {
     if (Html.isEmpty() || IsEncodedMessageText(Html))
         return Html;
     if (Html.count(u'<') > MaxTags)
@@ -307,7 +412,17 @@ QString SanitizeHtml(const QString& Html) {
         gumbo_parse_with_options(&options, utf8.constData(), static_cast<size_t>(utf8.size()));
     std::string safe;
     if (const GumboNode* body = FindBody(output->root))
-        safe = Serialize(body);
+        safe = Serialize(body, Pictures);
     gumbo_destroy_output(&options, output);
     return QString::fromStdString(safe);
+}
+
+} // namespace
+
+QString SanitizeHtml(const QString& Html) {
+    return Sanitize(Html, TPictures::Web);
+}
+
+QString SanitizeStoredHtml(const QString& Html) {
+    return Sanitize(Html, TPictures::WebAndFaces);
 }

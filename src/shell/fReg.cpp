@@ -54,7 +54,7 @@ void TfrmReg::WebBrowser1DocumentComplete(bool Ok) {
     WebBrowser1->RunDocumentScript(PagePreparationScript(deptId));
 }
 
-void ShowRegForm() {
-    TfrmReg dialog;
+void ShowRegForm(QWidget* Parent) {
+    TfrmReg dialog(Parent);
     dialog.exec();
 }

@@ -27,5 +27,6 @@ private:
     bool FPageLoaded = false;
 };
 
-// Creates the registration dialog, shows it modally and releases it when it closes.
-void ShowRegForm();
+// Creates the registration dialog over `Parent` (the login dialog, which it must not hide
+// behind), shows it modally and releases it when it closes.
+void ShowRegForm(QWidget* Parent);

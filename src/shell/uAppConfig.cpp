@@ -33,6 +33,11 @@ QString ReadPath(const TIniFile& Ini, const char* Key, const QString& Default) {
     return value.startsWith(QLatin1Char('/')) ? value : Default;
 }
 
+QString ReadProgram(const TIniFile& Ini, const char* Key, const QString& Default) {
+    const QString value = Ini.ReadString(Section, QString::fromLatin1(Key), QString()).trimmed();
+    return TAppConfig::ProgramPath(value.isEmpty() ? Default : value);
+}
+
 } // namespace
 
 TAppConfig::TAppConfig() {
@@ -55,8 +60,9 @@ void TAppConfig::Load(const QString& ConfigFile) {
     ExpertSitePort = ReadPort(ini, "ExpertSitePort", 81);
     InfoSitePort = ReadPort(ini, "InfoSitePort", 82);
     RegisterPath = ReadPath(ini, "RegisterPath", QStringLiteral("/Reg.aspx"));
-    const QString updater = ini.ReadString(Section, QStringLiteral("Updater"), QString()).trimmed();
-    Updater = ProgramPath(updater.isEmpty() ? QStringLiteral("Update.exe") : updater);
+    Updater = ReadProgram(ini, "Updater", QStringLiteral("Update.exe"));
+    Calculator = ReadProgram(ini, "Calculator", QStringLiteral("calc.exe"));
+    MicroPhone = ReadProgram(ini, "MicroPhone", QStringLiteral("MicroPhone.exe"));
 }
 
 QString TAppConfig::HostAddress(int Port, const QString& Path) {

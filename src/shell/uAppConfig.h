@@ -31,6 +31,8 @@ public:
     int InfoSitePort = 82;   // (H) information pages and navigation sign-in
     QString RegisterPath;    // on ExpertSitePort
     QString Updater;         // absolute path of the updater program
+    QString Calculator;      // absolute path of the calculator ("计算器")
+    QString MicroPhone;      // absolute path of the headset test ("耳麦测试")
 
     // "http://" + ServerHost, then ":" + Port unless it is 80, then Path (which starts with "/").
     static QString HostAddress(int Port, const QString& Path);

@@ -84,6 +84,9 @@ QString TPathInfo::DataPath() const {
 QString TPathInfo::RecordDataFile() const {
     return DataPath() + QLatin1String("Data.mdb");
 }
+QString TPathInfo::DictFile() const {
+    return DataPath() + QLatin1String("Dict.mdb");
+}
 QString TPathInfo::ConfigFile() const {
     return FBinPath + QLatin1String("VXOption.ini");
 }

@@ -30,6 +30,8 @@ public:
     QString MusicPath() const;
     QString DataPath() const;
     QString RecordDataFile() const;
+    // The shared dictionary (tips, futures varieties), built with the program.
+    QString DictFile() const;
     QString ConfigFile() const;
     QString VXOptionFile() const { return ConfigFile(); }
     QString LogFile() const;

@@ -207,7 +207,7 @@ void TfrmLogin::TmrTimeOutTimer() {
 }
 
 void TfrmLogin::lblRegClick() {
-    ShowRegForm();
+    ShowRegForm(this);
 }
 
 void TfrmLogin::RzLabel1Click() {
@@ -219,10 +219,8 @@ void TfrmLogin::Image1Click() {
 }
 
 void StartUpdater(QWidget* Parent) {
-    const QString updater = TAppConfig().Updater;
-    if (!StartProgram(updater, {QStringLiteral("Forceupdate")}))
-        ShowMessageBox(Parent, QStringLiteral("无法启动升级程序：") + updater, TipTitle,
-                       TMsgIcon::Error);
+    StartProgramOrTell(Parent, QStringLiteral("升级程序"), TAppConfig().Updater,
+                       {QStringLiteral("Forceupdate")});
 }
 
 void ShowLoginForm(TKestAppClient& AppClient) {

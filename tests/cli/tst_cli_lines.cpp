@@ -20,15 +20,16 @@ const QString Tricky = QStringLiteral("say \"hi\" \\ a/b </p>\n第二行 中文"
 
 class TCli {
 public:
-    explicit TCli(quint16 Port) {
+    explicit TCli(quint16 Port, const QStringList& More = {}) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("VX_TEST_PW"), Secret);
         FProcess.setProcessEnvironment(env);
         FProcess.start(qEnvironmentVariable("VX_BIN_DIR") + QStringLiteral("/vornex-cli"),
-                       {QStringLiteral("--user"), QStringLiteral("u1"),
-                        QStringLiteral("--password-env"), QStringLiteral("VX_TEST_PW"),
-                        QStringLiteral("--host"), QStringLiteral("127.0.0.1"),
-                        QStringLiteral("--port"), QString::number(Port)});
+                       QStringList{QStringLiteral("--user"), QStringLiteral("u1"),
+                                   QStringLiteral("--password-env"), QStringLiteral("VX_TEST_PW"),
+                                   QStringLiteral("--host"), QStringLiteral("127.0.0.1"),
+                                   QStringLiteral("--port"), QString::number(Port)} +
+                           More);
     }
     ~TCli() {
         if (FProcess.state() != QProcess::NotRunning) {
@@ -61,14 +62,20 @@ public:
         return found;
     }
 
+    // Ends stdin and waits for the program, serving the event loop (the scripted server lives
+    // on it).
     bool Finish(int& ExitCode) {
         FProcess.closeWriteChannel();
-        if (!FProcess.waitForFinished(10000))
+        return Ended(ExitCode);
+    }
+    bool Ended(int& ExitCode, int Ms = 15000) {
+        if (!QTest::qWaitFor([&] { return FProcess.state() == QProcess::NotRunning; }, Ms))
             return false;
         Collect();
         ExitCode = FProcess.exitCode();
         return FProcess.exitStatus() == QProcess::NormalExit;
     }
+    bool Running() const { return FProcess.state() != QProcess::NotRunning; }
 
     QByteArray Stdout;
     QByteArray Stderr;
@@ -96,6 +103,7 @@ class TstCliLines : public QObject {
     Q_OBJECT
 
     void LogIn(TScriptServer& Server, TCli& Cli) {
+        Server.AnswerHeartbeats = true;
         QVERIFY(Server.WaitForClient(10000));
         TScriptServer::TPacket login;
         QVERIFY(Server.Next(login));
@@ -112,6 +120,9 @@ class TstCliLines : public QObject {
         TScriptServer::TPacket friends;
         QVERIFY(Server.Next(friends));
         QCOMPARE(friends.Code, pc::IM_FRIEND_LIST);
+        Server.Send(pc::IM_FRIEND_LIST,
+                    QStringLiteral("{\"friendlist\":{\"userlist\":[{\"userid\":\"zj01\","
+                                   "\"nickname\":\"Wang\",\"usertype\":2}]}}"));
     }
 
     static void NoSecretsPrinted(const TCli& Cli) {
@@ -188,7 +199,9 @@ private slots:
         QCOMPARE(cli.Event("OnAddUserToImUserList").value("UserInfo").toObject().value("NickName"),
                  QJsonValue(QStringLiteral("Li")));
         cli.Write({{"request", "Friends"}});
-        QCOMPARE(cli.Event("Friends").value("list").toArray().size(), 1);
+        const QJsonArray friends = cli.Event("Friends").value("list").toArray();
+        QCOMPARE(friends.size(), 2); // the contact list, then the one added
+        QCOMPARE(friends[0].toObject().value("NickName").toString(), QStringLiteral("Wang"));
 
         int code = -1;
         QVERIFY(cli.Finish(code));
@@ -212,6 +225,115 @@ private slots:
             codes << packet.Code;
         QCOMPARE(codes, (QList<int>{pc::FILE_UP_END, pc::FILE_UP_END, pc::FILE_UP_END,
                                     pc::SHARE_FILE_LIST}));
+    }
+
+    // Lines read before the login is answered wait for it: state is printed as it is after
+    // login, requests go out behind the login.
+    void linesWaitForTheLoginAnswer() {
+        TScriptServer server;
+        TCli cli(server.Port());
+        cli.Write({{"request", "MeInfo"}});
+        cli.Write({{"request", "Friends"}});
+        cli.Write({{"request", "FileUpEnd"}, {"args", QJsonArray{5}}});
+        LogIn(server, cli);
+        QCOMPARE(cli.Event("MeInfo").value("NickName").toString(), QStringLiteral("Zhang"));
+        QCOMPARE(cli.Event("Friends").value("list").toArray().size(), 1);
+        TScriptServer::TPacket packet;
+        QVERIFY(server.Next(packet));
+        QCOMPARE(packet.Code, pc::FILE_UP_END);
+        int code = -1;
+        QVERIFY(cli.Finish(code));
+        QCOMPARE(code, 0);
+    }
+
+    void failedLoginEndsWithStatusOne() {
+        TScriptServer server;
+        TCli cli(server.Port());
+        cli.Write({{"request", "FileUpEnd"}, {"args", QJsonArray{5}}});
+        QVERIFY(server.WaitForClient(10000));
+        TScriptServer::TPacket login;
+        QVERIFY(server.Next(login));
+        server.Send(pc::LOGIN, QStringLiteral("{\"errorid\":5}"));
+        int code = -1;
+        QVERIFY(cli.Ended(code)); // stdin still open
+        QCOMPARE(code, 1);
+        QCOMPARE(cli.Event("OnLogin").value("errorid").toInt(), 5);
+        TScriptServer::TPacket packet;
+        while (server.Next(packet, 200))
+            QVERIFY(packet.Code != pc::FILE_UP_END);
+    }
+
+    void lostLinkEndsTheProgramUnlessItStays_data() {
+        QTest::addColumn<bool>("stay");
+        QTest::newRow("ends") << false;
+        QTest::newRow("stays") << true;
+    }
+    void lostLinkEndsTheProgramUnlessItStays() {
+        QFETCH(bool, stay);
+        TScriptServer server;
+        TCli cli(server.Port(), stay ? QStringList{QStringLiteral("--stay")} : QStringList());
+        LogIn(server, cli);
+        server.CloseClient();
+        QVERIFY(!cli.Event("OnDisConnect").isEmpty());
+        int code = -1;
+        if (!stay) {
+            QVERIFY(cli.Ended(code));
+            QCOMPARE(code, 1);
+            return;
+        }
+        cli.Write({{"request", "MeInfo"}});
+        QCOMPARE(cli.Event("MeInfo").value("UserId").toString(), QStringLiteral("u1"));
+        QVERIFY(cli.Running());
+        QVERIFY(cli.Finish(code));
+        QCOMPARE(code, 1); // not logged in at the end
+    }
+
+    // What the server needs to act on a request is asked for instead of sending it in vain.
+    void incompleteRequestsAreRefused_data() {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("room message without room")
+            << QByteArray(R"({"request":"SendMes","args":[{"Content":"hi"}]})")
+            << "SendMes needs RoomID in its MessageItem";
+        QTest::newRow("room message without content")
+            << QByteArray(R"({"request":"SendMes","args":[{"RoomID":1,"Content":" "}]})")
+            << "SendMes needs Content in its MessageItem";
+        QTest::newRow("private message without peer")
+            << QByteArray(R"({"request":"SendIMMessage","args":[{"Content":"hi"}]})")
+            << "SendIMMessage needs ToUser in its MessageItem";
+        QTest::newRow("room 0") << QByteArray(
+                                       R"({"request":"EnterRoom","args":["01",0,"zj01",""]})")
+                                << "EnterRoom argument 2 (RoomID) must not be empty or 0";
+        QTest::newRow("file without stored name")
+            << QByteArray(R"({"request":"AddFileShare","args":[{"FileName":"a.txt"}]})")
+            << "AddFileShare needs SaveName in its FileItem";
+    }
+    void incompleteRequestsAreRefused() {
+        QFETCH(QByteArray, line);
+        QFETCH(QString, message);
+        TScriptServer server;
+        TCli cli(server.Port());
+        LogIn(server, cli);
+        cli.WriteRaw(line);
+        cli.Write({{"request", "FileUpEnd"}, {"args", QJsonArray{9}}});
+        QCOMPARE(cli.Event("error").value("message").toString(), message);
+        TScriptServer::TPacket packet;
+        QVERIFY(server.Next(packet));
+        QCOMPARE(packet.Code, pc::FILE_UP_END); // the refused line sent nothing
+    }
+
+    void helpNamesEveryRequestAndRecordField() {
+        QProcess help;
+        help.start(qEnvironmentVariable("VX_BIN_DIR") + QStringLiteral("/vornex-cli"),
+                   {QStringLiteral("--help")});
+        QVERIFY(help.waitForFinished(10000));
+        const QString text = QString::fromUtf8(help.readAllStandardOutput());
+        for (const char* expected :
+             {"EnterRoom(DeptID:string, RoomID:integer*, RoomCreateUser:string, RoomPwd:string)",
+              "SendMes(MessageItem:object)  needs RoomID, Content", "Updateoauth_token(",
+              "MessageItem: RoomID:integer, Deptid:string", "FileItem: ID:integer", "--stay",
+              "Exit code: 0"})
+            QVERIFY2(text.contains(QLatin1String(expected)), expected);
     }
 };
 

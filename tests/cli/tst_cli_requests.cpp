@@ -39,30 +39,32 @@ private slots:
             << "EnterRoom takes 4 arguments, got 2";
         QTest::newRow("string for integer")
             << QByteArray("{\"request\":\"FileUpEnd\",\"args\":[\"1\"]}")
-            << "FileUpEnd argument 1 must be an integer";
+            << "FileUpEnd argument 1 (ID) must be an integer";
         QTest::newRow("fractional integer")
             << QByteArray("{\"request\":\"FileUpEnd\",\"args\":[1.5]}")
-            << "FileUpEnd argument 1 must be an integer";
+            << "FileUpEnd argument 1 (ID) must be an integer";
         QTest::newRow("integer too large")
             << QByteArray("{\"request\":\"FileUpEnd\",\"args\":[4294967296]}")
-            << "FileUpEnd argument 1 must be an integer";
+            << "FileUpEnd argument 1 (ID) must be an integer";
         QTest::newRow("number for boolean")
             << QByteArray("{\"request\":\"SetNoDisturb\",\"args\":[1]}")
-            << "SetNoDisturb argument 1 must be a boolean";
+            << "SetNoDisturb argument 1 (IsAllowDisturb) must be a boolean";
         QTest::newRow("record not an object")
             << QByteArray("{\"request\":\"SendMes\",\"args\":[\"hi\"]}")
-            << "SendMes argument 1 must be an object";
+            << "SendMes argument 1 (MessageItem) must be an object";
         QTest::newRow("record field of wrong type")
             << QByteArray("{\"request\":\"SendMes\",\"args\":[{\"RoomID\":\"3\"}]}")
-            << "SendMes argument 1 field RoomID must be an integer";
+            << "SendMes argument 1 (MessageItem) field RoomID must be an integer";
         QTest::newRow("play type out of range")
             << QByteArray("{\"request\":\"PlayMusic\",\"args\":[{\"PlayType\":4}]}")
-            << "PlayMusic argument 1 field PlayType must be a play type 0 to 3";
+            << "PlayMusic argument 1 (MusicItem) field PlayType must be a play type 0 to 3";
         QTest::newRow("valid with missing record fields")
-            << QByteArray("{\"request\":\"SendMes\",\"args\":[{\"Content\":\"x\"}]}") << "";
+            << QByteArray("{\"request\":\"SendMes\",\"args\":[{\"RoomID\":3,\"Content\":\"x\"}]}")
+            << "";
         QTest::newRow("valid without args") << QByteArray("{\"request\":\"Connect\"}") << "";
         QTest::newRow("valid large file size")
-            << QByteArray("{\"request\":\"AddFileShare\",\"args\":[{\"FileSize\":5000000000}]}")
+            << QByteArray("{\"request\":\"AddFileShare\",\"args\":[{\"FileSize\":5000000000,"
+                          "\"FileName\":\"a\",\"SaveName\":\"b\"}]}")
             << "";
     }
 

@@ -32,6 +32,11 @@ void TScriptServer::Send(int Code, const QString& Inner) {
     FSocket->write(bytes);
 }
 
+void TScriptServer::CloseClient() {
+    if (FSocket)
+        FSocket->disconnectFromHost();
+}
+
 void TScriptServer::Read() {
     FBuffer += FSocket->readAll();
     for (qsizetype zero = FBuffer.indexOf('\0'); zero >= 0; zero = FBuffer.indexOf('\0')) {
@@ -40,6 +45,8 @@ void TScriptServer::Read() {
         FBuffer.remove(0, zero + 1);
         int version = 0;
         ResolveProtocolData(packet.Envelope, packet.Code, packet.Inner, version);
+        if (AnswerHeartbeats && packet.Code == 10000)
+            Send(10000, QStringLiteral("{}"));
         FPackets.append(packet);
     }
 }

@@ -26,6 +26,10 @@ public:
     bool ClientGone() const;
     bool WaitForClientGone(int Ms = 5000);
     void Send(int Code, const QString& Inner);
+    // Closes the client's connection from the server's side.
+    void CloseClient();
+    // Heartbeats are answered at once, as the real server does.
+    bool AnswerHeartbeats = false;
     // The next packet not yet taken, in arrival order. Heartbeats are skipped unless asked for.
     bool Next(TPacket& Packet, int Ms = 5000, bool SkipHeartbeats = true);
     int Unread() const { return int(FPackets.size()); }

@@ -4,6 +4,7 @@
 #include "ScriptServer.h"
 #include "link/uKestAppClient.h"
 #include "link/uProtocolConstant.h"
+#include "link/uTrace.h"
 #include "link/uWireJson.h"
 #include "shell/uPathInfo.h"
 
@@ -105,6 +106,7 @@ private slots:
         QCOMPARE(packet.Code, pc::FILE_UP_END);
     }
 
+    // Packets are traced only when asked for, and a login answer never in full.
     void loginAnswerIsNeverTraced() {
         Start();
         static QStringList messages;
@@ -112,11 +114,16 @@ private slots:
         const QtMessageHandler previous = qInstallMessageHandler(
             [](QtMsgType, const QMessageLogContext&, const QString& m) { messages << m; });
         FClient->OnLogin = [](QObject*, int) {};
+        FServer->Send(pc::HEARTBEAT, QStringLiteral("{}"));
+        Sync();
+        QVERIFY2(messages.isEmpty(), qPrintable(messages.join(QLatin1Char('\n'))));
+        EnableDebugTraces();
         FServer->Send(pc::LOGIN, LoginAnswer(0));
         Sync();
+        QLoggingCategory::setFilterRules(QString());
         qInstallMessageHandler(previous);
         const QString all = messages.join(QLatin1Char('\n'));
-        QVERIFY(all.contains(QStringLiteral("10018")));
+        QVERIFY(all.contains(QStringLiteral("收到数据：10018")));
         QVERIFY(!all.contains(QStringLiteral("FTP-SECRET-1")));
         QVERIFY(!all.contains(QStringLiteral("TOKEN-SECRET-2")));
     }

@@ -302,7 +302,9 @@ private slots:
                          QStringLiteral("no-such-updater"));
         QTest::mouseClick(FDialog->RzLabel1, Qt::LeftButton);
         QCOMPARE(FBoxes.size(), 1);
-        QVERIFY(FBoxes[0].Text.endsWith(FDir->filePath(QStringLiteral("no-such-updater"))));
+        QCOMPARE(FBoxes[0].Text, QStringLiteral("无法启动升级程序：") +
+                                     FDir->filePath(QStringLiteral("no-such-updater")) +
+                                     QStringLiteral("\n找不到这个文件。"));
     }
 
     void realServerRefusesWrongPasswordAndLetsTheUserIn() {

@@ -8,6 +8,7 @@
 #include "main/ufrmCourse.h"
 #include "main/ufrmFriendTree.h"
 #include "main/ufrmMain.h"
+#include "main/ufrmTalk.h"
 #include "platform/uMessageBox.h"
 #include "platform/uProcess.h"
 #include "platform/uWebPane.h"
@@ -465,29 +466,31 @@ void TstFormsMain::uploadNotifications() {
 void TstFormsMain::windowRegistries() {
     TfrmMain main;
     SetUser(main.AppClient(), "kh01", 1, "0,89");
-    QVERIFY(!main.ShowTalkForm("zj01", true)); // no conversation window type yet: nothing opens
+    QVERIFY(!TfrmMain::HasFileShareForm());
+    QVERIFY(!main.ShowFileShareForm("zj01")); // no file-share window type yet: nothing opens
     QStringList opened;
-    const auto opener = [&](TfrmMain& Main, const QString& UserID) -> QWidget* {
+    TfrmMain::SetFileShareFormOpener([&](TfrmMain& Main, const QString& UserID) -> QWidget* {
         opened << UserID;
         return new QWidget(&Main, Qt::Window);
-    };
-    TfrmMain::SetTalkFormOpener(opener);
-    TfrmMain::SetFileShareFormOpener(opener);
-    QWidget* talk = main.ShowTalkForm("zj01", false);
+    });
+    QPointer<TfrmTalk> talk = main.ShowTalkForm("zj01", false);
     QVERIFY(talk && talk->isVisible());
-    QCOMPARE(main.ShowTalkForm("ZJ01", true), talk);
-    QCOMPARE(main.FindTalkForm("Zj01"), talk);
+    QVERIFY(talk->isMinimized()); // an incoming message does not take the screen
+    QCOMPARE(main.ShowTalkForm("ZJ01", true), talk.data());
+    QVERIFY(!talk->isMinimized());
+    QCOMPARE(main.FindTalkForm("Zj01"), talk.data());
+    QVERIFY(!main.ShowTalkForm("  ", true));
     QVERIFY(!main.FindFileShareForm("zj01")); // the two registries are apart
     main.Action("mnMyShareFile")->trigger();
     QWidget* share = main.FindFileShareForm("kh01");
     QVERIFY(share && share->isVisible());
     QCOMPARE(main.ShowFileShareForm("KH01"), share);
-    QCOMPARE(opened, (QStringList{"zj01", "kh01"}));
-    main.RemoveTalkForm(talk);
+    QCOMPARE(opened, (QStringList{"kh01"}));
+    talk->close(); // closing deregisters and frees the window
+    QTRY_VERIFY(talk.isNull());
     QVERIFY(!main.FindTalkForm("zj01"));
     delete share; // a window destroyed without deregistering drops out
     QVERIFY(!main.FindFileShareForm("kh01"));
-    TfrmMain::SetTalkFormOpener(nullptr);
     TfrmMain::SetFileShareFormOpener(nullptr);
 }
 
@@ -514,6 +517,16 @@ void TstFormsMain::noticesAndResults() {
     QVERIFY2(popups[0].contains("<b>放假</b>") && !popups[0].contains("onerror"),
              qPrintable(popups[0]));
     QVERIFY(popups[1].startsWith(QStringLiteral("系统通知|")));
+    // With the room list: the room's window gets the notice, the popup names the room.
+    main.AddRoomNotice = [](int RoomID, const QString& Html, QString& RoomName) {
+        RoomName = QStringLiteral("早盘");
+        return RoomID == 5 && !Html.contains("script");
+    };
+    c.OnRecNotice(&c, 5, 4, QStringLiteral("开盘<script>x()</script>"));
+    c.OnRecNotice(&c, 6, 2, QStringLiteral("别的直播间"));
+    QCOMPARE(popups.size(), 3);
+    QCOMPARE(popups.takeLast(), QStringLiteral("直播间【早盘】公告|开盘"));
+    main.AddRoomNotice = nullptr;
     QFile notice(PathInfo().GetDeptNoticeFile("kf01"));
     QVERIFY(notice.open(QIODevice::ReadOnly));
     QVERIFY(gbk::Decode(notice.readAll()).contains(QStringLiteral("放假")));
@@ -539,16 +552,19 @@ void TstFormsMain::noticesAndResults() {
     auto other = std::make_unique<TRoomItem>();
     other->WorkUser = "zj01";
     c.OnCreateRoom(&c, std::move(other), QString());
+    // A refusal reaches only the one who asked: its text is shown.
     c.OnCreateRoom(&c, nullptr, QStringLiteral("名称重复"));
-    QCOMPARE(FBoxes.size(), 1);
+    QCOMPARE(FBoxes.size(), 2);
     QCOMPARE(FBoxes[0].Text, QStringLiteral("创建直播间[早盘]成功！"));
     QCOMPARE(FBoxes[0].Icon, TMsgIcon::Information);
+    QCOMPARE(FBoxes[1].Text, QStringLiteral("名称重复"));
+    QCOMPARE(FBoxes[1].Icon, TMsgIcon::Error);
     // The one message the client raises by itself (a refused subscription) reaches a box.
     QVERIFY(c.ShowMessageHook);
     c.ShowMessageHook(QStringLiteral("订阅短信失败咯，请联系管理员！"), QStringLiteral("提示"));
-    QCOMPARE(FBoxes.size(), 2);
-    QCOMPARE(FBoxes[1].Title, QStringLiteral("提示"));
-    QCOMPARE(FBoxes[1].Icon, TMsgIcon::Error);
+    QCOMPARE(FBoxes.size(), 3);
+    QCOMPARE(FBoxes[2].Title, QStringLiteral("提示"));
+    QCOMPARE(FBoxes[2].Icon, TMsgIcon::Error);
 
     // The VIP warning repeats on the hour timer with the days left.
     QVERIFY(main.tmrHour->isActive());
@@ -638,13 +654,10 @@ void TstFormsMain::friendTree() {
     QCOMPARE(alerts.size(), 1); // a customer hears only of experts coming online
 
     // Double-clicking a friend opens the conversation; a group node opens nothing.
-    TfrmMain::SetTalkFormOpener(
-        [](TfrmMain& Main, const QString&) { return new QWidget(&Main, Qt::Window); });
     emit tree->itemDoubleClicked(experts, 0);
     QVERIFY(!main.FindTalkForm("zj01"));
     emit tree->itemDoubleClicked(experts->child(0), 0);
     QVERIFY(main.FindTalkForm("zj01"));
-    TfrmMain::SetTalkFormOpener(nullptr);
 
     c.OnUserState(&c, 2, "nobody", QStringLiteral("x"), true);
     QCOMPARE(alerts.size(), 1);

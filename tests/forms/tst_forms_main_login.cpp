@@ -10,16 +10,16 @@
 #include "shell/uIniFile.h"
 #include "shell/uPathInfo.h"
 #include "shell/ufrmLogin.h"
+#include "support/ChatdProcess.h"
 #include "support/GuiTestMain.h"
 
 #include <QLabel>
 #include <QLineEdit>
-#include <QProcess>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
+#include <memory>
 
 class TstFormsMainLogin : public QObject {
     Q_OBJECT
@@ -30,7 +30,7 @@ private slots:
 
 private:
     QTemporaryDir FDir;
-    QProcess FServer;
+    std::unique_ptr<TChatdProcess> FServer;
     QStringList FBoxes;
     QList<int> FHalts;
 };
@@ -44,27 +44,12 @@ void TstFormsMainLogin::initTestCase() {
     });
     SetHaltHook([this](int Code) { FHalts << Code; });
 
-    const QString chatd = qEnvironmentVariable("VX_BIN_DIR") + QStringLiteral("/vornex-chatd");
-    QVERIFY2(QFileInfo(chatd).isExecutable(), qPrintable(chatd));
-    QFile(FDir.filePath("chatd.ini")).open(QIODevice::WriteOnly);
-    FServer.start(chatd,
-                  {"--config", FDir.filePath("chatd.ini"), "--init-db", "--demo", "--demo-password",
-                   "demo-pw", "--listen", "127.0.0.1:0", "--db", FDir.filePath("chat.db")});
-    const QRegularExpression listening("^listening (\\S+):(\\d+)\\s*$",
-                                       QRegularExpression::MultilineOption);
-    QString output;
-    QTRY_VERIFY_WITH_TIMEOUT(
-        listening.match(output += QString::fromUtf8(FServer.readAllStandardOutput())).hasMatch(),
-        30000);
-    const QRegularExpressionMatch m = listening.match(output);
-    TIniFile ini(PathInfo().ConfigFile());
-    ini.WriteString("Server", "Host", m.captured(1));
-    ini.WriteInteger("Server", "Port", m.captured(2).toInt());
+    FServer = std::make_unique<TChatdProcess>(QStringLiteral("demo-pw"));
+    QVERIFY(FServer->Port() > 0);
 }
 
 void TstFormsMainLogin::cleanupTestCase() {
-    FServer.terminate();
-    FServer.waitForFinished(10000);
+    FServer.reset();
 }
 
 void TstFormsMainLogin::logsInAndShowsContacts() {

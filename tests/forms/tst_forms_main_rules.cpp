@@ -3,13 +3,20 @@
 // and the window registry.
 
 #include "link/DataUnit.h"
+#include "main/uDictData.h"
 #include "main/uFriendRules.h"
 #include "main/uMainOptions.h"
 #include "main/uMainRules.h"
 #include "main/uReconnectState.h"
+#include "main/uTalkRules.h"
+#include "main/uTipSchedule.h"
+#include "main/uWindowPlacement.h"
 #include "main/uWindowRegistry.h"
+#include "render/uClientFuns.h"
 #include "shell/uIniFile.h"
 
+#include <QCryptographicHash>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -25,6 +32,7 @@ private slots:
     void statusTexts();
     void timedTips_data();
     void timedTips();
+    void dictionary();
     void vipWarning_data();
     void vipWarning();
     void reconnectSequence();
@@ -33,8 +41,22 @@ private slots:
     void friendListParsing();
     void presenceAlerts_data();
     void presenceAlerts();
+    void friendSearch_data();
+    void friendSearch();
+    void friendMenu_data();
+    void friendMenu();
+    void sendRules_data();
+    void sendRules();
+    void outgoingMessage();
+    void receivedVersions_data();
+    void receivedVersions();
+    void talkProfiles_data();
+    void talkProfiles();
     void optionsRoundTrip();
     void windowRegistry();
+    void windowPlacement_data();
+    void windowPlacement();
+    void windowPlacementRoundTrip();
 };
 
 void TstFormsMainRules::loginErrorMessage_data() {
@@ -142,26 +164,79 @@ void TstFormsMainRules::statusTexts() {
 }
 
 void TstFormsMainRules::timedTips_data() {
-    QTest::addColumn<QTime>("time");
-    QTest::addColumn<QString>("title");
-    QTest::addColumn<int>("ptype");
-    QTest::newRow("10:20") << QTime(10, 20) << QStringLiteral("投资技巧") << 3;
-    QTest::newRow("11:15") << QTime(11, 15) << QStringLiteral("温馨提醒") << 1;
-    QTest::newRow("13:15") << QTime(13, 15) << QStringLiteral("投资技巧") << 3;
-    QTest::newRow("14:45") << QTime(14, 45) << QStringLiteral("温馨提醒") << 2;
-    QTest::newRow("a second late") << QTime(10, 20, 1) << QString() << -1;
-    QTest::newRow("milliseconds do not matter")
-        << QTime(14, 45, 0, 900) << QStringLiteral("温馨提醒") << 2;
-    QTest::newRow("evening") << QTime(22, 45) << QString() << -1;
+    // Clock ticks on 2026-03-02 (a "+1 " prefix: the next day); what each shows.
+    QTest::addColumn<QStringList>("ticks");
+    QTest::addColumn<QStringList>("shown");
+    QTest::newRow("every slot") << QStringList{"10:20:00", "11:15:00", "13:15:00", "14:45:00"}
+                                << QStringList{"10:20:00 投资技巧 3", "11:15:00 温馨提醒 1",
+                                               "13:15:00 投资技巧 3", "14:45:00 温馨提醒 2"};
+    QTest::newRow("once per slot")
+        << QStringList{"10:19:59", "10:20:00", "10:20:01"} << QStringList{"10:20:00 投资技巧 3"};
+    QTest::newRow("a skipped second")
+        << QStringList{"14:44:59", "14:45:02"} << QStringList{"14:45:02 温馨提醒 2"};
+    QTest::newRow("two ticks in one second")
+        << QStringList{"11:15:00.100", "11:15:00.900"} << QStringList{"11:15:00 温馨提醒 1"};
+    QTest::newRow("last second of the grace")
+        << QStringList{"13:15:59"} << QStringList{"13:15:59 投资技巧 3"};
+    QTest::newRow("too late") << QStringList{"13:16:00", "18:00:00"} << QStringList();
+    QTest::newRow("clock set back")
+        << QStringList{"10:20:05", "10:19:50", "10:20:00"} << QStringList{"10:20:05 投资技巧 3"};
+    QTest::newRow("again the next day")
+        << QStringList{"10:20:00", "+1 10:20:00"}
+        << QStringList{"10:20:00 投资技巧 3", "10:20:00 投资技巧 3"};
 }
 
 void TstFormsMainRules::timedTips() {
-    QFETCH(QTime, time);
-    QFETCH(QString, title);
-    QFETCH(int, ptype);
-    const std::optional<TTimedTip> tip = TimedTipAt(time);
-    QCOMPARE(tip ? tip->Title : QString(), title);
-    QCOMPARE(tip ? tip->PType : -1, ptype);
+    QFETCH(QStringList, ticks);
+    QFETCH(QStringList, shown);
+    TTipSchedule schedule;
+    QStringList got;
+    for (QString tick : ticks) {
+        QDate day(2026, 3, 2);
+        if (tick.startsWith("+1 ")) {
+            day = day.addDays(1);
+            tick = tick.mid(3);
+        }
+        const QTime time =
+            QTime::fromString(tick, tick.contains('.') ? "hh:mm:ss.zzz" : "hh:mm:ss");
+        QVERIFY(time.isValid());
+        if (const auto tip = schedule.Due(QDateTime(day, time)))
+            got << time.toString("hh:mm:ss") + ' ' + tip->Title + ' ' + QString::number(tip->PType);
+    }
+    QCOMPARE(got, shown);
+}
+
+void TstFormsMainRules::dictionary() {
+    TDictData dict(qEnvironmentVariable("VX_BIN_DIR") + "/Data/Dict.mdb");
+    QVERIFY(dict.IsOpen());
+    for (int kind = 0; kind <= 3; ++kind)
+        QVERIFY2(!dict.SysNotices(kind).isEmpty(), qPrintable(QString::number(kind)));
+    QVERIFY(dict.SysNotices(7).isEmpty());
+    // The goods drop-downs read the table by these columns, grouped by exchange.
+    QSqlQuery q(dict.Db());
+    QVERIFY(q.exec("select * from t_goods order by belong"));
+    QStringList exchanges;
+    QHash<QString, QString> units;
+    while (q.next()) {
+        const QString belong = q.value("Belong").toString();
+        if (!exchanges.contains(belong))
+            exchanges << belong;
+        units.insert(q.value("TypeEN").toString(), q.value("Unit").toString());
+        QVERIFY(!q.value("Type").toString().isEmpty());
+    }
+    exchanges.sort();
+    QCOMPARE(exchanges, (QStringList{"上海期货交易所", "中国金融期货交易所", "大连商品交易所",
+                                     "郑州商品交易所"}));
+    QCOMPARE(units.value("cu"), QStringLiteral("5"));
+    QCOMPARE(units.value("IF"), QStringLiteral("300"));
+    QCOMPARE(units.value("SR"), QStringLiteral("10"));
+    // Read-only, and a missing file reads as empty tables.
+    QVERIFY(!q.exec("delete from t_goods"));
+    QTemporaryDir dir;
+    TDictData missing(dir.filePath("none.mdb"));
+    QVERIFY(!missing.IsOpen());
+    QVERIFY(missing.SysNotices(0).isEmpty());
+    QVERIFY(!QFileInfo::exists(dir.filePath("none.mdb")));
 }
 
 void TstFormsMainRules::vipWarning_data() {
@@ -317,6 +392,254 @@ void TstFormsMainRules::presenceAlerts() {
     QCOMPARE(PresenceAlertWanted(own, type, online), alert);
 }
 
+void TstFormsMainRules::friendSearch_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("found");
+    QTest::newRow("nickname, other case") << "abc" << true;
+    QTest::newRow("id") << "ZJ0" << true;
+    QTest::newRow("surrounding blanks") << "  Bc " << true;
+    QTest::newRow("no match") << "abd" << false;
+    QTest::newRow("blank") << "   " << false;
+    QTest::newRow("empty") << "" << false;
+}
+
+void TstFormsMainRules::friendSearch() {
+    QFETCH(QString, text);
+    QFETCH(bool, found);
+    TMeInfo f;
+    f.UserId = "zj07";
+    f.NickName = "xABCx";
+    QCOMPARE(FriendMatches(f, text), found);
+}
+
+void TstFormsMainRules::friendMenu_data() {
+    // Items: I "发送即时消息", P "发送手机短信", F "查看共享文件", O "强制对方下线",
+    // H "查看聊天记录"; then what becomes visible: L "查看上线记录", A "所属财富顾问".
+    QTest::addColumn<int>("own");
+    QTest::addColumn<int>("node"); // 0 nothing, -1 a group, else the friend's type
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("customer, nothing") << 1 << 0 << "";
+    QTest::newRow("customer, group") << 1 << -1 << "";
+    QTest::newRow("customer, expert") << 1 << 2 << "IFH";
+    QTest::newRow("expert, customer") << 2 << 1 << "FH";
+    QTest::newRow("expert, service") << 2 << 3 << "IPFH";
+    QTest::newRow("expert, group") << 2 << -1 << "";
+    QTest::newRow("service, group") << 3 << -1 << "P";
+    QTest::newRow("service, customer") << 3 << 1 << "IPFOHLA";
+    QTest::newRow("service, expert") << 3 << 2 << "IPFOHL";
+    QTest::newRow("admin, customer") << 99 << 1 << "IPFOHLA";
+    QTest::newRow("adviser, customer") << 4 << 1 << "IPFHL";
+    QTest::newRow("adviser, expert") << 4 << 2 << "IPFH";
+    QTest::newRow("adviser, nothing") << 4 << 0 << "";
+}
+
+void TstFormsMainRules::friendMenu() {
+    QFETCH(int, own);
+    QFETCH(int, node);
+    QFETCH(QString, shown);
+    const TFriendNodeKind kind = node == 0    ? TFriendNodeKind::None
+                                 : node == -1 ? TFriendNodeKind::Group
+                                              : TFriendNodeKind::Friend;
+    const TFriendMenuState m = FriendMenuState(own, kind, qMax(node, 0));
+    QString got;
+    for (const auto& [flag, letter] : {std::pair{m.SendIm, 'I'},
+                                       {m.SendPhone, 'P'},
+                                       {m.ShareFiles, 'F'},
+                                       {m.ForceOffline, 'O'},
+                                       {m.History, 'H'},
+                                       {m.ShowLoginLog, 'L'},
+                                       {m.ShowAdviser, 'A'}})
+        if (flag)
+            got += QLatin1Char(letter);
+    QCOMPARE(got, shown);
+}
+
+void TstFormsMainRules::sendRules_data() {
+    QTest::addColumn<int>("own");
+    QTest::addColumn<bool>("vip");
+    QTest::addColumn<int>("peer"); // 0: not in the contact list
+    QTest::addColumn<bool>("online");
+    QTest::addColumn<bool>("noDisturb");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("refusal");
+    const int none = int(TSendRefusal::None), vip = int(TSendRefusal::VipOnly),
+              empty = int(TSendRefusal::EmptyText), offline = int(TSendRefusal::PeerOffline),
+              quiet = int(TSendRefusal::NoDisturb);
+    QTest::newRow("customer to expert, no VIP") << 1 << false << 2 << true << false << "hi" << vip;
+    QTest::newRow("VIP even before the empty text")
+        << 1 << false << 2 << true << false << " " << vip;
+    QTest::newRow("VIP customer to expert") << 1 << true << 2 << true << false << "hi" << none;
+    QTest::newRow("adviser to expert, no VIP") << 4 << false << 2 << true << false << "hi" << vip;
+    QTest::newRow("customer to service, no VIP")
+        << 1 << false << 3 << true << false << "hi" << none;
+    QTest::newRow("blank text") << 3 << false << 1 << true << false << " \r\n " << empty;
+    QTest::newRow("offline peer") << 3 << false << 1 << false << false << "hi" << offline;
+    QTest::newRow("peer outside the list") << 3 << false << 0 << true << false << "hi" << offline;
+    QTest::newRow("customer, do not disturb") << 1 << true << 2 << true << true << "hi" << quiet;
+    QTest::newRow("service ignores do not disturb")
+        << 3 << false << 2 << true << true << "hi" << none;
+}
+
+void TstFormsMainRules::sendRules() {
+    QFETCH(int, own);
+    QFETCH(bool, vip);
+    QFETCH(int, peer);
+    QFETCH(bool, online);
+    QFETCH(bool, noDisturb);
+    QFETCH(QString, text);
+    QFETCH(int, refusal);
+    TMeInfo me, other;
+    me.UserType = own;
+    me.IBTeach = vip;
+    other.UserType = peer;
+    other.IsOnline = online;
+    other.NoDisturb = noDisturb;
+    QCOMPARE(int(CheckSend(me, peer ? &other : nullptr, text)), refusal);
+    const QString box = SendRefusalText(TSendRefusal(refusal));
+    QCOMPARE(box.isEmpty(),
+             refusal == int(TSendRefusal::None) || refusal == int(TSendRefusal::EmptyText));
+}
+
+void TstFormsMainRules::outgoingMessage() {
+    QTemporaryDir dir;
+    const auto picture = [&](const char* name, const char* bytes) {
+        QFile f(dir.filePath(name));
+        [&] { QVERIFY(f.open(QIODevice::WriteOnly)); }();
+        f.write(bytes);
+        f.close();
+        return TImageItem{PictureNameOf(f.fileName()), f.fileName()};
+    };
+    const TImageItem kept = picture("a.PNG", "first");
+    const TImageItem deleted = picture("b.gif", "second");
+    TImageItem gone = picture("c.jpg", "third");
+    QFile::remove(gone.ImgFile);
+    QCOMPARE(kept.Md5, QString::fromLatin1(
+                           QCryptographicHash::hash("first", QCryptographicHash::Md5).toHex()));
+    QVERIFY(PictureNameOf(gone.ImgFile).isEmpty());
+
+    TMeInfo me, peer;
+    me.UserId = "kh01";
+    me.NickName = "张三";
+    me.UserType = 1;
+    peer.UserId = "kf01";
+    peer.UserType = 3;
+    peer.Deptid = "01";
+    const QString text = QStringLiteral("  看 http://x.cn/a 图") + ImgCode(kept.Md5) +
+                         ImgCode(gone.Md5) + "\n第二行 ";
+    QList<TPictureUpload> uploads;
+    const TMessageItem item =
+        BuildTalkMessage(me, peer, text, "{\"name\":\"宋体\"}", {kept, deleted, gone}, &uploads);
+    QCOMPARE(item.FromUser, QStringLiteral("kh01"));
+    QCOMPARE(item.FromUserType, 1);
+    QCOMPARE(item.ToUser, QStringLiteral("kf01"));
+    QCOMPARE(item.Deptid, QStringLiteral("01"));
+    QCOMPARE(item.FontString, QStringLiteral("{\"name\":\"宋体\"}"));
+    QCOMPARE(item.Content,
+             QStringLiteral("看&nbsp;<a href=\"http://x.cn/a\" target=\"_blank\"><font "
+                            "color=\"#0000ff\">http://x.cn/a</font></a>&nbsp;图") +
+                 ImgCode(kept.Md5) + ImgCode(gone.Md5) + QStringLiteral("&nbsp;<br>\n第二行"));
+    // Only the picture still typed and still on disk travels and is uploaded.
+    QCOMPARE(item.ImgData,
+             QStringLiteral("{\"imagelist\":[{\"filename\":\"%1.PNG\"}]}").arg(kept.Md5));
+    QCOMPARE(uploads.size(), 1);
+    QCOMPARE(uploads[0].SaveName, kept.Md5 + ".PNG");
+    QCOMPARE(uploads[0].FileName, kept.ImgFile);
+    QCOMPARE(BuildPictureList({deleted}, "no markup", nullptr),
+             QStringLiteral("{\"imagelist\":[]}"));
+}
+
+void TstFormsMainRules::receivedVersions_data() {
+    QTest::addColumn<QString>("content");
+    QTest::addColumn<QString>("imgData");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("stored");
+    const QString a = "0123456789abcdef0123456789abcdef";
+    const auto tag = [](const QString& id, const QString& src) { return ImgTagHtml(id, src); };
+    QTest::newRow("one picture, markup in capitals")
+        << "看[IMG:" + a.toUpper() + "]图"
+        << "{\"imagelist\":[{\"filename\":\"" + a + ".jpg\"}]}"
+        << "看" + tag(a, "vximg:/WaitImg.gif") + "图"
+        << "看" + tag(a, "http://h/images/" + a + ".jpg") + "图";
+    QTest::newRow("no picture list") << "[img:" + a + "]"
+                                     << ""
+                                     << "[img:" + a + "]"
+                                     << "[img:" + a + "]";
+    QTest::newRow("picture list that is not JSON") << "x"
+                                                   << "{oops"
+                                                   << "x"
+                                                   << "x";
+    QTest::newRow("a name that would leave the attribute")
+        << "[img:x\" onload=\"y]"
+        << "{\"imagelist\":[{\"filename\":\"x\\\" onload=\\\"y.png\"}]}"
+        << "[img:x\" onload=\"y]"
+        << "[img:x\" onload=\"y]";
+    QTest::newRow("listed but not typed") << "纯文字"
+                                          << "{\"imagelist\":[{\"filename\":\"" + a + ".png\"}]}"
+                                          << "纯文字"
+                                          << "纯文字";
+}
+
+void TstFormsMainRules::receivedVersions() {
+    QFETCH(QString, content);
+    QFETCH(QString, imgData);
+    QFETCH(QString, shown);
+    QFETCH(QString, stored);
+    QCOMPARE(TalkDisplayContent(content, imgData, "vximg:/WaitImg.gif"), shown);
+    QCOMPARE(TalkStoredContent(content, imgData, "http://h/images/"), stored);
+    TMessageItem item;
+    item.FromUser = "KH01";
+    item.ToUser = "kf01";
+    QCOMPARE(TalkPeerOf(item, "kh01"), QStringLiteral("kf01"));
+    QCOMPARE(TalkPeerOf(item, "kf01"), QStringLiteral("KH01"));
+}
+
+void TstFormsMainRules::talkProfiles_data() {
+    QTest::addColumn<int>("own");
+    QTest::addColumn<int>("peer");
+    QTest::addColumn<int>("sex");
+    // Role caption|page|desc|desc2|link, share files, risk notice
+    QTest::addColumn<QString>("profile");
+    QTest::newRow("customer, seen by service") << 3 << 1 << 1 << "客户|cwoman|手机：139|||";
+    QTest::newRow("customer, seen by an expert") << 2 << 1 << 0 << "客户|cman||||";
+    QTest::newRow("expert")
+        << 1 << 2 << 0
+        << "专家|zj09|点击专家照片，访问专家实战经验宝藏|点击此处，访问专家档案|"
+           "link share risk|";
+    QTest::newRow("service")
+        << 1 << 3 << 0
+        << "Vornex客服|zj09|Vornex，真诚为您服务！|让全球每一位投资者都可以方便"
+           "的获取最满意的专家服务||";
+    QTest::newRow("adviser")
+        << 1 << 4 << 1 << "财富顾问|guwen|我是您的私人财富顾问，真诚为您服务！|私人服务热线：139||";
+    QTest::newRow("administrator") << 3 << 99 << 0
+                                   << "超级管理员|service|Vornex，真诚为您服务！|让全球每一位投资者"
+                                      "都可以方便的获取最满意的专家服务||";
+}
+
+void TstFormsMainRules::talkProfiles() {
+    QFETCH(int, own);
+    QFETCH(int, peer);
+    QFETCH(int, sex);
+    QFETCH(QString, profile);
+    TMeInfo me, other;
+    me.UserType = own;
+    other.UserType = peer;
+    other.Sex = sex;
+    other.UserId = "zj09";
+    other.PhoneNum = "139";
+    const TTalkProfile p = TalkProfile(me, other);
+    QStringList flags;
+    if (p.Desc2IsLink)
+        flags << "link";
+    if (p.ShowShareFiles)
+        flags << "share";
+    if (p.RiskNotice)
+        flags << "risk";
+    QCOMPARE(
+        QStringList({p.RoleCaption, p.PageName, p.Desc, p.Desc2, flags.join(' '), ""}).join('|'),
+        profile);
+}
+
 void TstFormsMainRules::optionsRoundTrip() {
     QTemporaryDir dir;
     const QString file = dir.filePath("user.db");
@@ -369,6 +692,41 @@ void TstFormsMainRules::windowRegistry() {
     QCOMPARE(registry.Count(), 1);
     delete a;
     delete c;
+}
+
+void TstFormsMainRules::windowPlacement_data() {
+    QTest::addColumn<QRect>("saved");
+    QTest::addColumn<bool>("maximized");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("never saved") << QRect() << false << false;
+    QTest::newRow("on the screen") << QRect(100, 80, 700, 500) << false << true;
+    QTest::newRow("maximised there") << QRect(100, 80, 700, 500) << true << true;
+    QTest::newRow("on the second screen") << QRect(1400, 100, 600, 400) << false << true;
+    QTest::newRow("a corner left to grab") << QRect(-600, -400, 700, 500) << false << true;
+    QTest::newRow("too little left to grab") << QRect(-650, 100, 700, 500) << false << false;
+    QTest::newRow("off every screen") << QRect(5000, 5000, 700, 500) << false << false;
+    QTest::newRow("larger than any screen") << QRect(0, 0, 3000, 500) << false << false;
+}
+
+void TstFormsMainRules::windowPlacement() {
+    QFETCH(QRect, saved);
+    QFETCH(bool, maximized);
+    QFETCH(bool, kept);
+    const QRect primary(0, 0, 1280, 1000);
+    const TWindowPlacement place =
+        PlaceWindow({saved, maximized}, {primary, QRect(1280, 0, 1024, 768)}, primary);
+    QCOMPARE(place.Normal, kept ? saved : primary);
+    QCOMPARE(place.Maximized, kept ? maximized : true);
+}
+
+void TstFormsMainRules::windowPlacementRoundTrip() {
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("VXOption.ini"));
+    QVERIFY(!TWindowPlacement::Load(file, QStringLiteral("MainForm")).Normal.isValid());
+    TWindowPlacement{QRect(-5, 20, 800, 600), true}.Save(file, QStringLiteral("MainForm"));
+    const TWindowPlacement back = TWindowPlacement::Load(file, QStringLiteral("mainform"));
+    QCOMPARE(back.Normal, QRect(-5, 20, 800, 600));
+    QVERIFY(back.Maximized);
 }
 
 QTEST_GUILESS_MAIN(TstFormsMainRules)

@@ -5,6 +5,7 @@
 #include "main/ufrmAbout.h"
 #include "main/ufrmIntro.h"
 #include "main/ufrmTradeCalc.h"
+#include "main/ufrmWebPage.h"
 #include "main/ufrmWebPages.h"
 #include "main/ufrmWriterInfo.h"
 #include "platform/uFirmWebView.h"
@@ -13,9 +14,12 @@
 #include "shell/uIniFile.h"
 #include "shell/uPathInfo.h"
 #include "support/GuiTestMain.h"
+#include "support/RunScript.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
+#include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTcpServer>
@@ -32,6 +36,7 @@ namespace {
 class TScriptedWebServer : public QObject {
 public:
     QHash<QString, QByteArray> Pages;
+    QSet<QString> Missing; // answered 404 with the server's own text
 
     TScriptedWebServer() {
         FServer.listen(QHostAddress::LocalHost);
@@ -54,10 +59,14 @@ private:
         if (!request.contains("\r\n\r\n"))
             return;
         const QString path = QString::fromLatin1(request.split(' ').value(1)).section('?', 0, 0);
+        const bool missing = Missing.contains(path);
         const QByteArray body =
-            Pages.value(path, QByteArrayLiteral("<html><body>plain page</body></html>"));
-        Socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\n"
-                      "Connection: close\r\nContent-Length: " +
+            missing ? QByteArrayLiteral("Not Found")
+                    : Pages.value(path, QByteArrayLiteral("<html><body>plain page</body></html>"));
+        const QByteArray status = missing ? "404 Not Found" : "200 OK";
+        Socket->write("HTTP/1.1 " + status +
+                      "\r\nContent-Type: text/html; charset=utf-8\r\nConnection: close\r\n"
+                      "Content-Length: " +
                       QByteArray::number(body.size()) + "\r\n\r\n" + body);
         Socket->disconnectFromHost();
         FRequests.remove(Socket);
@@ -66,18 +75,6 @@ private:
     QTcpServer FServer;
     QHash<QTcpSocket*, QByteArray> FRequests;
 };
-
-QVariant RunScript(QWebEnginePage* Page, const QString& Script) {
-    QVariant result;
-    bool done = false;
-    Page->runJavaScript(Script, QWebEngineScript::ApplicationWorld, [&](const QVariant& Value) {
-        result = Value;
-        done = true;
-    });
-    if (!QTest::qWaitFor([&] { return done; }, 10000))
-        return QStringLiteral("<no answer>");
-    return result;
-}
 
 } // namespace
 
@@ -241,6 +238,100 @@ private slots:
                  QStringLiteral("no"));
         dialog.WebBrowser1->page()->runJavaScript(QStringLiteral("window.close();"));
         QTRY_VERIFY_WITH_TIMEOUT(!dialog.isVisible(), 10000);
+    }
+
+    // Instead of the browser's English error or the server's bare text: our page, and a link
+    // that tries again.
+    void pageThatCannotLoadShowsOurs_data() {
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("connection refused") << true;
+        QTest::newRow("not found") << false;
+    }
+    void pageThatCannotLoadShowsOurs() {
+        QFETCH(bool, refused);
+        QTcpServer closed;
+        closed.listen(QHostAddress::LocalHost);
+        const QString address =
+            refused
+                ? QStringLiteral("http://127.0.0.1:%1/vornex/guide.htm").arg(closed.serverPort())
+                : FWeb->Address("/vornex/guide.htm");
+        closed.close();
+        FWeb->Missing << "/vornex/guide.htm";
+        TIniFile(PathInfo().ConfigFile())
+            .WriteString("Site", "WebSite", address.left(address.indexOf("/vornex")));
+        TfrmIntro form;
+        form.show();
+        QWebEnginePage* page = form.WebBrowser->page();
+        QTRY_COMPARE_WITH_TIMEOUT(RunScript(page, "document.title").toString(),
+                                  QStringLiteral("页面暂时无法打开"), 10000);
+        const QString text = RunScript(page, "document.body.innerText").toString();
+        QVERIFY2(text.contains(address) && text.contains(QStringLiteral("重试")), qPrintable(text));
+        QVERIFY(!text.contains(QLatin1String("Not Found")));
+        QCOMPARE(RunScript(page, "document.getElementById('retry').href").toString(), address);
+        if (refused)
+            return;
+        // Once the page is there, the retry link shows it.
+        FWeb->Missing.clear();
+        FWeb->Pages["/vornex/guide.htm"] = "<html><head><title>guide</title></head></html>";
+        RunScript(page, "document.getElementById('retry').click(); 1");
+        QTRY_COMPARE_WITH_TIMEOUT(RunScript(page, "document.title").toString(),
+                                  QStringLiteral("guide"), 10000);
+    }
+
+    // The pages named to keep right-clicks away have no menu; the others keep one.
+    void contextMenuByPage_data() {
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<bool>("menu");
+        for (const char* none :
+             {"服务指南", "专家档案", "专家实战经验宝藏", "服务管理", "导航管理"})
+            QTest::newRow(none) << QString::fromUtf8(none) << false;
+        for (const char* kept :
+             {"账户管理", "资讯导航", "研究导航", "知识百科", "计算工具", "聊天记录"})
+            QTest::newRow(kept) << QString::fromUtf8(kept) << true;
+    }
+    void contextMenuByPage() {
+        QFETCH(QString, caption);
+        QFETCH(bool, menu);
+        std::unique_ptr<QWidget> form(CreateWebPageForm(caption));
+        auto* page = qobject_cast<TfrmWebPage*>(form.get());
+        QVERIFY(page);
+        QCOMPARE(page->WebBrowser->contextMenuPolicy() == Qt::DefaultContextMenu, menu);
+        QCOMPARE(page->WebBrowser->SwallowRightButton(), !menu);
+    }
+
+    void contextMenuOffersNavigationCopyAndPrint() {
+        FWeb->Pages["/vornex/account.htm"] = "<html><body style='height:400px'>账户</body></html>";
+        TIniFile(PathInfo().ConfigFile()).WriteString("Site", "WebSite", FWeb->Address(""));
+        std::unique_ptr<QWidget> form(CreateWebPageForm(QStringLiteral("账户管理")));
+        auto* page = static_cast<TfrmWebPage*>(form.get());
+        QSignalSpy loaded(page->WebBrowser, &QWebEngineView::loadFinished);
+        form->resize(600, 400);
+        form->show();
+        QVERIFY(loaded.wait(10000));
+        QMenu* menu = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                QTest::mouseClick(page->WebBrowser->focusProxy(), Qt::RightButton, {},
+                                  QPoint(50, 50));
+                QTest::qWait(200);
+                for (QWidget* w : QApplication::topLevelWidgets())
+                    if (auto* m = qobject_cast<QMenu*>(w); m && m->isVisible())
+                        menu = m;
+                return menu != nullptr;
+            }(),
+            10000);
+        QStringList texts;
+        for (QAction* a : menu->actions())
+            texts << a->text();
+        const QWebEngineView* view = page->WebBrowser;
+        QVERIFY2(menu->actions().contains(view->pageAction(QWebEnginePage::Back)),
+                 qPrintable(texts.join('|')));
+        QVERIFY(menu->actions().contains(view->pageAction(QWebEnginePage::Reload)));
+        QVERIFY(texts.contains(QStringLiteral("打印...")));
+        for (const auto dropped :
+             {QWebEnginePage::SavePage, QWebEnginePage::ViewSource, QWebEnginePage::InspectElement})
+            QVERIFY(!menu->actions().contains(view->pageAction(dropped)));
+        menu->close();
     }
 
     void aboutBoxShowsTitleAndVersion() {

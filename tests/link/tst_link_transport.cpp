@@ -1,6 +1,7 @@
 #include "TempBinDir.h"
 #include "link/uProtocolData.h"
 #include "link/uSocketClient.h"
+#include "link/uTrace.h"
 #include "link/uWireJson.h"
 
 #include <QElapsedTimer>
@@ -201,9 +202,11 @@ private slots:
         QFETCH(int, port);
         FProbe->Client->SetHost(host);
         FProbe->Client->SetPort(port);
+        EnableDebugTraces();
         QTest::ignoreMessage(QtDebugMsg,
                              QRegularExpression(QStringLiteral("^\\[TKestClient.Connect\\]")));
         FProbe->Client->Connect();
+        QLoggingCategory::setFilterRules(QString());
         FProbe->Client->DisConnect(); // there is no socket to close
         QCoreApplication::processEvents();
         QVERIFY(FProbe->Events.isEmpty());

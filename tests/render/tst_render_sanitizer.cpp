@@ -21,12 +21,28 @@ private slots:
         QTest::newRow("markups") << QStringLiteral(
             "[face:01.gif][img:0123456789abcdef0123456789abcdef]");
         QTest::newRow("styled") << QStringLiteral(
-            "<div style=\"color:#FF0000;font-size:9pt\"><span id=\"s\">x</span>"
+            "<div style=\"color:#FF0000;font-size:9pt\"><span>x</span>"
             "<font color=\"#0000ff\" size=\"3\" face=\"宋体\">y</font><b>b</b>"
             "<i>i</i><u>u</u><p>p</p></div>");
         QTest::newRow("picture") << QStringLiteral(
             "<a href=\"https://h/p.jpg\" target=\"_blank\"><img "
             "src=\"http://h/p.jpg\" width=\"10\" height=\"20\" border=\"0\"></a>");
+        // A notice with a table of goods and prices keeps its layout.
+        QTest::newRow("price table") << QStringLiteral(
+            "<table border=\"1\" cellpadding=\"2\" cellspacing=\"0\" width=\"100%\">"
+            "<caption>今日报价</caption><colgroup><col width=\"40%\"><col></colgroup>"
+            "<thead><tr><th colspan=\"2\" align=\"center\" bgcolor=\"#EEEEEE\">品种</th></tr>"
+            "</thead><tbody><tr><td rowspan=\"2\" valign=\"top\">铜</td><td>68000</td></tr>"
+            "<tr><td>68100</td></tr></tbody><tfoot><tr><td>注</td><td>仅供参考</td></tr></tfoot>"
+            "</table>");
+        QTest::newRow("lists") << QStringLiteral(
+            "<ul><li>a</li><li>b</li></ul><ol><li>c</li></ol><dl><dt>d</dt><dd>e</dd></dl>");
+        QTest::newRow("headings") << QStringLiteral(
+            "<h1>1</h1><h2>2</h2><h3>3</h3><h4>4</h4><h5>5</h5><h6>6</h6>");
+        QTest::newRow("text elements") << QStringLiteral(
+            "<strong>s</strong><em>e</em><s>x</s><strike>y</strike><small>m</small>"
+            "<big>g</big>H<sub>2</sub>O<sup>+</sup><code>c</code><hr><center>中</center>"
+            "<blockquote>q</blockquote><pre>p  re</pre>");
     }
     void senderMarkupIsKept() {
         QFETCH(QString, html);
@@ -42,8 +58,8 @@ private slots:
                                             << "ok";
         QTest::newRow("event handler") << "<img src=\"http://h/a.gif\" onerror=\"alert(1)\">"
                                        << "<img src=\"http://h/a.gif\">";
-        QTest::newRow("handler on kept element") << "<div onmouseover=x() id=d>t</div>"
-                                                 << "<div id=\"d\">t</div>";
+        QTest::newRow("handler on kept element") << "<div onmouseover=x() align=left>t</div>"
+                                                 << "<div align=\"left\">t</div>";
         QTest::newRow("javascript link") << "<a href=\"javascript:alert(1)\">x</a>"
                                          << "<a>x</a>";
         QTest::newRow("obfuscated javascript link")
@@ -84,19 +100,96 @@ private slots:
                                       << "<div>x</div>";
         QTest::newRow("unknown element gives way to its text") << "<marquee>m</marquee>"
                                                                << "m";
-        QTest::newRow("table unwrapped") << "<table><tr><td>c</td></tr></table>"
-                                         << "c";
+        QTest::newRow("table completed") << "<table><tr><td>c</td></tr></table>"
+                                         << "<table><tbody><tr><td>c</td></tr></tbody></table>";
+        QTest::newRow("text in a table moves before it")
+            << "<table>x<tr><td>c</td></tr></table>"
+            << "x<table><tbody><tr><td>c</td></tr></tbody></table>";
         QTest::newRow("unclosed tags closed") << "<div><b>x"
                                               << "<div><b>x</b></div>";
         QTest::newRow("stray end tags") << "</div></b>x</font>"
                                         << "x";
         QTest::newRow("comment") << "a<!-- <script>x</script> -->b"
                                  << "ab";
-        QTest::newRow("attribute quote") << "<span id='a\"b'>x</span>"
-                                         << "<span id=\"a&quot;b\">x</span>";
+        QTest::newRow("attribute quote") << "<font face='a\"b'>x</font>"
+                                         << "<font face=\"a&quot;b\">x</font>";
         QTest::newRow("html document") << "<html><head><title>t</title></head><body>b</body></html>"
                                        << "b";
         QTest::newRow("nul dropped") << QString::fromUtf8("a\0b", 3) << "ab";
+
+        // A block over the whole pane could pass itself off as anything.
+        QTest::newRow("fixed overlay")
+            << "<div style=\"position:fixed;top:0;left:0;width:100%;height:100%;"
+               "background:#fff\">假</div>"
+            << "<div style=\"width:100%;height:100%;background:#fff\">假</div>";
+        QTest::newRow("positioning only") << "<div style=\"POSITION : absolute\">x</div>"
+                                          << "<div>x</div>";
+        QTest::newRow("moved by transform")
+            << "<span style=\"color:red; transform:translate(0,-500px);z-index:9\">x</span>"
+            << "<span style=\"color:red\">x</span>";
+        QTest::newRow("inset") << "<p style=\"inset-block-start:0;font-size:9pt\">x</p>"
+                               << "<p style=\"font-size:9pt\">x</p>";
+        QTest::newRow("target other than a new window")
+            << "<a href=\"http://x\" target=\"_top\">x</a>"
+            << "<a href=\"http://x\">x</a>";
+        // The pane finds its pictures by id.
+        QTest::newRow("id") << "<img id=\"0123\" src=\"http://h/a.gif\"><b id=\"b\">x</b>"
+                            << "<img src=\"http://h/a.gif\"><b>x</b>";
+        QTest::newRow("emoticon address refused in received text")
+            << "<img src=\"vximg:/face/01.Gif\">"
+            << "<img>";
+
+        // Markup that parses differently inside foreign content, raw text or tables.
+        QTest::newRow("svg script") << "<svg><script>alert(1)</script></svg>"
+                                    << "";
+        QTest::newRow("math mglyph style")
+            << "<math><mtext><table><mglyph><style><img src=x onerror=alert(1)>"
+            << "";
+        QTest::newRow("svg broken out by p") << "<svg><p><style><img src=x onerror=alert(1)>"
+                                             << "<p></p>";
+        QTest::newRow("noscript title") << "<noscript><p title=\"</noscript><img src=x "
+                                           "onerror=alert(1)>\"></noscript>x"
+                                        << "<p>x</p>";
+        QTest::newRow("form math mglyph")
+            << "<form><math><mtext></form><form><mglyph><style></math><img src onerror=alert(1)>"
+            << "";
+        QTest::newRow("xmp") << "<xmp><img src=x onerror=alert(1)></xmp>x"
+                             << "x";
+        QTest::newRow("template") << "<template><img src=x onerror=alert(1)></template>x"
+                                  << "x";
+        QTest::newRow("title in body") << "<title><img src=x onerror=alert(1)></title>x"
+                                       << "x";
+        QTest::newRow("abrupt comment") << "<!--><img src=x onerror=alert(1)>-->"
+                                        << "<img>--&gt;";
+        QTest::newRow("markup in an attribute")
+            << "<div title=\"&lt;/div&gt;&lt;img src=x onerror=alert(1)&gt;\">x</div>"
+            << "<div>x</div>";
+        QTest::newRow("link fostered out of a table")
+            << "<table><a href=\"javascript:alert(1)\">x</a><tr><td>c</td></tr></table>"
+            << "<a>x</a><table><tbody><tr><td>c</td></tr></tbody></table>";
+        QTest::newRow("textarea") << "<textarea><img src=x onerror=alert(1)></textarea>x"
+                                  << "x";
+
+        // Script addresses spelled so that a plain prefix test misses them.
+        QTest::newRow("entity letter") << "<a href=\"jav&#x61;script:alert(1)\">x</a>"
+                                       << "<a>x</a>";
+        QTest::newRow("decimal entities") << "<a href=\"&#106;&#97;vascript&#x3A;alert(1)\">x</a>"
+                                          << "<a>x</a>";
+        QTest::newRow("entity without semicolon") << "<a href=\"javascript&#0000058alert(1)\">x</a>"
+                                                  << "<a>x</a>";
+        QTest::newRow("named new line") << "<a href=\"java&NewLine;script:alert(1)\">x</a>"
+                                        << "<a>x</a>";
+        QTest::newRow("tab and leading space") << "<a href=\" &#x20;j\tava\nscript:alert(1)\">x</a>"
+                                               << "<a>x</a>";
+        QTest::newRow("control character")
+            << QString("<a href=\"\x01javascript:alert(1)\">x</a>") << "<a>x</a>";
+        QTest::newRow("mixed case") << "<a href=\"JaVaScRiPt:alert(1)\">x</a>"
+                                    << "<a>x</a>";
+        QTest::newRow("vbscript picture") << "<img src=\"vbscript:msgbox(1)\">"
+                                          << "<img>";
+        QTest::newRow("split over an entity in a picture")
+            << "<img src=\"java&#x09;script:alert(1)\">"
+            << "<img>";
     }
     void hostileInput() {
         QFETCH(QString, html);
@@ -167,6 +260,24 @@ private slots:
             QStringLiteral("<img src=\"vximg:/x\">[face:02.gif]<script>y</script>"));
         QCOMPARE(html, QStringLiteral("<img><img border=\"0\" src=\"") +
                            "vximg:/face/02.Gif\" width=\"24\" height=\"24\">");
+    }
+
+    // What the store gives back is shown like received text; its own emoticons stay.
+    void historySanitisesStoredContent() {
+        const QString md5(32, u'c');
+        const QString face = ReplaceFaceCode(QStringLiteral("[face:07.gif]"));
+        const QString picture = ImgTagHtml(md5, "http://h/images/" + md5 + ".jpg");
+        const QString html = BuildHistoryHtml(
+            QStringLiteral("n"),
+            face + picture +
+                "<script>x()</script><div style=\"position:fixed;top:0\">盖</div>"
+                "<img src=\"vximg:/CutScreen/a.jpg\"><img src=\"vximg:/face/../../x.Gif\">",
+            QString(), QStringLiteral("t"));
+        QVERIFY2(html.contains(face), qPrintable(html));
+        QVERIFY(html.contains("<img border=\"0\" src=\"http://h/images/" + md5 + ".jpg\">"));
+        QVERIFY(html.contains(QStringLiteral("<div>盖</div><img><img>")));
+        for (const char* gone : {"script", "onerror", "id=", "position", "CutScreen", ".."})
+            QVERIFY2(!html.contains(QLatin1String(gone)), gone);
     }
 
 private:

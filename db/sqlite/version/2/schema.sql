@@ -1,9 +1,8 @@
--- Version 2: indexes for the back office's customer search, follow-ups and login statistics.
--- ufn_GetTradeGoods is not stored in SQLite: every connection of the back office registers it.
+-- Version 2: the latest announcement of each department, handed to its users at login.
 
-CREATE INDEX IF NOT EXISTS ix_customer_operid ON t_customer (OperID);
-CREATE INDEX IF NOT EXISTS ix_customer_boperid ON t_customer (BOperID, RegDate);
-CREATE INDEX IF NOT EXISTS ix_custtrace_custno ON t_custtrace (CustNo, tracedate);
-CREATE INDEX IF NOT EXISTS ix_login_log_operid ON t_login_log (operid, UpLoginDate);
-CREATE INDEX IF NOT EXISTS ix_login_log_up ON t_login_log (UpLoginDate, operid);
-CREATE INDEX IF NOT EXISTS ix_operator_dept ON t_operator (DeptID, OperID);
+CREATE TABLE IF NOT EXISTS vx_dept_notice (
+    DeptID varchar(4) COLLATE NOCASE PRIMARY KEY,
+    Content text NOT NULL,
+    SentBy varchar(6) NOT NULL DEFAULT '',
+    SentAt datetime
+);

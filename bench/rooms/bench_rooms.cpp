@@ -1,0 +1,212 @@
+// A live room all day: room messages arrive over a loopback socket at 200 per second for 60
+// seconds and go through the room list into a real room window. Measures each message from the
+// packet's write to its HTML being in the public pane, and the memory the program (with its
+// browser processes) gains from message 2,000 to message 12,000.
+
+#include "link/uKestAppClient.h"
+#include "link/uProtocolConstant.h"
+#include "link/uProtocolData.h"
+#include "link/uWireJson.h"
+#include "platform/uWebPane.h"
+#include "render/uDataManage.h"
+#include "rooms/ufrmChat.h"
+#include "rooms/ufrmChatMain.h"
+#include "shell/uGbk.h"
+#include "shell/uIniFile.h"
+#include "shell/uPathInfo.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLoggingCategory>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QWebEngineScript>
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+const int PerSecond = 200;
+const int Seconds = 60;
+const int Total = PerSecond * Seconds;
+const int RoomID = 1;
+
+void Figure(const char* Name, double Value, const char* Unit) {
+    std::printf("figure: %s %.2f %s\n", Name, Value, Unit);
+    std::fflush(stdout);
+}
+
+qint64 RssKb(int Pid) {
+    QFile status(QStringLiteral("/proc/%1/status").arg(Pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong();
+    return 0;
+}
+
+// The process and everything it started (the browser's own processes).
+qint64 TreeRssKb(int Pid) {
+    qint64 sum = RssKb(Pid);
+    const QStringList tasks =
+        QDir(QStringLiteral("/proc/%1/task").arg(Pid)).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& task : tasks) {
+        QFile children(QStringLiteral("/proc/%1/task/%2/children").arg(Pid).arg(task));
+        if (!children.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray& child : children.readAll().split(' '))
+            if (!child.trimmed().isEmpty())
+                sum += TreeRssKb(child.trimmed().toInt());
+    }
+    return sum;
+}
+
+QByteArray Packet(int Seq) {
+    const QString font = QStringLiteral("{\"name\":\"宋体\",\"size\":12,\"color\":8388736,"
+                                        "\"bold\":false,\"italic\":false,\"underline\":false}");
+    const QString inner =
+        wire::TJsonWriter()
+            .Add("roomid", RoomID)
+            .Add("deptid", "01")
+            .Add("fromuser", "zj01")
+            .Add("touser", "")
+            .Add("fromusertype", 2)
+            .Add("fromuseribteach", false)
+            .Add("fromnickname", QStringLiteral("王专家"))
+            .Add("createdate", "2024-03-01 10:00:00")
+            .Add("content",
+                 QStringLiteral("第%1条：螺纹钢日内多单持有，止损3620，"
+                                "注意午后回调风险[face:01.gif]&nbsp;<br>\n关注成交量变化。")
+                     .arg(Seq))
+            .Add("font", font)
+            .Add("imgdata", "")
+            .Add("isalone", false)
+            .Add("Ishistory", false)
+            .Text();
+    return gbk::Encode(BuildProtocolData(protocol::SEND_MES, inner)) + QByteArray(1, '\0');
+}
+
+double Percentile(std::vector<double> Values, double P) {
+    if (Values.empty())
+        return -1;
+    std::sort(Values.begin(), Values.end());
+    return Values[size_t(std::min<double>(Values.size() - 1, P * (Values.size() - 1) + 0.5))];
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    PrepareWebEngine();
+    QApplication app(argc, argv);
+    // Every packet is traced at debug level; the trace is not what is measured.
+    QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
+    QTemporaryDir bin;
+    if (!bin.isValid())
+        return 1;
+    SetPathInfoBinPath(bin.path());
+
+    QTcpServer server;
+    if (!server.listen(QHostAddress::LocalHost))
+        return 1;
+    TIniFile ini(PathInfo().ConfigFile());
+    ini.WriteString("Server", "Host", QStringLiteral("127.0.0.1"));
+    ini.WriteInteger("Server", "Port", server.serverPort());
+    QTcpSocket* peer = nullptr;
+    QObject::connect(&server, &QTcpServer::newConnection,
+                     [&] { peer = server.nextPendingConnection(); });
+
+    TKestAppClient client;
+    client.MeInfo.UserId = QStringLiteral("kh01");
+    client.MeInfo.UserType = 1;
+    client.MeInfo.NickName = QStringLiteral("客户张三");
+    TDataManage store;
+    store.SetUserID(client.MeInfo.UserId);
+    TfrmChatMain rooms(client, store);
+    rooms.resize(1200, 800);
+    rooms.show();
+    client.Login();
+    QElapsedTimer wait;
+    wait.start();
+    while (!peer && wait.elapsed() < 10000)
+        app.processEvents(QEventLoop::WaitForMoreEvents, 50);
+    if (!peer)
+        return 1;
+
+    TRoomHub& hub = rooms.Hub();
+    auto room = std::make_unique<TRoomItem>();
+    room->RoomID = RoomID;
+    room->RoomName = QStringLiteral("【实盘指导】王专家的互动区");
+    room->CreateUser = QStringLiteral("zj01");
+    room->Deptid = QStringLiteral("01");
+    hub.DoAddRoomItem(std::move(room));
+    hub.EnterRoom(0);
+    TRoomItem entered;
+    entered.RoomID = RoomID;
+    entered.CreateUser = QStringLiteral("zj01");
+    auto me = std::make_unique<TMeInfo>(client.MeInfo);
+    hub.DoEnterRoom(std::move(me), entered, true, QString());
+    TfrmChat* window = rooms.FindRoomForm(RoomID);
+    if (!window)
+        return 1;
+
+    QElapsedTimer clock;
+    clock.start();
+    std::vector<qint64> sentNs(Total + 1, 0);
+    std::vector<double> latencies;
+    latencies.reserve(Total);
+    qint64 rssAt2000 = 0;
+    qint64 rssAtEnd = 0;
+    int received = 0;
+    int sent = 0;
+    int appended = 0;
+    const TKestAppClient::TOnRecMes route = client.OnRecMes;
+    client.OnRecMes = [&](QObject* Sender, const TMessageItem& Item) {
+        route(Sender, Item);
+        const int seq = ++received;
+        // The probe runs after the append in the pane's script order.
+        window->WebPublic->page()->runJavaScript(
+            QStringLiteral("1"), QWebEngineScript::ApplicationWorld, [&, seq](const QVariant&) {
+                latencies.push_back((clock.nsecsElapsed() - sentNs[size_t(seq)]) / 1e6);
+                ++appended;
+                if (appended == 2000)
+                    rssAt2000 = TreeRssKb(int(QCoreApplication::applicationPid()));
+            });
+    };
+
+    QTimer feeder;
+    feeder.setTimerType(Qt::PreciseTimer);
+    feeder.setInterval(1000 / PerSecond);
+    QObject::connect(&feeder, &QTimer::timeout, [&] {
+        // Keeps the rate even when a tick comes late.
+        const qint64 due = clock.elapsed() * PerSecond / 1000 + 1;
+        while (sent < Total && sent < due) {
+            ++sent;
+            sentNs[size_t(sent)] = clock.nsecsElapsed();
+            peer->write(Packet(sent));
+        }
+        if (sent >= Total)
+            feeder.stop();
+    });
+    clock.restart();
+    feeder.start();
+    // A pane that falls behind still gets every message; the wait for it shows in the worst time.
+    while (appended < Total && clock.elapsed() < (Seconds + 240) * 1000)
+        app.processEvents(QEventLoop::WaitForMoreEvents, 50);
+    rssAtEnd = TreeRssKb(int(QCoreApplication::applicationPid()));
+    if (appended < Total) {
+        std::fprintf(stderr, "only %d of %d messages reached the pane\n", appended, Total);
+        return 1;
+    }
+    Figure("room_pane_msgs_per_s", Total / (clock.elapsed() / 1000.0), "msgs/s");
+    Figure("room_append_p50_ms", Percentile(latencies, 0.5), "ms");
+    Figure("room_append_max_ms", *std::max_element(latencies.begin(), latencies.end()), "ms");
+    Figure("room_pane_growth_mb", (rssAtEnd - rssAt2000) / 1024.0, "MB");
+    client.DisConnect();
+    return 0;
+}

@@ -1,0 +1,192 @@
+#include "main/uTalkRules.h"
+
+#include "link/uWireJson.h"
+#include "render/uClientFuns.h"
+#include "shell/KestLogUnit.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QRegularExpression>
+
+const char* const VipOnlyText = "此功能为VIP专享，请联系您的财富顾问或咨询Vornex客服！";
+
+bool NeedsVipFor(const TMeInfo& Me, int PeerType) {
+    return (Me.UserType == 1 || Me.UserType == 4) && PeerType == 2 && !Me.IBTeach;
+}
+
+TSendRefusal CheckSend(const TMeInfo& Me, const TMeInfo* Peer, const QString& Text) {
+    if (Peer && NeedsVipFor(Me, Peer->UserType))
+        return TSendRefusal::VipOnly;
+    if (Text.trimmed().isEmpty())
+        return TSendRefusal::EmptyText;
+    if (!Peer || !Peer->IsOnline)
+        return TSendRefusal::PeerOffline;
+    if (Me.UserType == 1 && Peer->NoDisturb)
+        return TSendRefusal::NoDisturb;
+    return TSendRefusal::None;
+}
+
+QString SendRefusalText(TSendRefusal Refusal) {
+    switch (Refusal) {
+    case TSendRefusal::VipOnly:
+        return QString::fromUtf8(VipOnlyText);
+    case TSendRefusal::PeerOffline:
+        return QStringLiteral("该用户不在线不能对其发送即时消息，请选择发送短信功能！");
+    case TSendRefusal::NoDisturb:
+        return QStringLiteral("该用户设置了免打扰功能,暂时无法对其发送消息！");
+    default:
+        return QString();
+    }
+}
+
+QString BuildPictureList(const QList<TImageItem>& Pictures, const QString& Text,
+                         QList<TPictureUpload>* Uploads) {
+    wire::TJsonArrayWriter list;
+    for (const TImageItem& picture : Pictures) {
+        const QFileInfo file(picture.ImgFile);
+        if (!file.isFile() || !Text.contains(ImgCode(picture.Md5)))
+            continue;
+        const QString suffix = file.suffix();
+        const QString saveName =
+            picture.Md5 + (suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix);
+        list.AddRaw(wire::TJsonWriter().Add("filename", saveName).Text());
+        if (Uploads)
+            Uploads->append({saveName, picture.ImgFile});
+    }
+    return wire::TJsonWriter().AddRaw("imagelist", list.Text()).Text();
+}
+
+TMessageItem BuildTalkMessage(const TMeInfo& Me, const TMeInfo& Peer, const QString& Text,
+                              const QString& FontString, const QList<TImageItem>& Pictures,
+                              QList<TPictureUpload>* Uploads) {
+    TMessageItem item;
+    item.Deptid = Peer.Deptid;
+    item.FromUser = Me.UserId;
+    item.FromUserType = Me.UserType;
+    item.FromNickName = Me.NickName;
+    item.ToUser = Peer.UserId;
+    item.TouserType = Peer.UserType;
+    // Typed line breaks travel as the sender's platform writes them: CR LF.
+    QString text = Text.trimmed();
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    text.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+    item.Content = EncodeMesText(text, true);
+    item.FontString = FontString;
+    item.ImgData = BuildPictureList(Pictures, Text, Uploads);
+    return item;
+}
+
+QString PictureNameOf(const QString& FileName) {
+    QFile file(FileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    QCryptographicHash md5(QCryptographicHash::Md5);
+    if (!md5.addData(&file))
+        return QString();
+    return QString::fromLatin1(md5.result().toHex());
+}
+
+QString TalkPeerOf(const TMessageItem& Item, const QString& OwnId) {
+    return Item.FromUser.compare(OwnId, Qt::CaseInsensitive) == 0 ? Item.ToUser : Item.FromUser;
+}
+
+QString PictureElementId(const QString& FileName) {
+    // The name ends up in attributes and addresses: only a picture name and a plain extension.
+    static const QRegularExpression shape(
+        QStringLiteral("^([0-9A-Za-z]{1,64})(\\.[0-9A-Za-z]{1,8})?$"));
+    const QRegularExpressionMatch m = shape.match(FileName);
+    return m.hasMatch() ? m.captured(1) : QString();
+}
+
+namespace {
+
+// Every picture markup of the list replaced by a picture element whose source `Source` gives.
+template <typename F> QString ReplacePictures(QString Content, const QString& ImgData, F Source) {
+    if (ImgData.trimmed().isEmpty())
+        return Content;
+    for (const QJsonValue& entry :
+         wire::Array(wire::ParseObject(ImgData), QLatin1String("imagelist"))) {
+        const QString fileName = wire::Str(entry.toObject(), QLatin1String("filename"));
+        const QString id = PictureElementId(fileName);
+        if (!id.isEmpty())
+            Content.replace(ImgCode(id), ImgTagHtml(id, Source(fileName)), Qt::CaseInsensitive);
+    }
+    return Content;
+}
+
+// An address from the login answer goes into a quoted attribute.
+QString QuotedSafe(QString Address) {
+    return Address.remove(QLatin1Char('"')).remove(QLatin1Char('<')).remove(QLatin1Char('>'));
+}
+
+} // namespace
+
+QString TalkDisplayContent(const QString& Content, const QString& ImgData,
+                           const QString& WaitImage) {
+    return ReplacePictures(Content, ImgData, [&](const QString&) { return WaitImage; });
+}
+
+QString TalkStoredContent(const QString& Content, const QString& ImgData,
+                          const QString& ImageWebRoot) {
+    const QString root = QuotedSafe(ImageWebRoot);
+    return ReplacePictures(Content, ImgData,
+                           [&](const QString& fileName) { return root + fileName; });
+}
+
+TTalkProfile TalkProfile(const TMeInfo& Me, const TMeInfo& Peer) {
+    TTalkProfile p;
+    GetUserTypeName(Peer.UserType, p.RoleCaption);
+    const QString serviceDesc = QStringLiteral("Vornex，真诚为您服务！");
+    const QString serviceDesc2 =
+        QStringLiteral("让全球每一位投资者都可以方便的获取最满意的专家服务");
+    switch (Peer.UserType) {
+    case 1:
+        p.PageName = Peer.Sex != 0 ? QStringLiteral("cwoman") : QStringLiteral("cman");
+        if (Me.UserType != 2)
+            p.Desc = QStringLiteral("手机：") + Peer.PhoneNum;
+        break;
+    case 2:
+        p.PageName = Peer.UserId;
+        p.Desc = QStringLiteral("点击专家照片，访问专家实战经验宝藏");
+        p.Desc2 = QStringLiteral("点击此处，访问专家档案");
+        p.Desc2IsLink = true;
+        p.ShowShareFiles = true;
+        p.RiskNotice = true;
+        break;
+    case 3:
+        p.PageName = Peer.UserId;
+        p.Desc = serviceDesc;
+        p.Desc2 = serviceDesc2;
+        break;
+    case 4:
+        p.PageName = QStringLiteral("guwen");
+        p.Desc = QStringLiteral("我是您的私人财富顾问，真诚为您服务！");
+        p.Desc2 = QStringLiteral("私人服务热线：") + Peer.PhoneNum;
+        break;
+    case 99:
+        p.PageName = QStringLiteral("service");
+        p.Desc = serviceDesc;
+        p.Desc2 = serviceDesc2;
+        break;
+    default:
+        break;
+    }
+    return p;
+}
+
+QString RiskNoticeHtml() {
+    return QStringLiteral(
+        "<div style=\"padding:10px;font-size:12px;color:#003399\"><span "
+        "style=\"padding-top:10px;font-size:14px;color:#FF0000\">【风险提示】</span>"
+        "专家建议仅供交流学习用途，不作为买卖建议，据此操作风险自担！<br/></div>");
+}
+
+QString TalkCaption(const QString& NickName) {
+    return QStringLiteral("与 ") + NickName + QStringLiteral(" 交谈中");
+}
+
+QString UserLine(const QString& NickName, const QString& UserId) {
+    return NickName + QStringLiteral(" [") + UserId + QLatin1Char(']');
+}

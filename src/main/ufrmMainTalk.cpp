@@ -1,0 +1,78 @@
+// The main window's side of private conversations: one window per peer, received messages
+// routed into it and stored, finished picture uploads shown.
+
+#include "link/uKestAppClient.h"
+#include "main/uTalkRules.h"
+#include "main/ufrmMain.h"
+#include "main/ufrmTalk.h"
+#include "render/uClientFuns.h"
+#include "render/uDataManage.h"
+#include "render/uLocalImageUrl.h"
+#include "shell/uPathInfo.h"
+
+#include <QApplication>
+
+TfrmTalk* TfrmMain::ShowTalkForm(const QString& UserID, bool IsUserDo) {
+    if (UserID.trimmed().isEmpty())
+        return nullptr;
+    TfrmTalk* form = FindTalkForm(UserID);
+    const bool created = !form;
+    if (created) {
+        form = new TfrmTalk(*this);
+        form->SetToUserID(UserID);
+        FTalkFormList.Add(UserID, form);
+    }
+    if (IsUserDo) {
+        if (form->isMinimized())
+            form->showNormal();
+        else
+            form->show();
+        form->raise();
+        form->activateWindow();
+    } else {
+        if (created)
+            form->showMinimized();
+        QApplication::alert(form);
+    }
+    return form;
+}
+
+TfrmTalk* TfrmMain::FindTalkForm(const QString& UserID) const {
+    return FTalkFormList.Find(UserID);
+}
+
+void TfrmMain::RemoveTalkForm(QWidget* TalkForm) {
+    FTalkFormList.Remove(static_cast<TfrmTalk*>(TalkForm));
+}
+
+void TfrmMain::RefreshTalkForms() {
+    for (TfrmTalk* form : FTalkFormList.Windows())
+        form->ShowPeer();
+}
+
+void TfrmMain::DoRecImSendMes(const TMessageItem& MessageItem) {
+    const TMeInfo& me = FAppClient->MeInfo;
+    const QString peer = TalkPeerOf(MessageItem, me.UserId);
+    if (peer.trimmed().isEmpty())
+        return;
+    const QString content = RenderReceivedContent(MessageItem.Content);
+    TMessageItem shown = MessageItem;
+    shown.Content =
+        TalkDisplayContent(content, MessageItem.ImgData, LocalImageUrl(PathInfo().WaitImgFile()));
+    const bool own = MessageItem.FromUser.compare(me.UserId, Qt::CaseInsensitive) == 0;
+    if (!own && FOptions.IsOpenImSound)
+        PlaySoundFile(PathInfo().IMMessageSoundFile());
+    if (TfrmTalk* form = ShowTalkForm(peer, false))
+        form->AddMessage(shown);
+    // The stored copy points at the uploaded pictures from the start.
+    TMessageItem stored = MessageItem;
+    stored.Content = TalkStoredContent(content, MessageItem.ImgData, FAppClient->ImageWebRoot);
+    FDataManage->SaveIMMessage(stored);
+}
+
+void TfrmMain::DoIMImageUploadEnd(const QString& FromUserID, const QString& ToUserID,
+                                  const QString& MD5FileName) {
+    for (const QString& id : {ToUserID, FromUserID})
+        if (TfrmTalk* form = FindTalkForm(id))
+            form->LoadCustomImage(MD5FileName);
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+// The two texts of a formatted trading instruction: the readable one shown in the rooms and the
+// machine-readable name=value form that travels with it and fills a receiver's trade model.
+
+#include <QChar>
+#include <QString>
+
+struct TZhiLinFields {
+    QString GoodsCode; // taken as it stands
+    QString GoodsName; // taken as it stands
+    QString Unit;      // of the chosen goods; taken as it stands
+    QString HeYue;     // contract; optional, like the four below, and trimmed
+    QString Cangwei;   // position share in percent
+    QString Jin;       // entry
+    QString Sun;       // stop
+    QString Ying;      // target
+    QString OpenClose; // "开仓" or "平仓"
+};
+
+// The instruction dialog's fields take digits, space and backspace; Enter is its "生  成".
+bool ZhiLinKeyAccepted(QChar Key);
+
+// An entry or stop that is given but is not a number makes the direction unknowable: the text
+// to show, or empty when the fields can be composed.
+QString ZhiLinFieldsError(const TZhiLinFields& Fields);
+
+// "铜,合约:2405,仓位:30%,进场点:70000,止损点:69500,多头,开仓"
+QString BuildZhiLin(const TZhiLinFields& Fields);
+// "交易品种代码=cu,交易品种=铜,交易单位=5,合约=2405,仓位=30,进场点=70000,止损点=69500,开仓"
+QString BuildHeYue(const TZhiLinFields& Fields);

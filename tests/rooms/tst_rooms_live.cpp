@@ -1,0 +1,227 @@
+// End to end against a real vornex-chatd: a customer in the desktop program's main window and an
+// expert in a room list of its own enter the same room through the list; the expert sends a
+// message, an instruction and a notice; the customer's panes show them and its store holds them
+// once. Then the customer's link drops and comes back: the room is entered again and refilled
+// without doubles.
+
+#include "link/uKestAppClient.h"
+#include "main/ufrmMain.h"
+#include "platform/uMessageBox.h"
+#include "platform/uProcess.h"
+#include "platform/uWebPane.h"
+#include "render/uDataManage.h"
+#include "rooms/ufrmChat.h"
+#include "rooms/ufrmChatMain.h"
+#include "shell/uIniFile.h"
+#include "shell/uPathInfo.h"
+#include "shell/ufrmLogin.h"
+#include "support/GuiTestMain.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSqlQuery>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QWebEngineScript>
+#include <QtTest>
+
+namespace {
+
+const QString Password = QStringLiteral("demo-pw");
+const QString RoomName = QStringLiteral("【实盘指导】王专家的互动区");
+const QString MessageText = QStringLiteral("今天螺纹钢看多，注意风控");
+const QString OrderText = QStringLiteral("买入 RB2405 3650");
+const QString NoticeText = QStringLiteral("今晚八点直播复盘");
+
+QString PaneText(TWebPane* Pane) {
+    QString result;
+    QEventLoop loop;
+    Pane->page()->runJavaScript(QStringLiteral("document.body?document.body.innerText:''"),
+                                QWebEngineScript::ApplicationWorld, [&](const QVariant& v) {
+                                    result = v.toString().replace(QChar(0xA0), u' ');
+                                    loop.quit();
+                                });
+    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+    loop.exec();
+    return result;
+}
+
+int Rows(TDataManage& Store, const QString& Table, const QString& Needle) {
+    QSqlQuery q(Store.GetAdoCon());
+    q.prepare(QStringLiteral("select count(*) from %1 where Content like ?").arg(Table));
+    q.addBindValue(QLatin1Char('%') + Needle + QLatin1Char('%'));
+    return q.exec() && q.next() ? q.value(0).toInt() : -1;
+}
+
+int RowOf(TfrmChatMain& List, const QString& Name) {
+    QAbstractItemModel* model = List.ListViewChatList->model();
+    for (int i = 0; i < model->rowCount(); ++i)
+        if (model->index(i, 2).data().toString() == Name)
+            return i;
+    return -1;
+}
+
+// Enters the room by a double-click on its row, as a user does.
+void EnterByList(TfrmChatMain& List, const QString& Name) {
+    QTRY_VERIFY_WITH_TIMEOUT(RowOf(List, Name) >= 0, 10000);
+    QTableView* view = List.ListViewChatList;
+    const QRect cell = view->visualRect(view->model()->index(RowOf(List, Name), 2));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, cell.center());
+}
+
+TfrmChat* EnteredRoom(TfrmChatMain& List, int RoomID) {
+    TfrmChat* room = List.FindRoomForm(RoomID);
+    return room && !room->PlWait->isVisible() ? room : nullptr;
+}
+
+} // namespace
+
+class TstRoomsLive : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void expertReachesTheCustomerAndTheRoomComesBack();
+
+private:
+    QTemporaryDir FDir;
+    QProcess FServer;
+    QStringList FBoxes;
+};
+
+void TstRoomsLive::initTestCase() {
+    QVERIFY(FDir.isValid());
+    SetPathInfoBinPath(FDir.path());
+    SetMessageBoxHook([this](QWidget*, const QString& Text, const QString& Title, TMsgIcon) {
+        FBoxes << Title + QStringLiteral(": ") + Text;
+        return true;
+    });
+    SetHaltHook([](int) {});
+    const QString chatd = qEnvironmentVariable("VX_BIN_DIR") + QStringLiteral("/vornex-chatd");
+    QVERIFY2(QFileInfo(chatd).isExecutable(), qPrintable(chatd));
+    QFile(FDir.filePath("chatd.ini")).open(QIODevice::WriteOnly);
+    FServer.start(chatd,
+                  {"--config", FDir.filePath("chatd.ini"), "--init-db", "--demo", "--demo-password",
+                   Password, "--listen", "127.0.0.1:0", "--db", FDir.filePath("chat.db")});
+    const QRegularExpression listening("^listening (\\S+):(\\d+)\\s*$",
+                                       QRegularExpression::MultilineOption);
+    QString output;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        listening.match(output += QString::fromUtf8(FServer.readAllStandardOutput())).hasMatch(),
+        30000);
+    const QRegularExpressionMatch m = listening.match(output);
+    TIniFile ini(PathInfo().ConfigFile());
+    ini.WriteString("Server", "Host", m.captured(1));
+    ini.WriteInteger("Server", "Port", m.captured(2).toInt());
+}
+
+void TstRoomsLive::cleanupTestCase() {
+    FServer.terminate();
+    FServer.waitForFinished(10000);
+}
+
+void TstRoomsLive::expertReachesTheCustomerAndTheRoomComesBack() {
+    // The customer: the real main window, logged in through its dialog.
+    TfrmMain main;
+    main.Terminate = [] {};
+    QTimer::singleShot(0, [] {
+        QVERIFY(frmLogin);
+        frmLogin->edUserName->setText(QStringLiteral("kh01"));
+        frmLogin->edPassword->setText(Password);
+        QTest::mouseClick(frmLogin->BtnLogin, Qt::LeftButton);
+    });
+    QTimer::singleShot(20000, [] {
+        if (frmLogin)
+            frmLogin->reject();
+    });
+    main.RunLogin();
+    QVERIFY2(main.AppClient().Connected(), qPrintable(FBoxes.join('\n')));
+    main.setWindowState(Qt::WindowNoState);
+    main.resize(1280, 960);
+    main.show();
+    main.Action(QStringLiteral("mnChatRoom"))->trigger();
+    TfrmChatMain* customer = main.ChatMain();
+    QVERIFY(customer);
+    QCOMPARE(main.MainPageControl->tabText(main.MainPageControl->currentIndex()),
+             QStringLiteral("专家直播间"));
+
+    // The expert: a client and a room list of its own.
+    TKestAppClient expertClient;
+    expertClient.MeInfo.UserId = QStringLiteral("zj01");
+    expertClient.MeInfo.UserPwd = Password;
+    int loginError = -1;
+    expertClient.OnLogin = [&](QObject*, int errorid) { loginError = errorid; };
+    expertClient.Login();
+    QTRY_COMPARE_WITH_TIMEOUT(loginError, 0, 10000);
+    TDataManage expertStore;
+    expertStore.SetUserID(QStringLiteral("zj01"));
+    TfrmChatMain expert(expertClient, expertStore);
+    expert.resize(1100, 700);
+    expert.show();
+
+    EnterByList(expert, RoomName);
+    EnterByList(*customer, RoomName);
+    const int roomId =
+        customer->ListViewChatList->model()->index(RowOf(*customer, RoomName), 0).data().toInt();
+    QTRY_VERIFY_WITH_TIMEOUT(EnteredRoom(expert, roomId), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(EnteredRoom(*customer, roomId), 10000);
+    TfrmChat* expertRoom = EnteredRoom(expert, roomId);
+    TfrmChat* customerRoom = EnteredRoom(*customer, roomId);
+    QCOMPARE(customer->PageControlChat->tabText(customer->PageControlChat->currentIndex()),
+             QStringLiteral("【实盘指导】"));
+    QVERIFY(!customerRoom->PlZhiLin->isVisibleTo(customerRoom));
+    QVERIFY(expertRoom->PlZhiLin->isVisibleTo(expertRoom));
+    QTRY_VERIFY_WITH_TIMEOUT(expertRoom->State().UserExists(QStringLiteral("kh01")), 10000);
+
+    expertRoom->MmoMesContent->setPlainText(MessageText);
+    QTest::mouseClick(expertRoom->BtnSendMes, Qt::LeftButton);
+    expertRoom->MmoZhiLin->setPlainText(OrderText);
+    QTest::mouseClick(expertRoom->BtnSendCmd, Qt::LeftButton);
+    expertRoom->MmRoomNotice->setPlainText(NoticeText);
+    QTest::mouseClick(expertRoom->BtnSendNotice, Qt::LeftButton);
+
+    QTRY_VERIFY_WITH_TIMEOUT(PaneText(customerRoom->WebPublic).contains(MessageText), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(PaneText(customerRoom->WebZhilin).contains(OrderText), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(PaneText(customerRoom->WebNotice).contains(NoticeText), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(PaneText(expertRoom->WebPublic).contains(MessageText), 10000);
+    TDataManage& store = main.DataManage();
+    QCOMPARE(Rows(store, QStringLiteral("T_RoomMessages"), MessageText), 1);
+    QCOMPARE(Rows(store, QStringLiteral("T_OrderHistory"), QStringLiteral("RB2405")), 1);
+
+    QTest::qWait(300);
+    const QString dir = QStringLiteral(QT_TESTCASE_BUILDDIR);
+    QVERIFY(main.grab().save(dir + "/tst_rooms_live_customer.png"));
+    QVERIFY(expert.grab().save(dir + "/tst_rooms_live_expert.png"));
+
+    // The link drops and comes back ("重新登录"): the room closes, is entered again once the
+    // room list is back, and is refilled from the server's replay.
+    main.Action(QStringLiteral("mnReLogin"))->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(
+        !customer->FindRoomForm(roomId) || customer->FindRoomForm(roomId) != customerRoom, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(EnteredRoom(*customer, roomId), 20000);
+    customerRoom = EnteredRoom(*customer, roomId);
+    QTRY_VERIFY_WITH_TIMEOUT(PaneText(customerRoom->WebPublic).contains(MessageText), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(PaneText(customerRoom->WebZhilin).contains(OrderText), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(PaneText(customerRoom->WebNotice).contains(NoticeText), 10000);
+    QTest::qWait(1000);
+    QCOMPARE(PaneText(customerRoom->WebPublic).count(MessageText), 1);
+    QCOMPARE(PaneText(customerRoom->WebZhilin).count(OrderText), 1);
+    QCOMPARE(customer->PageControlChat->count(), 2);
+    QCOMPARE(Rows(store, QStringLiteral("T_RoomMessages"), MessageText), 1);
+    QCOMPARE(Rows(store, QStringLiteral("T_OrderHistory"), QStringLiteral("RB2405")), 1);
+    QVERIFY2(FBoxes.isEmpty(), qPrintable(FBoxes.join('\n')));
+
+    expertClient.DisConnect();
+    main.AppClient().DisConnect();
+}
+
+VX_GUI_TEST_MAIN(TstRoomsLive)
+#include "tst_rooms_live.moc"
