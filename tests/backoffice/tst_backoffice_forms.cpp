@@ -15,6 +15,8 @@
 #include "backoffice/fPublic.h"
 #include "backoffice/fTraceList.h"
 #include "backoffice/fUpdateCust.h"
+#include "link/uKestAppClient.h"
+#include "main/ufrmFriendTree.h"
 #include "main/ufrmMain.h"
 #include "platform/uMessageBox.h"
 #include "shell/uIniFile.h"
@@ -27,6 +29,8 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineSeries>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
@@ -433,8 +437,10 @@ private slots:
         QVERIFY(!chart.Chart->chart()->legend()->isVisible());
         const QPointF point =
             chart.Chart->chart()->mapToPosition(chart.Series->at(0), chart.Series);
-        QTest::mouseMove(chart.Chart->viewport(), chart.Chart->mapFromScene(point));
-        QTRY_VERIFY(!chart.Chart->BottomText.isEmpty());
+        const QPointF at = chart.Chart->mapFromScene(point);
+        QMouseEvent move(QEvent::MouseMove, at, chart.Chart->viewport()->mapToGlobal(at),
+                         Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(chart.Chart->viewport(), &move);
         QCOMPARE(chart.Chart->BottomText.size(), 8); // "%7.2f" of a five-digit day number
         QVERIFY2(chart.Chart->BottomText.startsWith("45366."), qPrintable(chart.Chart->BottomText));
         QCOMPARE(chart.Chart->LeftText.trimmed().left(3), QStringLiteral("2.0"));
@@ -456,6 +462,32 @@ private slots:
         });
         w->btnTraceList->click();
         QVERIFY(shown);
+    }
+
+    // The friend menu's two look-ups for a customer in the contact list.
+    void friendMenuLookups() {
+        TfrmMain main;
+        TKestAppClient& c = main.AppClient();
+        c.MeInfo.UserId = "kf01";
+        c.MeInfo.UserType = 3;
+        c.MeInfo.UserList = QStringLiteral(
+            R"({"userlist":[{"userid":"kh03","usertype":1,"nickname":"王五","deptid":"01"}]})");
+        c.OnImFriendList(&c, c.MeInfo.UserList);
+        main.tvFriend->setCurrentItem(
+            static_cast<QTreeWidgetItem*>(c.FindFriendInfoByID("kh03")->UserNode));
+        emit main.menuImUser->aboutToShow();
+        QAction* adviser = main.Action("mnAdviser");
+        QVERIFY(adviser->isVisible() && adviser->isEnabled());
+        adviser->trigger();
+        QCOMPARE(FBoxes.last().Text,
+                 QStringLiteral("市场类型：【服务鱼】  财富顾问：顾问小吴【gw02】  资金量【200】"));
+        QString shown;
+        WhenModal<TfrmLoginLog>([&](TfrmLoginLog* form) {
+            shown = form->vId;
+            form->close();
+        });
+        main.Action("mnLoginLog")->trigger();
+        QCOMPARE(shown, QStringLiteral("kh03"));
     }
 
     void adviserLookup() {
