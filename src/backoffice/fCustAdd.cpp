@@ -141,13 +141,9 @@ TfrmCustAdd::TfrmCustAdd(bool TracePage, std::function<void(const QVariant& No)>
     btnCancel = new QPushButton(QStringLiteral("取消"), this);
     connect(btnOk, &QPushButton::clicked, this, &TfrmCustAdd::Save);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOk);
-    buttons->addWidget(btnCancel);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(pcCust);
-    layout->addLayout(buttons);
+    layout->addLayout(ButtonRow({btnOk, btnCancel}));
 
     if (adding) {
         pcCust->setTabVisible(1, false);
@@ -209,16 +205,10 @@ QWidget* TfrmCustAdd::BuildBasePage() {
     g.Combo("市场分类", "MarketType");
     g.Edit("QQ号码", "qq");
     auto* goods = new QWidget(page);
-    edGoods = new QLineEdit(goods);
-    edGoods->setReadOnly(true);
-    edGoods->setAccessibleName(QStringLiteral("交易品种"));
-    btnGoods = new QPushButton(QStringLiteral("…"), goods);
-    btnGoods->setAccessibleName(QStringLiteral("选择交易品种"));
-    btnGoods->setMaximumWidth(32);
-    auto* goodsRow = new QHBoxLayout(goods);
-    goodsRow->setContentsMargins(0, 0, 0, 0);
-    goodsRow->addWidget(edGoods);
-    goodsRow->addWidget(btnGoods);
+    const TGoodsBox goodsBox = MakeGoodsBox(goods);
+    goods->setLayout(goodsBox.Row);
+    edGoods = goodsBox.Edit;
+    btnGoods = goodsBox.Button;
     connect(btnGoods, &QPushButton::clicked, this, &TfrmCustAdd::PickTradeGoods);
     g.Add("交易品种", goods);
     g.Radio("是否股民", "IfStock");

@@ -6,7 +6,6 @@
 #include "platform/uMessageBox.h"
 
 #include <QFormLayout>
-#include <QHBoxLayout>
 #include <QPushButton>
 
 TfrmCustTrace::TfrmCustTrace(const QVariant& CustNo, QWidget* Parent)
@@ -28,14 +27,10 @@ TfrmCustTrace::TfrmCustTrace(const QVariant& CustNo, QWidget* Parent)
     auto* cancel = new QPushButton(QStringLiteral("取消"), this);
     connect(ok, &QPushButton::clicked, this, &TfrmCustTrace::Confirm);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
     auto* form = new QFormLayout(this);
     form->addRow(QStringLiteral("跟进日期"), edDate);
     form->addRow(QStringLiteral("跟进内容"), edContent);
-    form->addRow(buttons);
+    form->addRow(ButtonRow({ok, cancel}));
 }
 
 void TfrmCustTrace::Confirm() {

@@ -172,12 +172,9 @@ QWidget* TfrmCustomer::BuildSearchPanel() {
                         panel);
     edTradeMethod =
         Selector(QStringLiteral("交易手法"), CodeText(TCodeKind::TradeMethod).Texts(), panel);
-    edGoods = new QLineEdit(panel);
-    edGoods->setReadOnly(true);
-    edGoods->setAccessibleName(QStringLiteral("交易品种"));
-    btnGoods = new QPushButton(QStringLiteral("…"), panel);
-    btnGoods->setAccessibleName(QStringLiteral("选择交易品种"));
-    btnGoods->setMaximumWidth(32);
+    const TGoodsBox goods = MakeGoodsBox(panel);
+    edGoods = goods.Edit;
+    btnGoods = goods.Button;
     wwDBLookupCombo1 = new TDBLookupCombo(panel);
     wwDBLookupCombo1->setToolTip(QStringLiteral("所属部门"));
     wwDBLookupCombo1->setAccessibleName(QStringLiteral("所属部门"));
@@ -234,8 +231,7 @@ QWidget* TfrmCustomer::BuildSearchPanel() {
     first->addWidget(edCstate);
     first->addWidget(edTradeMethod);
     first->addWidget(label("交易品种"));
-    first->addWidget(edGoods);
-    first->addWidget(btnGoods);
+    first->addLayout(goods.Row);
     first->addWidget(wwDBLookupCombo1);
     first->addStretch();
     auto* second = new QHBoxLayout;

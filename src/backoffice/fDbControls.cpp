@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QStandardItemModel>
 #include <QStyledItemDelegate>
@@ -374,4 +375,27 @@ QList<int> TDBGrid::SelectedRows() const {
         rows << index.row();
     std::sort(rows.begin(), rows.end());
     return rows;
+}
+
+TGoodsBox MakeGoodsBox(QWidget* Parent) {
+    TGoodsBox box;
+    box.Edit = new QLineEdit(Parent);
+    box.Edit->setReadOnly(true);
+    box.Edit->setAccessibleName(QStringLiteral("交易品种"));
+    box.Button = new QPushButton(QStringLiteral("…"), Parent);
+    box.Button->setAccessibleName(QStringLiteral("选择交易品种"));
+    box.Button->setMaximumWidth(32);
+    box.Row = new QHBoxLayout;
+    box.Row->setContentsMargins(0, 0, 0, 0);
+    box.Row->addWidget(box.Edit);
+    box.Row->addWidget(box.Button);
+    return box;
+}
+
+QHBoxLayout* ButtonRow(const QList<QPushButton*>& Buttons) {
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    for (QPushButton* button : Buttons)
+        row->addWidget(button);
+    return row;
 }

@@ -19,6 +19,8 @@
 #include <optional>
 
 class QButtonGroup;
+class QHBoxLayout;
+class QPushButton;
 class QStandardItemModel;
 
 // What every data-aware control shares: the dataset and field it shows.
@@ -140,3 +142,14 @@ private:
     QList<TGridColumn> FColumns;
     bool FWrapRows = false;
 };
+
+// The read-only goods box and the button beside it that opens the goods picker.
+struct TGoodsBox {
+    QLineEdit* Edit;
+    QPushButton* Button;
+    QHBoxLayout* Row; // the two, side by side
+};
+TGoodsBox MakeGoodsBox(QWidget* Parent);
+
+// Buttons at the right end of a row.
+QHBoxLayout* ButtonRow(const QList<QPushButton*>& Buttons);

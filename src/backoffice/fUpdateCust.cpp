@@ -36,14 +36,10 @@ TfrmUpdateCust::TfrmUpdateCust(const QList<QPair<QString, QVariant>>& Customers,
     auto* owner = new QHBoxLayout;
     owner->addWidget(new QLabel(QStringLiteral("所属人员"), this));
     owner->addWidget(edBOperId, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(lvCustomers);
     layout->addLayout(owner);
-    layout->addLayout(buttons);
+    layout->addLayout(ButtonRow({ok, cancel}));
 }
 
 void TfrmUpdateCust::Confirm() {

@@ -62,18 +62,25 @@ bool TDataSet::Fail(const QString& Error) {
     return false;
 }
 
-bool TDataSet::Open() {
-    Close();
+bool TDataSet::Run(QSqlQuery& Query) {
     FLastError.clear();
     const QSqlDatabase db = FConnection();
     if (!db.isOpen())
         return Fail(QStringLiteral("数据库没有连接"));
-    QSqlQuery query(db);
-    if (!query.prepare(FSql))
-        return Fail(query.lastError().text());
-    Bind(query, FParams);
-    if (!query.exec())
-        return Fail(query.lastError().text());
+    Query = QSqlQuery(db);
+    if (!Query.prepare(FSql))
+        return Fail(Query.lastError().text());
+    Bind(Query, FParams);
+    if (!Query.exec())
+        return Fail(Query.lastError().text());
+    return true;
+}
+
+bool TDataSet::Open() {
+    Close();
+    QSqlQuery query(static_cast<QSqlResult*>(nullptr));
+    if (!Run(query))
+        return false;
     // The names are known before the model resets, so that grids find their columns.
     const QSqlRecord fields = query.record();
     for (int column = 0; column < fields.count(); ++column) {
@@ -83,7 +90,7 @@ bool TDataSet::Open() {
     setQuery(std::move(query));
     if (lastError().isValid())
         return Fail(lastError().text());
-    if (TSqlDialect::Of(db).ReadsWhole())
+    if (TSqlDialect::Of(FConnection()).ReadsWhole())
         FetchAll();
     FRecNo = rowCount() > 0 ? 0 : -1;
     SetState(TDataSetState::Browse);
@@ -95,17 +102,10 @@ bool TDataSet::Open() {
 }
 
 bool TDataSet::ExecSQL() {
-    FLastError.clear();
     FRowsAffected = 0;
-    const QSqlDatabase db = FConnection();
-    if (!db.isOpen())
-        return Fail(QStringLiteral("数据库没有连接"));
-    QSqlQuery query(db);
-    if (!query.prepare(FSql))
-        return Fail(query.lastError().text());
-    Bind(query, FParams);
-    if (!query.exec())
-        return Fail(query.lastError().text());
+    QSqlQuery query(static_cast<QSqlResult*>(nullptr));
+    if (!Run(query))
+        return false;
     FRowsAffected = query.numRowsAffected();
     return true;
 }

@@ -11,6 +11,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QSet>
+#include <QSqlQuery>
 #include <QSqlQueryModel>
 #include <QSqlRecord>
 #include <functional>
@@ -94,6 +95,8 @@ signals:
     void StateChanged();
 
 private:
+    // Prepares the statement on the connection, binds its values and runs it.
+    bool Run(QSqlQuery& Query);
     int SourceRow(int Row) const;
     void FetchAll();
     void ApplySort();
