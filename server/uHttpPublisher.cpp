@@ -10,6 +10,19 @@
 
 namespace {
 
+// One range within the file (a download carrying on) is served; several ranges, which could make
+// the answer many times the file, and ranges outside it are refused.
+bool RangeServable(const httplib::Ranges& ranges, qint64 size) {
+    if (ranges.empty())
+        return true;
+    if (ranges.size() > 1)
+        return false;
+    const auto [first, last] = ranges.front();
+    if (first < 0) // the last `last` bytes
+        return last > 0 && size > 0;
+    return first < size && (last < 0 || last >= first);
+}
+
 // The web site's script pages (".asp", ".aspx") are pages too when published as files.
 std::string ContentType(const QString& file) {
     const QString suffix = QFileInfo(file).suffix().toLower();
@@ -59,8 +72,19 @@ bool THttpPublisher::Start(const QString& host, int port, QString* error) {
             res.set_content("Not Found", "text/plain");
             return;
         }
-        auto stream = std::make_shared<std::ifstream>(file.toStdString(), std::ios::binary);
         const auto size = static_cast<size_t>(QFileInfo(file).size());
+        if (!RangeServable(req.ranges, qint64(size))) {
+            res.status = 416;
+            res.set_header("Content-Range", "bytes */" + std::to_string(size));
+            return;
+        }
+        // The library answers a range as asked; one that runs past the end is cut to the file
+        // here, or the answer would promise bytes that do not exist.
+        auto& ranges = const_cast<httplib::Ranges&>(req.ranges);
+        if (!ranges.empty() && ranges.front().first >= 0 &&
+            ranges.front().second >= static_cast<ssize_t>(size))
+            ranges.front().second = static_cast<ssize_t>(size) - 1;
+        auto stream = std::make_shared<std::ifstream>(file.toStdString(), std::ios::binary);
         const std::string type = ContentType(file);
         res.set_content_provider(
             size, type, [stream](size_t offset, size_t length, httplib::DataSink& sink) {

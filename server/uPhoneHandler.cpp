@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QUrlQuery>
+#include <memory>
 
 namespace {
 
@@ -178,6 +179,15 @@ void TPhoneHandler::Reply(const QString& toUser, const QString& phoneNum, const 
 }
 
 void TPhoneHandler::DeliverWaiting(TChatSession* s) {
-    for (const TSmsIn& r : FServer.Sms().Undelivered(s->Account.OperID))
-        Deliver(s, r.ID, r.PhoneNum, r.Content);
+    // Every login asks: the read runs off the event loop.
+    auto waiting = std::make_shared<QList<TSmsIn>>();
+    FServer.Defer(
+        s,
+        [waiting, id = s->Account.OperID](TServerDatabase& db) {
+            *waiting = TSmsStore(db).Undelivered(id);
+        },
+        [this, waiting](TChatSession* s) {
+            for (const TSmsIn& r : std::as_const(*waiting))
+                Deliver(s, r.ID, r.PhoneNum, r.Content);
+        });
 }

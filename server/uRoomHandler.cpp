@@ -90,8 +90,10 @@ void TRoomHandler::Refresh() {
     std::map<int, TRoom> fresh;
     for (TRoom& room : FServer.RoomStore().LoadAll()) {
         const auto old = FRooms.find(room.RoomID);
-        if (old != FRooms.end())
+        if (old != FRooms.end()) {
             room.Members = std::move(old->second.Members);
+            room.Users = std::move(old->second.Users);
+        }
         fresh.emplace(room.RoomID, std::move(room));
     }
     for (auto& [id, room] : FRooms)
@@ -128,7 +130,10 @@ TRoom* TRoomHandler::StaffRoom(TChatSession* s, const QJsonObject& r) {
 }
 
 void TRoomHandler::Broadcast(const TRoom& room, int code, const QString& inner) {
-    const QByteArray packet = TChatServer::Encode(code, inner); // encoded once for everyone
+    Broadcast(room, TChatServer::Encode(code, inner)); // encoded once for everyone
+}
+
+void TRoomHandler::Broadcast(const TRoom& room, const QByteArray& packet) {
     for (TChatSession* m : room.Members)
         m->Send(packet);
 }
@@ -149,6 +154,7 @@ void TRoomHandler::RemoveMember(TRoom& room, TChatSession* s) {
     const auto it = std::find(room.Members.begin(), room.Members.end(), s);
     if (it == room.Members.end())
         return;
+    room.Users.Remove(static_cast<size_t>(it - room.Members.begin()));
     room.Members.erase(it);
     s->Rooms.erase(std::remove(s->Rooms.begin(), s->Rooms.end(), room.RoomID), s->Rooms.end());
     const QString inner = wire::TJsonWriter()
@@ -226,6 +232,7 @@ void TRoomHandler::Enter(TChatSession* s, const QJsonObject& r) {
     }
     if (!IsMember(*room, s)) {
         room->Members.push_back(s);
+        room->Users.Add(a);
         s->Rooms.push_back(roomId);
     }
     Broadcast(*room, ENTER_ROOM,
@@ -245,23 +252,26 @@ void TRoomHandler::Enter(TChatSession* s, const QJsonObject& r) {
                   .Add("usercount", static_cast<int>(room->Members.size()))
                   .Add("info", QString())
                   .Text());
-    wire::TJsonArrayWriter users;
-    for (const TChatSession* m : room->Members)
-        users.AddRaw(wire::TJsonWriter()
-                         .Add("userid", m->Account.OperID)
-                         .Add("usertype", m->Account.Type)
-                         .Add("sex", m->Account.WireSex())
-                         .Add("username", m->Account.OperName)
-                         .Text());
-    FServer.Send(s, ROOM_USER_LIST,
-                 wire::TJsonWriter()
-                     .Add("ok", true)
-                     .Add("roomid", roomId)
-                     .Add("data", wire::TJsonWriter().AddRaw("userlist", users.Text()).Text())
-                     .Text());
-    for (const TRoomItem& item :
-         FServer.RoomStore().History(roomId, FServer.Settings().ReplayCount))
-        FServer.Send(s, item.Code, RoomItemJson(item, true));
+    s->Send(room->Users.Packet(roomId));
+    Replay(s, roomId);
+}
+
+// The newest history that fits in half a member's queue, oldest first: a replay never gets a
+// member on a slow link dropped, whatever the messages' size.
+void TRoomHandler::Replay(TChatSession* s, int roomId) {
+    const QList<TRoomItem> items =
+        FServer.RoomStore().History(roomId, FServer.Settings().ReplayCount);
+    std::vector<QByteArray> packets;
+    qint64 bytes = 0;
+    for (auto it = items.crbegin(); it != items.crend(); ++it) {
+        QByteArray packet = TChatServer::Encode(it->Code, RoomItemJson(*it, true));
+        bytes += packet.size();
+        if (bytes > TChatSession::MaxQueuedBytes / 2)
+            break;
+        packets.push_back(std::move(packet));
+    }
+    for (auto it = packets.crbegin(); it != packets.crend(); ++it)
+        s->Send(*it);
 }
 
 void TRoomHandler::Exit(TChatSession* s, const QJsonObject& r) {
@@ -291,18 +301,37 @@ void TRoomHandler::Message(TChatSession* s, const QJsonObject& r) {
     item.IsAlone = wire::Bool(r, QLatin1String("isalone"));
     if (item.IsAlone) {
         TChatSession* to = Member(*room, Str(r, "touser"));
-        if (!to)
+        if (!to || !MayAddress(s, to->Account, *room))
             return;
         item.ToUser = to->Account.OperID;
         item.ToUserType = to->Account.Type;
         const QByteArray packet = TChatServer::Encode(SEND_MES, RoomItemJson(item, false));
+        if (!FServer.FitsMessageLimit(s, packet))
+            return;
         s->Send(packet);
         if (to != s)
             to->Send(packet);
         return;
     }
+    const QByteArray packet = TChatServer::Encode(SEND_MES, RoomItemJson(item, false));
+    if (!FServer.FitsMessageLimit(s, packet))
+        return;
     FServer.RoomStore().AddHistory(item, qMax(FServer.Settings().ReplayCount * 10, 100));
-    Broadcast(*room, SEND_MES, RoomItemJson(item, false));
+    Broadcast(*room, packet);
+}
+
+// Whom a member's room window offers as the addressee of a private message: customers (and
+// advisers who do not assist the room) see only experts, staff, the administrator and the room's
+// assistants; experts, staff and assistants see everyone.
+bool TRoomHandler::MayAddress(const TChatSession* from, const TAccount& to, const TRoom& room) {
+    const TAccount& a = from->Account;
+    const bool assists = InBarList(room.AssistantList, a.OperID);
+    if (a.Type == usertype::Expert || a.IsStaffAdmin() || (a.Type == usertype::Adviser && assists))
+        return true;
+    if (a.Type != usertype::Customer && a.Type != usertype::Adviser)
+        return false;
+    return to.Type == usertype::Expert || to.IsStaffAdmin() ||
+           (to.Type == usertype::Adviser && InBarList(room.AssistantList, to.OperID));
 }
 
 void TRoomHandler::Instruction(TChatSession* s, const QJsonObject& r) {
@@ -320,8 +349,11 @@ void TRoomHandler::Instruction(TChatSession* s, const QJsonObject& r) {
     item.Content = Str(r, "content");
     item.Font = Str(r, "font");
     item.HideStr = Str(r, "hidestr");
+    const QByteArray packet = TChatServer::Encode(SEND_CMD, RoomItemJson(item, false));
+    if (!FServer.FitsMessageLimit(s, packet))
+        return;
     FServer.RoomStore().AddHistory(item, qMax(FServer.Settings().ReplayCount * 10, 100));
-    Broadcast(*room, SEND_CMD, RoomItemJson(item, false));
+    Broadcast(*room, packet);
     FServer.Phone().CopyInstruction(room->CreateUser, item.Content);
 }
 

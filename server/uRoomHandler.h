@@ -22,6 +22,7 @@ public:
     // Customer service of the department and the super administrator.
     static bool IsRoomAdmin(const TChatSession* s, const QString& deptId);
     static bool InBarList(const QString& list, const QString& userId);
+    static bool MayAddress(const TChatSession* from, const TAccount& to, const TRoom& room);
 
 private:
     void Refresh();
@@ -29,6 +30,7 @@ private:
     TRoom* MemberRoom(TChatSession* s, const QJsonObject& r);
     TRoom* StaffRoom(TChatSession* s, const QJsonObject& r);
     void Broadcast(const TRoom& room, int code, const QString& inner);
+    void Broadcast(const TRoom& room, const QByteArray& packet);
     void ToVisible(const QString& deptId, int code, const QString& inner,
                    const QString& adminInner = QString());
     bool IsMember(const TRoom& room, const TChatSession* s) const;
@@ -38,6 +40,7 @@ private:
 
     void Connect(TChatSession* s);
     void Enter(TChatSession* s, const QJsonObject& r);
+    void Replay(TChatSession* s, int roomId);
     void Exit(TChatSession* s, const QJsonObject& r);
     void Message(TChatSession* s, const QJsonObject& r);
     void Instruction(TChatSession* s, const QJsonObject& r);

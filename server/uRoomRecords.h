@@ -2,6 +2,8 @@
 
 // A live room as the server keeps it, and one relayed room item (message or instruction).
 
+#include "uRoomUserList.h"
+
 #include <QString>
 #include <vector>
 
@@ -23,6 +25,7 @@ struct TRoom {
     qint64 ZelBegin = 0;
     qint64 ZelEnd = 0;
     std::vector<TChatSession*> Members; // in order of entry; not owned
+    TRoomUserList Users;                // the members' list as sent, in the same order
 };
 
 struct TRoomItem {

@@ -31,6 +31,11 @@ TServerSettings TServerSettings::Load(const QString& fileName) {
     s.LiveWindowMs = num("Server", "LiveWindowMs", s.LiveWindowMs);
     s.PasswordIterations = num("Server", "PasswordIterations", s.PasswordIterations);
     s.LoginTimeoutSec = num("Server", "LoginTimeout", s.LoginTimeoutSec);
+    s.MaxPendingLogins = num("Server", "MaxPendingLogins", s.MaxPendingLogins);
+    s.MaxPendingLoginsPerAddress =
+        num("Server", "MaxPendingLoginsPerAddress", s.MaxPendingLoginsPerAddress);
+    s.MaxMessageBytes = num("Server", "MaxMessageBytes", s.MaxMessageBytes);
+    s.LogMaxKB = num("Server", "LogMaxKB", s.LogMaxKB);
 
     s.DatabaseFile = Path(base, str("Database", "File", s.DatabaseFile));
     s.OdbcConnection = str("Database", "Odbc", s.OdbcConnection);

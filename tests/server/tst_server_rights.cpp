@@ -106,6 +106,12 @@ private slots:
             << "kh01" << DEL_FILE_SHARE << J({{"fileid", 1}, {"savename", "x"}}) << true;
         QTest::newRow("private message to a stranger")
             << "kh01" << IM_MESSAGE << J({{"touser", "kh02"}, {"content", "hi"}}) << false;
+        QTest::newRow("private message to an expert without VIP")
+            << "kh01" << IM_MESSAGE << J({{"touser", "zj01"}, {"content", "hi"}}) << false;
+        QTest::newRow("private room message to a customer")
+            << "kh01" << SEND_MES
+            << J({{"roomid", 1}, {"touser", "kh02"}, {"isalone", true}, {"content", "hi"}})
+            << false;
         QTest::newRow("phone message without the module")
             << "kh01" << PHONE_MESSAGE << J({{"touserlist", "13911112222"}, {"content", "hi"}})
             << true;
@@ -197,6 +203,19 @@ private slots:
         QVERIFY(adviser.Enter(1));
         adviser.Send(SEND_CMD, J({{"roomid", 1}, {"content", "as assistant"}}));
         QVERIFY(customer.Wait(SEND_CMD));
+
+        // A VIP customer writes to an expert; customers address experts and staff in a room.
+        customer.Send(IM_MESSAGE, J({{"touser", "zj01"}, {"content", "vip"}}));
+        QVERIFY(host.Wait(IM_MESSAGE));
+        QVERIFY(service.Enter(1));
+        for (TRawClient* to : {&host, &service}) {
+            customer.Send(SEND_MES, J({{"roomid", 1},
+                                       {"touser", to->UserId},
+                                       {"isalone", true},
+                                       {"content", "asking"}}));
+            const auto got = to->Wait(SEND_MES);
+            QVERIFY(got && wire::Bool(*got, QLatin1String("isalone")));
+        }
 
         host.Send(KICK_USER, J({{"roomid", 1}, {"userid", "kh02|"}}));
         const auto kicked = customer.Wait(KICK_USER);

@@ -3,11 +3,15 @@
 
 #include "TestServer.h"
 #include "link/uProtocolConstant.h"
+#include "link/uProtocolData.h"
 #include "link/uWireJson.h"
+#include "shell/uGbk.h"
 #include "uChatServer.h"
 
 #include <QJsonArray>
 #include <QtTest>
+#include <map>
+#include <memory>
 
 using namespace protocol;
 
@@ -187,6 +191,124 @@ private slots:
         QCOMPARE(wire::Str(*order, QLatin1String("hidestr")), QStringLiteral("IF|1"));
         for (const QJsonObject& item : messages + QList<QJsonObject>{*order})
             QVERIFY(wire::Bool(item, QLatin1String("Ishistory")));
+    }
+
+    // One sender's requests, all in one write: whatever is batched, the receiver gets its packets
+    // in the order the server handled them.
+    void packetsKeepTheirOrderPerConnection_data() {
+        QTest::addColumn<QStringList>("steps");
+        QTest::newRow("room, private, im") << QStringList{"room", "alone", "im"};
+        QTest::newRow("im between room messages") << QStringList{"im", "room", "im", "room"};
+        QTest::newRow("a kick in between")
+            << QStringList{"room", "alone", "kick", "room", "alone", "im"};
+        QStringList many;
+        for (int i = 0; i < 60; ++i)
+            many << (i % 3 == 0 ? "im" : i % 3 == 1 ? "room" : "alone");
+        QTest::newRow("sixty mixed") << many;
+    }
+
+    void packetsKeepTheirOrderPerConnection() {
+        QFETCH(QStringList, steps);
+        TTestServer server;
+        TRawClient host(server.Port()), member(server.Port());
+        QVERIFY(host.JoinRoom(QStringLiteral("zj01"), 1));
+        QVERIFY(member.JoinRoom(QStringLiteral("kh02"), 1));
+        QVERIFY(host.Sync());
+        QVERIFY(member.Sync());
+        member.Clear();
+        QByteArray burst;
+        QStringList expected;
+        bool inside = true;
+        for (int i = 0; i < steps.size(); ++i) {
+            const QString text = QStringLiteral("%1 %2").arg(steps[i]).arg(i);
+            int code = SEND_MES;
+            QString inner;
+            if (steps[i] == QLatin1String("kick")) {
+                code = KICK_USER;
+                inner = wire::TJsonWriter().Add("roomid", 1).Add("userid", "kh02|").Text();
+                expected << QStringLiteral("%1 kh02|").arg(KICK_USER)
+                         << QStringLiteral("%1 kh02").arg(EXIT_ROOM);
+                inside = false;
+            } else if (steps[i] == QLatin1String("im")) {
+                code = IM_MESSAGE;
+                inner = wire::TJsonWriter().Add("touser", "kh02").Add("content", text).Text();
+                expected << QStringLiteral("%1 ").arg(IM_MESSAGE) + text;
+            } else {
+                const bool alone = steps[i] == QLatin1String("alone");
+                inner = Message(1, text, alone ? QStringLiteral("kh02") : QString());
+                if (inside)
+                    expected << QStringLiteral("%1 ").arg(SEND_MES) + text;
+            }
+            burst += gbk::Encode(BuildProtocolData(code, inner)) + QByteArray(1, '\0');
+        }
+        host.SendBytes(burst);
+        QVERIFY(host.Sync());
+        QTRY_VERIFY(member.All().size() >= expected.size());
+        QVERIFY(member.Sync());
+        QStringList got;
+        for (const TPacket& p : member.All()) {
+            if (p.Code == KICK_USER || p.Code == EXIT_ROOM)
+                got << QStringLiteral("%1 ").arg(p.Code) +
+                           wire::Str(p.Inner, QLatin1String("userid"));
+            else if (p.Code == SEND_MES || p.Code == IM_MESSAGE)
+                got << QStringLiteral("%1 ").arg(p.Code) +
+                           wire::Str(p.Inner, QLatin1String("content"));
+        }
+        QCOMPARE(got, expected);
+    }
+
+    void theUserListFollowsEntriesAndDepartures_data() {
+        QTest::addColumn<QStringList>("steps"); // +id enters, -id leaves, ~id disconnects
+        QTest::addColumn<QStringList>("listed");
+        QTest::newRow("enters only")
+            << QStringList{"+kh01", "+zj02", "+gw01"} << QStringList{"kh01", "zj02", "gw01"};
+        QTest::newRow("the first leaves")
+            << QStringList{"+kh01", "+zj02", "+gw01", "-kh01"} << QStringList{"zj02", "gw01"};
+        QTest::newRow("the middle one disconnects")
+            << QStringList{"+gw01", "+kh01", "+zj02", "~kh01"} << QStringList{"gw01", "zj02"};
+        QTest::newRow("the last leaves and comes back")
+            << QStringList{"+zj02", "+kh01", "-kh01", "+gw01", "+kh01"}
+            << QStringList{"zj02", "gw01", "kh01"};
+        QTest::newRow("everyone leaves")
+            << QStringList{"+kh01", "+gw01", "-gw01", "~kh01"} << QStringList{};
+    }
+
+    void theUserListFollowsEntriesAndDepartures() {
+        QFETCH(QStringList, steps);
+        QFETCH(QStringList, listed);
+        TTestServer server;
+        std::map<QString, std::unique_ptr<TRawClient>> users;
+        for (const QString& step : steps) {
+            const QString id = step.mid(1);
+            auto& user = users[id];
+            if (!user) {
+                user = std::make_unique<TRawClient>(server.Port());
+                QVERIFY(user->Join(id));
+            }
+            if (step.startsWith(QLatin1Char('+')))
+                QVERIFY(user->Enter(1));
+            else if (step.startsWith(QLatin1Char('-')))
+                user->Send(EXIT_ROOM, wire::TJsonWriter().Add("roomid", 1).Text());
+            else
+                user.reset();
+            if (user)
+                QVERIFY(user->Sync());
+        }
+        TRawClient probe(server.Port());
+        QVERIFY(probe.Join(QStringLiteral("kf01")));
+        QTRY_COMPARE(int(server.Server().OnlineSessions().size()),
+                     int(std::count_if(users.begin(), users.end(),
+                                       [](const auto& u) { return u.second != nullptr; })) +
+                         1);
+        QVERIFY(probe.Enter(1));
+        const auto answer = probe.Wait(ROOM_USER_LIST);
+        QVERIFY(answer);
+        QStringList got;
+        for (const QJsonValue& v :
+             wire::Array(wire::ParseObject(wire::Str(*answer, QLatin1String("data"))),
+                         QLatin1String("userlist")))
+            got << wire::Str(v.toObject(), QLatin1String("userid"));
+        QCOMPARE(got, listed + QStringList{"kf01"});
     }
 
     void leavingByDisconnectTellsTheRoom() {

@@ -1,9 +1,8 @@
--- Version 3: indexes for the back office's customer search, follow-ups and login statistics.
--- ufn_GetTradeGoods is not stored in SQLite: every connection of the back office registers it.
+-- Version 3: indexes for the contact lists handed out at every login (SQLite).
 
-CREATE INDEX IF NOT EXISTS ix_customer_operid ON t_customer (OperID);
-CREATE INDEX IF NOT EXISTS ix_customer_boperid ON t_customer (BOperID, RegDate);
-CREATE INDEX IF NOT EXISTS ix_custtrace_custno ON t_custtrace (CustNo, tracedate);
-CREATE INDEX IF NOT EXISTS ix_login_log_operid ON t_login_log (operid, UpLoginDate);
-CREATE INDEX IF NOT EXISTS ix_login_log_up ON t_login_log (UpLoginDate, operid);
-CREATE INDEX IF NOT EXISTS ix_operator_dept ON t_operator (DeptID, OperID);
+CREATE INDEX IF NOT EXISTS t_operator_dept_type ON t_operator (DeptID, Type, OperID);
+CREATE INDEX IF NOT EXISTS t_operator_upoperid ON t_operator (UpOperID, DeptID, Type);
+CREATE INDEX IF NOT EXISTS t_userrel_custid ON t_userrel (custid, expertid);
+CREATE INDEX IF NOT EXISTS t_userrel_expertid ON t_userrel (expertid, custid);
+CREATE INDEX IF NOT EXISTS t_customer_operid ON t_customer (OperID);
+CREATE INDEX IF NOT EXISTS t_customer_boperid ON t_customer (BOperID);
