@@ -200,6 +200,18 @@ private slots:
             editor->btnTraceAdd->click();
             QCOMPARE(editor->edTraceCount->text(), QStringLiteral("1"));
             QVERIFY(editor->miTraceEdit->isEnabled());
+            // A second one, deleted again.
+            WhenModal<TfrmCustTrace>([&](TfrmCustTrace* trace) {
+                trace->edContent->setPlainText(QStringLiteral("误录"));
+                trace->findChild<QPushButton*>()->click();
+            });
+            editor->btnTraceAdd->click();
+            QCOMPARE(editor->edTraceCount->text(), QStringLiteral("2"));
+            TDataSet& traces = *F->Dm().adqCustTrace;
+            traces.SetRecNo(traces.Locate("tracecont", QStringLiteral("误录")));
+            editor->DeleteTrace();
+            QCOMPARE(FBoxes.last().Text, QStringLiteral("您正在删除一条记录!"));
+            QCOMPARE(editor->edTraceCount->text(), QStringLiteral("1"));
             checked = true;
             editor->btnCancel->click();
         });
