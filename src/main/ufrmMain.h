@@ -193,6 +193,7 @@ private:
     void UpdateFriendMenu();
     void SelectedFriendAction(void (TfrmMain::*Action)(const TMeInfo& Friend));
     void OpenFriendTalk(const TMeInfo& Friend);
+    void SendPhoneToSelected();
     void OpenForceOffline(const TMeInfo& Friend);
     // A customer or adviser without VIP is told so instead of reaching an expert's files.
     bool RefuseWithoutVip(const TMeInfo& Friend);

@@ -5,9 +5,11 @@
 #include "backoffice/fLoginLog.h"
 #include "link/uKestAppClient.h"
 #include "main/uFriendRules.h"
+#include "main/uMainRules.h"
 #include "main/uTalkRules.h"
 #include "main/ufrmFriendTree.h"
 #include "main/ufrmMain.h"
+#include "phone/ufrmSendPhoneMes.h"
 #include "platform/uMessageBox.h"
 #include "render/uDataManage.h"
 #include "render/ufrmViewHistory.h"
@@ -127,7 +129,9 @@ void TfrmMain::BuildFriendMenu() {
         return a;
     };
     item("mnSendIm", "发送即时消息", &TfrmMain::OpenFriendTalk);
-    item("mnSendPhone", "发送手机短信", nullptr);
+    QAction* phone = item("mnSendPhone", "发送手机短信", nullptr);
+    phone->setEnabled(true);
+    connect(phone, &QAction::triggered, this, &TfrmMain::SendPhoneToSelected);
     item("mnShareFiles", "查看共享文件", &TfrmMain::OpenFriendShareFiles);
     item("mnForceOffline", "强制对方下线", &TfrmMain::OpenForceOffline);
     item("mnHistory", "查看聊天记录", &TfrmMain::OpenFriendHistory);
@@ -166,6 +170,20 @@ void TfrmMain::SelectedFriendAction(void (TfrmMain::*Action)(const TMeInfo& Frie
 void TfrmMain::OpenForceOffline(const TMeInfo& Friend) {
     const QTreeWidgetItem* node = static_cast<const QTreeWidgetItem*>(Friend.UserNode);
     ShowDisConnectUser(*FAppClient, Friend.UserId, node ? node->text(0) : Friend.NickName, this);
+}
+
+// A friend node: that friend's number; a group node: everybody in the group.
+void TfrmMain::SendPhoneToSelected() {
+    if (!InModuleList(QStringLiteral("88"), FAppClient->MeInfo.EnumModule)) {
+        ShowMessageBox(this, QStringLiteral("您没有权限使用短信功能！"), QStringLiteral("提示"),
+                       TMsgIcon::Error);
+        return;
+    }
+    const QTreeWidgetItem* node = tvFriend->currentItem();
+    if (const TMeInfo* info = TFriendTree::NodeInfo(node))
+        ShowSendPhoneMes(*FAppClient, info->NickName, info->PhoneNum);
+    else if (node)
+        ShowSendPhoneMesToGroup(*FAppClient, node);
 }
 
 void TfrmMain::OpenFriendTalk(const TMeInfo& Friend) {

@@ -7,6 +7,7 @@
 #include "main/ufrmAbout.h"
 #include "main/ufrmCourse.h"
 #include "main/ufrmMain.h"
+#include "microblog/ufrmSendWeibo.h"
 #include "platform/uProcess.h"
 #include "rooms/ufrmInputNotice.h"
 #include "shell/uAppConfig.h"
@@ -116,8 +117,10 @@ void TfrmMain::BuildMenus() {
     AddItem(crm, "mnSubscribe", QStringLiteral("我的订阅"), 0, nullptr)->setVisible(false);
 
     QMenu* weibo = AddMenu(bar, "mnWeibo", QStringLiteral("微博"));
-    AddItem(weibo, "mnSendWeibo", QStringLiteral("发送微博"), 0, nullptr);
-    AddItem(weibo, "mnAuthWeibo", QStringLiteral("授权微博"), 0, nullptr);
+    AddItem(weibo, "mnSendWeibo", QStringLiteral("发送微博"), 0,
+            [this] { ShowSendWeibo(*FAppClient, TAppConfig().WebSite, this); });
+    AddItem(weibo, "mnAuthWeibo", QStringLiteral("授权微博"), 0,
+            [this] { AuthorizeWeibo(*FAppClient, this); });
 
     QMenu* set = AddMenu(bar, "mnSet", QStringLiteral("设置"));
     QAction* hideLeft = AddInert(set, "mnHideLeft", QStringLiteral("隐藏功能区域"), 0, true);
