@@ -515,6 +515,27 @@ QString TfrmMain::GetSysNotice(int Atype) const {
     return PickSysNotice(Atype);
 }
 
+void TfrmMain::CreateSendImgThread(TUploadType AUploadType, int ARoomID, const QString& AUserID,
+                                   const QString& ASaveName, const QString& AFileName) {
+    TFtpClientThread* worker = TFtpClientThread::ForAccount(*FAppClient, this);
+    worker->SaveName = ASaveName;
+    worker->FileName = AFileName;
+    worker->UploadType = AUploadType;
+    worker->RoomID = ARoomID;
+    worker->UserID = AUserID;
+    worker->start();
+}
+
+void TfrmMain::customEvent(QEvent* Event) {
+    if (Event->type() != TWorkerNotice::EventType())
+        return QMainWindow::customEvent(Event);
+    const auto* notice = static_cast<TWorkerNotice*>(Event);
+    if (notice->Message == WM_RoomImageStored)
+        DoRoomImageStored(notice->FileName, int(notice->Value));
+    else if (notice->Message == WM_ImImageStored)
+        DoImImageStored(notice->FileName, notice->UserID);
+}
+
 void TfrmMain::DoRoomImageStored(const QString& FileName, int RoomID) {
     if (RoomID != 0)
         FAppClient->SendImageUploadEnd(RoomID, FileName);
