@@ -188,7 +188,7 @@ Vornex Tessary demo
   web site      http://$HTTP_ADDR   (expert pages on port $EXPERT_PORT, information on $INFO_PORT)
   FTP server    127.0.0.1:$FTP_PORT   user $FTP_USER   (root: $RUN/ftproot)
   accounts      admin (超级管理员), kf01 (客服), gw01 (财富顾问), zj01 zj02 (专家),
-                kh01 kh02 (客户; kh02 VIP), kh03 (客户, 限制登录)
+                kh01 kh02 (客户; kh02 VIP), kh03 (客户, 限制登录), kh04 (客户, 尚无客户资料)
   password      $DEMO_PASSWORD   (all demo accounts)
   SMS gateway   $SMS_ADDR   (stand-in; what it sends and the phones' answers: $RUN/sms-gateway.log)
   microblog     http://$MICROBLOG_ADDR   (stand-in; posts and authorisations: $RUN/microblog.log)

@@ -200,6 +200,8 @@ private:
     bool RefuseWithoutVip(const TMeInfo& Friend);
     void OpenFriendShareFiles(const TMeInfo& Friend);
     void OpenFriendHistory(const TMeInfo& Friend);
+    void OpenFriendAdviser(const TMeInfo& Friend);
+    void OpenFriendLoginLog(const TMeInfo& Friend);
 
     void TmrShowTimeTimer();
     void tmrTryConnectTimer();

@@ -1,6 +1,8 @@
 // The main window's friend column: the tree, its search box with the floating result list, and
 // the context menu with its visibility rules and actions.
 
+#include "backoffice/fAdviserInfo.h"
+#include "backoffice/fLoginLog.h"
 #include "link/uKestAppClient.h"
 #include "main/uFriendRules.h"
 #include "main/uMainRules.h"
@@ -133,8 +135,8 @@ void TfrmMain::BuildFriendMenu() {
     item("mnShareFiles", "查看共享文件", &TfrmMain::OpenFriendShareFiles);
     item("mnForceOffline", "强制对方下线", &TfrmMain::OpenForceOffline);
     item("mnHistory", "查看聊天记录", &TfrmMain::OpenFriendHistory);
-    item("mnAdviser", "所属财富顾问", nullptr)->setVisible(false);
-    item("mnLoginLog", "查看上线记录", nullptr)->setVisible(false);
+    item("mnAdviser", "所属财富顾问", &TfrmMain::OpenFriendAdviser)->setVisible(false);
+    item("mnLoginLog", "查看上线记录", &TfrmMain::OpenFriendLoginLog)->setVisible(false);
     connect(menuImUser, &QMenu::aboutToShow, this, &TfrmMain::UpdateFriendMenu);
 }
 
@@ -203,4 +205,12 @@ void TfrmMain::OpenFriendShareFiles(const TMeInfo& Friend) {
 void TfrmMain::OpenFriendHistory(const TMeInfo& Friend) {
     if (!RefuseWithoutVip(Friend))
         ShowHistory(*FDataManage, FAppClient->MeInfo.UserId, Friend.UserId, HT_ImMes, this);
+}
+
+void TfrmMain::OpenFriendAdviser(const TMeInfo& Friend) {
+    ShowAdviserInfo(Friend.UserId, this);
+}
+
+void TfrmMain::OpenFriendLoginLog(const TMeInfo& Friend) {
+    ShowLoginLog(Friend.UserId, this);
 }

@@ -306,8 +306,8 @@ void TstFormsContacts::contextMenu() {
     };
     m.tvFriend->setCurrentItem(v.Node("kh01"));
     QCOMPARE(shown(), QStringLiteral("发送即时消息,发送手机短信,查看共享文件(off),"
-                                     "强制对方下线,查看聊天记录,所属财富顾问(off),"
-                                     "查看上线记录(off)"));
+                                     "强制对方下线,查看聊天记录,所属财富顾问,"
+                                     "查看上线记录"));
     QString hint;
     WhenModal<TfrmDisConnectUser>([&](TfrmDisConnectUser* Dialog) {
         hint = Dialog->LbHint->text() + '|' + Dialog->UserID();
@@ -317,9 +317,9 @@ void TstFormsContacts::contextMenu() {
     QCOMPARE(hint, QStringLiteral("您将强制用户客户甲[kh01]退出系统！请输入理由！|kh01"));
     // A group: the two look-ups stay once shown.
     m.tvFriend->setCurrentItem(m.tvFriend->GroupNode(1));
-    QCOMPARE(shown(), QStringLiteral("发送手机短信,所属财富顾问(off),查看上线记录(off)"));
+    QCOMPARE(shown(), QStringLiteral("发送手机短信,所属财富顾问,查看上线记录"));
     m.tvFriend->clearSelection();
-    QCOMPARE(shown(), QStringLiteral("所属财富顾问(off),查看上线记录(off)"));
+    QCOMPARE(shown(), QStringLiteral("所属财富顾问,查看上线记录"));
     // Phone messages need module 88; then a friend, or a whole group, become recipients.
     m.tvFriend->setCurrentItem(v.Node("gw01"));
     m.Action("mnSendPhone")->trigger();
@@ -344,8 +344,8 @@ void TstFormsContacts::contextMenu() {
     });
     m.tvFriend->setCurrentItem(v.Node("zj01"));
     QCOMPARE(shown(), QStringLiteral("发送即时消息,发送手机短信,查看共享文件,"
-                                     "强制对方下线,查看聊天记录,所属财富顾问(off),"
-                                     "查看上线记录(off)"));
+                                     "强制对方下线,查看聊天记录,所属财富顾问,"
+                                     "查看上线记录"));
     m.Action("mnShareFiles")->trigger();
     QCOMPARE(opened, QStringList{"zj01"});
     m.Action("mnSendIm")->trigger();
