@@ -36,7 +36,7 @@ public:
     QVariant Insert(const QString& table, const QStringList& columns, const QVariantList& values,
                     const QString& key);
 
-    static constexpr int LatestVersion = 3;
+    static constexpr int LatestVersion = 4;
 
 private:
     QString FName;
