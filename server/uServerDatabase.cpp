@@ -7,7 +7,6 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
-#include <QTimeZone>
 #include <QUrl>
 #include <QUrlQuery>
 #include <atomic>
@@ -101,15 +100,11 @@ bool TServerDatabase::Open(const TServerSettings& settings, QString* error) {
         q.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
         q.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
         q.exec(QStringLiteral("PRAGMA foreign_keys=ON"));
-    } else if (FDialect.IsPostgres()) {
-        // Date-times are stored without a zone, as the server's local time like on the other
-        // engines; the session's zone decides how bound values are read.
-        const QString zone = QString::fromLatin1(QTimeZone::systemTimeZoneId());
-        if (!zone.isEmpty() &&
-            !Exec(q, QStringLiteral("SELECT set_config('TimeZone', ?, false)"), {zone}))
-            WriteLog(QStringLiteral("TServerDatabase"),
-                     QStringLiteral("the session keeps the database's time zone, not ") + zone);
     }
+    for (const TSqlText& statement : FDialect.SessionStatements())
+        if (!Exec(q, statement.Sql, statement.Params))
+            WriteLog(QStringLiteral("TServerDatabase"),
+                     QStringLiteral("the session keeps the database's time zone"));
     return true;
 }
 

@@ -265,9 +265,9 @@ QWidget* TfrmCustAdd::BuildTracePage() {
 
 void TfrmCustAdd::LoadTraces() {
     TDataSet& trace = *dmMain->adqCustTrace;
-    trace.SetSql(
-        QStringLiteral("SELECT * FROM t_custtrace WHERE CustNo = ? ORDER BY tracedate DESC"),
-        {FNo});
+    trace.SetSql(QStringLiteral("SELECT * FROM t_custtrace WHERE CustNo = ? ORDER BY ") +
+                     dmMain->Dialect().Order(QStringLiteral("tracedate"), true),
+                 {FNo});
     if (!trace.Open())
         ShowDatabaseError(this, trace.LastError());
     const int count = trace.RecordCount();

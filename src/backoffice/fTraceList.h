@@ -3,7 +3,7 @@
 // The follow-up report ("跟进报告") of the visible customers, newest first, with its total; a
 // double-click shows one follow-up in full ("跟进内容").
 
-#include "backoffice/uSqlDialect.h"
+#include "shell/uSqlDialect.h"
 
 #include <QDialog>
 

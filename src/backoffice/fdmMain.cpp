@@ -18,6 +18,7 @@ namespace {
 const QString Section = QStringLiteral("Database");
 const QString SqliteDriver = QStringLiteral("QSQLITE");
 const QString OdbcDriverName = QStringLiteral("QODBC");
+const QString PostgresDriver = QStringLiteral("QPSQL");
 
 // ODBC attribute value in braces, closing braces doubled.
 QString OdbcValue(const QString& Value) {
@@ -113,15 +114,16 @@ const TLoginValues& TdmMain::UserValues() {
 void TdmMain::LoadSettings(const QString& ConfigFile) {
     const TIniFile ini(ConfigFile);
     Driver = ini.ReadString(Section, QStringLiteral("Driver"), OdbcDriverName).trimmed().toUpper();
-    if (Driver != SqliteDriver)
+    if (Driver != SqliteDriver && Driver != PostgresDriver)
         Driver = OdbcDriverName;
     OdbcDriver =
         ini.ReadString(Section, QStringLiteral("OdbcDriver"), QStringLiteral("FreeTDS")).trimmed();
     Server =
         ini.ReadString(Section, QStringLiteral("Server"), QStringLiteral("127.0.0.1")).trimmed();
-    Port = ini.ReadInteger(Section, QStringLiteral("Port"), DefaultPort);
+    const int defaultPort = Driver == PostgresDriver ? DefaultPostgresPort : DefaultPort;
+    Port = ini.ReadInteger(Section, QStringLiteral("Port"), defaultPort);
     if (Port <= 0 || Port > 65535)
-        Port = DefaultPort;
+        Port = defaultPort;
     User = ini.ReadString(Section, QStringLiteral("User"), {});
     Password = ini.ReadString(Section, QStringLiteral("Password"), {});
     Database = ini.ReadString(Section, QStringLiteral("Database"), {}).trimmed();
@@ -172,12 +174,26 @@ bool TdmMain::Open() {
     if (Driver == SqliteDriver) {
         db.setDatabaseName(Database);
         db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    } else if (Driver == PostgresDriver) {
+        db.setHostName(Server);
+        db.setPort(Port);
+        db.setUserName(User);
+        db.setPassword(Password);
+        db.setDatabaseName(Database);
     } else {
         db.setDatabaseName(ConnectionString());
     }
     if (!db.open()) {
         FLastError = db.lastError().text();
         return false;
+    }
+    for (const TSqlText& statement : TSqlDialect::Of(db).SessionStatements()) {
+        QSqlQuery setup(db);
+        if (!setup.prepare(statement.Sql))
+            continue;
+        for (const QVariant& value : statement.Params)
+            setup.addBindValue(value);
+        setup.exec();
     }
     if (Driver == SqliteDriver) {
         const QVariant handle = db.driver()->handle();

@@ -2,14 +2,15 @@
 
 // The back-office data module: the one connection to the firm's database, opened only on
 // demand, and the datasets the back-office windows bind to. Its settings are VXOption.ini section
-// [Database]: Driver ("QODBC", SQL Server through the ODBC driver named by OdbcDriver; or
-// "QSQLITE", a database file), Server and Port (default 1369), User and Password (a database
-// login; the password is never logged or shown), Database (the file for QSQLITE; for SQL Server
-// empty means the login's default database). The connection is composed from them each time it
-// is opened.
+// [Database]: Driver ("QODBC", SQL Server through the ODBC driver named by OdbcDriver; "QSQLITE",
+// a database file; or "QPSQL", the PostgreSQL database that chat servers of a cluster share),
+// Server and Port (default 1369, 5432 for QPSQL), User and Password (a database login; the
+// password is never logged or shown), Database (the file for QSQLITE; for SQL Server and
+// PostgreSQL empty means the login's default database). The connection is composed from them
+// each time it is opened.
 
 #include "backoffice/uDataSet.h"
-#include "backoffice/uSqlDialect.h"
+#include "shell/uSqlDialect.h"
 
 #include <QList>
 #include <QObject>
@@ -23,6 +24,7 @@ class TdmMain : public QObject {
     Q_OBJECT
 public:
     static constexpr int DefaultPort = 1369;
+    static constexpr int DefaultPostgresPort = 5432;
 
     explicit TdmMain(QObject* Parent = nullptr);
     ~TdmMain() override;

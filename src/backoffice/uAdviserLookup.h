@@ -3,7 +3,7 @@
 // The look-up of a customer's wealth adviser from the contact list: one statement and the text of
 // the information box.
 
-#include "backoffice/uSqlDialect.h"
+#include "shell/uSqlDialect.h"
 
 class TDataSet;
 

@@ -84,7 +84,7 @@ bool TCustomerQuery::BuildConditions(const TCustomerSearch& s, bool OwnersFirst,
         const QString like = LikePrefix(text);
         QStringList parts;
         for (const char* column : {"c.CustName", "c.Mobile1", "c.OperID", "c.qq"})
-            parts << QLatin1String(column) + QStringLiteral(" LIKE ?") + LikeEscape;
+            parts << QLatin1String(column) + FDialect.Like() + QStringLiteral("?") + LikeEscape;
         c.Add(QStringLiteral(" AND (") + parts.join(QLatin1String(" OR ")) + QLatin1Char(')'),
               {like, like, like, like});
     }
@@ -184,16 +184,19 @@ TSqlText TCustomerQuery::ListSql() const {
     const TSqlText c = Conditions(true);
     t.Add(c.Sql, c.Params);
     // The owner's id is the customer's BOperID.
-    return t.Add(QStringLiteral(" ORDER BY b.DeptID, b.OperID, c.RegDate DESC"));
+    return t.Add(QStringLiteral(" ORDER BY %1, b.OperID, %2")
+                     .arg(FDialect.Order(QStringLiteral("b.DeptID")),
+                          FDialect.Order(QStringLiteral("c.RegDate"), true)));
 }
 
 TSqlText TCustomerQuery::TotalsSql() const {
     TSqlText t;
-    t.Add(QStringLiteral("SELECT COUNT(*), SUM(c.Moneys),"
-                         " SUM(CASE WHEN c.IfTrade = 1 THEN 1 ELSE 0 END),"
-                         " SUM(CASE WHEN c.IfVornex = 1 THEN 0 ELSE 1 END),"
-                         " SUM(CASE WHEN c.OpenDate IS NULL THEN 1 ELSE 0 END),"
-                         " SUM(CASE WHEN c.OpenDate IS NULL THEN 0 ELSE 1 END)"));
+    // Named columns: PostgreSQL names every unnamed sum alike.
+    t.Add(QStringLiteral("SELECT COUNT(*) AS num, SUM(c.Moneys) AS moneys,"
+                         " SUM(CASE WHEN c.IfTrade = 1 THEN 1 ELSE 0 END) AS trade,"
+                         " SUM(CASE WHEN c.IfVornex = 1 THEN 0 ELSE 1 END) AS vornex,"
+                         " SUM(CASE WHEN c.OpenDate IS NULL THEN 1 ELSE 0 END) AS track,"
+                         " SUM(CASE WHEN c.OpenDate IS NULL THEN 0 ELSE 1 END) AS opened"));
     const bool ownersFirst = FUser.UserType != 99 || !FSearch.DeptId.isEmpty();
     t.Add(CustomerFrom(ownersFirst));
     t.Add(FBase.Sql, FBase.Params);
@@ -238,7 +241,8 @@ TSqlText TCustomerQuery::TraceListSql(const QString& BOperId, const QString& Dep
         t.Add(QStringLiteral(" AND c.BOperID = ?"), {BOperId});
     if (!DeptId.isEmpty())
         t.Add(QStringLiteral(" AND b.DeptID = ?"), {DeptId});
-    return t.Add(QStringLiteral(" ORDER BY t.tracedate DESC, custname"));
+    return t.Add(QStringLiteral(" ORDER BY %1, custname")
+                     .arg(FDialect.Order(QStringLiteral("t.tracedate"), true)));
 }
 
 TSqlText TCustomerQuery::OwnerCandidatesSql() const {
@@ -246,7 +250,8 @@ TSqlText TCustomerQuery::OwnerCandidatesSql() const {
     t.Add(QStringLiteral("SELECT operid, opername, deptid FROM t_operator WHERE type <> 1"));
     if (FUser.UserType == 3)
         t.Add(QStringLiteral(" AND type <> 99 AND deptid = ?"), {FUser.Deptid});
-    return t.Add(QStringLiteral(" ORDER BY deptid, operid"));
+    return t.Add(
+        QStringLiteral(" ORDER BY %1, operid").arg(FDialect.Order(QStringLiteral("deptid"))));
 }
 
 TSqlText TCustomerQuery::AccountsWithoutRecordSql() const {

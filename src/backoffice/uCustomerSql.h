@@ -4,7 +4,7 @@
 // conditions of its search controls, the totals bar, owner candidates, customer accounts without a
 // record, deletion, reassignment and the follow-up report. Every typed value is bound.
 
-#include "backoffice/uSqlDialect.h"
+#include "shell/uSqlDialect.h"
 
 #include <QDate>
 #include <QString>

@@ -12,7 +12,7 @@ QString Lower(const QString& Text) {
 
 void Bind(QSqlQuery& Query, const QVariantList& Params) {
     for (const QVariant& value : Params)
-        Query.addBindValue(value);
+        Query.addBindValue(TSqlDialect::Bound(value));
 }
 
 bool LooksLikeDate(const QString& Text) {
@@ -344,8 +344,7 @@ bool TDataSet::Post() {
         if (!query.prepare(QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
                                .arg(FUpdateTable, sets.join(QLatin1String(", ")), FKey)))
             return Fail(query.lastError().text());
-        Bind(query, values);
-        query.addBindValue(FEditKey);
+        Bind(query, values + QVariantList{FEditKey});
         if (!query.exec())
             return Fail(query.lastError().text());
     }

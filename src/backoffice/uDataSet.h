@@ -6,7 +6,7 @@
 // bound, never pasted into the statement.
 
 #include "backoffice/uCodeText.h"
-#include "backoffice/uSqlDialect.h"
+#include "shell/uSqlDialect.h"
 
 #include <QDateTime>
 #include <QHash>

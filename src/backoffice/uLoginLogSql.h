@@ -3,7 +3,7 @@
 // Statements of the login log of one account and of the chart of customers online per day, and
 // the day numbers the chart's read-out shows.
 
-#include "backoffice/uSqlDialect.h"
+#include "shell/uSqlDialect.h"
 
 #include <QDate>
 #include <QDateTime>

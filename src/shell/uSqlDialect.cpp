@@ -1,5 +1,7 @@
 #include "shell/uSqlDialect.h"
 
+#include <QTimeZone>
+
 TSqlText& TSqlText::Add(const QString& Text, const QVariantList& Values) {
     Sql += Text;
     Params += Values;
@@ -83,6 +85,24 @@ QString TSqlDialect::Limited(QString Sql, int Count) const {
     Sql.replace(QLatin1String("%TOP%"), top ? QStringLiteral("TOP ") + n : QString());
     Sql.replace(QLatin1String("%LIMIT%"), top ? QString() : QStringLiteral("LIMIT ") + n);
     return Sql;
+}
+
+QString TSqlDialect::Like() const {
+    return FEngine == TSqlEngine::Postgres ? QStringLiteral(" ILIKE ") : QStringLiteral(" LIKE ");
+}
+
+QString TSqlDialect::Order(const QString& Expr, bool Descending) const {
+    if (FEngine == TSqlEngine::Postgres)
+        return Expr +
+               (Descending ? QStringLiteral(" DESC NULLS LAST") : QStringLiteral(" NULLS FIRST"));
+    return Descending ? Expr + QStringLiteral(" DESC") : Expr;
+}
+
+QList<TSqlText> TSqlDialect::SessionStatements() const {
+    const QString zone = QString::fromLatin1(QTimeZone::systemTimeZoneId());
+    if (FEngine != TSqlEngine::Postgres || zone.isEmpty())
+        return {};
+    return {{QStringLiteral("SELECT set_config('TimeZone', ?, false)"), {zone}}};
 }
 
 QString LikePrefix(const QString& Text) {

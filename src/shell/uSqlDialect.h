@@ -53,6 +53,14 @@ public:
     QString InsertedKey(const QString& Table, const QString& Key) const;
     // `Sql` with "%TOP%" after its SELECT and "%LIMIT%" at its end, keeping `Count` rows.
     QString Limited(QString Sql, int Count) const;
+    // " LIKE " as SQLite and SQL Server's usual collations compare: without regard to case.
+    QString Like() const;
+    // An ORDER BY term with nulls lowest, where SQLite and SQL Server put them (PostgreSQL puts
+    // them highest).
+    QString Order(const QString& Expr, bool Descending = false) const;
+    // What a new connection runs first: on PostgreSQL, this program's time zone, in which the
+    // date-times without a zone that every engine stores are read and written.
+    QList<TSqlText> SessionStatements() const;
 
 private:
     TSqlDialect(TSqlEngine Engine, bool Odbc)

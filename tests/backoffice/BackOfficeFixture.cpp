@@ -1,6 +1,7 @@
 #include "BackOfficeFixture.h"
 
 #include "main/uLoginValues.h"
+#include "server/TestServer.h"
 #include "shell/uIniFile.h"
 #include "shell/uPathInfo.h"
 #include "uServerDatabase.h"
@@ -8,16 +9,18 @@
 
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QUrl>
 #include <QtTest>
 
 TBackOfficeFixture::TBackOfficeFixture() {
     SetPathInfoBinPath(FDir.path());
+    FDatabase.DatabaseFile = DatabaseFile();
+    if (TTestServer::OnPostgres())
+        FDatabase.PostgresUrl = TTestServer::FreshPostgresDatabase();
     {
-        TServerSettings settings;
-        settings.DatabaseFile = DatabaseFile();
         TServerDatabase db;
         QString error;
-        if (!db.Open(settings, &error) || !db.InitSchema(&error))
+        if (!db.Open(FDatabase, &error) || !db.InitSchema(&error))
             qFatal("schema: %s", qPrintable(error));
     }
     Run({
@@ -78,9 +81,22 @@ TBackOfficeFixture::TBackOfficeFixture() {
         " ('ag', '白银', '上期所')",
     });
     TIniFile ini(PathInfo().ConfigFile());
-    ini.WriteString(QStringLiteral("Database"), QStringLiteral("Driver"),
-                    QStringLiteral("QSQLITE"));
-    ini.WriteString(QStringLiteral("Database"), QStringLiteral("Database"), DatabaseFile());
+    if (FDatabase.PostgresUrl.isEmpty()) {
+        ini.WriteString(QStringLiteral("Database"), QStringLiteral("Driver"),
+                        QStringLiteral("QSQLITE"));
+        ini.WriteString(QStringLiteral("Database"), QStringLiteral("Database"), DatabaseFile());
+    } else {
+        // The customer records above came with their numbers: new ones follow them.
+        Run({"SELECT setval(pg_get_serial_sequence('t_customer', 'no'), MAX(No)) FROM "
+             "t_customer"});
+        const QUrl url(FDatabase.PostgresUrl);
+        ini.WriteString(QStringLiteral("Database"), QStringLiteral("Driver"),
+                        QStringLiteral("QPSQL"));
+        ini.WriteString(QStringLiteral("Database"), QStringLiteral("Server"), url.host());
+        ini.WriteInteger(QStringLiteral("Database"), QStringLiteral("Port"), url.port());
+        ini.WriteString(QStringLiteral("Database"), QStringLiteral("User"), url.userName());
+        ini.WriteString(QStringLiteral("Database"), QStringLiteral("Database"), url.path().mid(1));
+    }
     FDm = std::make_unique<TdmMain>();
     if (!FDm->Open())
         qFatal("open: %s", qPrintable(FDm->LastError()));
@@ -91,20 +107,16 @@ TBackOfficeFixture::~TBackOfficeFixture() {
     FDm.reset();
 }
 
-void TBackOfficeFixture::Run(const QString& File, const QStringList& Statements) {
-    {
-        QSqlDatabase db =
-            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("fixture-setup"));
-        db.setDatabaseName(File);
-        if (!db.open())
-            qFatal("fixture: %s", qPrintable(db.lastError().text()));
-        QSqlQuery q(db);
-        for (const QString& statement : Statements)
-            if (!q.exec(statement))
-                qFatal("fixture: %s in %s", qPrintable(q.lastError().text()),
-                       qPrintable(statement.left(120)));
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("fixture-setup"));
+void TBackOfficeFixture::Run(const QStringList& Statements) {
+    TServerDatabase db;
+    QString error;
+    if (!db.Open(FDatabase, &error))
+        qFatal("fixture: %s", qPrintable(error));
+    QSqlQuery q(db.Db());
+    for (const QString& statement : Statements)
+        if (!q.exec(statement))
+            qFatal("fixture: %s in %s", qPrintable(q.lastError().text()),
+                   qPrintable(statement.left(120)));
 }
 
 QStringList TBackOfficeFixture::Column(const QString& Sql) {

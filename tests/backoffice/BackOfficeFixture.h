@@ -1,7 +1,8 @@
 #pragma once
 
 // A back-office database built from db/ the way the chat server builds it, with a small fixture,
-// in a temporary program folder whose VXOption.ini points the data module at it.
+// in a temporary program folder whose VXOption.ini points the data module at it: an SQLite file,
+// or with VX_TEST_DB=postgres a fresh PostgreSQL database.
 //
 // Departments 01 and 02. Accounts: admin (99), kf01 (3, 01), gw01 (4, 01), gw02 (4, 01, under
 // gw01), gw09 (4, 02), zj01 (2, 01), customers kh01-kh04, kh06, kh08 (01) and kh07 (02); kh08 has
@@ -11,6 +12,7 @@
 //   7 kh05 (owner missing) 8 kh99 (account missing): never listed.
 
 #include "backoffice/fdmMain.h"
+#include "uServerSettings.h"
 
 #include <QSet>
 #include <QStringList>
@@ -27,8 +29,7 @@ public:
     // The data module, open on the fixture.
     TdmMain& Dm() { return *FDm; }
     // Runs statements on a connection of its own (setting up cases).
-    static void Run(const QString& File, const QStringList& Statements);
-    void Run(const QStringList& Statements) { Run(DatabaseFile(), Statements); }
+    void Run(const QStringList& Statements);
     // The first column of every row of `Sql` on the data module's connection.
     QStringList Column(const QString& Sql);
 
@@ -37,6 +38,7 @@ public:
 
 private:
     QTemporaryDir FDir;
+    TServerSettings FDatabase;
     std::unique_ptr<TdmMain> FDm;
 };
 

@@ -20,10 +20,7 @@ TClusterFixture::TClusterFixture() {
     if (!FRedis->Ok() || !postgres.Ok())
         qFatal("cluster fixture: %s",
                qPrintable(FRedis->Ok() ? postgres.Error() : FRedis->Error()));
-    static int counter = 0;
-    FDatabase = postgres.CreateDatabase(QStringLiteral("vx_cluster_%1").arg(++counter));
-    if (FDatabase.isEmpty())
-        qFatal("cluster fixture: %s", qPrintable(postgres.Error()));
+    FDatabase = TTestServer::FreshPostgresDatabase();
 }
 
 TClusterFixture::~TClusterFixture() {

@@ -181,7 +181,7 @@ bool TPostgresProcess::Start() {
     return true;
 }
 
-QString TPostgresProcess::CreateDatabase(const QString& name) {
+QString TPostgresProcess::CreateDatabase(const QString& name, const QString& templateName) {
     if (!Ok())
         return {};
     const QString connection = QStringLiteral("vx_pg_admin_%1").arg(quintptr(this));
@@ -193,7 +193,10 @@ QString TPostgresProcess::CreateDatabase(const QString& name) {
         db.setUserName(AdminUser);
         db.setDatabaseName(QStringLiteral("postgres"));
         QSqlQuery q(db);
-        created = db.open() && q.exec(QStringLiteral("CREATE DATABASE \"%1\"").arg(name));
+        const QString copy = templateName.isEmpty()
+                                 ? QString()
+                                 : QStringLiteral(" TEMPLATE \"%1\"").arg(templateName);
+        created = db.open() && q.exec(QStringLiteral("CREATE DATABASE \"%1\"%2").arg(name, copy));
         if (!created)
             FError = q.lastError().text() + db.lastError().text();
         db.close();

@@ -22,8 +22,9 @@ public:
     bool Missing() const { return FMissing; }
     QString Error() const { return FError; }
     int Port() const { return FPort; }
-    // Creates an empty database and returns its address (postgresql://…), or "" on failure.
-    QString CreateDatabase(const QString& name);
+    // Creates a database (a copy of `templateName` when given) and returns its address
+    // (postgresql://…), or "" on failure.
+    QString CreateDatabase(const QString& name, const QString& templateName = {});
 
     // The one server of the process, started on first use and ended when the application ends.
     static TPostgresProcess& Shared();

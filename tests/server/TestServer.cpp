@@ -32,8 +32,20 @@ QString TTestServer::FreshPostgresDatabase() {
         std::fflush(stdout);
         std::exit(SkippedExitCode);
     }
+    // The schema is made once; every test's database is a copy of it.
+    static const QString schema = QStringLiteral("vx_schema");
+    static const bool made = [&] {
+        TServerSettings settings;
+        settings.PostgresUrl = postgres.CreateDatabase(schema);
+        TServerDatabase db;
+        QString error;
+        if (settings.PostgresUrl.isEmpty() || !db.Open(settings, &error) || !db.InitSchema(&error))
+            qFatal("test server: %s", qPrintable(error + postgres.Error()));
+        return true;
+    }();
     static int counter = 0;
-    const QString url = postgres.CreateDatabase(QStringLiteral("vx_test_%1").arg(++counter));
+    const QString url = postgres.CreateDatabase(QStringLiteral("vx_test_%1").arg(++counter),
+                                                made ? schema : QString());
     if (url.isEmpty())
         qFatal("test server: %s", qPrintable(postgres.Error()));
     return url;
