@@ -168,10 +168,10 @@ void TClusterRooms::Received(int roomId, const QByteArrayList& fields, const QBy
     }
     switch (TChatServer::PacketCode(body)) {
     case ENTER_ROOM:
-        Entered(roomId, fields[1], EnteredMember(Inner(body)), body);
+        Entered(roomId, fields[1], EnteredMember(Inner(body)), true);
         return;
     case EXIT_ROOM:
-        Left(roomId, wire::Str(Inner(body), QLatin1String("userid")), body);
+        Left(roomId, wire::Str(Inner(body), QLatin1String("userid")));
         return;
     case KICK_USER:
         FServer.Rooms().Reload();
@@ -191,20 +191,19 @@ void TClusterRooms::Received(int roomId, const QByteArrayList& fields, const QBy
     Deliver(roomId, body, historyId);
 }
 
-void TClusterRooms::Entered(int roomId, const QByteArray& node, const TAccount& member,
-                            const QByteArray& notice) {
+void TClusterRooms::Entered(int roomId, const QByteArray& node, const TAccount& member, bool tell) {
     const QString key = QString::fromUtf8(KeyOf(member.OperID));
     FRemote[roomId].insert(key, {node, MemberValue(node, member)});
     FTouched[roomId].insert(key);
-    FServer.Rooms().EnteredElsewhere(roomId, member, notice);
+    FServer.Rooms().EnteredElsewhere(roomId, member, tell);
 }
 
-void TClusterRooms::Left(int roomId, const QString& userId, const QByteArray& notice) {
+void TClusterRooms::Left(int roomId, const QString& userId) {
     const QString key = QString::fromUtf8(KeyOf(userId));
     if (const auto room = FRemote.find(roomId); room != FRemote.end())
         room->remove(key);
     FTouched[roomId].insert(key);
-    FServer.Rooms().LeftElsewhere(roomId, userId, notice);
+    FServer.Rooms().LeftElsewhere(roomId, userId);
 }
 
 void TClusterRooms::RoomsChanged() {
@@ -288,13 +287,13 @@ void TClusterRooms::ApplyMembers(int roomId, const TRedisReply& hash,
     const QHash<QString, TRemoteMember> known = FRemote.value(roomId);
     for (auto it = known.cbegin(); it != known.cend(); ++it)
         if (!read.contains(it.key()) && !touched.contains(it.key()) && living.contains(it->Node))
-            Left(roomId, it.key(), {});
+            Left(roomId, it.key());
     for (auto it = read.cbegin(); it != read.cend(); ++it) {
         const auto was = known.constFind(it.key());
         if (touched.contains(it.key()) || local.contains(it.key()) ||
             (was != known.constEnd() && was->Node == it->Node))
             continue;
-        Entered(roomId, it->Node, accounts.value(it.key()), {});
+        Entered(roomId, it->Node, accounts.value(it.key()), false);
     }
 }
 
@@ -318,7 +317,7 @@ void TClusterRooms::Purge(const QByteArray& node) {
             FBus.Eval("if redis.call('HGET', KEYS[1], ARGV[1]) == ARGV[2] then "
                       "redis.call('HDEL', KEYS[1], ARGV[1]) end",
                       {MembersKey(roomId)}, {key.toUtf8(), FRemote[roomId].value(key).Value});
-            Left(roomId, key, {});
+            Left(roomId, key);
         }
     }
 }

@@ -65,9 +65,8 @@ private:
     void Deliver(int roomId, const QByteArray& packet, qint64 historyId);
     void Seen(int roomId, qint64 historyId);
     void Apply(const TRoom& room, int code, const QByteArray& packet);
-    void Entered(int roomId, const QByteArray& node, const TAccount& member,
-                 const QByteArray& notice);
-    void Left(int roomId, const QString& key, const QByteArray& notice);
+    void Entered(int roomId, const QByteArray& node, const TAccount& member, bool tell);
+    void Left(int roomId, const QString& userId);
     void ApplyMembers(int roomId, const TRedisReply& hash, const QSet<QByteArray>& living);
 
     TChatServer& FServer;

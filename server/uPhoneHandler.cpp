@@ -109,7 +109,8 @@ void TPhoneHandler::Dispatch() {
     const bool http = gateway.startsWith(QLatin1String("http://"), Qt::CaseInsensitive) ||
                       gateway.startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
     for (const TSmsOut& m : FServer.Sms().Due(QDateTime::currentDateTime(), 50)) {
-        if (FInFlight.contains(m.ID))
+        // Servers sharing the database each see the queue: one of them sends a message.
+        if (FInFlight.contains(m.ID) || !FServer.Sms().Take(m.ID))
             continue;
         FInFlight.insert(m.ID);
         const int id = m.ID;

@@ -148,16 +148,17 @@ void TRoomHandler::Deliver(int roomId, const QByteArray& packet) {
             m->Send(packet);
 }
 
-void TRoomHandler::EnteredElsewhere(int roomId, const TAccount& member, const QByteArray& notice) {
+// The notices to this node's members count the members as this node knows them.
+void TRoomHandler::EnteredElsewhere(int roomId, const TAccount& member, bool tell) {
     TRoom* room = Find(roomId);
     if (!room)
         return;
     room->Users.Add(member);
-    if (!notice.isEmpty())
-        Deliver(roomId, notice);
+    if (tell)
+        Deliver(roomId, TChatServer::Encode(ENTER_ROOM, EnterNotice(*room, member)));
 }
 
-void TRoomHandler::LeftElsewhere(int roomId, const QString& userId, const QByteArray& notice) {
+void TRoomHandler::LeftElsewhere(int roomId, const QString& userId) {
     TRoom* room = Find(roomId);
     if (!room || Member(*room, userId))
         return;
@@ -166,8 +167,7 @@ void TRoomHandler::LeftElsewhere(int roomId, const QString& userId, const QByteA
         return;
     const TAccount member = *listed;
     room->Users.Remove(userId);
-    Deliver(roomId,
-            notice.isEmpty() ? TChatServer::Encode(EXIT_ROOM, ExitNotice(*room, member)) : notice);
+    Deliver(roomId, TChatServer::Encode(EXIT_ROOM, ExitNotice(*room, member)));
 }
 
 void TRoomHandler::KickedElsewhere(int roomId, const QString& userId) {
@@ -193,6 +193,26 @@ void TRoomHandler::RemoveMember(TRoom& room, TChatSession* s) {
     const QString inner = ExitNotice(room, s->Account);
     Broadcast(room, EXIT_ROOM, inner);
     FServer.Send(s, EXIT_ROOM, inner);
+}
+
+// The members' count is the one after the entry.
+QString TRoomHandler::EnterNotice(const TRoom& room, const TAccount& a) const {
+    return wire::TJsonWriter()
+        .Add("ok", true)
+        .Add("userid", a.OperID)
+        .Add("username", a.OperName)
+        .Add("usertype", a.Type)
+        .Add("sex", a.WireSex())
+        .Add("roomid", room.RoomID)
+        .Add("roomdeptid", room.DeptID)
+        .Add("createuser", room.CreateUser)
+        .Add("assistantlist", room.AssistantList)
+        .Add("backlist", room.BackList)
+        .Add("notice", room.Notice)
+        .Add("isonline", FServer.IsOnline(room.CreateUser))
+        .Add("usercount", static_cast<int>(room.Users.Size()))
+        .Add("info", QString())
+        .Text();
 }
 
 // The members' count is the one after the departure.
@@ -273,23 +293,7 @@ void TRoomHandler::Enter(TChatSession* s, const QJsonObject& r) {
         room->Users.Add(a);
         s->Rooms.push_back(roomId);
     }
-    Broadcast(*room, ENTER_ROOM,
-              wire::TJsonWriter()
-                  .Add("ok", true)
-                  .Add("userid", a.OperID)
-                  .Add("username", a.OperName)
-                  .Add("usertype", a.Type)
-                  .Add("sex", a.WireSex())
-                  .Add("roomid", roomId)
-                  .Add("roomdeptid", room->DeptID)
-                  .Add("createuser", room->CreateUser)
-                  .Add("assistantlist", room->AssistantList)
-                  .Add("backlist", room->BackList)
-                  .Add("notice", room->Notice)
-                  .Add("isonline", FServer.IsOnline(room->CreateUser))
-                  .Add("usercount", static_cast<int>(room->Users.Size()))
-                  .Add("info", QString())
-                  .Text());
+    Broadcast(*room, ENTER_ROOM, EnterNotice(*room, a));
     s->Send(room->Users.Packet(roomId));
     Replay(s, roomId);
 }

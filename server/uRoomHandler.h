@@ -30,10 +30,9 @@ public:
     void Reload() { Refresh(); }
     // A packet of the room's traffic for its members on this node.
     void Deliver(int roomId, const QByteArray& packet);
-    // A member on another node entered or left; `notice` is the packet its node sent this
-    // node's members, and a departure without one (a node gone) gets the usual exit notice.
-    void EnteredElsewhere(int roomId, const TAccount& member, const QByteArray& notice);
-    void LeftElsewhere(int roomId, const QString& userId, const QByteArray& notice);
+    // A member on another node entered (this node's members are told when `tell`) or left.
+    void EnteredElsewhere(int roomId, const TAccount& member, bool tell);
+    void LeftElsewhere(int roomId, const QString& userId);
     // Staff on another node kicked a member: it leaves the room if it is in it here.
     void KickedElsewhere(int roomId, const QString& userId);
 
@@ -51,6 +50,7 @@ private:
     bool IsMember(const TRoom& room, const TChatSession* s) const;
     TChatSession* Member(const TRoom& room, const QString& userId) const;
     void RemoveMember(TRoom& room, TChatSession* s);
+    QString EnterNotice(const TRoom& room, const TAccount& member) const;
     static QString ExitNotice(const TRoom& room, const TAccount& member);
     QString RoomListEntry(const TRoom& room, bool withPassword) const;
 

@@ -39,6 +39,14 @@ QList<TSmsOut> TSmsStore::Due(const QDateTime& now, int max) {
     return out;
 }
 
+bool TSmsStore::Take(int id) {
+    QSqlQuery q(FDb.Db());
+    return FDb.Exec(q,
+                    QStringLiteral("UPDATE vx_sms_outbox SET State = 3 WHERE ID = ? AND State = 0"),
+                    {id}) &&
+           q.numRowsAffected() == 1;
+}
+
 void TSmsStore::MarkDone(int id, bool sent) {
     QSqlQuery q(FDb.Db());
     FDb.Exec(q, QStringLiteral("UPDATE vx_sms_outbox SET State = ?, DoneAt = ? WHERE ID = ?"),

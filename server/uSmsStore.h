@@ -32,6 +32,9 @@ public:
     bool Queue(const TSmsOut& message);
     // Queued messages that are due at `now`, oldest first.
     QList<TSmsOut> Due(const QDateTime& now, int max);
+    // Takes a due message for the gateway (State 3, being sent); false when another server of
+    // the same database took it first.
+    bool Take(int id);
     void MarkDone(int id, bool sent);
 
     bool AddReply(TSmsIn& reply);
