@@ -590,6 +590,6 @@ bool TCluster::Replayable(int roomId, qint64 historyId) const {
     return FRooms->Replayable(roomId, historyId);
 }
 
-void TCluster::Room(const TRoom& room, const QByteArray& packet, qint64 historyId) {
-    FRooms->Publish(room, packet, historyId);
+void TCluster::Room(const TRoom& room, const QByteArray& packet, const TRoomItem* item) {
+    FRooms->Publish(room, packet, item);
 }

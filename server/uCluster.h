@@ -30,6 +30,7 @@ class TChatServer;
 class TChatSession;
 class TClusterRooms;
 struct TRoom;
+struct TRoomItem;
 
 class TCluster : public QObject {
     Q_OBJECT
@@ -50,7 +51,8 @@ public:
     const TAccount* NoDisturbElsewhere(const QString& key) const;
     void NoDisturb(TChatSession* session, bool noDisturb);
 
-    void Room(const TRoom& room, const QByteArray& packet, qint64 historyId);
+    // Room traffic; `item`, when given, is stored in the room's history first.
+    void Room(const TRoom& room, const QByteArray& packet, const TRoomItem* item);
     bool Replayable(int roomId, qint64 historyId) const;
     // A packet for a user on another node; false when the user is not online elsewhere.
     bool ToUser(const QString& userId, const QByteArray& packet, bool logOut);

@@ -85,13 +85,47 @@ TClusterRooms::TClusterRooms(TChatServer& server, TClusterBus& bus)
     : FServer(server)
     , FBus(bus) {}
 
-void TClusterRooms::Publish(const TRoom& room, const QByteArray& packet, qint64 historyId) {
+void TClusterRooms::Publish(const TRoom& room, const QByteArray& packet, const TRoomItem* item) {
     const int code = TChatServer::PacketCode(packet);
-    const QByteArray id = QByteArray::number(historyId);
     if (FBus.IsReady() && Ordered(code)) {
+        FQueued.push_back(
+            {room.RoomID, packet, item ? std::optional<TRoomItem>(*item) : std::nullopt});
+        if (!std::exchange(FFlushPosted, true))
+            QMetaObject::invokeMethod(
+                &FBus, [this] { Flush(); }, Qt::QueuedConnection);
+        return;
+    }
+    const qint64 historyId =
+        item ? FServer.RoomStore().AddHistory(*item, FServer.Settings().HistoryKept()) : 0;
+    Deliver(room.RoomID, packet, historyId);
+    Apply(room, code, packet);
+    FBus.Publish(RoomChannel(room.RoomID), "S", {"0", QByteArray::number(historyId)}, packet);
+}
+
+// The pass's ordered traffic: stored, then published in the order it was accepted; this node's
+// members get it when it comes back.
+void TClusterRooms::Flush() {
+    FFlushPosted = false;
+    const std::vector<TQueued> queued = std::exchange(FQueued, {});
+    QList<TRoomItem> items;
+    for (const TQueued& q : queued)
+        if (q.Item)
+            items << *q.Item;
+    const QList<qint64> ids =
+        FServer.RoomStore().AddHistory(items, FServer.Settings().HistoryKept());
+    qsizetype next = 0;
+    for (const TQueued& q : queued) {
+        const qint64 historyId = q.Item ? ids.value(next++) : 0;
+        if (!FBus.IsReady()) {
+            Deliver(q.RoomID, q.Packet, historyId);
+            FBus.Publish(RoomChannel(q.RoomID), "S", {"0", QByteArray::number(historyId)},
+                         q.Packet);
+            continue;
+        }
         const quint64 seq = ++FSeq;
-        FPending.emplace(seq, TPending{room.RoomID, packet, historyId});
-        FBus.Publish(RoomChannel(room.RoomID), "R", {QByteArray::number(seq), id}, packet,
+        FPending.emplace(seq, TPending{q.RoomID, q.Packet, historyId});
+        FBus.Publish(RoomChannel(q.RoomID), "R",
+                     {QByteArray::number(seq), QByteArray::number(historyId)}, q.Packet,
                      [this, seq](const TRedisReply* reply) {
                          // Never reached Redis, or cannot come back: this node's members now.
                          const auto it = FPending.find(seq);
@@ -100,11 +134,7 @@ void TClusterRooms::Publish(const TRoom& room, const QByteArray& packet, qint64 
                          Deliver(it->second.RoomID, it->second.Packet, it->second.HistoryId);
                          FPending.erase(it);
                      });
-        return;
     }
-    Deliver(room.RoomID, packet, historyId);
-    Apply(room, code, packet);
-    FBus.Publish(RoomChannel(room.RoomID), "S", {"0", id}, packet);
 }
 
 // This node's own members as the room's hash lists them.
@@ -235,10 +265,12 @@ void TClusterRooms::Ready() {
 }
 
 void TClusterRooms::Lost() {
-    // What has not come back by now never will: this node's members get it, in order.
+    // What has not come back by now never will: this node's members get it, in order, and then
+    // what was still to be published.
     const auto pending = std::exchange(FPending, {});
     for (const auto& [seq, p] : pending)
         Deliver(p.RoomID, p.Packet, p.HistoryId);
+    Flush();
 }
 
 void TClusterRooms::ReadMembers(const QSet<QByteArray>& living) {

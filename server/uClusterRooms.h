@@ -6,26 +6,31 @@
 // cannot reach Redis hands them to its own members at once). Entries, departures, kicks, notices
 // and list changes reach this node's members at once and the others' when published; with them
 // each node keeps the members on other nodes in the room's user list, and the room's hash in
-// Redis holds every member (its count is the room's). A newcomer's replay leaves out stored items
-// still on their way from another node: those reach it live, so nothing arrives twice.
+// Redis holds every member (its count is the room's). Items that go into the room's history are
+// stored together at the end of an event-loop pass, before they are published (one statement for
+// all of them: on a shared database every statement is a round trip). A newcomer's replay leaves
+// out stored items still on their way from another node: those reach it live, so nothing
+// arrives twice.
 
 #include "uClusterBus.h"
+#include "uRoomRecords.h"
 
 #include <QHash>
 #include <QSet>
 #include <deque>
 #include <map>
+#include <optional>
+#include <vector>
 
 class TChatServer;
 struct TAccount;
 struct TRedisReply;
-struct TRoom;
 
 class TClusterRooms {
 public:
     TClusterRooms(TChatServer& server, TClusterBus& bus);
 
-    void Publish(const TRoom& room, const QByteArray& packet, qint64 historyId);
+    void Publish(const TRoom& room, const QByteArray& packet, const TRoomItem* item);
     bool Replayable(int roomId, qint64 historyId) const;
     void Received(int roomId, const QByteArrayList& fields, const QByteArray& body);
     // Rooms may have been created, changed or deleted in the database.
@@ -51,6 +56,12 @@ private:
         QByteArray Packet;
         qint64 HistoryId = 0;
     };
+    // Ordered traffic of this pass, waiting to be stored (when `Stored`) and published.
+    struct TQueued {
+        int RoomID = 0;
+        QByteArray Packet;
+        std::optional<TRoomItem> Item;
+    };
     // History ids a room's traffic brought, the newest few.
     struct TSeen {
         std::deque<qint64> Ids;
@@ -62,6 +73,7 @@ private:
         QByteArray Value; // the hash value as stored
     };
 
+    void Flush();
     void Deliver(int roomId, const QByteArray& packet, qint64 historyId);
     void Seen(int roomId, qint64 historyId);
     void Apply(const TRoom& room, int code, const QByteArray& packet);
@@ -72,6 +84,8 @@ private:
     TChatServer& FServer;
     TClusterBus& FBus;
     quint64 FSeq = 0;
+    std::vector<TQueued> FQueued;
+    bool FFlushPosted = false;
     std::map<quint64, TPending> FPending; // this node's ordered traffic, not yet back
     QHash<int, TSeen> FSeen;
     qint64 FHorizon = 0; // stored before Redis was reached: never on its way

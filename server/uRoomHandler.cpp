@@ -134,11 +134,20 @@ void TRoomHandler::Broadcast(const TRoom& room, int code, const QString& inner) 
     Broadcast(room, TChatServer::Encode(code, inner)); // encoded once for everyone
 }
 
-void TRoomHandler::Broadcast(const TRoom& room, const QByteArray& packet, qint64 historyId) {
+void TRoomHandler::Broadcast(const TRoom& room, const QByteArray& packet) {
     if (TCluster* cluster = FServer.Cluster()) {
-        cluster->Room(room, packet, historyId);
+        cluster->Room(room, packet, nullptr);
         return;
     }
+    Deliver(room.RoomID, packet);
+}
+
+void TRoomHandler::Broadcast(const TRoom& room, const QByteArray& packet, const TRoomItem& item) {
+    if (TCluster* cluster = FServer.Cluster()) {
+        cluster->Room(room, packet, &item);
+        return;
+    }
+    FServer.RoomStore().AddHistory(item, FServer.Settings().HistoryKept());
     Deliver(room.RoomID, packet);
 }
 
@@ -363,8 +372,7 @@ void TRoomHandler::Message(TChatSession* s, const QJsonObject& r) {
     const QByteArray packet = TChatServer::Encode(SEND_MES, RoomItemJson(item, false));
     if (!FServer.FitsMessageLimit(s, packet))
         return;
-    Broadcast(*room, packet,
-              FServer.RoomStore().AddHistory(item, qMax(FServer.Settings().ReplayCount * 10, 100)));
+    Broadcast(*room, packet, item);
 }
 
 // Whom a member's room window offers as the addressee of a private message: customers (and
@@ -399,8 +407,7 @@ void TRoomHandler::Instruction(TChatSession* s, const QJsonObject& r) {
     const QByteArray packet = TChatServer::Encode(SEND_CMD, RoomItemJson(item, false));
     if (!FServer.FitsMessageLimit(s, packet))
         return;
-    Broadcast(*room, packet,
-              FServer.RoomStore().AddHistory(item, qMax(FServer.Settings().ReplayCount * 10, 100)));
+    Broadcast(*room, packet, item);
     FServer.Phone().CopyInstruction(room->CreateUser, item.Content);
 }
 

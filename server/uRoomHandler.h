@@ -43,8 +43,9 @@ private:
     TRoom* StaffRoom(TChatSession* s, const QJsonObject& r);
     void Broadcast(const TRoom& room, int code, const QString& inner);
     // The one way room traffic reaches the members, on every node of a cluster; a replayable
-    // item travels with its history id.
-    void Broadcast(const TRoom& room, const QByteArray& packet, qint64 historyId = 0);
+    // item is stored in the room's history first.
+    void Broadcast(const TRoom& room, const QByteArray& packet);
+    void Broadcast(const TRoom& room, const QByteArray& packet, const TRoomItem& item);
     void ToVisible(const QString& deptId, int code, const QString& inner,
                    const QString& adminInner = QString());
     bool IsMember(const TRoom& room, const TChatSession* s) const;

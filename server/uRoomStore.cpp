@@ -107,40 +107,79 @@ bool TRoomStore::Remove(int roomId) {
     return true;
 }
 
+namespace {
+
+const QStringList HistoryColumns{
+    QStringLiteral("RoomID"),      QStringLiteral("Code"),         QStringLiteral("DeptID"),
+    QStringLiteral("FromUser"),    QStringLiteral("FromUserType"), QStringLiteral("FromNickName"),
+    QStringLiteral("FromIBTeach"), QStringLiteral("CreateDate"),   QStringLiteral("Content"),
+    QStringLiteral("Font"),        QStringLiteral("ImgData"),      QStringLiteral("HideStr"),
+    QStringLiteral("Kuaixun"),     QStringLiteral("GoodsType")};
+
+QVariantList HistoryValues(const TRoomItem& item) {
+    return {item.RoomID,       item.Code,        item.DeptID,     item.FromUser, item.FromUserType,
+            item.FromNickName, item.FromIBTeach, item.CreateDate, item.Content,  item.Font,
+            item.ImgData,      item.HideStr,     item.Kuaixun,    item.GoodsType};
+}
+
+// Rows of one statement: SQL Server takes at most 2,100 values.
+constexpr int RowsPerInsert = 100;
+
+} // namespace
+
 qint64 TRoomStore::AddHistory(const TRoomItem& item, int keep) {
-    const qint64 id =
-        FDb.Insert(QStringLiteral("vx_room_history"),
-                   {QStringLiteral("RoomID"), QStringLiteral("Code"), QStringLiteral("DeptID"),
-                    QStringLiteral("FromUser"), QStringLiteral("FromUserType"),
-                    QStringLiteral("FromNickName"), QStringLiteral("FromIBTeach"),
-                    QStringLiteral("CreateDate"), QStringLiteral("Content"), QStringLiteral("Font"),
-                    QStringLiteral("ImgData"), QStringLiteral("HideStr"), QStringLiteral("Kuaixun"),
-                    QStringLiteral("GoodsType")},
-                   {item.RoomID, item.Code, item.DeptID, item.FromUser, item.FromUserType,
-                    item.FromNickName, item.FromIBTeach, item.CreateDate, item.Content, item.Font,
-                    item.ImgData, item.HideStr, item.Kuaixun, item.GoodsType},
-                   QStringLiteral("ID"))
-            .toLongLong();
-    // Only the tail is ever replayed; trim now and then rather than on every insert.
+    const qint64 id = FDb.Insert(QStringLiteral("vx_room_history"), HistoryColumns,
+                                 HistoryValues(item), QStringLiteral("ID"))
+                          .toLongLong();
+    Stored(item.RoomID, keep);
+    return id;
+}
+
+QList<qint64> TRoomStore::AddHistory(const QList<TRoomItem>& items, int keep) {
+    QList<qint64> ids;
+    if (FDb.Dialect().IsSqlite()) {
+        for (const TRoomItem& item : items)
+            ids << AddHistory(item, keep);
+        return ids;
+    }
+    for (qsizetype at = 0; at < items.size(); at += RowsPerInsert) {
+        const QList<TRoomItem> part = items.mid(at, RowsPerInsert);
+        QVariantList values;
+        for (const TRoomItem& item : part)
+            values << HistoryValues(item);
+        QSqlQuery q(FDb.Db());
+        const bool ok =
+            FDb.Exec(q,
+                     FDb.Dialect().Insert(QStringLiteral("vx_room_history"), HistoryColumns,
+                                          QStringLiteral("ID"), int(part.size())),
+                     values);
+        for (const TRoomItem& item : part) {
+            ids << (ok && q.next() ? q.value(0).toLongLong() : 0);
+            Stored(item.RoomID, keep);
+        }
+    }
+    return ids;
+}
+
+// Only the tail is ever replayed; a room is trimmed now and then rather than on every insert.
+void TRoomStore::Stored(int roomId, int keep) {
     if (++FInsertsSincePrune < 200)
-        return id;
+        return;
     FInsertsSincePrune = 0;
     QSqlQuery q(FDb.Db());
     const int maxId =
-        FDb.Scalar(QStringLiteral("SELECT MAX(ID) FROM vx_room_history WHERE RoomID = ?"),
-                   {item.RoomID})
+        FDb.Scalar(QStringLiteral("SELECT MAX(ID) FROM vx_room_history WHERE RoomID = ?"), {roomId})
             .toInt();
     const int cut =
         FDb.Scalar(FDb.Dialect().Limited(QStringLiteral("SELECT MIN(ID) FROM (SELECT %TOP% ID FROM "
                                                         "vx_room_history WHERE RoomID = ? ORDER BY "
                                                         "ID DESC %LIMIT%) t"),
                                          qMax(keep, 1)),
-                   {item.RoomID})
+                   {roomId})
             .toInt();
     if (cut > 0 && cut <= maxId)
         FDb.Exec(q, QStringLiteral("DELETE FROM vx_room_history WHERE RoomID = ? AND ID < ?"),
-                 {item.RoomID, cut});
-    return id;
+                 {roomId, cut});
 }
 
 QList<TRoomItem> TRoomStore::History(int roomId, int count) {

@@ -21,10 +21,15 @@ public:
 
     // Stores a replayable item and returns its id (0 when it could not be stored).
     qint64 AddHistory(const TRoomItem& item, int keep);
+    // Stores several in one statement where the engine returns their ids (a node of a cluster on
+    // PostgreSQL, whose every statement is a round trip); their ids in order.
+    QList<qint64> AddHistory(const QList<TRoomItem>& items, int keep);
     // The last `count` items of the room, oldest first.
     QList<TRoomItem> History(int roomId, int count);
 
 private:
+    void Stored(int roomId, int keep);
+
     TServerDatabase& FDb;
     int FInsertsSincePrune = 0;
 };

@@ -67,6 +67,7 @@ TServerDatabase::TServerDatabase() {
 }
 
 TServerDatabase::~TServerDatabase() {
+    FPrepared.clear();
     if (FDb.isValid())
         FDb.close();
     FDb = QSqlDatabase();
@@ -149,25 +150,48 @@ bool TServerDatabase::InitSchema(QString* error) {
     return true;
 }
 
+namespace {
+
+QVariant BindValue(const QVariant& v) {
+    // A null QString would be bound as SQL NULL; text columns get "" instead.
+    if (v.typeId() == QMetaType::QString && v.toString().isNull())
+        return QStringLiteral("");
+    return TSqlDialect::Bound(v);
+}
+
+bool Failed(const QSqlQuery& query, const QString& sql) {
+    WriteLog(QStringLiteral("TServerDatabase"),
+             query.lastError().text() + QLatin1String("\r\n") + sql);
+    return false;
+}
+
+} // namespace
+
 bool TServerDatabase::Exec(QSqlQuery& query, const QString& sql, const QVariantList& values) {
-    if (!query.prepare(sql)) {
-        WriteLog(QStringLiteral("TServerDatabase"),
-                 query.lastError().text() + QLatin1String("\r\n") + sql);
-        return false;
+    if (!query.prepare(sql))
+        return Failed(query, sql);
+    for (const QVariant& v : values)
+        query.addBindValue(BindValue(v));
+    return query.exec() || Failed(query, sql);
+}
+
+QSqlQuery* TServerDatabase::Prepared(const QString& sql, const QVariantList& values) {
+    auto it = FPrepared.find(sql);
+    if (it == FPrepared.end()) {
+        QSqlQuery query(FDb);
+        if (!query.prepare(sql)) {
+            Failed(query, sql);
+            return nullptr;
+        }
+        it = FPrepared.insert(sql, query);
     }
-    for (const QVariant& v : values) {
-        // A null QString would be bound as SQL NULL; text columns get "" instead.
-        if (v.typeId() == QMetaType::QString && v.toString().isNull())
-            query.addBindValue(QStringLiteral(""));
-        else
-            query.addBindValue(TSqlDialect::Bound(v));
+    for (qsizetype i = 0; i < values.size(); ++i)
+        it->bindValue(int(i), BindValue(values[i]));
+    if (!it->exec()) {
+        Failed(*it, sql);
+        return nullptr;
     }
-    if (!query.exec()) {
-        WriteLog(QStringLiteral("TServerDatabase"),
-                 query.lastError().text() + QLatin1String("\r\n") + sql);
-        return false;
-    }
-    return true;
+    return &*it;
 }
 
 QVariant TServerDatabase::Scalar(const QString& sql, const QVariantList& values) {
@@ -179,11 +203,13 @@ QVariant TServerDatabase::Scalar(const QString& sql, const QVariantList& values)
 
 QVariant TServerDatabase::Insert(const QString& table, const QStringList& columns,
                                  const QVariantList& values, const QString& key) {
-    QSqlQuery q(FDb);
-    if (!Exec(q, FDialect.Insert(table, columns, key), values))
+    QSqlQuery* q = Prepared(FDialect.Insert(table, columns, key), values);
+    if (!q)
         return {};
-    if (q.isSelect() && q.next())
-        return q.value(0);
+    const QVariant returned = q->isSelect() && q->next() ? q->value(0) : QVariant();
+    q->finish();
+    if (returned.isValid())
+        return returned;
     const QString read = FDialect.InsertedKey(table, key);
     return read.isEmpty() ? QVariant() : Scalar(read);
 }

@@ -6,11 +6,12 @@
 
 #include "shell/uSqlDialect.h"
 
+#include <QHash>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
 #include <QVariantList>
 
-class QSqlQuery;
 struct TServerSettings;
 
 class TServerDatabase {
@@ -32,6 +33,9 @@ public:
     bool Exec(QSqlQuery& query, const QString& sql, const QVariantList& values = {});
     // The first column of the first row, or an invalid value.
     QVariant Scalar(const QString& sql, const QVariantList& values = {});
+    // Runs `sql`, prepared once on this connection and kept, with new values (statements run
+    // for every message); nullptr on failure, which is logged.
+    QSqlQuery* Prepared(const QString& sql, const QVariantList& values);
     // Inserts a row of `columns` and returns its new `key`, or an invalid value on failure.
     QVariant Insert(const QString& table, const QStringList& columns, const QVariantList& values,
                     const QString& key);
@@ -42,4 +46,5 @@ private:
     QString FName;
     QSqlDatabase FDb;
     TSqlDialect FDialect = TSqlDialect::Sqlite();
+    QHash<QString, QSqlQuery> FPrepared;
 };

@@ -63,6 +63,9 @@ struct TServerSettings {
     QString SmsGateway; // a program path, or an http(s) URL; empty: messages stay queued
     int SmsDispatchSec = 10;
 
+    // Room history items kept per room: only the newest are ever replayed.
+    int HistoryKept() const { return ReplayCount * 10 > 100 ? ReplayCount * 10 : 100; }
+
     // Loads `fileName` (missing keys keep the defaults above); relative paths are taken from the
     // file's folder.
     static TServerSettings Load(const QString& fileName);

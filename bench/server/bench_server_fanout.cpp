@@ -13,7 +13,11 @@
 // - Full-speed fan-out: the 1,000 members, one sender sending 2,000 messages of 200 bytes of
 //   Chinese text as fast as the server takes them (at most 256 not yet received by everyone),
 //   all receivers reading on their own threads; the server's CPU time per delivery.
+// - The same full-speed fan-out across a cluster of three servers sharing a PostgreSQL and a
+//   Redis started for the run: the 1,000 members spread evenly over the nodes, the sender on the
+//   first (left out, saying why, where PostgreSQL or Redis is not installed).
 
+#include "LocalServices.h"
 #include "link/uProtocolConstant.h"
 #include "link/uProtocolData.h"
 #include "link/uWireJson.h"
@@ -58,17 +62,18 @@ constexpr int Window = 8;
 constexpr int RoomMembers = 1000;
 constexpr int FullWindow = 256;
 constexpr int ReaderThreads = 4;
-constexpr auto Deadline = std::chrono::seconds(240);
+constexpr int ClusterNodes = 3;
+constexpr auto Deadline = std::chrono::seconds(480);
 
 using Clock = std::chrono::steady_clock;
 const Clock::time_point Start = Clock::now();
 
-QProcess* GServer = nullptr;
+std::vector<QProcess*> GServers;
 
 [[noreturn]] void Fail(const char* what) {
     std::fprintf(stderr, "bench_server_fanout: %s\n", what);
-    if (GServer)
-        GServer->kill();
+    for (QProcess* server : GServers)
+        server->kill();
     std::exit(1);
 }
 
@@ -116,12 +121,13 @@ public:
         ::close(FEpoll);
     }
 
-    void Open(int count) {
+    // `count` connections, to `port` or else the port given at construction.
+    void Open(int count, int port = 0) {
         for (int i = 0; i < count; ++i) {
             const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
             sockaddr_in a{};
             a.sin_family = AF_INET;
-            a.sin_port = htons(static_cast<uint16_t>(FPort));
+            a.sin_port = htons(static_cast<uint16_t>(port ? port : FPort));
             a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
             if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0)
                 Fail("connect failed (file limit?)");
@@ -315,9 +321,8 @@ double CpuSeconds(qint64 pid, qint64 tid = 0) {
     return double(std::stoll(fields[11]) + std::stoll(fields[12])) / double(sysconf(_SC_CLK_TCK));
 }
 
-void Seed(const QString& dbFile) {
-    TServerSettings settings;
-    settings.DatabaseFile = dbFile;
+// The schema, room 1 of expert bzj and the accounts b00001… (`accounts` of them).
+void Seed(const TServerSettings& settings, int accounts) {
     TServerDatabase db;
     QString error;
     if (!db.Open(settings, &error) || !db.InitSchema(&error))
@@ -334,7 +339,7 @@ void Seed(const QString& dbFile) {
     // One cheap hash for every bench account: the benchmark measures the server, not PBKDF2.
     const QString hash = passwordhash::Hash(QStringLiteral("bench"), 1);
     db.Db().transaction();
-    for (int i = 1; i <= Accounts; ++i)
+    for (int i = 1; i <= accounts; ++i)
         db.Exec(q,
                 QStringLiteral("INSERT INTO t_operator (OperID, OperName, Type, DeptID, UseFlag, "
                                "OperSex, Password) VALUES (?, ?, 1, '01', 1, 1, ?)"),
@@ -424,6 +429,66 @@ TFanout Fanout(TClients& room, int members, int window, int readers, const QStri
     return f;
 }
 
+// Starts vornex-chatd with `args` (and an ephemeral chat port) and returns its port.
+int StartServer(QProcess& server, const QString& program, QStringList args) {
+    server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // The server ends with the benchmark, however that ends.
+    server.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGKILL); });
+    GServers.push_back(&server);
+    server.start(program, args << QStringLiteral("--listen") << QStringLiteral("127.0.0.1:0"));
+    if (!server.waitForStarted(10000) || !server.waitForReadyRead(20000))
+        Fail("the server did not start");
+    const QString line = QString::fromLocal8Bit(server.readLine()).trimmed();
+    if (!line.startsWith(QLatin1String("listening ")))
+        Fail("unexpected server output");
+    return line.section(QLatin1Char(':'), -1).toInt();
+}
+
+void Stop(QProcess& server) {
+    server.terminate();
+    server.waitForFinished(10000);
+    GServers.erase(std::remove(GServers.begin(), GServers.end(), &server), GServers.end());
+}
+
+void ClusterFanout(const QString& program, const QString& ini, const QString& content) {
+    if (!TRedisProcess::Installed() || !TPostgresProcess::Installed()) {
+        std::printf("cluster figures left out: %s\n",
+                    qPrintable(TRedisProcess::Installed() ? TPostgresProcess::MissingText()
+                                                          : TRedisProcess::MissingText()));
+        return;
+    }
+    TRedisProcess redis;
+    TPostgresProcess& postgres = TPostgresProcess::Shared();
+    if (!redis.Ok() || !postgres.Ok())
+        Fail(qPrintable(redis.Ok() ? postgres.Error() : redis.Error()));
+    TServerSettings settings;
+    settings.PostgresUrl = postgres.CreateDatabase(QStringLiteral("bench"));
+    Seed(settings, RoomMembers);
+    std::vector<std::unique_ptr<QProcess>> nodes;
+    std::vector<int> ports;
+    for (int n = 0; n < ClusterNodes; ++n) {
+        nodes.push_back(std::make_unique<QProcess>());
+        ports.push_back(
+            StartServer(*nodes.back(), program,
+                        {QStringLiteral("--config"), ini, QStringLiteral("--db"),
+                         settings.PostgresUrl, QStringLiteral("--cluster"), redis.Url()}));
+    }
+    QThread::msleep(500); // every node has reached Redis
+    TClients room(ports[0]);
+    for (int i = 0; i < RoomMembers; ++i)
+        room.Open(1, ports[size_t(i % ClusterNodes)]);
+    room.LoginAll(1);
+    room.EnterAll(1, true);
+    const TFanout f =
+        Fanout(room, RoomMembers, FullWindow, ReaderThreads, content, nodes[0]->processId());
+    std::printf("figure: cluster_fanout_deliveries_per_s %.0f deliveries/s\n", f.DeliveriesPerS);
+    std::printf("figure: cluster_fanout_p99_ms %.2f ms\n", f.P99Ms);
+    std::fflush(stdout);
+    room.CloseAll();
+    for (auto& node : nodes)
+        Stop(*node);
+}
+
 double Seconds(qint64 fromNs) {
     return double(NowNs() - fromNs) / 1e9;
 }
@@ -442,7 +507,9 @@ int main(int argc, char* argv[]) {
 
     QTemporaryDir dir;
     const QString dbFile = dir.filePath(QStringLiteral("bench.db"));
-    Seed(dbFile);
+    TServerSettings settings;
+    settings.DatabaseFile = dbFile;
+    Seed(settings, Accounts);
     QFile ini(dir.filePath(QStringLiteral("bench.ini")));
     if (!ini.open(QIODevice::WriteOnly))
         Fail("cannot write the settings file");
@@ -457,18 +524,9 @@ int main(int argc, char* argv[]) {
                            : program) +
         QStringLiteral("/vornex-chatd");
     QProcess server;
-    server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    // The server ends with the benchmark, however that ends.
-    server.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGKILL); });
-    GServer = &server;
-    server.start(program, {QStringLiteral("--config"), ini.fileName(), QStringLiteral("--db"),
-                           dbFile, QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0")});
-    if (!server.waitForStarted(10000) || !server.waitForReadyRead(20000))
-        Fail("the server did not start");
-    const QString line = QString::fromLocal8Bit(server.readLine()).trimmed();
-    if (!line.startsWith(QLatin1String("listening ")))
-        Fail("unexpected server output");
-    const int port = line.section(QLatin1Char(':'), -1).toInt();
+    const int port =
+        StartServer(server, program,
+                    {QStringLiteral("--config"), ini.fileName(), QStringLiteral("--db"), dbFile});
     const qint64 pid = server.processId();
     QThread::msleep(300);
 
@@ -533,7 +591,7 @@ int main(int argc, char* argv[]) {
                 f.ServerCpuS * 1e6 / double(f.Deliveries));
     std::fflush(stdout);
     room.CloseAll();
-    server.terminate();
-    server.waitForFinished(10000);
+    Stop(server);
+    ClusterFanout(program, ini.fileName(), chinese);
     return 0;
 }

@@ -54,11 +54,14 @@ QString TSqlDialect::Concat(const QStringList& Parts) const {
            QLatin1Char(')');
 }
 
-QString TSqlDialect::Insert(const QString& Table, const QStringList& Columns,
-                            const QString& Key) const {
+QString TSqlDialect::Insert(const QString& Table, const QStringList& Columns, const QString& Key,
+                            int Rows) const {
     QStringList marks;
     for (qsizetype i = 0; i < Columns.size(); ++i)
         marks << QStringLiteral("?");
+    QStringList rows;
+    for (int i = 0; i < qMax(1, Rows); ++i)
+        rows << marks.join(QLatin1String(", "));
     const QString output =
         FEngine == TSqlEngine::SqlServer ? QStringLiteral(" OUTPUT INSERTED.") + Key : QString();
     const QString returning =
@@ -66,7 +69,7 @@ QString TSqlDialect::Insert(const QString& Table, const QStringList& Columns,
     if (Columns.isEmpty())
         return QStringLiteral("INSERT INTO %1%2 DEFAULT VALUES%3").arg(Table, output, returning);
     return QStringLiteral("INSERT INTO %1 (%2)%3 VALUES (%4)%5")
-        .arg(Table, Columns.join(QLatin1String(", ")), output, marks.join(QLatin1String(", ")),
+        .arg(Table, Columns.join(QLatin1String(", ")), output, rows.join(QLatin1String("), (")),
              returning);
 }
 

@@ -46,9 +46,10 @@ public:
     // The calendar day of a date-time, as a date-time at 00:00.
     QString DayOf(const QString& Expr) const;
     QString Concat(const QStringList& Parts) const;
-    // INSERT of `Columns` (one "?" each); on SQL Server and PostgreSQL it returns the new row's
-    // `Key`.
-    QString Insert(const QString& Table, const QStringList& Columns, const QString& Key) const;
+    // INSERT of `Rows` rows of `Columns` (one "?" each); on SQL Server and PostgreSQL it returns
+    // the new rows' `Key`, in the order of the rows.
+    QString Insert(const QString& Table, const QStringList& Columns, const QString& Key,
+                   int Rows = 1) const;
     // Where the insert returns no key: the statement that reads it right after the insert.
     QString InsertedKey(const QString& Table, const QString& Key) const;
     // `Sql` with "%TOP%" after its SELECT and "%LIMIT%" at its end, keeping `Count` rows.
