@@ -7,9 +7,14 @@
 
 namespace {
 
-qint64 Seconds(const QVariant& v) {
+// Lesson times travel as seconds of the local wall clock since 1970-01-01: the stored date and
+// time of day counted as if they were UTC, whatever the server's zone.
+qint64 WallSeconds(const QVariant& v) {
     const QDateTime dt = v.toDateTime();
-    return v.isNull() || !dt.isValid() ? 0 : dt.toSecsSinceEpoch();
+    if (v.isNull() || !dt.isValid())
+        return 0;
+    const QDateTime local = dt.toLocalTime();
+    return QDateTime(local.date(), local.time(), Qt::UTC).toSecsSinceEpoch();
 }
 
 } // namespace
@@ -38,8 +43,8 @@ QList<TRoom> TRoomStore::LoadAll() {
         r.AssistantList = q.value(9).toString();
         r.BackList = q.value(10).toString();
         r.WorkUser = q.value(11).toString();
-        r.ZelBegin = Seconds(q.value(12));
-        r.ZelEnd = Seconds(q.value(13));
+        r.ZelBegin = WallSeconds(q.value(12));
+        r.ZelEnd = WallSeconds(q.value(13));
         out.append(r);
     }
     return out;

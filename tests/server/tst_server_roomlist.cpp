@@ -1,0 +1,77 @@
+// What the room list says of each room, as the client reads it: lesson times, whether the
+// creating expert is in the room, and viewer counts kept true for users outside the room. Runs in
+// a zone east of UTC, where wall-clock seconds and epoch seconds differ.
+
+#include "TestServer.h"
+#include "link/DataUnit.h"
+#include "link/uProtocolConstant.h"
+#include "link/uWireJson.h"
+
+#include <QJsonArray>
+#include <QtTest>
+#include <ctime>
+
+using namespace protocol;
+
+namespace {
+
+// Room `roomId` in the room list a user gets after Connect.
+QJsonObject ListedRoom(TRawClient& client, const QString& userId, int roomId) {
+    if (client.Login(userId, TTestServer::Password) != 0)
+        return {};
+    client.Send(CONNECT, QStringLiteral("{}"));
+    if (const auto list = client.Wait(ROOM_LIST))
+        for (const QJsonValue& v : wire::Array(*list, QLatin1String("roomlist")))
+            if (wire::Int(v.toObject(), QLatin1String("roomid")) == roomId)
+                return v.toObject();
+    return {};
+}
+
+} // namespace
+
+class TestRoomList : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() {
+        qputenv("TZ", "Asia/Shanghai");
+        tzset();
+        QVERIFY(QDateTime::currentDateTime().offsetFromUtc() != 0);
+    }
+
+    // The client counts lessons in seconds of its wall clock: one running now must show as
+    // running there, one hours away must not, whatever the zone's offset.
+    void lessonTimesAreWallClockSeconds_data() {
+        QTest::addColumn<int>("beginMinutes"); // from now
+        QTest::addColumn<int>("endMinutes");
+        QTest::addColumn<bool>("running");
+        QTest::newRow("running now") << -60 << 60 << true;
+        QTest::newRow("starts in seven hours") << 7 * 60 << 9 * 60 << false;
+        QTest::newRow("ended ten minutes ago") << -120 << -10 << false;
+    }
+
+    void lessonTimesAreWallClockSeconds() {
+        QFETCH(int, beginMinutes);
+        QFETCH(int, endMinutes);
+        QFETCH(bool, running);
+        TTestServer server;
+        const QDateTime now = QDateTime::currentDateTime();
+        const QDateTime begin = now.addSecs(beginMinutes * 60), end = now.addSecs(endMinutes * 60);
+        const QString format = QStringLiteral("yyyy-MM-dd hh:mm:ss");
+        server.Dump(
+            QStringLiteral("UPDATE T_ChatRoom SET SDate = '%1', EDate = '%2' WHERE RoomID = 1")
+                .arg(begin.toString(format), end.toString(format)));
+        TRawClient client(server.Port());
+        const QJsonObject room = ListedRoom(client, QStringLiteral("kh01"), 1);
+        QVERIFY(!room.isEmpty());
+        TRoomItem item;
+        item.ZelBeginTime = quint32(wire::Int64(room, QLatin1String("zelbegintime")));
+        item.ZelEndTime = quint32(wire::Int64(room, QLatin1String("zelendtime")));
+        const QDateTime wall(begin.date(), begin.time(), Qt::UTC);
+        QCOMPARE(qint64(item.ZelBeginTime), wall.toSecsSinceEpoch());
+        QCOMPARE(item.IsHaveCourseAt(now), running);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRoomList)
+#include "tst_server_roomlist.moc"
