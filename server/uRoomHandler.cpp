@@ -93,6 +93,9 @@ void TRoomHandler::Refresh() {
         if (old != FRooms.end()) {
             room.Members = std::move(old->second.Members);
             room.Users = std::move(old->second.Users);
+            room.CreatorIn = SameId(room.CreateUser, old->second.CreateUser)
+                                 ? old->second.CreatorIn
+                                 : Member(room, room.CreateUser) != nullptr;
         }
         fresh.emplace(room.RoomID, std::move(room));
     }
@@ -156,6 +159,8 @@ void TRoomHandler::RemoveMember(TRoom& room, TChatSession* s) {
         return;
     room.Users.Remove(static_cast<size_t>(it - room.Members.begin()));
     room.Members.erase(it);
+    if (SameId(s->Account.OperID, room.CreateUser))
+        room.CreatorIn = false;
     s->Rooms.erase(std::remove(s->Rooms.begin(), s->Rooms.end(), room.RoomID), s->Rooms.end());
     const QString inner = wire::TJsonWriter()
                               .Add("usertype", s->Account.Type)
@@ -190,7 +195,7 @@ QString TRoomHandler::RoomListEntry(const TRoom& room, bool withPassword) const 
         .Add("roomdeptid", room.DeptID)
         .Add("backlist", room.BackList)
         .Add("assistantlist", room.AssistantList)
-        .Add("isonline", FServer.Online(room.CreateUser) != nullptr)
+        .Add("isonline", room.CreatorIn)
         .Add("zelbegintime", room.ZelBegin)
         .Add("zelendtime", room.ZelEnd)
         .Text();
@@ -234,6 +239,8 @@ void TRoomHandler::Enter(TChatSession* s, const QJsonObject& r) {
         room->Members.push_back(s);
         room->Users.Add(a);
         s->Rooms.push_back(roomId);
+        if (SameId(a.OperID, room->CreateUser))
+            room->CreatorIn = true;
     }
     Broadcast(*room, ENTER_ROOM,
               wire::TJsonWriter()
@@ -248,7 +255,7 @@ void TRoomHandler::Enter(TChatSession* s, const QJsonObject& r) {
                   .Add("assistantlist", room->AssistantList)
                   .Add("backlist", room->BackList)
                   .Add("notice", room->Notice)
-                  .Add("isonline", FServer.Online(room->CreateUser) != nullptr)
+                  .Add("isonline", room->CreatorIn)
                   .Add("usercount", static_cast<int>(room->Members.size()))
                   .Add("info", QString())
                   .Text());

@@ -26,6 +26,7 @@ struct TRoom {
     qint64 ZelEnd = 0;
     std::vector<TChatSession*> Members; // in order of entry; not owned
     TRoomUserList Users;                // the members' list as sent, in the same order
+    bool CreatorIn = false;             // the creating expert is one of the members
 };
 
 struct TRoomItem {

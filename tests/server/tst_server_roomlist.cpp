@@ -71,6 +71,45 @@ private slots:
         QCOMPARE(qint64(item.ZelBeginTime), wall.toSecsSinceEpoch());
         QCOMPARE(item.IsHaveCourseAt(now), running);
     }
+
+    // Music following and the "在线" column read `isonline` as "the creator is in this room".
+    void creatorPresenceIsPresenceInTheRoom_data() {
+        QTest::addColumn<QString>("creator"); // what zj01, creator of room 1, does first
+        QTest::addColumn<bool>("present");
+        QTest::newRow("not logged in") << "away" << false;
+        QTest::newRow("logged in elsewhere") << "online" << false;
+        QTest::newRow("in the room") << "inside" << true;
+        QTest::newRow("entered and left") << "left" << false;
+        QTest::newRow("in the other room") << "other" << false;
+    }
+
+    void creatorPresenceIsPresenceInTheRoom() {
+        QFETCH(QString, creator);
+        QFETCH(bool, present);
+        TTestServer server;
+        TRawClient expert(server.Port());
+        if (creator != QLatin1String("away")) {
+            QVERIFY(expert.Join(QStringLiteral("zj01")));
+            if (creator == QLatin1String("other"))
+                QVERIFY(expert.Enter(2, TTestServer::Password));
+            if (creator == QLatin1String("inside") || creator == QLatin1String("left"))
+                QVERIFY(expert.Enter(1));
+            if (creator == QLatin1String("left"))
+                expert.Send(EXIT_ROOM, wire::TJsonWriter().Add("roomid", 1).Text());
+            QVERIFY(expert.Sync());
+        }
+        TRawClient customer(server.Port());
+        const QJsonObject listed = ListedRoom(customer, QStringLiteral("kh01"), 1);
+        QVERIFY(!listed.isEmpty());
+        QCOMPARE(wire::Bool(listed, QLatin1String("isonline")), present);
+        customer.Send(ENTER_ROOM, wire::TJsonWriter().Add("roomid", 1).Text());
+        std::optional<QJsonObject> entered;
+        while ((entered = customer.Wait(ENTER_ROOM)) &&
+               wire::Str(*entered, QLatin1String("userid")) != QLatin1String("kh01")) {
+        }
+        QVERIFY(entered);
+        QCOMPARE(wire::Bool(*entered, QLatin1String("isonline")), present);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestRoomList)
