@@ -388,8 +388,11 @@ void TRoomHandler::Notice(TChatSession* s, const QJsonObject& r) {
                 o->Send(packet);
         return;
     }
+    // A room's own notices are types 2 and 4. Types 3 and 99 show as system announcements and
+    // notifications, so only the administrator sends them into a room.
     TRoom* room = StaffRoom(s, r);
-    if (!room)
+    const bool roomType = type == 2 || type == 4;
+    if (!room || !(roomType || ((type == 3 || type == 99) && a.Type == 99)))
         return;
     room->Notice = content;
     FServer.RoomStore().Update(*room);
