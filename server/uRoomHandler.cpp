@@ -434,14 +434,18 @@ void TRoomHandler::Kick(TChatSession* s, const QJsonObject& r) {
         room->BackList += target->OperID + QLatin1Char('|');
         FServer.RoomStore().Update(*room);
     }
-    Broadcast(*room, KICK_USER,
-              wire::TJsonWriter()
-                  .Add("userid", target->OperID + QLatin1Char('|'))
-                  .Add("deptid", room->DeptID)
-                  .Add("roomid", room->RoomID)
-                  .Text());
+    Broadcast(*room, KICK_USER, KickNotice(*room, target->OperID));
     if (TChatSession* member = Member(*room, target->OperID))
         RemoveMember(*room, member);
+}
+
+// The notice a kicked member's client leaves the room on.
+QString TRoomHandler::KickNotice(const TRoom& room, const QString& userId) {
+    return wire::TJsonWriter()
+        .Add("userid", userId + QLatin1Char('|'))
+        .Add("deptid", room.DeptID)
+        .Add("roomid", room.RoomID)
+        .Text();
 }
 
 void TRoomHandler::ReplaceList(TChatSession* s, const QJsonObject& r, bool blacklist) {
@@ -470,6 +474,17 @@ void TRoomHandler::ReplaceList(TChatSession* s, const QJsonObject& r, bool black
                   .Add("deptid", room->DeptID)
                   .Add("roomid", room->RoomID)
                   .Text());
+    if (!blacklist)
+        return;
+    // Members now on the list leave as if kicked; the others have the new list already.
+    std::vector<TChatSession*> barred;
+    for (TChatSession* m : room->Members)
+        if (InBarList(list, m->Account.OperID))
+            barred.push_back(m);
+    for (TChatSession* m : barred) {
+        FServer.Send(m, KICK_USER, KickNotice(*room, m->Account.OperID));
+        RemoveMember(*room, m);
+    }
 }
 
 void TRoomHandler::ImageUploaded(TChatSession* s, const QJsonObject& r) {

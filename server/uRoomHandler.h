@@ -37,6 +37,7 @@ private:
     TChatSession* Member(const TRoom& room, const QString& userId) const;
     void RemoveMember(TRoom& room, TChatSession* s);
     QString RoomListEntry(const TRoom& room, bool withPassword) const;
+    static QString KickNotice(const TRoom& room, const QString& userId);
 
     void Connect(TChatSession* s);
     void Enter(TChatSession* s, const QJsonObject& r);

@@ -76,6 +76,40 @@ private slots:
         QVERIFY(!client.Enter(1));
     }
 
+    // Listed members leave as if kicked (case aside); the rest stay and see them go.
+    void aNewBlacklistRemovesTheListedMembers() {
+        TTestServer server;
+        TRawClient service(server.Port()), host(server.Port()), a(server.Port()), b(server.Port()),
+            stays(server.Port());
+        QVERIFY(service.Join(QStringLiteral("kf01")));
+        QVERIFY(host.JoinRoom(QStringLiteral("zj01"), 1));
+        QVERIFY(a.JoinRoom(QStringLiteral("kh01"), 1));
+        QVERIFY(b.JoinRoom(QStringLiteral("gw01"), 1));
+        QVERIFY(stays.JoinRoom(QStringLiteral("kh02"), 1));
+        QVERIFY(stays.Sync());
+        stays.Clear();
+        service.Send(CHANGE_BACK_LIST,
+                     wire::TJsonWriter().Add("roomid", 1).Add("backlist", "|KH01|gw01|").Text());
+        for (TRawClient* barred : {&a, &b}) {
+            const auto kicked = barred->Wait(KICK_USER);
+            QVERIFY(kicked);
+            QCOMPARE(wire::Str(*kicked, QLatin1String("userid")), barred->UserId + "|");
+            QCOMPARE(wire::Int(*kicked, QLatin1String("roomid")), 1);
+        }
+        QVERIFY(stays.Wait(CHANGE_BACK_LIST));
+        QStringList left;
+        for (int i = 0; i < 2; ++i)
+            if (const auto gone = stays.Wait(EXIT_ROOM))
+                left << wire::Str(*gone, QLatin1String("userid"));
+        QCOMPARE(left, (QStringList{"kh01", "gw01"}));
+        QCOMPARE(stays.Count(KICK_USER), 0);
+        host.Send(SEND_MES, Message(1, QStringLiteral("after")));
+        QVERIFY(stays.Wait(SEND_MES));
+        QVERIFY(a.Sync());
+        QCOMPARE(a.Count(SEND_MES), 0);
+        QVERIFY(!a.Enter(1));
+    }
+
     void entryAnnouncesTheNewcomerAndListsTheMembers() {
         TTestServer server;
         TRawClient expert(server.Port()), customer(server.Port());
