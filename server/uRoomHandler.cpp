@@ -5,10 +5,13 @@
 #include "uChatServer.h"
 #include "uChatSession.h"
 #include "uDeptNoticeStore.h"
+#include "uFileShareHandler.h"
 #include "uPhoneHandler.h"
 #include "uRoomItemJson.h"
 
 #include <QDateTime>
+#include <QJsonArray>
+#include <QSet>
 #include <algorithm>
 
 namespace {
@@ -263,22 +266,49 @@ void TRoomHandler::Enter(TChatSession* s, const QJsonObject& r) {
     Replay(s, roomId);
 }
 
-// The newest history that fits in half a member's queue, oldest first: a replay never gets a
-// member on a slow link dropped, whatever the messages' size.
+// Messages and instructions each to their own depth, and the upload notices of the replayed
+// pictures after them, as they came live. Only the newest that fit in half a member's queue go
+// out, oldest first: a replay never gets a member on a slow link dropped, whatever the size.
 void TRoomHandler::Replay(TChatSession* s, int roomId) {
-    const QList<TRoomItem> items =
-        FServer.RoomStore().History(roomId, FServer.Settings().ReplayCount);
-    std::vector<QByteArray> packets;
+    TRoomStore& store = FServer.RoomStore();
+    const TServerSettings& settings = FServer.Settings();
+    QList<TRoomItem> items = store.History(roomId, SEND_MES, settings.ReplayCount);
+    if (!items.isEmpty())
+        items += store.History(roomId, IMAGE_UPLOAD_END, HistoryKeep(settings.ReplayCount),
+                               items.first().Seq);
+    items += store.History(roomId, SEND_CMD, settings.ReplayInstructionCount);
+    std::sort(items.begin(), items.end(),
+              [](const TRoomItem& a, const TRoomItem& b) { return a.Seq > b.Seq; });
+    std::vector<QByteArray> packets; // newest first
+    QSet<QString> pictures;          // of the messages that fit
     qint64 bytes = 0;
-    for (auto it = items.crbegin(); it != items.crend(); ++it) {
-        QByteArray packet = TChatServer::Encode(it->Code, RoomItemJson(*it, true));
+    for (const TRoomItem& item : std::as_const(items)) {
+        QByteArray packet =
+            item.Code == IMAGE_UPLOAD_END
+                ? TChatServer::Encode(item.Code, PictureNotice(roomId, item.Content))
+                : TChatServer::Encode(item.Code, RoomItemJson(item, true));
         bytes += packet.size();
         if (bytes > TChatSession::MaxQueuedBytes / 2)
             break;
+        if (item.Code == SEND_MES && !item.ImgData.isEmpty())
+            for (const QJsonValue& p :
+                 wire::Array(wire::ParseObject(item.ImgData), QLatin1String("imagelist")))
+                pictures.insert(wire::Str(p.toObject(), QLatin1String("filename")));
         packets.push_back(std::move(packet));
     }
-    for (auto it = packets.crbegin(); it != packets.crend(); ++it)
-        s->Send(*it);
+    for (size_t i = packets.size(); i-- > 0;) {
+        const TRoomItem& item = items[qsizetype(i)];
+        if (item.Code != IMAGE_UPLOAD_END || pictures.contains(item.Content))
+            s->Send(packets[i]);
+    }
+}
+
+int TRoomHandler::HistoryKeep(int depth) {
+    return qMax(depth * 10, 100);
+}
+
+QString TRoomHandler::PictureNotice(int roomId, const QString& fileName) {
+    return wire::TJsonWriter().Add("md5filename", fileName).Add("roomid", roomId).Text();
 }
 
 void TRoomHandler::Exit(TChatSession* s, const QJsonObject& r) {
@@ -323,7 +353,7 @@ void TRoomHandler::Message(TChatSession* s, const QJsonObject& r) {
     const QByteArray packet = TChatServer::Encode(SEND_MES, RoomItemJson(item, false));
     if (!FServer.FitsMessageLimit(s, packet))
         return;
-    FServer.RoomStore().AddHistory(item, qMax(FServer.Settings().ReplayCount * 10, 100));
+    FServer.RoomStore().AddHistory(item, HistoryKeep(FServer.Settings().ReplayCount));
     Broadcast(*room, packet);
 }
 
@@ -359,7 +389,7 @@ void TRoomHandler::Instruction(TChatSession* s, const QJsonObject& r) {
     const QByteArray packet = TChatServer::Encode(SEND_CMD, RoomItemJson(item, false));
     if (!FServer.FitsMessageLimit(s, packet))
         return;
-    FServer.RoomStore().AddHistory(item, qMax(FServer.Settings().ReplayCount * 10, 100));
+    FServer.RoomStore().AddHistory(item, HistoryKeep(FServer.Settings().ReplayInstructionCount));
     Broadcast(*room, packet);
     FServer.Phone().CopyInstruction(room->CreateUser, item.Content);
 }
@@ -488,12 +518,21 @@ void TRoomHandler::ReplaceList(TChatSession* s, const QJsonObject& r, bool black
 }
 
 void TRoomHandler::ImageUploaded(TChatSession* s, const QJsonObject& r) {
-    if (TRoom* room = MemberRoom(s, r))
-        Broadcast(*room, IMAGE_UPLOAD_END,
-                  wire::TJsonWriter()
-                      .Add("md5filename", Str(r, "md5filename"))
-                      .Add("roomid", room->RoomID)
-                      .Text());
+    TRoom* room = MemberRoom(s, r);
+    if (!room)
+        return;
+    const QString name = Str(r, "md5filename");
+    // Kept for the replay, which shows the pictures of the messages it replays.
+    if (TFileShareHandler::IsSaveName(name)) {
+        TRoomItem notice;
+        notice.Code = IMAGE_UPLOAD_END;
+        notice.RoomID = room->RoomID;
+        notice.DeptID = room->DeptID;
+        notice.FromUser = s->Account.OperID;
+        notice.Content = name;
+        FServer.RoomStore().AddHistory(notice, HistoryKeep(FServer.Settings().ReplayCount));
+    }
+    Broadcast(*room, IMAGE_UPLOAD_END, PictureNotice(room->RoomID, name));
 }
 
 void TRoomHandler::Music(TChatSession* s, const QJsonObject& r, bool position) {

@@ -38,6 +38,9 @@ private:
     void RemoveMember(TRoom& room, TChatSession* s);
     QString RoomListEntry(const TRoom& room, bool withPassword) const;
     static QString KickNotice(const TRoom& room, const QString& userId);
+    static QString PictureNotice(int roomId, const QString& fileName);
+    // History rows kept per code for a replay depth.
+    static int HistoryKeep(int depth);
 
     void Connect(TChatSession* s);
     void Enter(TChatSession* s, const QJsonObject& r);

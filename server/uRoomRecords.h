@@ -30,7 +30,8 @@ struct TRoom {
 };
 
 struct TRoomItem {
-    int Code = 0; // 10006 message, 10007 instruction
+    qint64 Seq = 0; // the history's order
+    int Code = 0;   // 10006 message, 10007 instruction, 10017 picture uploaded (Content: its name)
     int RoomID = 0;
     QString DeptID;
     QString FromUser;

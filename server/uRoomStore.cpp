@@ -124,45 +124,45 @@ void TRoomStore::AddHistory(const TRoomItem& item, int keep) {
              {item.RoomID, item.Code, item.DeptID, item.FromUser, item.FromUserType,
               item.FromNickName, item.FromIBTeach ? 1 : 0, item.CreateDate, item.Content, item.Font,
               item.ImgData, item.HideStr, item.Kuaixun, item.GoodsType});
-    // Only the tail is ever replayed; trim now and then rather than on every insert.
-    if (++FInsertsSincePrune < 200)
+    // Only the tail of each code is ever replayed; trim now and then rather than on every insert,
+    // each code on its own so that frequent messages never push out the rarer instructions.
+    int& inserts = FInsertsSincePrune[qMakePair(item.RoomID, item.Code)];
+    if (++inserts < 200)
         return;
-    FInsertsSincePrune = 0;
-    const int maxId =
-        FDb.Scalar(QStringLiteral("SELECT MAX(ID) FROM vx_room_history WHERE RoomID = ?"),
-                   {item.RoomID})
-            .toInt();
-    const int cut =
-        FDb.Scalar(FDb.Limited(QStringLiteral("SELECT MIN(ID) FROM (SELECT %TOP% ID FROM "
-                                              "vx_room_history WHERE RoomID = ? ORDER BY "
-                                              "ID DESC %LIMIT%) t"),
-                               qMax(keep, 1)),
-                   {item.RoomID})
-            .toInt();
-    if (cut > 0 && cut <= maxId)
-        FDb.Exec(q, QStringLiteral("DELETE FROM vx_room_history WHERE RoomID = ? AND ID < ?"),
-                 {item.RoomID, cut});
+    inserts = 0;
+    const int cut = FDb.Scalar(FDb.Limited(QStringLiteral("SELECT MIN(ID) FROM (SELECT %TOP% ID "
+                                                          "FROM vx_room_history WHERE RoomID = ? "
+                                                          "AND Code = ? ORDER BY ID DESC "
+                                                          "%LIMIT%) t"),
+                                           qMax(keep, 1)),
+                               {item.RoomID, item.Code})
+                        .toInt();
+    if (cut > 0)
+        FDb.Exec(q,
+                 QStringLiteral("DELETE FROM vx_room_history WHERE RoomID = ? AND Code = ? AND "
+                                "ID < ?"),
+                 {item.RoomID, item.Code, cut});
 }
 
-QList<TRoomItem> TRoomStore::History(int roomId, int count) {
+QList<TRoomItem> TRoomStore::History(int roomId, int code, int count, qint64 afterSeq) {
     QList<TRoomItem> out;
     if (count <= 0)
         return out;
     QSqlQuery q(FDb.Db());
-    if (!FDb.Exec(
-            q,
-            FDb.Limited(QStringLiteral("SELECT %TOP% Code, DeptID, FromUser, FromUserType, "
-                                       "FromNickName, FromIBTeach, CreateDate, Content, Font, "
-                                       "ImgData, HideStr, Kuaixun, GoodsType FROM "
-                                       "vx_room_history WHERE RoomID = ? ORDER BY ID DESC "
-                                       "%LIMIT%"),
-                        count),
-            {roomId}))
+    if (!FDb.Exec(q,
+                  FDb.Limited(QStringLiteral("SELECT %TOP% ID, DeptID, FromUser, FromUserType, "
+                                             "FromNickName, FromIBTeach, CreateDate, Content, "
+                                             "Font, ImgData, HideStr, Kuaixun, GoodsType FROM "
+                                             "vx_room_history WHERE RoomID = ? AND Code = ? AND "
+                                             "ID > ? ORDER BY ID DESC %LIMIT%"),
+                              count),
+                  {roomId, code, afterSeq}))
         return out;
     while (q.next()) {
         TRoomItem i;
+        i.Seq = q.value(0).toLongLong();
         i.RoomID = roomId;
-        i.Code = q.value(0).toInt();
+        i.Code = code;
         i.DeptID = q.value(1).toString();
         i.FromUser = q.value(2).toString();
         i.FromUserType = q.value(3).toInt();
