@@ -41,7 +41,11 @@ QString BarredId(const QString& text) {
 } // namespace
 
 TRoomHandler::TRoomHandler(TChatServer& server)
-    : FServer(server) {
+    : FServer(server)
+    , FCounts(&server, TRoomCountFeed::IntervalMs,
+              [this](int roomId, const QByteArray& packet, const TChatSession* told) {
+                  ToViewersOutside(roomId, packet, told);
+              }) {
     for (const TRoom& room : FServer.RoomStore().LoadAll())
         FRooms.emplace(room.RoomID, room);
     FServer.OnLeaving.push_back([this](TChatSession* s) { Leaving(s); });
@@ -150,10 +154,26 @@ void TRoomHandler::ToVisible(const QString& deptId, int code, const QString& inn
     const QByteArray adminPacket =
         adminInner.isEmpty() ? packet : TChatServer::Encode(code, adminInner);
     for (TChatSession* s : FServer.OnlineSessions()) {
-        if (s->Account.Type != 99 && !SameId(s->Account.DeptID, deptId))
+        if (!SeesRoomsOf(s, deptId))
             continue;
         s->Send(IsRoomAdmin(s, deptId) ? adminPacket : packet);
     }
+}
+
+bool TRoomHandler::SeesRoomsOf(const TChatSession* s, const QString& deptId) {
+    return s->Account.Type == 99 || SameId(s->Account.DeptID, deptId);
+}
+
+// Everyone whose room list shows the room, except its members, who hear of it in the room.
+void TRoomHandler::ToViewersOutside(int roomId, const QByteArray& packet,
+                                    const TChatSession* told) {
+    const TRoom* room = Find(roomId);
+    if (!room)
+        return;
+    for (TChatSession* s : FServer.OnlineSessions())
+        if (s != told && SeesRoomsOf(s, room->DeptID) &&
+            std::find(s->Rooms.begin(), s->Rooms.end(), roomId) == s->Rooms.end())
+            s->Send(packet);
 }
 
 void TRoomHandler::RemoveMember(TRoom& room, TChatSession* s) {
@@ -162,18 +182,21 @@ void TRoomHandler::RemoveMember(TRoom& room, TChatSession* s) {
         return;
     room.Users.Remove(static_cast<size_t>(it - room.Members.begin()));
     room.Members.erase(it);
-    if (SameId(s->Account.OperID, room.CreateUser))
+    const bool creator = SameId(s->Account.OperID, room.CreateUser);
+    if (creator)
         room.CreatorIn = false;
     s->Rooms.erase(std::remove(s->Rooms.begin(), s->Rooms.end(), room.RoomID), s->Rooms.end());
-    const QString inner = wire::TJsonWriter()
-                              .Add("usertype", s->Account.Type)
-                              .Add("usercount", static_cast<int>(room.Members.size()))
-                              .Add("userid", s->Account.OperID)
-                              .Add("nickname", s->Account.OperName)
-                              .Add("roomid", room.RoomID)
-                              .Text();
-    Broadcast(room, EXIT_ROOM, inner);
-    FServer.Send(s, EXIT_ROOM, inner);
+    const QByteArray packet =
+        TChatServer::Encode(EXIT_ROOM, wire::TJsonWriter()
+                                           .Add("usertype", s->Account.Type)
+                                           .Add("usercount", static_cast<int>(room.Members.size()))
+                                           .Add("userid", s->Account.OperID)
+                                           .Add("nickname", s->Account.OperName)
+                                           .Add("roomid", room.RoomID)
+                                           .Text());
+    Broadcast(room, packet);
+    s->Send(packet);
+    FCounts.Changed(room.RoomID, packet, creator, s);
 }
 
 void TRoomHandler::Leaving(TChatSession* s) {
@@ -209,7 +232,7 @@ void TRoomHandler::Connect(TChatSession* s) {
     FServer.Send(s, CONNECT, wire::TJsonWriter().Add("ok", true).Text());
     wire::TJsonArrayWriter list;
     for (const auto& [id, room] : FRooms)
-        if (s->Account.Type == 99 || SameId(room.DeptID, s->Account.DeptID))
+        if (SeesRoomsOf(s, room.DeptID))
             list.AddRaw(RoomListEntry(room, IsRoomAdmin(s, room.DeptID)));
     FServer.Send(s, ROOM_LIST, wire::TJsonWriter().AddRaw("roomlist", list.Text()).Text());
 }
@@ -223,7 +246,7 @@ void TRoomHandler::Enter(TChatSession* s, const QJsonObject& r) {
             s, ENTER_ROOM,
             wire::TJsonWriter().Add("ok", false).Add("roomid", roomId).Add("info", info).Text());
     };
-    if (!room || (a.Type != 99 && !SameId(room->DeptID, a.DeptID))) {
+    if (!room || !SeesRoomsOf(s, room->DeptID)) {
         refuse(QStringLiteral("该直播间不存在！"));
         return;
     }
@@ -238,30 +261,35 @@ void TRoomHandler::Enter(TChatSession* s, const QJsonObject& r) {
         refuse(QStringLiteral("直播间密码错误！"));
         return;
     }
-    if (!IsMember(*room, s)) {
+    const bool creator = SameId(a.OperID, room->CreateUser);
+    const bool newcomer = !IsMember(*room, s);
+    if (newcomer) {
         room->Members.push_back(s);
         room->Users.Add(a);
         s->Rooms.push_back(roomId);
-        if (SameId(a.OperID, room->CreateUser))
+        if (creator)
             room->CreatorIn = true;
     }
-    Broadcast(*room, ENTER_ROOM,
-              wire::TJsonWriter()
-                  .Add("ok", true)
-                  .Add("userid", a.OperID)
-                  .Add("username", a.OperName)
-                  .Add("usertype", a.Type)
-                  .Add("sex", a.WireSex())
-                  .Add("roomid", roomId)
-                  .Add("roomdeptid", room->DeptID)
-                  .Add("createuser", room->CreateUser)
-                  .Add("assistantlist", room->AssistantList)
-                  .Add("backlist", room->BackList)
-                  .Add("notice", room->Notice)
-                  .Add("isonline", room->CreatorIn)
-                  .Add("usercount", static_cast<int>(room->Members.size()))
-                  .Add("info", QString())
-                  .Text());
+    const QByteArray entered = TChatServer::Encode(
+        ENTER_ROOM, wire::TJsonWriter()
+                        .Add("ok", true)
+                        .Add("userid", a.OperID)
+                        .Add("username", a.OperName)
+                        .Add("usertype", a.Type)
+                        .Add("sex", a.WireSex())
+                        .Add("roomid", roomId)
+                        .Add("roomdeptid", room->DeptID)
+                        .Add("createuser", room->CreateUser)
+                        .Add("assistantlist", room->AssistantList)
+                        .Add("backlist", room->BackList)
+                        .Add("notice", room->Notice)
+                        .Add("isonline", room->CreatorIn)
+                        .Add("usercount", static_cast<int>(room->Members.size()))
+                        .Add("info", QString())
+                        .Text());
+    Broadcast(*room, entered);
+    if (newcomer)
+        FCounts.Changed(roomId, entered, creator);
     s->Send(room->Users.Packet(roomId));
     Replay(s, roomId);
 }

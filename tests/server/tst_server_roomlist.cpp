@@ -6,6 +6,7 @@
 #include "link/DataUnit.h"
 #include "link/uProtocolConstant.h"
 #include "link/uWireJson.h"
+#include "uRoomCountFeed.h"
 
 #include <QJsonArray>
 #include <QtTest>
@@ -25,6 +26,18 @@ QJsonObject ListedRoom(TRawClient& client, const QString& userId, int roomId) {
             if (wire::Int(v.toObject(), QLatin1String("roomid")) == roomId)
                 return v.toObject();
     return {};
+}
+
+QString EnterRoom(int roomId) {
+    return wire::TJsonWriter().Add("roomid", roomId).Text();
+}
+
+// A customer of another department, with the demo password.
+void AddOutsider(TTestServer& server) {
+    server.Dump(QStringLiteral("INSERT INTO T_Dept (DeptID, DeptName) VALUES ('02', 'other')"));
+    server.Dump(QStringLiteral("INSERT INTO t_operator (OperID, OperName, OperSex, Type, DeptID, "
+                               "UseFlag, Password) SELECT 'kh09', 'other', 1, 1, '02', 1, "
+                               "Password FROM t_operator WHERE OperID = 'kh01'"));
 }
 
 } // namespace
@@ -109,6 +122,73 @@ private slots:
         }
         QVERIFY(entered);
         QCOMPARE(wire::Bool(*entered, QLatin1String("isonline")), present);
+    }
+
+    // Users of the department and the administrator see the room's count change though they
+    // are not in it; members hear of it once; other departments not at all.
+    void viewersOutsideTheRoomSeeItsCount() {
+        TTestServer server;
+        AddOutsider(server);
+        TRawClient host(server.Port()), viewer(server.Port()), admin(server.Port()),
+            outsider(server.Port()), customer(server.Port());
+        QVERIFY(host.JoinRoom(QStringLiteral("zj01"), 1));
+        QVERIFY(viewer.Join(QStringLiteral("kh02")));
+        QVERIFY(admin.Join(QStringLiteral("admin")));
+        QVERIFY(outsider.Join(QStringLiteral("kh09")));
+        QVERIFY(customer.JoinRoom(QStringLiteral("kh01"), 1));
+        for (TRawClient* c : {&host, &viewer, &admin, &outsider})
+            QVERIFY(c->Sync());
+        const auto entered = viewer.Wait(ENTER_ROOM);
+        QVERIFY(entered);
+        QCOMPARE(wire::Str(*entered, QLatin1String("userid")), QStringLiteral("kh01"));
+        QCOMPARE(wire::Int(*entered, QLatin1String("usercount")), 2);
+        host.Clear();
+        viewer.Clear();
+        admin.Clear();
+        customer.Send(EXIT_ROOM, EnterRoom(1));
+        for (TRawClient* c : {&viewer, &admin, &host}) {
+            const auto left = c->Wait(EXIT_ROOM);
+            QVERIFY(left);
+            QCOMPARE(wire::Str(*left, QLatin1String("userid")), QStringLiteral("kh01"));
+            QCOMPARE(wire::Int(*left, QLatin1String("usercount")), 1);
+        }
+        QTest::qWait(TRoomCountFeed::IntervalMs + 300);
+        for (TRawClient* c : {&host, &viewer, &admin, &outsider}) {
+            QVERIFY(c->Sync());
+            QCOMPARE(c->Count(EXIT_ROOM), 0);
+        }
+        QCOMPARE(outsider.Count(ENTER_ROOM), 0);
+    }
+
+    // A burst of entries reaches the users outside as the first one and then the last, with the
+    // creator's own entry between: the count and the creator's presence come out true.
+    void aBurstOfEntriesReachesTheViewersCoalesced() {
+        TTestServer server;
+        TRawClient viewer(server.Port());
+        QVERIFY(viewer.Join(QStringLiteral("kh02")));
+        const QStringList ids{"kh01", "zj01", "gw01", "kf01"};
+        std::vector<std::unique_ptr<TRawClient>> entrants;
+        for (const QString& id : ids) {
+            entrants.push_back(std::make_unique<TRawClient>(server.Port()));
+            QVERIFY(entrants.back()->Join(id));
+        }
+        for (const auto& e : entrants)
+            e->Send(ENTER_ROOM, EnterRoom(1));
+        QStringList seen;
+        int count = 0;
+        while (count < ids.size()) {
+            const auto entered = viewer.Wait(ENTER_ROOM);
+            QVERIFY(entered);
+            seen << wire::Str(*entered, QLatin1String("userid"));
+            count = wire::Int(*entered, QLatin1String("usercount"));
+        }
+        QTest::qWait(TRoomCountFeed::IntervalMs + 300);
+        QVERIFY(viewer.Sync());
+        QCOMPARE(viewer.Count(ENTER_ROOM), 0);
+        QVERIFY2(seen.size() < ids.size(), qPrintable(seen.join(',')));
+        QCOMPARE(seen.first(), ids.first());
+        QCOMPARE(seen.last(), ids.last());
+        QVERIFY(seen.contains(QStringLiteral("zj01")));
     }
 };
 
