@@ -4,6 +4,12 @@
 #include <QFile>
 #include <QFileInfo>
 
+namespace {
+
+const QString ShareFiles = QStringLiteral("ShareFiles");
+
+} // namespace
+
 QStringList TShareFolders::UserFolders(const QString& shareRoot, const QString& userId) {
     QStringList folders;
     if (userId.isEmpty())
@@ -31,4 +37,18 @@ void TShareFolders::RemoveStored(const QString& shareRoot, const QString& userId
         if (QFileInfo(file).isFile())
             QFile::remove(file);
     }
+}
+
+QStringList TShareFolders::Candidates(const QString& root, const QString& relativePath) {
+    QStringList parts = relativePath.split(QLatin1Char('/'));
+    const qsizetype at = parts.size() - 3; // ShareFiles, user, name
+    if (at < 0 || parts[at] != ShareFiles || parts[at + 2].isEmpty())
+        return {};
+    const QString prefix = QStringList(parts.mid(0, at + 1)).join(QLatin1Char('/'));
+    QStringList out;
+    for (const QString& folder : UserFolders(QDir(root).filePath(prefix), parts[at + 1])) {
+        parts[at + 1] = folder;
+        out << parts.join(QLatin1Char('/'));
+    }
+    return out;
 }

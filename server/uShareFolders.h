@@ -15,4 +15,7 @@ public:
     // Removes the stored file `saveName` (a plain file name) from every folder of the user.
     static void RemoveStored(const QString& shareRoot, const QString& userId,
                              const QString& saveName);
+    // For a path ".../ShareFiles/USER/NAME" under a published folder: the same path in each of
+    // the user's folders, the lower-case one first. Empty for any other path.
+    static QStringList Candidates(const QString& root, const QString& relativePath);
 };
