@@ -3,6 +3,7 @@
 #include "render/uLocalImageUrl.h"
 #include "shell/uPathInfo.h"
 #include "support/GuiTestMain.h"
+#include "support/PaneScript.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -17,15 +18,7 @@ namespace {
 
 // Runs `script` in the pane's isolated world and waits for its value.
 QVariant Eval(TWebPane& pane, const QString& script) {
-    QVariant result;
-    QEventLoop loop;
-    pane.page()->runJavaScript(script, QWebEngineScript::ApplicationWorld, [&](const QVariant& v) {
-        result = v;
-        loop.quit();
-    });
-    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
-    loop.exec();
-    return result;
+    return EvaluateInPane(pane, script);
 }
 
 } // namespace

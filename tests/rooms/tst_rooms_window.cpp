@@ -10,6 +10,7 @@
 #include "rooms/ufrmChat.h"
 #include "shell/uPathInfo.h"
 #include "support/GuiTestMain.h"
+#include "support/PaneScript.h"
 
 #include <QAction>
 #include <QApplication>
@@ -28,15 +29,7 @@
 namespace {
 
 QVariant Eval(TWebPane* Pane, const QString& Script) {
-    QVariant result;
-    QEventLoop loop;
-    Pane->page()->runJavaScript(Script, QWebEngineScript::ApplicationWorld, [&](const QVariant& v) {
-        result = v;
-        loop.quit();
-    });
-    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
-    loop.exec();
-    return result;
+    return EvaluateInPane(*Pane, Script);
 }
 
 const char* UserList = "{\"userlist\":[{\"userid\":\"kh01\",\"usertype\":1,\"username\":\"张三\"},"
