@@ -3,7 +3,7 @@
 
     demo-ftpd.py ROOT PORT USER      (password in the FTP_PASSWORD environment variable)
 
-PORT 0 takes a free port. Prints "port N" once it listens. A user's shared-file folder,
+PORT 0 takes a free port. Prints "listening 127.0.0.1:PORT" once it listens. A user's shared-file folder,
 ShareFiles/<user>, is kept in lower case whatever case a client gives it, as the chat server's
 publisher and records expect: user ids compare without regard to case.
 """
@@ -32,5 +32,5 @@ authorizer.add_user(user, os.environ.pop("FTP_PASSWORD"), root, perm="elradfmwMT
 FTPHandler.authorizer = authorizer
 FTPHandler.abstracted_fs = ShareFoldersFS
 server = FTPServer(("127.0.0.1", port), FTPHandler)
-print("port", server.socket.getsockname()[1], flush=True)
+print("listening 127.0.0.1:%d" % server.socket.getsockname()[1], flush=True)
 server.serve_forever()

@@ -5,12 +5,11 @@
 #include "TestServer.h"
 #include "link/uProtocolConstant.h"
 #include "link/uWireJson.h"
+#include "support/ListeningProcess.h"
 #include "uHttpPublisher.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
-#include <QRegularExpression>
 #include <QtTest>
 #include <curl/curl.h>
 
@@ -20,36 +19,16 @@ namespace {
 
 const QString Name = QStringLiteral("0123456789abcdef0123456789abcdef.txt");
 
+const char* const FtpPassword = "ftp-pw";
+
 // The demo's FTP server on a free port over `root`.
-class TDemoFtp {
-public:
-    static constexpr const char* Password = "ftp-pw";
-
-    explicit TDemoFtp(const QString& root) {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("FTP_PASSWORD"), QString::fromLatin1(Password));
-        FProcess.setProcessEnvironment(env);
-        FProcess.start(
-            QStringLiteral("/usr/bin/python3"),
-            {QStringLiteral(VX_DEMO_FTPD), root, QStringLiteral("0"), QStringLiteral("vornex")});
-        const QRegularExpression port(QStringLiteral("^port (\\d+)"));
-        QString out;
-        while (Port == 0 && FProcess.waitForReadyRead(10000)) {
-            out += QString::fromUtf8(FProcess.readAllStandardOutput());
-            if (const auto m = port.match(out); m.hasMatch())
-                Port = m.captured(1).toInt();
-        }
-    }
-    ~TDemoFtp() {
-        FProcess.kill();
-        FProcess.waitForFinished(5000);
-    }
-
-    int Port = 0;
-
-private:
-    QProcess FProcess;
-};
+bool StartDemoFtp(TListeningProcess& ftp, const QString& root) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("FTP_PASSWORD"), QString::fromLatin1(FtpPassword));
+    return ftp.Start(
+        QStringLiteral("/usr/bin/python3"),
+        {QStringLiteral(VX_DEMO_FTPD), root, QStringLiteral("0"), QStringLiteral("vornex")}, env);
+}
 
 size_t ReadFrom(char* buffer, size_t size, size_t count, void* source) {
     auto* data = static_cast<QByteArray*>(source);
@@ -67,7 +46,7 @@ bool FtpStore(int port, const QString& path, QByteArray data) {
         (QStringLiteral("ftp://127.0.0.1:%1/").arg(port) + QLatin1String("%2F") + path).toUtf8();
     curl_easy_setopt(curl, CURLOPT_URL, url.constData());
     curl_easy_setopt(curl, CURLOPT_USERNAME, "vornex");
-    curl_easy_setopt(curl, CURLOPT_PASSWORD, TDemoFtp::Password);
+    curl_easy_setopt(curl, CURLOPT_PASSWORD, FtpPassword);
     curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
     curl_easy_setopt(curl, CURLOPT_FTP_CREATE_MISSING_DIRS, long(CURLFTP_CREATE_DIR_RETRY));
     curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, curl_off_t(data.size()));
@@ -95,10 +74,10 @@ private slots:
     // under any case, and finds a folder another file server made with upper case too.
     void oneFolderPerUserOnFtpAndHttp() {
         QTemporaryDir root;
-        TDemoFtp ftp(root.path());
-        QVERIFY(ftp.Port > 0);
-        QVERIFY(FtpStore(ftp.Port, QStringLiteral("ShareFiles/KH01/a.txt"), "typed upper"));
-        QVERIFY(FtpStore(ftp.Port, QStringLiteral("ShareFiles/kh01/b.txt"), "as stored"));
+        TListeningProcess ftp;
+        QVERIFY2(StartDemoFtp(ftp, root.path()), qPrintable(ftp.Output()));
+        QVERIFY(FtpStore(ftp.Port(), QStringLiteral("ShareFiles/KH01/a.txt"), "typed upper"));
+        QVERIFY(FtpStore(ftp.Port(), QStringLiteral("ShareFiles/kh01/b.txt"), "as stored"));
         QCOMPARE(QDir(root.filePath(QStringLiteral("ShareFiles")))
                      .entryList(QDir::Dirs | QDir::NoDotAndDotDot),
                  QStringList{QStringLiteral("kh01")});
