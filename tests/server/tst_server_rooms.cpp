@@ -33,6 +33,13 @@ QString Message(int roomId, const QString& content, const QString& toUser = QStr
         .Text();
 }
 
+std::function<void(TServerSettings&)> ReplayDepths(int messages, int instructions) {
+    return [=](TServerSettings& s) {
+        s.ReplayCount = messages;
+        s.ReplayInstructionCount = instructions;
+    };
+}
+
 } // namespace
 
 class TestRooms : public QObject {
@@ -198,10 +205,7 @@ private slots:
     // Messages and instructions each to their own depth: a run of messages never crowds out the
     // instructions before it. Oldest first, all marked as history.
     void enteringReplaysTheLastItemsAsHistory() {
-        TTestServer server([](TServerSettings& s) {
-            s.ReplayCount = 3;
-            s.ReplayInstructionCount = 2;
-        });
+        TTestServer server(ReplayDepths(3, 2));
         TRawClient expert(server.Port());
         QVERIFY(expert.JoinRoom(QStringLiteral("zj01"), 1));
         for (int i = 1; i <= 3; ++i) {
@@ -237,17 +241,13 @@ private slots:
     // The stored history is trimmed per kind: a flood of messages leaves the instruction before
     // it to be replayed.
     void anInstructionOutlastsAFloodOfMessages() {
-        TTestServer server([](TServerSettings& s) {
-            s.ReplayCount = 1;
-            s.ReplayInstructionCount = 1;
-        });
+        TTestServer server(ReplayDepths(1, 1));
         TRawClient expert(server.Port());
         QVERIFY(expert.JoinRoom(QStringLiteral("zj01"), 1));
         expert.Send(SEND_CMD, wire::TJsonWriter().Add("roomid", 1).Add("content", "hold").Text());
         QByteArray flood;
         for (int i = 0; i < 450; ++i)
-            flood += gbk::Encode(BuildProtocolData(SEND_MES, Message(1, QString::number(i)))) +
-                     QByteArray(1, '\0');
+            flood += TChatServer::Encode(SEND_MES, Message(1, QString::number(i)));
         expert.SendBytes(flood);
         QVERIFY(expert.Sync());
         QVERIFY(server.Dump(QStringLiteral("SELECT COUNT(*) FROM vx_room_history")).toInt() < 450);
@@ -261,7 +261,7 @@ private slots:
     // A replayed message's pictures that finished uploading are announced right after it, as
     // they were live; a picture still uploading, or one of no replayed message, is not.
     void theReplayAnnouncesTheUploadedPicturesOfItsMessages() {
-        TTestServer server([](TServerSettings& s) { s.ReplayCount = 2; });
+        TTestServer server(ReplayDepths(2, 20));
         TRawClient expert(server.Port());
         QVERIFY(expert.JoinRoom(QStringLiteral("zj01"), 1));
         const QString old = QString(32, 'a') + ".jpg", shown = QString(32, 'b') + ".jpg",
