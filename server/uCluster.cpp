@@ -590,6 +590,6 @@ bool TCluster::Replayable(int roomId, qint64 historyId) const {
     return FRooms->Replayable(roomId, historyId);
 }
 
-void TCluster::Room(const TRoom& room, const QByteArray& packet, const TRoomItem* item) {
-    FRooms->Publish(room, packet, item);
+void TCluster::Room(const TRoom& room, const QByteArray& packet, const TRoomItem* item, int keep) {
+    FRooms->Publish(room, packet, item, keep);
 }

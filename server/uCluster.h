@@ -51,8 +51,9 @@ public:
     const TAccount* NoDisturbElsewhere(const QString& key) const;
     void NoDisturb(TChatSession* session, bool noDisturb);
 
-    // Room traffic; `item`, when given, is stored in the room's history first.
-    void Room(const TRoom& room, const QByteArray& packet, const TRoomItem* item);
+    // Room traffic; `item`, when given, is stored in the room's history first (keeping about
+    // `keep` of its code).
+    void Room(const TRoom& room, const QByteArray& packet, const TRoomItem* item, int keep);
     bool Replayable(int roomId, qint64 historyId) const;
     // A packet for a user on another node; false when the user is not online elsewhere.
     bool ToUser(const QString& userId, const QByteArray& packet, bool logOut);

@@ -85,18 +85,18 @@ TClusterRooms::TClusterRooms(TChatServer& server, TClusterBus& bus)
     : FServer(server)
     , FBus(bus) {}
 
-void TClusterRooms::Publish(const TRoom& room, const QByteArray& packet, const TRoomItem* item) {
+void TClusterRooms::Publish(const TRoom& room, const QByteArray& packet, const TRoomItem* item,
+                            int keep) {
     const int code = TChatServer::PacketCode(packet);
     if (FBus.IsReady() && Ordered(code)) {
         FQueued.push_back(
-            {room.RoomID, packet, item ? std::optional<TRoomItem>(*item) : std::nullopt});
+            {room.RoomID, packet, item ? std::optional<TRoomItem>(*item) : std::nullopt, keep});
         if (!std::exchange(FFlushPosted, true))
             QMetaObject::invokeMethod(
                 &FBus, [this] { Flush(); }, Qt::QueuedConnection);
         return;
     }
-    const qint64 historyId =
-        item ? FServer.RoomStore().AddHistory(*item, FServer.Settings().HistoryKept()) : 0;
+    const qint64 historyId = item ? FServer.RoomStore().AddHistory(*item, keep) : 0;
     Deliver(room.RoomID, packet, historyId);
     Apply(room, code, packet);
     FBus.Publish(RoomChannel(room.RoomID), "S", {"0", QByteArray::number(historyId)}, packet);
@@ -108,11 +108,13 @@ void TClusterRooms::Flush() {
     FFlushPosted = false;
     const std::vector<TQueued> queued = std::exchange(FQueued, {});
     QList<TRoomItem> items;
+    QList<int> keeps;
     for (const TQueued& q : queued)
-        if (q.Item)
+        if (q.Item) {
             items << *q.Item;
-    const QList<qint64> ids =
-        FServer.RoomStore().AddHistory(items, FServer.Settings().HistoryKept());
+            keeps << q.Keep;
+        }
+    const QList<qint64> ids = FServer.RoomStore().AddHistory(items, keeps);
     qsizetype next = 0;
     for (const TQueued& q : queued) {
         const qint64 historyId = q.Item ? ids.value(next++) : 0;
@@ -209,9 +211,13 @@ void TClusterRooms::Received(int roomId, const QByteArrayList& fields, const QBy
         FServer.Rooms().KickedElsewhere(roomId,
                                         Barred(wire::Str(Inner(body), QLatin1String("userid"))));
         return;
+    case CHANGE_BACK_LIST:
+        FServer.Rooms().Reload();
+        Deliver(roomId, body, 0);
+        FServer.Rooms().BlacklistChangedElsewhere(roomId);
+        return;
     case SEND_NOTICE:
     case SET_ASSISTANT:
-    case CHANGE_BACK_LIST:
     case CHANGE_ASSISTANT:
         FServer.Rooms().Reload(); // the room's notice and lists are in the database
         break;

@@ -30,7 +30,8 @@ class TClusterRooms {
 public:
     TClusterRooms(TChatServer& server, TClusterBus& bus);
 
-    void Publish(const TRoom& room, const QByteArray& packet, const TRoomItem* item);
+    // Room traffic; `item`, when given, is stored first (keeping about `keep` of its code).
+    void Publish(const TRoom& room, const QByteArray& packet, const TRoomItem* item, int keep);
     bool Replayable(int roomId, qint64 historyId) const;
     void Received(int roomId, const QByteArrayList& fields, const QByteArray& body);
     // Rooms may have been created, changed or deleted in the database.
@@ -61,6 +62,7 @@ private:
         int RoomID = 0;
         QByteArray Packet;
         std::optional<TRoomItem> Item;
+        int Keep = 0;
     };
     // History ids a room's traffic brought, the newest few.
     struct TSeen {

@@ -6,10 +6,13 @@
 #include "uChatSession.h"
 #include "uCluster.h"
 #include "uDeptNoticeStore.h"
+#include "uFileShareHandler.h"
 #include "uPhoneHandler.h"
 #include "uRoomItemJson.h"
 
 #include <QDateTime>
+#include <QJsonArray>
+#include <QSet>
 #include <algorithm>
 
 namespace {
@@ -39,7 +42,11 @@ QString BarredId(const QString& text) {
 } // namespace
 
 TRoomHandler::TRoomHandler(TChatServer& server)
-    : FServer(server) {
+    : FServer(server)
+    , FCounts(&server, TRoomCountFeed::IntervalMs,
+              [this](int roomId, const QByteArray& packet, const TChatSession* told) {
+                  ToViewersOutside(roomId, packet, told);
+              }) {
     for (const TRoom& room : FServer.RoomStore().LoadAll())
         FRooms.emplace(room.RoomID, room);
     FServer.OnLeaving.push_back([this](TChatSession* s) { Leaving(s); });
@@ -94,6 +101,9 @@ void TRoomHandler::Refresh() {
         if (old != FRooms.end()) {
             room.Members = std::move(old->second.Members);
             room.Users = std::move(old->second.Users);
+            room.CreatorIn = SameId(room.CreateUser, old->second.CreateUser)
+                                 ? old->second.CreatorIn
+                                 : room.Users.Contains(room.CreateUser);
         }
         fresh.emplace(room.RoomID, std::move(room));
     }
@@ -136,18 +146,19 @@ void TRoomHandler::Broadcast(const TRoom& room, int code, const QString& inner) 
 
 void TRoomHandler::Broadcast(const TRoom& room, const QByteArray& packet) {
     if (TCluster* cluster = FServer.Cluster()) {
-        cluster->Room(room, packet, nullptr);
+        cluster->Room(room, packet, nullptr, 0);
         return;
     }
     Deliver(room.RoomID, packet);
 }
 
-void TRoomHandler::Broadcast(const TRoom& room, const QByteArray& packet, const TRoomItem& item) {
+void TRoomHandler::Broadcast(const TRoom& room, const QByteArray& packet, const TRoomItem& item,
+                             int keep) {
     if (TCluster* cluster = FServer.Cluster()) {
-        cluster->Room(room, packet, &item);
+        cluster->Room(room, packet, &item, keep);
         return;
     }
-    FServer.RoomStore().AddHistory(item, FServer.Settings().HistoryKept());
+    FServer.RoomStore().AddHistory(item, keep);
     Deliver(room.RoomID, packet);
 }
 
@@ -157,14 +168,20 @@ void TRoomHandler::Deliver(int roomId, const QByteArray& packet) {
             m->Send(packet);
 }
 
-// The notices to this node's members count the members as this node knows them.
+// The notices to this node's members and viewers count the members as this node knows them.
 void TRoomHandler::EnteredElsewhere(int roomId, const TAccount& member, bool tell) {
     TRoom* room = Find(roomId);
     if (!room)
         return;
     room->Users.Add(member);
-    if (tell)
-        Deliver(roomId, TChatServer::Encode(ENTER_ROOM, EnterNotice(*room, member)));
+    const bool creator = SameId(member.OperID, room->CreateUser);
+    if (creator)
+        room->CreatorIn = true;
+    if (!tell)
+        return;
+    const QByteArray notice = TChatServer::Encode(ENTER_ROOM, EnterNotice(*room, member));
+    Deliver(roomId, notice);
+    FCounts.Changed(roomId, notice, creator);
 }
 
 void TRoomHandler::LeftElsewhere(int roomId, const QString& userId) {
@@ -176,13 +193,23 @@ void TRoomHandler::LeftElsewhere(int roomId, const QString& userId) {
         return;
     const TAccount member = *listed;
     room->Users.Remove(userId);
-    Deliver(roomId, TChatServer::Encode(EXIT_ROOM, ExitNotice(*room, member)));
+    const bool creator = SameId(member.OperID, room->CreateUser);
+    if (creator)
+        room->CreatorIn = false;
+    const QByteArray notice = TChatServer::Encode(EXIT_ROOM, ExitNotice(*room, member));
+    Deliver(roomId, notice);
+    FCounts.Changed(roomId, notice, creator);
 }
 
 void TRoomHandler::KickedElsewhere(int roomId, const QString& userId) {
     if (TRoom* room = Find(roomId))
         if (TChatSession* member = Member(*room, userId))
             RemoveMember(*room, member);
+}
+
+void TRoomHandler::BlacklistChangedElsewhere(int roomId) {
+    if (TRoom* room = Find(roomId))
+        RemoveBarred(*room);
 }
 
 void TRoomHandler::ToVisible(const QString& deptId, int code, const QString& inner,
@@ -192,19 +219,39 @@ void TRoomHandler::ToVisible(const QString& deptId, int code, const QString& inn
                                               : TChatServer::Encode(code, adminInner));
 }
 
+bool TRoomHandler::SeesRoomsOf(const TChatSession* s, const QString& deptId) {
+    return s->Account.Type == 99 || SameId(s->Account.DeptID, deptId);
+}
+
+// Everyone whose room list shows the room, except its members, who hear of it in the room.
+void TRoomHandler::ToViewersOutside(int roomId, const QByteArray& packet,
+                                    const TChatSession* told) {
+    const TRoom* room = Find(roomId);
+    if (!room)
+        return;
+    for (TChatSession* s : FServer.OnlineSessions())
+        if (s != told && SeesRoomsOf(s, room->DeptID) &&
+            std::find(s->Rooms.begin(), s->Rooms.end(), roomId) == s->Rooms.end())
+            s->Send(packet);
+}
+
 void TRoomHandler::RemoveMember(TRoom& room, TChatSession* s) {
     const auto it = std::find(room.Members.begin(), room.Members.end(), s);
     if (it == room.Members.end())
         return;
     room.Users.Remove(s->Account.OperID);
     room.Members.erase(it);
+    const bool creator = SameId(s->Account.OperID, room.CreateUser);
+    if (creator)
+        room.CreatorIn = false;
     s->Rooms.erase(std::remove(s->Rooms.begin(), s->Rooms.end(), room.RoomID), s->Rooms.end());
-    const QString inner = ExitNotice(room, s->Account);
-    Broadcast(room, EXIT_ROOM, inner);
-    FServer.Send(s, EXIT_ROOM, inner);
+    const QByteArray packet = TChatServer::Encode(EXIT_ROOM, ExitNotice(room, s->Account));
+    Broadcast(room, packet);
+    s->Send(packet);
+    FCounts.Changed(room.RoomID, packet, creator, s);
 }
 
-// The members' count is the one after the entry.
+// The members' count is the one after the entry, on every node of a cluster.
 QString TRoomHandler::EnterNotice(const TRoom& room, const TAccount& a) const {
     return wire::TJsonWriter()
         .Add("ok", true)
@@ -218,7 +265,7 @@ QString TRoomHandler::EnterNotice(const TRoom& room, const TAccount& a) const {
         .Add("assistantlist", room.AssistantList)
         .Add("backlist", room.BackList)
         .Add("notice", room.Notice)
-        .Add("isonline", FServer.IsOnline(room.CreateUser))
+        .Add("isonline", room.CreatorIn)
         .Add("usercount", static_cast<int>(room.Users.Size()))
         .Add("info", QString())
         .Text();
@@ -257,7 +304,7 @@ QString TRoomHandler::RoomListEntry(const TRoom& room, bool withPassword) const 
         .Add("roomdeptid", room.DeptID)
         .Add("backlist", room.BackList)
         .Add("assistantlist", room.AssistantList)
-        .Add("isonline", FServer.IsOnline(room.CreateUser))
+        .Add("isonline", room.CreatorIn)
         .Add("zelbegintime", room.ZelBegin)
         .Add("zelendtime", room.ZelEnd)
         .Text();
@@ -268,7 +315,7 @@ void TRoomHandler::Connect(TChatSession* s) {
     FServer.Send(s, CONNECT, wire::TJsonWriter().Add("ok", true).Text());
     wire::TJsonArrayWriter list;
     for (const auto& [id, room] : FRooms)
-        if (s->Account.Type == 99 || SameId(room.DeptID, s->Account.DeptID))
+        if (SeesRoomsOf(s, room.DeptID))
             list.AddRaw(RoomListEntry(room, IsRoomAdmin(s, room.DeptID)));
     FServer.Send(s, ROOM_LIST, wire::TJsonWriter().AddRaw("roomlist", list.Text()).Text());
 }
@@ -282,7 +329,7 @@ void TRoomHandler::Enter(TChatSession* s, const QJsonObject& r) {
             s, ENTER_ROOM,
             wire::TJsonWriter().Add("ok", false).Add("roomid", roomId).Add("info", info).Text());
     };
-    if (!room || (a.Type != 99 && !SameId(room->DeptID, a.DeptID))) {
+    if (!room || !SeesRoomsOf(s, room->DeptID)) {
         refuse(QStringLiteral("该直播间不存在！"));
         return;
     }
@@ -297,36 +344,70 @@ void TRoomHandler::Enter(TChatSession* s, const QJsonObject& r) {
         refuse(QStringLiteral("直播间密码错误！"));
         return;
     }
-    if (!IsMember(*room, s)) {
+    const bool creator = SameId(a.OperID, room->CreateUser);
+    const bool newcomer = !IsMember(*room, s);
+    if (newcomer) {
         room->Members.push_back(s);
         room->Users.Add(a);
         s->Rooms.push_back(roomId);
+        if (creator)
+            room->CreatorIn = true;
     }
-    Broadcast(*room, ENTER_ROOM, EnterNotice(*room, a));
+    const QByteArray entered = TChatServer::Encode(ENTER_ROOM, EnterNotice(*room, a));
+    Broadcast(*room, entered);
+    if (newcomer)
+        FCounts.Changed(roomId, entered, creator);
     s->Send(room->Users.Packet(roomId));
     Replay(s, roomId);
 }
 
-// The newest history that fits in half a member's queue, oldest first: a replay never gets a
-// member on a slow link dropped, whatever the messages' size.
+// Messages and instructions each to their own depth, and the upload notices of the replayed
+// pictures after them, as they came live. Only the newest that fit in half a member's queue go
+// out, oldest first: a replay never gets a member on a slow link dropped, whatever the size.
 void TRoomHandler::Replay(TChatSession* s, int roomId) {
-    const QList<TRoomItem> items =
-        FServer.RoomStore().History(roomId, FServer.Settings().ReplayCount);
-    std::vector<QByteArray> packets;
+    TRoomStore& store = FServer.RoomStore();
+    const TServerSettings& settings = FServer.Settings();
+    QList<TRoomItem> items = store.History(roomId, SEND_MES, settings.ReplayCount);
+    if (!items.isEmpty())
+        items += store.History(roomId, IMAGE_UPLOAD_END, HistoryKeep(settings.ReplayCount),
+                               items.first().Seq);
+    items += store.History(roomId, SEND_CMD, settings.ReplayInstructionCount);
+    std::sort(items.begin(), items.end(),
+              [](const TRoomItem& a, const TRoomItem& b) { return a.Seq > b.Seq; });
+    std::vector<QByteArray> packets; // newest first
+    QSet<QString> pictures;          // of the messages that fit
     qint64 bytes = 0;
-    const TCluster* cluster = FServer.Cluster();
-    for (auto it = items.crbegin(); it != items.crend(); ++it) {
-        // An item still on its way from another node reaches the newcomer live instead.
-        if (cluster && !cluster->Replayable(roomId, it->ID))
-            continue;
-        QByteArray packet = TChatServer::Encode(it->Code, RoomItemJson(*it, true));
+    // An item still on its way from another node of a cluster reaches the newcomer live.
+    if (const TCluster* cluster = FServer.Cluster())
+        items.removeIf(
+            [&](const TRoomItem& item) { return !cluster->Replayable(roomId, item.Seq); });
+    for (const TRoomItem& item : std::as_const(items)) {
+        QByteArray packet =
+            item.Code == IMAGE_UPLOAD_END
+                ? TChatServer::Encode(item.Code, PictureNotice(roomId, item.Content))
+                : TChatServer::Encode(item.Code, RoomItemJson(item, true));
         bytes += packet.size();
         if (bytes > TChatSession::MaxQueuedBytes / 2)
             break;
+        if (item.Code == SEND_MES && !item.ImgData.isEmpty())
+            for (const QJsonValue& p :
+                 wire::Array(wire::ParseObject(item.ImgData), QLatin1String("imagelist")))
+                pictures.insert(wire::Str(p.toObject(), QLatin1String("filename")));
         packets.push_back(std::move(packet));
     }
-    for (auto it = packets.crbegin(); it != packets.crend(); ++it)
-        s->Send(*it);
+    for (size_t i = packets.size(); i-- > 0;) {
+        const TRoomItem& item = items[qsizetype(i)];
+        if (item.Code != IMAGE_UPLOAD_END || pictures.contains(item.Content))
+            s->Send(packets[i]);
+    }
+}
+
+int TRoomHandler::HistoryKeep(int depth) {
+    return qMax(depth * 10, 100);
+}
+
+QString TRoomHandler::PictureNotice(int roomId, const QString& fileName) {
+    return wire::TJsonWriter().Add("md5filename", fileName).Add("roomid", roomId).Text();
 }
 
 void TRoomHandler::Exit(TChatSession* s, const QJsonObject& r) {
@@ -372,7 +453,7 @@ void TRoomHandler::Message(TChatSession* s, const QJsonObject& r) {
     const QByteArray packet = TChatServer::Encode(SEND_MES, RoomItemJson(item, false));
     if (!FServer.FitsMessageLimit(s, packet))
         return;
-    Broadcast(*room, packet, item);
+    Broadcast(*room, packet, item, HistoryKeep(FServer.Settings().ReplayCount));
 }
 
 // Whom a member's room window offers as the addressee of a private message: customers (and
@@ -407,7 +488,7 @@ void TRoomHandler::Instruction(TChatSession* s, const QJsonObject& r) {
     const QByteArray packet = TChatServer::Encode(SEND_CMD, RoomItemJson(item, false));
     if (!FServer.FitsMessageLimit(s, packet))
         return;
-    Broadcast(*room, packet, item);
+    Broadcast(*room, packet, item, HistoryKeep(FServer.Settings().ReplayInstructionCount));
     FServer.Phone().CopyInstruction(room->CreateUser, item.Content);
 }
 
@@ -436,8 +517,11 @@ void TRoomHandler::Notice(TChatSession* s, const QJsonObject& r) {
                              TChatServer::Encode(SEND_NOTICE, inner));
         return;
     }
+    // A room's own notices are types 2 and 4. Types 3 and 99 show as system announcements and
+    // notifications, so only the administrator sends them into a room.
     TRoom* room = StaffRoom(s, r);
-    if (!room)
+    const bool roomType = type == 2 || type == 4;
+    if (!room || !(roomType || ((type == 3 || type == 99) && a.Type == 99)))
         return;
     room->Notice = content;
     FServer.RoomStore().Update(*room);
@@ -478,14 +562,18 @@ void TRoomHandler::Kick(TChatSession* s, const QJsonObject& r) {
         room->BackList += target->OperID + QLatin1Char('|');
         FServer.RoomStore().Update(*room);
     }
-    Broadcast(*room, KICK_USER,
-              wire::TJsonWriter()
-                  .Add("userid", target->OperID + QLatin1Char('|'))
-                  .Add("deptid", room->DeptID)
-                  .Add("roomid", room->RoomID)
-                  .Text());
+    Broadcast(*room, KICK_USER, KickNotice(*room, target->OperID));
     if (TChatSession* member = Member(*room, target->OperID))
         RemoveMember(*room, member);
+}
+
+// The notice a kicked member's client leaves the room on.
+QString TRoomHandler::KickNotice(const TRoom& room, const QString& userId) {
+    return wire::TJsonWriter()
+        .Add("userid", userId + QLatin1Char('|'))
+        .Add("deptid", room.DeptID)
+        .Add("roomid", room.RoomID)
+        .Text();
 }
 
 void TRoomHandler::ReplaceList(TChatSession* s, const QJsonObject& r, bool blacklist) {
@@ -514,15 +602,40 @@ void TRoomHandler::ReplaceList(TChatSession* s, const QJsonObject& r, bool black
                   .Add("deptid", room->DeptID)
                   .Add("roomid", room->RoomID)
                   .Text());
+    if (blacklist)
+        RemoveBarred(*room);
+}
+
+// Members now on the blacklist leave as if kicked; the others have the new list already.
+void TRoomHandler::RemoveBarred(TRoom& room) {
+    std::vector<TChatSession*> barred;
+    for (TChatSession* m : room.Members)
+        if (InBarList(room.BackList, m->Account.OperID))
+            barred.push_back(m);
+    for (TChatSession* m : barred) {
+        FServer.Send(m, KICK_USER, KickNotice(room, m->Account.OperID));
+        RemoveMember(room, m);
+    }
 }
 
 void TRoomHandler::ImageUploaded(TChatSession* s, const QJsonObject& r) {
-    if (TRoom* room = MemberRoom(s, r))
-        Broadcast(*room, IMAGE_UPLOAD_END,
-                  wire::TJsonWriter()
-                      .Add("md5filename", Str(r, "md5filename"))
-                      .Add("roomid", room->RoomID)
-                      .Text());
+    TRoom* room = MemberRoom(s, r);
+    if (!room)
+        return;
+    const QString name = Str(r, "md5filename");
+    // Kept for the replay, which shows the pictures of the messages it replays.
+    if (TFileShareHandler::IsSaveName(name)) {
+        TRoomItem notice;
+        notice.Code = IMAGE_UPLOAD_END;
+        notice.RoomID = room->RoomID;
+        notice.DeptID = room->DeptID;
+        notice.FromUser = s->Account.OperID;
+        notice.Content = name;
+        Broadcast(*room, TChatServer::Encode(IMAGE_UPLOAD_END, PictureNotice(room->RoomID, name)),
+                  notice, HistoryKeep(FServer.Settings().ReplayCount));
+        return;
+    }
+    Broadcast(*room, IMAGE_UPLOAD_END, PictureNotice(room->RoomID, name));
 }
 
 void TRoomHandler::Music(TChatSession* s, const QJsonObject& r, bool position) {

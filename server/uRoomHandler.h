@@ -4,6 +4,7 @@
 // pictures and music, the assistant and blacklists, kicking, and room creation, edit and deletion,
 // each checked against the session's rights.
 
+#include "uRoomCountFeed.h"
 #include "uRoomRecords.h"
 
 #include <QJsonObject>
@@ -21,6 +22,8 @@ public:
     static bool IsRoomStaff(const TChatSession* s, const TRoom& room);
     // Customer service of the department and the super administrator.
     static bool IsRoomAdmin(const TChatSession* s, const QString& deptId);
+    // Whose room list shows the rooms of a department: its users and the super administrator.
+    static bool SeesRoomsOf(const TChatSession* s, const QString& deptId);
     static bool InBarList(const QString& list, const QString& userId);
     static bool MayAddress(const TChatSession* from, const TAccount& to, const TRoom& room);
 
@@ -33,8 +36,9 @@ public:
     // A member on another node entered (this node's members are told when `tell`) or left.
     void EnteredElsewhere(int roomId, const TAccount& member, bool tell);
     void LeftElsewhere(int roomId, const QString& userId);
-    // Staff on another node kicked a member: it leaves the room if it is in it here.
+    // Staff on another node kicked a member, or made a new blacklist: members here leave.
     void KickedElsewhere(int roomId, const QString& userId);
+    void BlacklistChangedElsewhere(int roomId);
 
 private:
     void Refresh();
@@ -43,17 +47,23 @@ private:
     TRoom* StaffRoom(TChatSession* s, const QJsonObject& r);
     void Broadcast(const TRoom& room, int code, const QString& inner);
     // The one way room traffic reaches the members, on every node of a cluster; a replayable
-    // item is stored in the room's history first.
+    // item is stored in the room's history first, keeping about `keep` of its code.
     void Broadcast(const TRoom& room, const QByteArray& packet);
-    void Broadcast(const TRoom& room, const QByteArray& packet, const TRoomItem& item);
+    void Broadcast(const TRoom& room, const QByteArray& packet, const TRoomItem& item, int keep);
     void ToVisible(const QString& deptId, int code, const QString& inner,
                    const QString& adminInner = QString());
+    void ToViewersOutside(int roomId, const QByteArray& packet, const TChatSession* told);
     bool IsMember(const TRoom& room, const TChatSession* s) const;
     TChatSession* Member(const TRoom& room, const QString& userId) const;
     void RemoveMember(TRoom& room, TChatSession* s);
+    void RemoveBarred(TRoom& room);
     QString EnterNotice(const TRoom& room, const TAccount& member) const;
     static QString ExitNotice(const TRoom& room, const TAccount& member);
     QString RoomListEntry(const TRoom& room, bool withPassword) const;
+    static QString KickNotice(const TRoom& room, const QString& userId);
+    static QString PictureNotice(int roomId, const QString& fileName);
+    // History rows kept per code for a replay depth.
+    static int HistoryKeep(int depth);
 
     void Connect(TChatSession* s);
     void Enter(TChatSession* s, const QJsonObject& r);
@@ -74,4 +84,5 @@ private:
 
     TChatServer& FServer;
     std::map<int, TRoom> FRooms;
+    TRoomCountFeed FCounts;
 };

@@ -7,9 +7,14 @@
 
 namespace {
 
-qint64 Seconds(const QVariant& v) {
+// Lesson times travel as seconds of the local wall clock since 1970-01-01: the stored date and
+// time of day counted as if they were UTC, whatever the server's zone.
+qint64 WallSeconds(const QVariant& v) {
     const QDateTime dt = v.toDateTime();
-    return v.isNull() || !dt.isValid() ? 0 : dt.toSecsSinceEpoch();
+    if (v.isNull() || !dt.isValid())
+        return 0;
+    const QDateTime local = dt.toLocalTime();
+    return QDateTime(local.date(), local.time(), Qt::UTC).toSecsSinceEpoch();
 }
 
 } // namespace
@@ -38,8 +43,8 @@ QList<TRoom> TRoomStore::LoadAll() {
         r.AssistantList = q.value(9).toString();
         r.BackList = q.value(10).toString();
         r.WorkUser = q.value(11).toString();
-        r.ZelBegin = Seconds(q.value(12));
-        r.ZelEnd = Seconds(q.value(13));
+        r.ZelBegin = WallSeconds(q.value(12));
+        r.ZelEnd = WallSeconds(q.value(13));
         out.append(r);
     }
     return out;
@@ -131,15 +136,15 @@ qint64 TRoomStore::AddHistory(const TRoomItem& item, int keep) {
     const qint64 id = FDb.Insert(QStringLiteral("vx_room_history"), HistoryColumns,
                                  HistoryValues(item), QStringLiteral("ID"))
                           .toLongLong();
-    Stored(item.RoomID, keep);
+    Stored(item, keep);
     return id;
 }
 
-QList<qint64> TRoomStore::AddHistory(const QList<TRoomItem>& items, int keep) {
+QList<qint64> TRoomStore::AddHistory(const QList<TRoomItem>& items, const QList<int>& keeps) {
     QList<qint64> ids;
     if (FDb.Dialect().IsSqlite()) {
-        for (const TRoomItem& item : items)
-            ids << AddHistory(item, keep);
+        for (qsizetype i = 0; i < items.size(); ++i)
+            ids << AddHistory(items[i], keeps.value(i));
         return ids;
     }
     for (qsizetype at = 0; at < items.size(); at += RowsPerInsert) {
@@ -153,67 +158,69 @@ QList<qint64> TRoomStore::AddHistory(const QList<TRoomItem>& items, int keep) {
                      FDb.Dialect().Insert(QStringLiteral("vx_room_history"), HistoryColumns,
                                           QStringLiteral("ID"), int(part.size())),
                      values);
-        for (const TRoomItem& item : part) {
+        for (qsizetype i = 0; i < part.size(); ++i) {
             ids << (ok && q.next() ? q.value(0).toLongLong() : 0);
-            Stored(item.RoomID, keep);
+            Stored(part[i], keeps.value(at + i));
         }
     }
     return ids;
 }
 
-// Only the tail is ever replayed; a room is trimmed now and then rather than on every insert.
-void TRoomStore::Stored(int roomId, int keep) {
-    if (++FInsertsSincePrune < 200)
-        return;
-    FInsertsSincePrune = 0;
+// Only the tail of each code is ever replayed; trim now and then rather than on every insert,
+// each code on its own so that frequent messages never push out the rarer instructions.
+void TRoomStore::Stored(const TRoomItem& item, int keep) {
     QSqlQuery q(FDb.Db());
-    const int maxId =
-        FDb.Scalar(QStringLiteral("SELECT MAX(ID) FROM vx_room_history WHERE RoomID = ?"), {roomId})
-            .toInt();
+    int& inserts = FInsertsSincePrune[qMakePair(item.RoomID, item.Code)];
+    if (++inserts < 200)
+        return;
+    inserts = 0;
     const int cut =
-        FDb.Scalar(FDb.Dialect().Limited(QStringLiteral("SELECT MIN(ID) FROM (SELECT %TOP% ID FROM "
-                                                        "vx_room_history WHERE RoomID = ? ORDER BY "
-                                                        "ID DESC %LIMIT%) t"),
+        FDb.Scalar(FDb.Dialect().Limited(QStringLiteral("SELECT MIN(ID) FROM (SELECT %TOP% ID "
+                                                        "FROM vx_room_history WHERE RoomID = ? "
+                                                        "AND Code = ? ORDER BY ID DESC "
+                                                        "%LIMIT%) t"),
                                          qMax(keep, 1)),
-                   {roomId})
+                   {item.RoomID, item.Code})
             .toInt();
-    if (cut > 0 && cut <= maxId)
-        FDb.Exec(q, QStringLiteral("DELETE FROM vx_room_history WHERE RoomID = ? AND ID < ?"),
-                 {roomId, cut});
+    if (cut > 0)
+        FDb.Exec(q,
+                 QStringLiteral("DELETE FROM vx_room_history WHERE RoomID = ? AND Code = ? AND "
+                                "ID < ?"),
+                 {item.RoomID, item.Code, cut});
 }
 
-QList<TRoomItem> TRoomStore::History(int roomId, int count) {
+QList<TRoomItem> TRoomStore::History(int roomId, int code, int count, qint64 afterSeq) {
     QList<TRoomItem> out;
     if (count <= 0)
         return out;
     QSqlQuery q(FDb.Db());
     if (!FDb.Exec(q,
                   FDb.Dialect().Limited(
-                      QStringLiteral("SELECT %TOP% ID, Code, DeptID, FromUser, FromUserType, "
-                                     "FromNickName, FromIBTeach, CreateDate, Content, Font, "
-                                     "ImgData, HideStr, Kuaixun, GoodsType FROM "
-                                     "vx_room_history WHERE RoomID = ? ORDER BY ID DESC "
-                                     "%LIMIT%"),
+                      QStringLiteral("SELECT %TOP% ID, DeptID, FromUser, FromUserType, "
+                                     "FromNickName, FromIBTeach, CreateDate, Content, "
+                                     "Font, ImgData, HideStr, Kuaixun, GoodsType FROM "
+                                     "vx_room_history WHERE RoomID = ? AND Code = ? AND "
+                                     "ID > ? ORDER BY ID DESC %LIMIT%"),
                       count),
-                  {roomId}))
+                  {roomId, code, afterSeq}))
         return out;
     while (q.next()) {
         TRoomItem i;
+        i.Seq = q.value(0).toLongLong();
         i.RoomID = roomId;
-        i.ID = q.value(0).toLongLong();
-        i.Code = q.value(1).toInt();
-        i.DeptID = q.value(2).toString();
-        i.FromUser = q.value(3).toString();
-        i.FromUserType = q.value(4).toInt();
-        i.FromNickName = q.value(5).toString();
-        i.FromIBTeach = q.value(6).toInt() != 0;
-        i.CreateDate = q.value(7).toString();
-        i.Content = q.value(8).toString();
-        i.Font = q.value(9).toString();
-        i.ImgData = q.value(10).toString();
-        i.HideStr = q.value(11).toString();
-        i.Kuaixun = q.value(12).toString();
-        i.GoodsType = q.value(13).toString();
+        i.Code = code;
+        i.DeptID = q.value(1).toString();
+        i.FromUser = q.value(2).toString();
+        i.FromUserType = q.value(3).toInt();
+        i.FromNickName = q.value(4).toString();
+        i.FromIBTeach = q.value(5).toInt() != 0;
+        i.CreateDate = q.value(6).toString();
+        i.Content = q.value(7).toString();
+        i.Font = q.value(8).toString();
+        i.ImgData = q.value(9).toString();
+        i.HideStr = q.value(10).toString();
+        i.Kuaixun = q.value(11).toString();
+        i.GoodsType = q.value(12).toString();
         out.prepend(i);
     }
     return out;

@@ -4,7 +4,9 @@
 
 #include "uRoomRecords.h"
 
+#include <QHash>
 #include <QList>
+#include <QPair>
 
 class TServerDatabase;
 
@@ -19,17 +21,20 @@ public:
     bool Update(const TRoom& room);
     bool Remove(int roomId);
 
-    // Stores a replayable item and returns its id (0 when it could not be stored).
+    // Stores an item of the room's history (a message, an instruction, a picture's upload
+    // notice), keeping about the newest `keep` of its code; returns its id (0 when it could not
+    // be stored).
     qint64 AddHistory(const TRoomItem& item, int keep);
-    // Stores several in one statement where the engine returns their ids (a node of a cluster on
-    // PostgreSQL, whose every statement is a round trip); their ids in order.
-    QList<qint64> AddHistory(const QList<TRoomItem>& items, int keep);
-    // The last `count` items of the room, oldest first.
-    QList<TRoomItem> History(int roomId, int count);
+    // Stores several, each with its `keeps`, in one statement where the engine returns their ids
+    // (a node of a cluster on PostgreSQL, whose every statement is a round trip); their ids in
+    // order.
+    QList<qint64> AddHistory(const QList<TRoomItem>& items, const QList<int>& keeps);
+    // The newest `count` items of one code stored after item `afterSeq`, oldest first.
+    QList<TRoomItem> History(int roomId, int code, int count, qint64 afterSeq = 0);
 
 private:
-    void Stored(int roomId, int keep);
+    void Stored(const TRoomItem& item, int keep);
 
     TServerDatabase& FDb;
-    int FInsertsSincePrune = 0;
+    QHash<QPair<int, int>, int> FInsertsSincePrune; // by room and code
 };

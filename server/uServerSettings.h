@@ -12,7 +12,8 @@ struct TServerSettings {
     QString ListenAddress = QStringLiteral("127.0.0.1");
     int ListenPort = 8821;
     int MinClientVersion = 34;          // envelopes with a lower `version` get login error 4
-    int ReplayCount = 20;               // public messages and instructions replayed on entry
+    int ReplayCount = 20;               // public messages replayed on entry
+    int ReplayInstructionCount = 20;    // and instructions, counted on their own
     int IdleTimeoutSec = 90;            // a connection silent this long is dropped
     int LiveWindowMs = 15000;           // a session heard from within this is "online" for a login
     int PasswordIterations = 60000;     // PBKDF2 rounds for newly stored password hashes
@@ -62,9 +63,6 @@ struct TServerSettings {
     // [Sms]
     QString SmsGateway; // a program path, or an http(s) URL; empty: messages stay queued
     int SmsDispatchSec = 10;
-
-    // Room history items kept per room: only the newest are ever replayed.
-    int HistoryKept() const { return ReplayCount * 10 > 100 ? ReplayCount * 10 : 100; }
 
     // Loads `fileName` (missing keys keep the defaults above); relative paths are taken from the
     // file's folder.

@@ -145,11 +145,17 @@ private slots:
         TClusterFixture cluster;
         TTestServer& a = cluster.Node();
         TTestServer& b = cluster.Node();
+        TRawClient outside(b.Port());
+        QVERIFY(outside.Join(QStringLiteral("kf01")));
         TRawClient host(a.Port()), customer(b.Port()), watcher(b.Port());
         QVERIFY(host.JoinRoom(QStringLiteral("zj01"), 1));
         QVERIFY(customer.JoinRoom(QStringLiteral("kh01"), 1));
         QVERIFY(watcher.JoinRoom(QStringLiteral("gw01"), 1));
         QTRY_COMPARE(int(a.Server().Rooms().Rooms().at(1).Users.Size()), 3);
+        // The room list outside the room on B follows an entry on A.
+        const auto counted = outside.Wait(ENTER_ROOM);
+        QVERIFY(counted);
+        QCOMPARE(wire::Str(*counted, QLatin1String("userid")), QStringLiteral("zj01"));
 
         // A private message in the room and a music position, to a member on the other node.
         customer.Send(SEND_MES, Message(QStringLiteral("悄悄话"), QStringLiteral("zj01")));
@@ -170,7 +176,7 @@ private slots:
         // A new notice is shown to those inside and to whoever enters later on the other node.
         host.Send(SEND_NOTICE, wire::TJsonWriter()
                                    .Add("roomid", 1)
-                                   .Add("noticetype", 1)
+                                   .Add("noticetype", 2)
                                    .Add("content", QStringLiteral("新公告"))
                                    .Text());
         QCOMPARE(wire::Str(*watcher.Wait(SEND_NOTICE), QLatin1String("content")),
@@ -196,6 +202,19 @@ private slots:
         QVERIFY(own);
         QCOMPARE(wire::Str(*own, QLatin1String("notice")), QStringLiteral("新公告"));
         QCOMPARE(wire::Int(*own, QLatin1String("usercount")), 3);
+        QVERIFY(wire::Bool(*own, QLatin1String("isonline"))); // the creator is in, on A
+
+        // A new blacklist made on A takes its members on B out, each as if kicked.
+        watcher.Clear();
+        host.Send(CHANGE_BACK_LIST,
+                  wire::TJsonWriter().Add("roomid", 1).Add("backlist", "|kh01|kh02|").Text());
+        QVERIFY(later.Wait(KICK_USER));
+        std::optional<QJsonObject> left;
+        while ((left = watcher.Wait(EXIT_ROOM)) &&
+               wire::Str(*left, QLatin1String("userid")) != QLatin1String("kh02")) {
+        }
+        QVERIFY(left);
+        QTRY_COMPARE(cluster.Ask({"HLEN", "vx:members:1"}), QByteArray("2"));
     }
 
     void aRoomCreatedOnOneNodeIsEnteredOnAnother() {
