@@ -3,10 +3,7 @@
 #include "uChatServer.h"
 #include "uRedisClient.h"
 
-#include <QRegularExpression>
 #include <QtTest>
-#include <csignal>
-#include <sys/prctl.h>
 
 QString TClusterFixture::Unavailable() {
     if (!TRedisProcess::Installed())
@@ -24,7 +21,6 @@ TClusterFixture::TClusterFixture() {
 }
 
 TClusterFixture::~TClusterFixture() {
-    KillProcess();
     FNodes.clear();
 }
 
@@ -44,7 +40,6 @@ TTestServer& TClusterFixture::Node(const std::function<void(TServerSettings&)>& 
 }
 
 int TClusterFixture::NodeProcess() {
-    const QString chatd = qEnvironmentVariable("VX_BIN_DIR") + QStringLiteral("/vornex-chatd");
     QFile ini(FProcessDir.filePath(QStringLiteral("node.ini")));
     if (!ini.open(QIODevice::WriteOnly))
         return 0;
@@ -52,30 +47,16 @@ int TClusterFixture::NodeProcess() {
                   .arg(TtlSec)
                   .toLatin1());
     ini.close();
-    FProcess.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGKILL); });
-    FProcess.start(chatd, {QStringLiteral("--config"), ini.fileName(), QStringLiteral("--db"),
-                           FDatabase, QStringLiteral("--cluster"), FRedis->Url(),
-                           QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0")});
-    const QRegularExpression listening(QStringLiteral("^listening \\S+:(\\d+)\\s*$"),
-                                       QRegularExpression::MultilineOption);
-    QString output;
-    QRegularExpressionMatch m;
-    if (!QTest::qWaitFor(
-            [&] {
-                output += QString::fromUtf8(FProcess.readAllStandardOutput());
-                m = listening.match(output);
-                return m.hasMatch();
-            },
-            30000))
-        return 0;
-    return m.captured(1).toInt();
+    const bool started =
+        FProcess.Start(qEnvironmentVariable("VX_BIN_DIR") + QStringLiteral("/vornex-chatd"),
+                       {QStringLiteral("--config"), ini.fileName(), QStringLiteral("--db"),
+                        FDatabase, QStringLiteral("--cluster"), FRedis->Url(),
+                        QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0")});
+    return started ? FProcess.Port() : 0;
 }
 
 void TClusterFixture::KillProcess() {
-    if (FProcess.state() == QProcess::NotRunning)
-        return;
-    FProcess.kill();
-    FProcess.waitForFinished(5000);
+    FProcess.Kill();
 }
 
 QByteArray TClusterFixture::Ask(const QList<QByteArray>& command) {

@@ -7,9 +7,9 @@
 
 #include "LocalServices.h"
 #include "TestServer.h"
+#include "support/ListeningProcess.h"
 #include "uCluster.h"
 
-#include <QProcess>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -42,5 +42,5 @@ private:
     QString FDatabase;
     std::vector<std::unique_ptr<TTestServer>> FNodes;
     QTemporaryDir FProcessDir;
-    QProcess FProcess;
+    TListeningProcess FProcess;
 };

@@ -45,6 +45,11 @@ public:
     }
     QString Address() { return Line(QStringLiteral("listening ")); }
     int Port() { return Address().section(QLatin1Char(':'), -1).toInt(); }
+    // Ends the program at once, with no chance to say goodbye to anyone.
+    void Kill() {
+        FProcess.kill();
+        FProcess.waitForFinished(5000);
+    }
 
 private:
     QProcess FProcess;
