@@ -1,6 +1,6 @@
 #include "uDemoSeed.h"
 
-#include "uPasswordHash.h"
+#include "shell/uPasswordHash.h"
 #include "uServerDatabase.h"
 
 #include <QDate>

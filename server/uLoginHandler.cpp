@@ -8,7 +8,7 @@
 #include "uContactHandler.h"
 #include "uDbWorkers.h"
 #include "uDeptNoticeStore.h"
-#include "uPasswordHash.h"
+#include "shell/uPasswordHash.h"
 
 TLoginHandler::TLoginHandler(TChatServer& server)
     : FServer(server)

@@ -5,9 +5,12 @@
 #include <QButtonGroup>
 #include <QCalendarWidget>
 #include <QEvent>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QIntValidator>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStandardItemModel>
@@ -268,7 +271,10 @@ void TDBLookupCombo::SetKeyValue(const QString& Key) {
         }
     auto* item = new QStandardItem(Key);
     item->setData(true, Qt::UserRole);
-    FItems->appendRow(item);
+    QList<QStandardItem*> row{item};
+    for (int column = 1; column <= modelColumn(); ++column)
+        row << new QStandardItem(column == modelColumn() ? Key : QString());
+    FItems->appendRow(row);
     setCurrentIndex(FItems->rowCount() - 1);
 }
 
@@ -375,6 +381,85 @@ QList<int> TDBGrid::SelectedRows() const {
         rows << index.row();
     std::sort(rows.begin(), rows.end());
     return rows;
+}
+
+TFieldGrid::TFieldGrid(QWidget* Parent, TDataSet* DataSet, int Pairs)
+    : FParent(Parent)
+    , FDataSet(DataSet)
+    , FLayout(new QGridLayout(Parent))
+    , FColumns(2 * Pairs) {
+    for (int column = 1; column < FColumns; column += 2)
+        FLayout->setColumnStretch(column, 1);
+}
+
+void TFieldGrid::AddWidget(const QString& Caption, QWidget* Control, int Span) {
+    if (FColumn + 2 * Span > FColumns)
+        NewRow();
+    Control->setAccessibleName(Caption);
+    FLastLabel = new QLabel(Caption, FParent);
+    FLastLabel->setBuddy(Control);
+    FLayout->addWidget(FLastLabel, FRow, FColumn, Qt::AlignRight | Qt::AlignVCenter);
+    FLayout->addWidget(Control, FRow, FColumn + 1, 1, 2 * Span - 1);
+    FColumn += 2 * Span;
+}
+
+TDBEdit* TFieldGrid::Edit(const char* Caption, const char* Field, int Span) {
+    auto* edit = new TDBEdit(FParent);
+    edit->Bind(FDataSet, QString::fromLatin1(Field));
+    return Add(Caption, edit, Span);
+}
+
+TDBEdit* TFieldGrid::Number(const char* Caption, const char* Field) {
+    TDBEdit* edit = Edit(Caption, Field);
+    edit->setValidator(new QIntValidator(edit));
+    return edit;
+}
+
+TDBMemo* TFieldGrid::Memo(const char* Caption, const char* Field, int Span) {
+    auto* memo = new TDBMemo(FParent);
+    memo->setMaximumHeight(56);
+    memo->Bind(FDataSet, QString::fromLatin1(Field));
+    return Add(Caption, memo, Span);
+}
+
+TDBComboBox* TFieldGrid::Combo(const char* Caption, const char* Field) {
+    auto* combo = new TDBComboBox(FParent);
+    combo->Bind(FDataSet, QString::fromLatin1(Field));
+    return Add(Caption, combo);
+}
+
+TDBDateEdit* TFieldGrid::Date(const char* Caption, const char* Field) {
+    auto* date = new TDBDateEdit(FParent);
+    date->Bind(FDataSet, QString::fromLatin1(Field));
+    return Add(Caption, date);
+}
+
+TDBLookupCombo* TFieldGrid::Lookup(const char* Caption, const char* Field, TDataSet* List,
+                                   const QList<TGridColumn>& Columns) {
+    auto* lookup = new TDBLookupCombo(FParent);
+    lookup->SetLookup(List, Columns);
+    lookup->Bind(FDataSet, QString::fromLatin1(Field));
+    return Add(Caption, lookup);
+}
+
+TDBRadioGroup* TFieldGrid::Radio(const char* Caption, const char* Field,
+                                 const QStringList& Items) {
+    auto* group = new TDBRadioGroup(QString(), FParent);
+    group->setStyleSheet(QStringLiteral("QGroupBox { border: 0; margin: 0; padding: 0; }"));
+    group->layout()->setContentsMargins(0, 0, 0, 0);
+    group->Bind(FDataSet, QString::fromLatin1(Field), Items);
+    return Add(Caption, group);
+}
+
+void TFieldGrid::Wide(QWidget* Widget) {
+    NewRow();
+    FLayout->addWidget(Widget, FRow++, 0, 1, FColumns);
+}
+
+void TFieldGrid::NewRow() {
+    if (FColumn > 0)
+        ++FRow;
+    FColumn = 0;
 }
 
 TGoodsBox MakeGoodsBox(QWidget* Parent) {

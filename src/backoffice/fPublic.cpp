@@ -63,6 +63,21 @@ void SortGridByColumn(int Column, TDBGrid* Grid, TDataSet* DataSet) {
     Grid->ApplyColumns();
 }
 
+void ShowSingleWindow(QWidget* Existing, const std::function<QWidget*()>& Create,
+                      bool Maximized) {
+    QWidget* window = Existing;
+    if (!window) {
+        window = Create();
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        dmMain->KeepOpen(window);
+        if (Maximized)
+            window->showMaximized();
+    }
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
 QString PickGoods(const QString& Codes, QWidget* Parent) {
     TfrmGoods form(Parent);
     form.edCodes->setText(Codes);

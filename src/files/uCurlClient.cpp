@@ -93,6 +93,20 @@ QString TCurlClient::FtpUrl(const QString& Host, int Port, const QString& Path) 
     return QStringLiteral("ftp://") + host + u':' + QString::number(Port) + u'/' + path;
 }
 
+// Login and data connection options of every FTP request.
+void FtpOptions(CURL* Curl, const TCurlClient::TFtpTarget& Target, const QByteArray& Url,
+                const QByteArray& User, const QByteArray& Pwd) {
+    curl_easy_setopt(Curl, CURLOPT_URL, Url.constData());
+    curl_easy_setopt(Curl, CURLOPT_PROTOCOLS_STR, "ftp");
+    curl_easy_setopt(Curl, CURLOPT_USERNAME, User.constData());
+    curl_easy_setopt(Curl, CURLOPT_PASSWORD, Pwd.constData());
+    curl_easy_setopt(Curl, CURLOPT_FTPPORT, Target.Passive ? nullptr : "-");
+    curl_easy_setopt(Curl, CURLOPT_ACCEPTTIMEOUT_MS, AcceptTimeoutMs);
+    curl_easy_setopt(Curl, CURLOPT_FTP_CREATE_MISSING_DIRS,
+                     Target.CreateFolders ? long(CURLFTP_CREATE_DIR_RETRY) : 0L);
+    curl_easy_setopt(Curl, CURLOPT_TRANSFERTEXT, 0L);
+}
+
 QString TCurlClient::FtpStore(const TFtpTarget& Target, const QByteArray& Data,
                               const TProgress& Progress) {
     auto* curl = static_cast<CURL*>(FHandle);
@@ -104,15 +118,7 @@ QString TCurlClient::FtpStore(const TFtpTarget& Target, const QByteArray& Data,
     const QByteArray url = FtpUrl(Target.Host, Target.Port, Target.Path).toUtf8();
     const QByteArray user = Target.UserName.toUtf8();
     const QByteArray pwd = Target.UserPwd.toUtf8();
-    curl_easy_setopt(curl, CURLOPT_URL, url.constData());
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "ftp");
-    curl_easy_setopt(curl, CURLOPT_USERNAME, user.constData());
-    curl_easy_setopt(curl, CURLOPT_PASSWORD, pwd.constData());
-    curl_easy_setopt(curl, CURLOPT_FTPPORT, Target.Passive ? nullptr : "-");
-    curl_easy_setopt(curl, CURLOPT_ACCEPTTIMEOUT_MS, AcceptTimeoutMs);
-    curl_easy_setopt(curl, CURLOPT_FTP_CREATE_MISSING_DIRS,
-                     Target.CreateFolders ? long(CURLFTP_CREATE_DIR_RETRY) : 0L);
-    curl_easy_setopt(curl, CURLOPT_TRANSFERTEXT, 0L);
+    FtpOptions(curl, Target, url, user, pwd);
     curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
     TUpload upload{&Data};
     curl_easy_setopt(curl, CURLOPT_READFUNCTION, ReadUpload);
@@ -120,6 +126,34 @@ QString TCurlClient::FtpStore(const TFtpTarget& Target, const QByteArray& Data,
     curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, curl_off_t(Data.size()));
     const CURLcode code = curl_easy_perform(curl);
     curl_easy_reset(curl);
+    return Outcome(code, error);
+}
+
+QString TCurlClient::FtpNoData(const TFtpTarget& Target, const QStringList& Commands,
+                               bool* NotFound) {
+    if (NotFound)
+        *NotFound = false;
+    auto* curl = static_cast<CURL*>(FHandle);
+    if (!curl)
+        return QStringLiteral("libcurl is not available");
+    char error[CURL_ERROR_SIZE] = {};
+    const TProgress none;
+    TProgressContext context{&none, false};
+    CommonOptions(curl, error, &context);
+    const QByteArray url = FtpUrl(Target.Host, Target.Port, Target.Path).toUtf8();
+    const QByteArray user = Target.UserName.toUtf8();
+    const QByteArray pwd = Target.UserPwd.toUtf8();
+    FtpOptions(curl, Target, url, user, pwd);
+    curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
+    curl_slist* commands = nullptr; // the list keeps copies of the texts
+    for (const QString& command : Commands)
+        commands = curl_slist_append(commands, command.toUtf8().constData());
+    curl_easy_setopt(curl, CURLOPT_POSTQUOTE, commands);
+    const CURLcode code = curl_easy_perform(curl);
+    curl_easy_reset(curl);
+    curl_slist_free_all(commands);
+    if (NotFound)
+        *NotFound = code == CURLE_REMOTE_FILE_NOT_FOUND;
     return Outcome(code, error);
 }
 

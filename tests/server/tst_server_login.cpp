@@ -7,7 +7,7 @@
 #include "shell/uGbk.h"
 #include "uChatServer.h"
 #include "uChatSession.h"
-#include "uPasswordHash.h"
+#include "shell/uPasswordHash.h"
 
 #include <QtTest>
 
