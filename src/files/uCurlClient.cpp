@@ -30,6 +30,10 @@ size_t ReadUpload(char* Buffer, size_t Size, size_t Count, void* User) {
     return size_t(n);
 }
 
+size_t Discard(char*, size_t Size, size_t Count, void*) {
+    return Size * Count;
+}
+
 size_t WriteDownload(char* Buffer, size_t Size, size_t Count, void* User) {
     static_cast<QByteArray*>(User)->append(Buffer, qsizetype(Size * Count));
     return Size * Count;
@@ -145,6 +149,9 @@ QString TCurlClient::FtpNoData(const TFtpTarget& Target, const QStringList& Comm
     const QByteArray pwd = Target.UserPwd.toUtf8();
     FtpOptions(curl, Target, url, user, pwd);
     curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
+    // What libcurl reports of a file it does not fetch would otherwise go to stdout.
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Discard);
+    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, Discard);
     curl_slist* commands = nullptr; // the list keeps copies of the texts
     for (const QString& command : Commands)
         commands = curl_slist_append(commands, command.toUtf8().constData());
