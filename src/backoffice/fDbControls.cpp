@@ -247,7 +247,11 @@ void TDBLookupCombo::Reload() {
 }
 
 void TDBLookupCombo::Bind(TDataSet* DataSet, const QString& Field) {
-    Link(this, DataSet, Field, [this] { SetKeyValue(FDataSet->FieldValue(FField).toString()); });
+    Link(this, DataSet, Field, [this] {
+        // A null number of an empty record would read as "0".
+        const QVariant value = FDataSet->FieldValue(FField);
+        SetKeyValue(value.isNull() ? QString() : value.toString());
+    });
 }
 
 QString TDBLookupCombo::KeyValue() const {
