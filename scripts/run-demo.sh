@@ -89,17 +89,8 @@ trap stop_all EXIT
 trap 'exit 130' INT TERM
 
 # The FTP password goes through the environment, not the command line that every user can read.
-FTP_PASSWORD="$FTP_PASSWORD" "$PY" - "$RUN/ftproot" "$FTP_PORT" "$FTP_USER" > "$RUN/ftp.log" 2>&1 <<'PYTHON' &
-import os, sys
-from pyftpdlib.authorizers import DummyAuthorizer
-from pyftpdlib.handlers import FTPHandler
-from pyftpdlib.servers import FTPServer
-root, port, user = sys.argv[1], int(sys.argv[2]), sys.argv[3]
-authorizer = DummyAuthorizer()
-authorizer.add_user(user, os.environ.pop("FTP_PASSWORD"), root, perm="elradfmwMT")
-FTPHandler.authorizer = authorizer
-FTPServer(("127.0.0.1", port), FTPHandler).serve_forever()
-PYTHON
+FTP_PASSWORD="$FTP_PASSWORD" "$PY" "$(dirname "${BASH_SOURCE[0]}")/demo-ftpd.py" "$RUN/ftproot" \
+    "$FTP_PORT" "$FTP_USER" > "$RUN/ftp.log" 2>&1 &
 PIDS+=($!)
 # Each stand-in reports "listening ADDR" once it is up; ADDR is printed.
 listening() {

@@ -32,7 +32,8 @@ void RaiseFileLimit() {
 
 const char* const Help = R"(
 Settings file (GBK INI; every key optional):
-  [Server]   Listen=127.0.0.1  Port=8821  MinClientVersion=34  ReplayCount=20
+  [Server]   Listen=127.0.0.1  Port=8821  MinClientVersion=34
+             ReplayCount=20 (messages)  ReplayInstructionCount=20
              IdleTimeout=90 (s)  LiveWindowMs=15000  LoginTimeout=30 (s)
              PasswordIterations=60000  MaxPendingLogins=256  MaxPendingLoginsPerAddress=8
              MaxMessageBytes=65536  LogMaxKB=10240

@@ -1,6 +1,7 @@
 #include "uHttpPublisher.h"
 
 #include "shell/uPasswordHash.h"
+#include "uShareFolders.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -34,6 +35,20 @@ std::string ContentType(const QString& file) {
         .toStdString();
 }
 
+// The file `relative` names under the canonical folder `base`, or empty. Canonical paths resolve
+// "..", "." and links, so the prefix test sees where a path really leads.
+QString ResolveIn(const QString& base, const QString& relative) {
+    QFileInfo target(QDir(base).filePath(relative));
+    // A folder is answered by its index page, as web servers do.
+    for (const char* index : {"index.html", "index.htm"})
+        if (target.isDir() && QFileInfo(QDir(target.filePath()).filePath(index)).isFile())
+            target.setFile(QDir(target.filePath()).filePath(QLatin1String(index)));
+    const QString real = target.canonicalFilePath();
+    if (real.isEmpty() || !real.startsWith(base + QLatin1Char('/')) || !QFileInfo(real).isFile())
+        return {};
+    return real;
+}
+
 } // namespace
 
 THttpPublisher::THttpPublisher(const QString& root, const QString& replyToken, TOnReply onReply)
@@ -49,17 +64,12 @@ QString THttpPublisher::Resolve(const QString& root, const QString& urlPath) {
     const QString base = QFileInfo(root).canonicalFilePath();
     if (base.isEmpty() || urlPath.contains(QChar(0)) || urlPath.contains(QLatin1Char('\\')))
         return {};
-    // Canonical paths resolve "..", "." and links, so the prefix test sees where a path really
-    // leads.
-    QFileInfo target(QDir(base).filePath(urlPath.mid(urlPath.startsWith('/') ? 1 : 0)));
-    // A folder is answered by its index page, as web servers do.
-    for (const char* index : {"index.html", "index.htm"})
-        if (target.isDir() && QFileInfo(QDir(target.filePath()).filePath(index)).isFile())
-            target.setFile(QDir(target.filePath()).filePath(QLatin1String(index)));
-    const QString real = target.canonicalFilePath();
-    if (real.isEmpty() || !real.startsWith(base + QLatin1Char('/')) || !QFileInfo(real).isFile())
-        return {};
-    return real;
+    const QString relative = urlPath.mid(urlPath.startsWith('/') ? 1 : 0);
+    // A user's shared files are found whatever case the address gives the user's folder.
+    for (const QString& candidate : TShareFolders::Candidates(base, relative))
+        if (const QString real = ResolveIn(base, candidate); !real.isEmpty())
+            return real;
+    return ResolveIn(base, relative);
 }
 
 bool THttpPublisher::Start(const QString& host, int port, QString* error) {

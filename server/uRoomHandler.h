@@ -4,6 +4,7 @@
 // pictures and music, the assistant and blacklists, kicking, and room creation, edit and deletion,
 // each checked against the session's rights.
 
+#include "uRoomCountFeed.h"
 #include "uRoomRecords.h"
 
 #include <QJsonObject>
@@ -21,6 +22,8 @@ public:
     static bool IsRoomStaff(const TChatSession* s, const TRoom& room);
     // Customer service of the department and the super administrator.
     static bool IsRoomAdmin(const TChatSession* s, const QString& deptId);
+    // Whose room list shows the rooms of a department: its users and the super administrator.
+    static bool SeesRoomsOf(const TChatSession* s, const QString& deptId);
     static bool InBarList(const QString& list, const QString& userId);
     static bool MayAddress(const TChatSession* from, const TAccount& to, const TRoom& room);
 
@@ -33,10 +36,15 @@ private:
     void Broadcast(const TRoom& room, const QByteArray& packet);
     void ToVisible(const QString& deptId, int code, const QString& inner,
                    const QString& adminInner = QString());
+    void ToViewersOutside(int roomId, const QByteArray& packet, const TChatSession* told);
     bool IsMember(const TRoom& room, const TChatSession* s) const;
     TChatSession* Member(const TRoom& room, const QString& userId) const;
     void RemoveMember(TRoom& room, TChatSession* s);
     QString RoomListEntry(const TRoom& room, bool withPassword) const;
+    static QString KickNotice(const TRoom& room, const QString& userId);
+    static QString PictureNotice(int roomId, const QString& fileName);
+    // History rows kept per code for a replay depth.
+    static int HistoryKeep(int depth);
 
     void Connect(TChatSession* s);
     void Enter(TChatSession* s, const QJsonObject& r);
@@ -57,4 +65,5 @@ private:
 
     TChatServer& FServer;
     std::map<int, TRoom> FRooms;
+    TRoomCountFeed FCounts;
 };

@@ -27,6 +27,7 @@ TServerSettings TServerSettings::Load(const QString& fileName) {
     s.ListenPort = num("Server", "Port", s.ListenPort);
     s.MinClientVersion = num("Server", "MinClientVersion", s.MinClientVersion);
     s.ReplayCount = num("Server", "ReplayCount", s.ReplayCount);
+    s.ReplayInstructionCount = num("Server", "ReplayInstructionCount", s.ReplayInstructionCount);
     s.IdleTimeoutSec = num("Server", "IdleTimeout", s.IdleTimeoutSec);
     s.LiveWindowMs = num("Server", "LiveWindowMs", s.LiveWindowMs);
     s.PasswordIterations = num("Server", "PasswordIterations", s.PasswordIterations);

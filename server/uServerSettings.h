@@ -14,7 +14,8 @@ struct TServerSettings {
     QString ListenAddress = QStringLiteral("127.0.0.1");
     int ListenPort = 8821;
     int MinClientVersion = 34;          // envelopes with a lower `version` get login error 4
-    int ReplayCount = 20;               // public messages and instructions replayed on entry
+    int ReplayCount = 20;               // public messages replayed on entry
+    int ReplayInstructionCount = 20;    // and instructions, counted on their own
     int IdleTimeoutSec = 90;            // a connection silent this long is dropped
     int LiveWindowMs = 15000;           // a session heard from within this is "online" for a login
     int PasswordIterations = passwordhash::DefaultIterations; // PBKDF2 rounds for newly stored password hashes

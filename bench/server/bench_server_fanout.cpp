@@ -446,8 +446,10 @@ int main(int argc, char* argv[]) {
     QFile ini(dir.filePath(QStringLiteral("bench.ini")));
     if (!ini.open(QIODevice::WriteOnly))
         Fail("cannot write the settings file");
-    // Every bench client comes from one address: the login queue takes them all.
-    ini.write("[Server]\r\nReplayCount=0\r\nIdleTimeout=600\r\nLoginTimeout=600\r\n"
+    // Entries replay nothing. Every bench client comes from one address: the login queue takes
+    // them all.
+    ini.write("[Server]\r\nReplayCount=0\r\nReplayInstructionCount=0\r\n"
+              "IdleTimeout=600\r\nLoginTimeout=600\r\n"
               "MaxPendingLogins=100000\r\nMaxPendingLoginsPerAddress=100000\r\n");
     ini.close();
 

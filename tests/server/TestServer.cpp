@@ -10,6 +10,8 @@
 #include "uDemoSeed.h"
 #include "uServerDatabase.h"
 
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QSemaphore>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -53,6 +55,22 @@ QString TTestServer::Dump(const QString& sql) {
         rows << cells.join(QLatin1Char('|'));
     }
     return rows.join(QLatin1Char('\n'));
+}
+
+THttpAnswer Http(const QString& url, const QByteArray& postBody, const QByteArray& token) {
+    QNetworkAccessManager network;
+    QNetworkRequest request{QUrl(url)};
+    if (!token.isEmpty())
+        request.setRawHeader("Authorization", "Bearer " + token);
+    request.setHeader(QNetworkRequest::ContentTypeHeader,
+                      QStringLiteral("application/x-www-form-urlencoded"));
+    QNetworkReply* reply =
+        postBody.isNull() ? network.get(request) : network.post(request, postBody);
+    (void)QTest::qWaitFor([&] { return reply->isFinished(); }, 10000);
+    THttpAnswer answer{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
+                       reply->readAll()};
+    delete reply;
+    return answer;
 }
 
 TWorkerGate::TWorkerGate(TChatServer& server)

@@ -53,6 +53,14 @@ private:
     int FWorkers = 0;
 };
 
+struct THttpAnswer {
+    int Status = 0;
+    QByteArray Body;
+};
+
+// A GET, or a form POST when `postBody` is set, with a bearer token when one is given.
+THttpAnswer Http(const QString& url, const QByteArray& postBody = {}, const QByteArray& token = {});
+
 struct TPacket {
     int Code = 0;
     QJsonObject Inner;

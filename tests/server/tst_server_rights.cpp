@@ -74,6 +74,16 @@ private slots:
         QTest::newRow("room notice: customer")
             << "kh01" << SEND_NOTICE << J({{"roomid", 1}, {"noticetype", 2}, {"content", "n"}})
             << false;
+        // Shown as system announcements and notifications: from the administrator only.
+        QTest::newRow("announcement into a room: its expert")
+            << "zj01" << SEND_NOTICE << J({{"roomid", 1}, {"noticetype", 3}, {"content", "n"}})
+            << false;
+        QTest::newRow("notification into a room: customer service")
+            << "kf01" << SEND_NOTICE << J({{"roomid", 1}, {"noticetype", 99}, {"content", "n"}})
+            << false;
+        QTest::newRow("room notice of no known type: its expert")
+            << "zj01" << SEND_NOTICE << J({{"roomid", 1}, {"noticetype", 7}, {"content", "n"}})
+            << false;
         QTest::newRow("announcement: expert")
             << "zj01" << SEND_NOTICE << J({{"roomid", -1}, {"noticetype", 3}, {"content", "n"}})
             << false;
@@ -197,6 +207,18 @@ private slots:
         const auto notice = adviser.Wait(SEND_NOTICE);
         QVERIFY(notice);
         QCOMPARE(wire::Str(*notice, QLatin1String("content")), QStringLiteral("公告"));
+
+        // The room's own notices from its staff; system ones into a room from the administrator.
+        TRawClient admin(server.Port());
+        QVERIFY(admin.Join(QStringLiteral("admin")));
+        QVERIFY(customer.Sync());
+        customer.Clear();
+        for (const auto& [from, type] : {std::pair{&host, 2}, {&service, 4}, {&admin, 99}}) {
+            from->Send(SEND_NOTICE, J({{"roomid", 1}, {"noticetype", type}, {"content", "n"}}));
+            const auto roomNotice = customer.Wait(SEND_NOTICE);
+            QVERIFY(roomNotice);
+            QCOMPARE(wire::Int(*roomNotice, QLatin1String("noticetype")), type);
+        }
 
         host.Send(SET_ASSISTANT, J({{"roomid", 1}, {"userid", "gw01|"}}));
         QVERIFY(adviser.Wait(SET_ASSISTANT)); // told even outside the room

@@ -33,6 +33,13 @@ QString Message(int roomId, const QString& content, const QString& toUser = QStr
         .Text();
 }
 
+std::function<void(TServerSettings&)> ReplayDepths(int messages, int instructions) {
+    return [=](TServerSettings& s) {
+        s.ReplayCount = messages;
+        s.ReplayInstructionCount = instructions;
+    };
+}
+
 } // namespace
 
 class TestRooms : public QObject {
@@ -74,6 +81,40 @@ private slots:
         TRawClient client(server.Port());
         QVERIFY(client.Join(QStringLiteral("kh01")));
         QVERIFY(!client.Enter(1));
+    }
+
+    // Listed members leave as if kicked (case aside); the rest stay and see them go.
+    void aNewBlacklistRemovesTheListedMembers() {
+        TTestServer server;
+        TRawClient service(server.Port()), host(server.Port()), a(server.Port()), b(server.Port()),
+            stays(server.Port());
+        QVERIFY(service.Join(QStringLiteral("kf01")));
+        QVERIFY(host.JoinRoom(QStringLiteral("zj01"), 1));
+        QVERIFY(a.JoinRoom(QStringLiteral("kh01"), 1));
+        QVERIFY(b.JoinRoom(QStringLiteral("gw01"), 1));
+        QVERIFY(stays.JoinRoom(QStringLiteral("kh02"), 1));
+        QVERIFY(stays.Sync());
+        stays.Clear();
+        service.Send(CHANGE_BACK_LIST,
+                     wire::TJsonWriter().Add("roomid", 1).Add("backlist", "|KH01|gw01|").Text());
+        for (TRawClient* barred : {&a, &b}) {
+            const auto kicked = barred->Wait(KICK_USER);
+            QVERIFY(kicked);
+            QCOMPARE(wire::Str(*kicked, QLatin1String("userid")), barred->UserId + "|");
+            QCOMPARE(wire::Int(*kicked, QLatin1String("roomid")), 1);
+        }
+        QVERIFY(stays.Wait(CHANGE_BACK_LIST));
+        QStringList left;
+        for (int i = 0; i < 2; ++i)
+            if (const auto gone = stays.Wait(EXIT_ROOM))
+                left << wire::Str(*gone, QLatin1String("userid"));
+        QCOMPARE(left, (QStringList{"kh01", "gw01"}));
+        QCOMPARE(stays.Count(KICK_USER), 0);
+        host.Send(SEND_MES, Message(1, QStringLiteral("after")));
+        QVERIFY(stays.Wait(SEND_MES));
+        QVERIFY(a.Sync());
+        QCOMPARE(a.Count(SEND_MES), 0);
+        QVERIFY(!a.Enter(1));
     }
 
     void entryAnnouncesTheNewcomerAndListsTheMembers() {
@@ -161,36 +202,106 @@ private slots:
         QCOMPARE(wire::Str(replay[0], QLatin1String("content")), QStringLiteral("public"));
     }
 
+    // Messages and instructions each to their own depth: a run of messages never crowds out the
+    // instructions before it. Oldest first, all marked as history.
     void enteringReplaysTheLastItemsAsHistory() {
-        TTestServer server([](TServerSettings& s) { s.ReplayCount = 3; });
+        TTestServer server(ReplayDepths(3, 2));
         TRawClient expert(server.Port());
-        QVERIFY(expert.Join(QStringLiteral("zj01")));
-        QVERIFY(expert.Enter(1));
-        for (int i = 1; i <= 4; ++i) {
+        QVERIFY(expert.JoinRoom(QStringLiteral("zj01"), 1));
+        for (int i = 1; i <= 3; ++i) {
+            expert.Send(SEND_CMD, wire::TJsonWriter()
+                                      .Add("roomid", 1)
+                                      .Add("content", QStringLiteral("c%1").arg(i))
+                                      .Add("hidestr", "IF|1")
+                                      .Add("userid", "forged")
+                                      .Text());
+            QVERIFY(expert.Wait(SEND_CMD));
+        }
+        for (int i = 1; i <= 5; ++i) {
             expert.Send(SEND_MES, Message(1, QStringLiteral("m%1").arg(i)));
             QVERIFY(expert.Wait(SEND_MES));
         }
-        expert.Send(SEND_CMD, wire::TJsonWriter()
-                                  .Add("roomid", 1)
-                                  .Add("content", "buy")
-                                  .Add("hidestr", "IF|1")
-                                  .Add("userid", "forged")
-                                  .Text());
-        QVERIFY(expert.Wait(SEND_CMD));
         TRawClient customer(server.Port());
-        QVERIFY(customer.Join(QStringLiteral("kh01")));
-        QVERIFY(customer.Enter(1));
+        QVERIFY(customer.JoinRoom(QStringLiteral("kh01"), 1));
         QVERIFY(customer.Sync());
-        const QList<QJsonObject> messages = customer.Received(SEND_MES);
-        QCOMPARE(messages.size(), 2);
-        QCOMPARE(wire::Str(messages[0], QLatin1String("content")), QStringLiteral("m3"));
-        QCOMPARE(wire::Str(messages[1], QLatin1String("content")), QStringLiteral("m4"));
+        QStringList replay;
+        for (const TPacket& p : customer.All()) {
+            if (p.Code != SEND_MES && p.Code != SEND_CMD)
+                continue;
+            replay << wire::Str(p.Inner, QLatin1String("content"));
+            QVERIFY(wire::Bool(p.Inner, QLatin1String("Ishistory")));
+            if (p.Code == SEND_CMD) {
+                QCOMPARE(wire::Str(p.Inner, QLatin1String("fromuser")), QStringLiteral("zj01"));
+                QCOMPARE(wire::Str(p.Inner, QLatin1String("hidestr")), QStringLiteral("IF|1"));
+            }
+        }
+        QCOMPARE(replay, (QStringList{"c2", "c3", "m3", "m4", "m5"}));
+    }
+
+    // The stored history is trimmed per kind: a flood of messages leaves the instruction before
+    // it to be replayed.
+    void anInstructionOutlastsAFloodOfMessages() {
+        TTestServer server(ReplayDepths(1, 1));
+        TRawClient expert(server.Port());
+        QVERIFY(expert.JoinRoom(QStringLiteral("zj01"), 1));
+        expert.Send(SEND_CMD, wire::TJsonWriter().Add("roomid", 1).Add("content", "hold").Text());
+        QByteArray flood;
+        for (int i = 0; i < 450; ++i)
+            flood += TChatServer::Encode(SEND_MES, Message(1, QString::number(i)));
+        expert.SendBytes(flood);
+        QVERIFY(expert.Sync());
+        QVERIFY(server.Dump(QStringLiteral("SELECT COUNT(*) FROM vx_room_history")).toInt() < 450);
+        TRawClient customer(server.Port());
+        QVERIFY(customer.JoinRoom(QStringLiteral("kh01"), 1));
         const auto order = customer.Wait(SEND_CMD);
         QVERIFY(order);
-        QCOMPARE(wire::Str(*order, QLatin1String("fromuser")), QStringLiteral("zj01"));
-        QCOMPARE(wire::Str(*order, QLatin1String("hidestr")), QStringLiteral("IF|1"));
-        for (const QJsonObject& item : messages + QList<QJsonObject>{*order})
-            QVERIFY(wire::Bool(item, QLatin1String("Ishistory")));
+        QCOMPARE(wire::Str(*order, QLatin1String("content")), QStringLiteral("hold"));
+    }
+
+    // A replayed message's pictures that finished uploading are announced right after it, as
+    // they were live; a picture still uploading, or one of no replayed message, is not.
+    void theReplayAnnouncesTheUploadedPicturesOfItsMessages() {
+        TTestServer server(ReplayDepths(2, 20));
+        TRawClient expert(server.Port());
+        QVERIFY(expert.JoinRoom(QStringLiteral("zj01"), 1));
+        const QString old = QString(32, 'a') + ".jpg", shown = QString(32, 'b') + ".jpg",
+                      pending = QString(32, 'c') + ".png", stray = QString(32, 'd') + ".gif";
+        auto send = [&](const QString& content, const QStringList& pictures) {
+            QString list;
+            for (const QString& p : pictures)
+                list += (list.isEmpty() ? "" : ",") + wire::TJsonWriter().Add("filename", p).Text();
+            expert.Send(SEND_MES, wire::TJsonWriter()
+                                      .Add("roomid", 1)
+                                      .Add("content", content)
+                                      .Add("imgdata", "{\"imagelist\":[" + list + "]}")
+                                      .Text());
+            QVERIFY(expert.Wait(SEND_MES));
+        };
+        auto uploaded = [&](const QString& name) {
+            expert.Send(IMAGE_UPLOAD_END,
+                        wire::TJsonWriter().Add("roomid", 1).Add("md5filename", name).Text());
+            QVERIFY(expert.Wait(IMAGE_UPLOAD_END));
+        };
+        send(QStringLiteral("m1"), {old});
+        uploaded(old);
+        send(QStringLiteral("m2"), {shown, pending});
+        uploaded(shown);
+        uploaded(stray);
+        uploaded(QStringLiteral("../../etc/passwd"));
+        send(QStringLiteral("m3"), {});
+        TRawClient customer(server.Port());
+        QVERIFY(customer.JoinRoom(QStringLiteral("kh01"), 1));
+        QVERIFY(customer.Sync());
+        QStringList replay;
+        for (const TPacket& p : customer.All()) {
+            if (p.Code == SEND_MES)
+                replay << wire::Str(p.Inner, QLatin1String("content"));
+            if (p.Code == IMAGE_UPLOAD_END) {
+                QCOMPARE(wire::Int(p.Inner, QLatin1String("roomid")), 1);
+                replay << wire::Str(p.Inner, QLatin1String("md5filename"));
+            }
+        }
+        QCOMPARE(replay, (QStringList{"m2", shown, "m3"}));
     }
 
     // One sender's requests, all in one write: whatever is batched, the receiver gets its packets

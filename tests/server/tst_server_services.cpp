@@ -10,8 +10,6 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QtTest>
 
 using namespace protocol;
@@ -19,28 +17,6 @@ using namespace protocol;
 namespace {
 
 const QString SaveName = QStringLiteral("0123456789abcdef0123456789abcdef.txt");
-
-struct THttpAnswer {
-    int Status = 0;
-    QByteArray Body;
-};
-
-THttpAnswer Http(const QString& url, const QByteArray& postBody = {},
-                 const QByteArray& token = {}) {
-    QNetworkAccessManager network;
-    QNetworkRequest request{QUrl(url)};
-    if (!token.isEmpty())
-        request.setRawHeader("Authorization", "Bearer " + token);
-    request.setHeader(QNetworkRequest::ContentTypeHeader,
-                      QStringLiteral("application/x-www-form-urlencoded"));
-    QNetworkReply* reply =
-        postBody.isNull() ? network.get(request) : network.post(request, postBody);
-    (void)QTest::qWaitFor([&] { return reply->isFinished(); }, 10000);
-    THttpAnswer answer{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
-                       reply->readAll()};
-    delete reply;
-    return answer;
-}
 
 // One GET with a Range header over a plain socket; the whole answer as it came.
 QByteArray RawGet(quint16 port, const QByteArray& path, const QByteArray& range) {
