@@ -125,9 +125,8 @@ QWidget* TfrmCustAdd::BuildBasePage() {
     g.Radio("盈亏状况", "IfTrade");
     g.Combo("市场分类", "MarketType");
     g.Edit("QQ号码", "qq");
-    auto* goods = new QWidget(page);
-    const TGoodsBox goodsBox = MakeGoodsBox(goods);
-    goods->setLayout(goodsBox.Row);
+    QWidget* goods = nullptr;
+    const TGoodsBox goodsBox = MakeGoodsField(page, &goods);
     edGoods = goodsBox.Edit;
     btnGoods = goodsBox.Button;
     connect(btnGoods, &QPushButton::clicked, this, &TfrmCustAdd::PickTradeGoods);

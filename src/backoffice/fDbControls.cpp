@@ -446,8 +446,7 @@ TDBLookupCombo* TFieldGrid::Lookup(const char* Caption, const char* Field, TData
     return Add(Caption, lookup);
 }
 
-TDBRadioGroup* TFieldGrid::Radio(const char* Caption, const char* Field,
-                                 const QStringList& Items) {
+TDBRadioGroup* TFieldGrid::Radio(const char* Caption, const char* Field, const QStringList& Items) {
     auto* group = new TDBRadioGroup(QString(), FParent);
     group->setStyleSheet(QStringLiteral("QGroupBox { border: 0; margin: 0; padding: 0; }"));
     group->layout()->setContentsMargins(0, 0, 0, 0);
@@ -478,6 +477,22 @@ TGoodsBox MakeGoodsBox(QWidget* Parent) {
     box.Row->setContentsMargins(0, 0, 0, 0);
     box.Row->addWidget(box.Edit);
     box.Row->addWidget(box.Button);
+    return box;
+}
+
+TGoodsBox MakeGoodsField(QWidget* Parent, QWidget** Field) {
+    *Field = new QWidget(Parent);
+    const TGoodsBox box = MakeGoodsBox(*Field);
+    (*Field)->setLayout(box.Row);
+    return box;
+}
+
+QLineEdit* MakeCountBox(QWidget* Parent, const QString& Caption) {
+    auto* box = new QLineEdit(Parent);
+    box->setReadOnly(true);
+    box->setAlignment(Qt::AlignRight);
+    box->setAccessibleName(Caption);
+    box->setMaximumWidth(90);
     return box;
 }
 

@@ -192,6 +192,11 @@ struct TGoodsBox {
     QHBoxLayout* Row; // the two, side by side
 };
 TGoodsBox MakeGoodsBox(QWidget* Parent);
+// The same in a widget of its own (for a field grid).
+TGoodsBox MakeGoodsField(QWidget* Parent, QWidget** Field);
+
+// A read-only, right-aligned box showing a number of rows.
+QLineEdit* MakeCountBox(QWidget* Parent, const QString& Caption);
 
 // Buttons at the right end of a row.
 QHBoxLayout* ButtonRow(const QList<QPushButton*>& Buttons);

@@ -41,14 +41,9 @@ TfrmDept::TfrmDept(QWidget* Parent)
     pmDept = new QMenu(this);
     miSms = pmDept->addAction(QStringLiteral("短信充值"), this, &TfrmDept::ChargeSms);
     grdDept->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(grdDept, &QWidget::customContextMenuRequested, this, [this](const QPoint& At) {
-        pmDept->popup(grdDept->viewport()->mapToGlobal(At));
-    });
-    edCount = new QLineEdit(this);
-    edCount->setReadOnly(true);
-    edCount->setAlignment(Qt::AlignRight);
-    edCount->setAccessibleName(QStringLiteral("记录条数"));
-    edCount->setMaximumWidth(90);
+    connect(grdDept, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& At) { pmDept->popup(grdDept->viewport()->mapToGlobal(At)); });
+    edCount = MakeCountBox(this, QStringLiteral("记录条数"));
 
     plDept = new QWidget(this);
     TFieldGrid g(plDept, &Depts(), 3);
@@ -106,26 +101,15 @@ void TfrmDept::RefreshList(const QVariant& DeptId) {
 }
 
 void TfrmDept::AddDept() {
-    if (Buttons.Mode == TEditMode::Adding) {
-        Depts().Cancel();
-        return Buttons.Apply(TEditMode::Browsing);
-    }
-    if (!Depts().Append())
+    if (!Buttons.Press(TEditMode::Adding, Depts()))
         return;
     Depts().SetFieldValue(QStringLiteral("DeptEnumModule"), QStringLiteral("0"));
-    Buttons.Apply(TEditMode::Adding);
     edDeptID->setFocus();
 }
 
 void TfrmDept::EditDept() {
-    if (Buttons.Mode == TEditMode::Editing) {
-        Depts().Cancel();
-        return Buttons.Apply(TEditMode::Browsing);
-    }
-    if (!Depts().Edit())
-        return;
-    Buttons.Apply(TEditMode::Editing);
-    edDeptName->setFocus();
+    if (Buttons.Press(TEditMode::Editing, Depts()))
+        edDeptName->setFocus();
 }
 
 void TfrmDept::DeleteDept() {

@@ -1,6 +1,7 @@
 #include "backoffice/fEditButtons.h"
 
 #include "backoffice/fPublic.h"
+#include "backoffice/uDataSet.h"
 
 #include <QPushButton>
 
@@ -20,6 +21,20 @@ void TEditButtons::Apply(TEditMode NewMode) {
     if (Search)
         Search->setEnabled(c.Search);
     SetPanelEditable(Panel, c.Panel);
+    if (NewMode == TEditMode::Browsing && OnBrowse)
+        OnBrowse();
+}
+
+bool TEditButtons::Press(TEditMode Target, TDataSet& DataSet) {
+    if (Mode == Target) {
+        DataSet.Cancel();
+        Apply(TEditMode::Browsing);
+        return false;
+    }
+    if (!(Target == TEditMode::Adding ? DataSet.Append() : DataSet.Edit()))
+        return false;
+    Apply(Target);
+    return true;
 }
 
 QList<QPushButton*> MakeEditButtons(QWidget* Parent, TEditButtons& Buttons) {

@@ -6,9 +6,11 @@
 #include "backoffice/uEditState.h"
 
 #include <QList>
+#include <functional>
 
 class QPushButton;
 class QWidget;
+class TDataSet;
 
 struct TEditButtons {
     QWidget* Grid = nullptr;
@@ -20,8 +22,14 @@ struct TEditButtons {
     QPushButton* Search = nullptr; // optional
     QWidget* Panel = nullptr;
     TEditMode Mode = TEditMode::Browsing;
+    // Runs after the controls show browsing (window-specific buttons).
+    std::function<void()> OnBrowse;
 
     void Apply(TEditMode NewMode);
+    // The add or the edit button: pressed while it shows "取消" it cancels the record and
+    // browses; otherwise the dataset starts adding (or editing the current record). True when
+    // a record is being added or edited now.
+    bool Press(TEditMode Target, TDataSet& DataSet);
 };
 
 // The buttons "  新增", "  编辑", "  删除", "  保存" of a window, named by their captions.

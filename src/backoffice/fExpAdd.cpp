@@ -19,9 +19,9 @@
 #include <QVBoxLayout>
 
 std::function<QString(QWidget* Parent)> TfrmExpAdd::OpenDlg = [](QWidget* Parent) {
-    return QFileDialog::getOpenFileName(Parent, QStringLiteral("选择专家照片"), QString(),
-                                        QStringLiteral("*.bmp;*.jpg;*.png;*.gif (*.bmp *.jpg "
-                                                       "*.png *.gif *.BMP *.JPG *.PNG *.GIF)"));
+    return QFileDialog::getOpenFileName(
+        Parent, QStringLiteral("选择专家照片"), QString(),
+        QStringLiteral("图片文件 (*.bmp *.jpg *.png *.gif *.BMP *.JPG *.PNG *.GIF)"));
 };
 
 namespace {
@@ -41,7 +41,8 @@ TfrmExpAdd::TfrmExpAdd(std::function<void(const QVariant& No)> RefreshList, QWid
     const TLoginValues& user = TdmMain::UserValues();
     const bool adding = expert.State() == TDataSetState::Insert;
     if (adding) {
-        expert.SetFieldValue(QStringLiteral("DeptID"), user.IsSuperAdmin ? QVariant() : user.Deptid);
+        expert.SetFieldValue(QStringLiteral("DeptID"),
+                             user.IsSuperAdmin ? QVariant() : user.Deptid);
         expert.SetFieldValue(QStringLiteral("RegDate"),
                              QDateTime(QDate::currentDate(), QTime(0, 0)));
         expert.SetFieldValue(QStringLiteral("Sex"), 1);
@@ -77,9 +78,8 @@ TfrmExpAdd::TfrmExpAdd(std::function<void(const QVariant& No)> RefreshList, QWid
     g.Edit("地址", "Addr", 3);
     g.Memo("简介", "Intro", 3);
     g.Combo("交易手法", "TradeMethod");
-    auto* goods = new QWidget(fields);
-    const TGoodsBox goodsBox = MakeGoodsBox(goods);
-    goods->setLayout(goodsBox.Row);
+    QWidget* goods = nullptr;
+    const TGoodsBox goodsBox = MakeGoodsField(fields, &goods);
     edGoods = goodsBox.Edit;
     btnGoods = goodsBox.Button;
     connect(btnGoods, &QPushButton::clicked, this, &TfrmExpAdd::PickTradeGoods);
@@ -124,7 +124,8 @@ void TfrmExpAdd::ShowGoodsNames() {
 
 void TfrmExpAdd::PickTradeGoods() {
     TDataSet& expert = Expert();
-    const QString codes = PickGoods(expert.FieldValue(QStringLiteral("TradeGoods")).toString(), this);
+    const QString codes =
+        PickGoods(expert.FieldValue(QStringLiteral("TradeGoods")).toString(), this);
     expert.SetFieldValue(QStringLiteral("TradeGoods"), codes);
     ShowGoodsNames();
 }

@@ -76,10 +76,7 @@ TfrmExpert::TfrmExpert(QWidget* Parent)
         if (Experts().RecNo() >= 0)
             pmExpert->popup(grdExpert->viewport()->mapToGlobal(At));
     });
-    edCount = new QLineEdit(this);
-    edCount->setReadOnly(true);
-    edCount->setAccessibleName(QStringLiteral("专家总数"));
-    edCount->setMaximumWidth(90);
+    edCount = MakeCountBox(this, QStringLiteral("专家总数"));
 
     auto* search = new QHBoxLayout;
     search->addWidget(new QLabel(QStringLiteral("专家昵称"), this));
@@ -191,12 +188,11 @@ void TfrmExpert::DeleteExperts() {
                         list.Text(row, QStringLiteral("Photo")),
                         list.Text(row, QStringLiteral("operid"))});
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const QString error = TExpertFiles(ExpertFtpAccount(TdmMain::UserValues()))
-                              .Delete(records, [](const QVariant& No) {
-                                  return dmMain->Exec(DeleteExpertSql(No))
-                                             ? QString()
-                                             : dmMain->adqTmp->LastError();
-                              });
+    const QString error =
+        TExpertFiles(ExpertFtpAccount(TdmMain::UserValues()))
+            .Delete(records, [](const QVariant& No) {
+                return dmMain->Exec(DeleteExpertSql(No)) ? QString() : dmMain->adqTmp->LastError();
+            });
     QApplication::restoreOverrideCursor();
     if (!error.isEmpty())
         ShowDatabaseError(this, error);

@@ -35,14 +35,18 @@ const QList<TGridColumn> TypeColumns{{QStringLiteral("TypeID"), QStringLiteral("
 const QList<TGridColumn>& AccountColumns() {
     static const QList<TGridColumn> columns = [] {
         const std::pair<const char*, const char*> table[] = {
-            {"OperID", "用户账号"},   {"OperName", "用户昵称"},  {"RegDate", "注册时间"},
-            {"UseFlag", "登录标志"},  {"IBTeach", "VIP"},        {"SmsNum", "短信余额"},
+            {"OperID", "用户账号"},     {"OperName", "用户昵称"},  {"RegDate", "注册时间"},
+            {"UseFlag", "登录标志"},    {"IBTeach", "VIP"},        {"SmsNum", "短信余额"},
             {"logintimes", "登录次数"}, {"LoginDate", "登录时间"}, {"OperSex", "性别"},
-            {"Mobile1", "手机号码"},  {"UpOperID", "所属上级"},  {"IBOperID", "对应IB"},
-            {"typename", "用户类别"}, {"deptname", "单位名称"},  {"Notes", "备注"}};
+            {"Mobile1", "手机号码"},    {"UpOperID", "所属上级"},  {"IBOperID", "对应IB"},
+            {"typename", "用户类别"},   {"deptname", "单位名称"},  {"Notes", "备注"}};
         QList<TGridColumn> list;
-        for (const auto& [field, title] : table)
-            list.append({QString::fromLatin1(field), QString::fromUtf8(title), 0});
+        for (const auto& [field, title] : table) {
+            const QString name = QString::fromLatin1(field);
+            const bool date =
+                name == QLatin1String("RegDate") || name == QLatin1String("LoginDate");
+            list.append({name, QString::fromUtf8(title), date ? 150 : 0});
+        }
         return list;
     }();
     return columns;
@@ -93,11 +97,7 @@ TfrmOperator::TfrmOperator(QWidget* Parent)
         pmOperator->popup(grdOperator->viewport()->mapToGlobal(At));
     });
 
-    edCount = new QLineEdit(this);
-    edCount->setReadOnly(true);
-    edCount->setAlignment(Qt::AlignRight);
-    edCount->setAccessibleName(QStringLiteral("记录条数"));
-    edCount->setMaximumWidth(90);
+    edCount = MakeCountBox(this, QStringLiteral("记录条数"));
     lblSmsNum = new QLabel(this);
     auto* top = new QHBoxLayout;
     top->addWidget(BuildSearchPanel(), 1);
@@ -119,6 +119,10 @@ TfrmOperator::TfrmOperator(QWidget* Parent)
     Buttons.Panel = BuildInputPanel();
     Buttons.Rights = btnRights;
     Buttons.Search = btnSearch;
+    Buttons.OnBrowse = [this] {
+        btnExperts->setEnabled(false);
+        btnUsers->setEnabled(false);
+    };
     connect(Buttons.Add, &QPushButton::clicked, this, &TfrmOperator::AddAccount);
     connect(Buttons.Edit, &QPushButton::clicked, this, &TfrmOperator::EditAccount);
     connect(Buttons.Delete, &QPushButton::clicked, this, &TfrmOperator::DeleteAccount);
@@ -133,7 +137,7 @@ TfrmOperator::TfrmOperator(QWidget* Parent)
     layout->addWidget(plOperator);
     layout->addLayout(ButtonRow(buttons + QList<QPushButton*>{btnRights, btnExperts, btnUsers}));
     RefreshList();
-    Browse();
+    Buttons.Apply(TEditMode::Browsing);
 }
 
 TfrmOperator::~TfrmOperator() {
@@ -262,39 +266,23 @@ void TfrmOperator::Search() {
     RefreshList();
 }
 
-void TfrmOperator::Browse() {
-    Buttons.Apply(TEditMode::Browsing);
-    btnExperts->setEnabled(false);
-    btnUsers->setEnabled(false);
-}
-
 void TfrmOperator::AddAccount() {
     TDataSet& list = Accounts();
-    if (Buttons.Mode == TEditMode::Adding) {
-        list.Cancel();
-        return Browse();
-    }
-    if (!list.Append())
+    if (!Buttons.Press(TEditMode::Adding, list))
         return;
     const TLoginValues& user = TdmMain::UserValues();
     if (!user.IsSuperAdmin)
         list.SetFieldValue(QStringLiteral("DeptID"), user.Deptid);
     list.SetFieldValue(QStringLiteral("OperSex"), 1);
     list.SetFieldValue(QStringLiteral("EnumModule"), QStringLiteral("0"));
-    Buttons.Apply(TEditMode::Adding);
     edOperID->setFocus();
 }
 
 void TfrmOperator::EditAccount() {
     TDataSet& list = Accounts();
-    if (Buttons.Mode == TEditMode::Editing) {
-        list.Cancel();
-        return Browse();
-    }
-    if (!list.Edit())
+    if (!Buttons.Press(TEditMode::Editing, list))
         return;
     const int type = list.FieldValue(QStringLiteral("Type")).toInt();
-    Buttons.Apply(TEditMode::Editing);
     btnExperts->setEnabled(type == 1 || type == 4);
     btnUsers->setEnabled(type == 2);
     edOperID->setEnabled(TdmMain::UserValues().IsSuperAdmin);
@@ -335,7 +323,7 @@ void TfrmOperator::SaveAccount() {
     list.SetFieldText(QStringLiteral("Mobile1"), mobile);
     if (!list.Post())
         return ShowDatabaseError(this, list.LastError());
-    Browse();
+    Buttons.Apply(TEditMode::Browsing);
     RefreshList(list.LastKey());
 }
 

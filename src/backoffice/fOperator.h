@@ -28,27 +28,27 @@ public:
     ~TfrmOperator() override;
 
     // Search panel.
-    QLineEdit* edSOperId;     // "用户账号"
-    QLineEdit* edSName;       // "用户昵称"
-    QLineEdit* edSMobile;     // "用户手机"
-    TDBLookupCombo* edSType;  // "用户类别"
-    QLineEdit* edCount;       // "记录条数"
-    QLabel* lblSmsNum;        // "短信余额 … 条" of the current account's department
+    QLineEdit* edSOperId;    // "用户账号"
+    QLineEdit* edSName;      // "用户昵称"
+    QLineEdit* edSMobile;    // "用户手机"
+    TDBLookupCombo* edSType; // "用户类别"
+    QLineEdit* edCount;      // "记录条数"
+    QLabel* lblSmsNum;       // "短信余额 … 条" of the current account's department
     TDBGrid* grdOperator;
     // Input panel.
     QWidget* plOperator;
-    TDBEdit* edOperID;        // "账号"
-    TDBEdit* edOperName;      // "昵称"
-    TDBLookupCombo* edType;   // "用户类别"
-    TDBLookupCombo* edDept;   // "单位名称" (super administrator)
+    TDBEdit* edOperID;      // "账号"
+    TDBEdit* edOperName;    // "昵称"
+    TDBLookupCombo* edType; // "用户类别"
+    TDBLookupCombo* edDept; // "单位名称" (super administrator)
     QLabel* lblDept;
-    TDBEdit* edMobile;        // "手机号码"
-    TDBEdit* edModules;       // hidden: EnumModule
+    TDBEdit* edMobile;  // "手机号码"
+    TDBEdit* edModules; // hidden: EnumModule
     // Commands.
     TEditButtons Buttons;
     QPushButton* btnRights;
-    QPushButton* btnExperts;  // "  关联专家"
-    QPushButton* btnUsers;    // "  关联用户"
+    QPushButton* btnExperts; // "  关联专家"
+    QPushButton* btnUsers;   // "  关联用户"
     QPushButton* btnSearch;
     QMenu* pmOperator;
     QAction* miDelete;
@@ -82,7 +82,6 @@ protected:
 private:
     QWidget* BuildSearchPanel();
     QWidget* BuildInputPanel();
-    void Browse();
     void ShowDeptSms();
     // The current account's id and a field of it as read; empty without a current account.
     QString CurrentId() const;

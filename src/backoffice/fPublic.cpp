@@ -54,6 +54,8 @@ void SetPanelEditable(QWidget* Panel, bool Editable) {
             continue;
         QPalette p = control->palette();
         p.setColor(QPalette::Base, Editable ? QColor(Qt::white) : QColor(192, 192, 192));
+        // The current record stays legible on silver.
+        p.setColor(QPalette::Disabled, QPalette::Text, QColor(64, 64, 64));
         control->setPalette(p);
     }
 }
@@ -63,8 +65,7 @@ void SortGridByColumn(int Column, TDBGrid* Grid, TDataSet* DataSet) {
     Grid->ApplyColumns();
 }
 
-void ShowSingleWindow(QWidget* Existing, const std::function<QWidget*()>& Create,
-                      bool Maximized) {
+void ShowSingleWindow(QWidget* Existing, const std::function<QWidget*()>& Create, bool Maximized) {
     QWidget* window = Existing;
     if (!window) {
         window = Create();

@@ -18,10 +18,9 @@ QList<TGridColumn> ChargeColumns(const QString& OwnerField, const QString& Owner
             {QStringLiteral("IRemark"), QStringLiteral("备注"), 0}};
 }
 
-TSmsChargeForm::TSmsChargeForm(const QString& Caption, TDataSet* Charges,
-                               const QString& OwnerField, const QString& OwnerTitle,
-                               const QString& Owner, std::function<void()> OnBalanceChanged,
-                               QWidget* Parent)
+TSmsChargeForm::TSmsChargeForm(const QString& Caption, TDataSet* Charges, const QString& OwnerField,
+                               const QString& OwnerTitle, const QString& Owner,
+                               std::function<void()> OnBalanceChanged, QWidget* Parent)
     : QDialog(Parent)
     , FCharges(Charges)
     , FOwnerField(OwnerField)
@@ -55,8 +54,14 @@ TSmsChargeForm::~TSmsChargeForm() {
 }
 
 void TSmsChargeForm::Start() {
+    Buttons.OnBrowse = [this] {
+        if (!MayChange()) {
+            Buttons.Edit->setEnabled(false);
+            Buttons.Delete->setEnabled(false);
+        }
+    };
     Reopen();
-    Browse();
+    Buttons.Apply(TEditMode::Browsing);
 }
 
 void TSmsChargeForm::Reopen() {
@@ -65,40 +70,21 @@ void TSmsChargeForm::Reopen() {
         ShowDatabaseError(this, FCharges->LastError());
 }
 
-void TSmsChargeForm::Browse() {
-    Buttons.Apply(TEditMode::Browsing);
-    if (!MayChange()) {
-        Buttons.Edit->setEnabled(false);
-        Buttons.Delete->setEnabled(false);
-    }
-}
-
 bool TSmsChargeForm::Allowed(int) {
     return true;
 }
 
 void TSmsChargeForm::AddCharge() {
-    if (Buttons.Mode == TEditMode::Adding) {
-        FCharges->Cancel();
-        return Browse();
-    }
-    if (!FCharges->Append())
+    if (!Buttons.Press(TEditMode::Adding, *FCharges))
         return;
     FCharges->SetFieldValue(FOwnerField, FOwner);
     FCharges->SetFieldValue(QStringLiteral("IDate"), QDateTime::currentDateTime());
-    Buttons.Apply(TEditMode::Adding);
     edNums->setFocus();
 }
 
 void TSmsChargeForm::EditCharge() {
-    if (Buttons.Mode == TEditMode::Editing) {
-        FCharges->Cancel();
-        return Browse();
-    }
-    if (!FCharges->Edit())
-        return;
-    Buttons.Apply(TEditMode::Editing);
-    edNums->setFocus();
+    if (Buttons.Press(TEditMode::Editing, *FCharges))
+        edNums->setFocus();
 }
 
 void TSmsChargeForm::DeleteCharge() {
@@ -127,7 +113,7 @@ void TSmsChargeForm::SaveCharge() {
     FCharges->SetFieldValue(QStringLiteral("INums"), quantity);
     if (!FCharges->Post())
         return ShowDatabaseError(this, FCharges->LastError());
-    Browse();
+    Buttons.Apply(TEditMode::Browsing);
     if (!dmMain->Exec(BalanceSql(quantity)))
         ShowDatabaseError(this, dmMain->adqTmp->LastError());
     else if (FOnBalanceChanged)

@@ -52,7 +52,6 @@ protected:
     const QString& Owner() const { return FOwner; }
 
 private:
-    void Browse();
     void Reopen();
 
     TDataSet* FCharges;

@@ -97,13 +97,19 @@ QString TCurlClient::FtpUrl(const QString& Host, int Port, const QString& Path) 
     return QStringLiteral("ftp://") + host + u':' + QString::number(Port) + u'/' + path;
 }
 
+// The texts an FTP request's options point to; they live until the request ends.
+struct TFtpTexts {
+    QByteArray Url;
+    QByteArray User;
+    QByteArray Pwd;
+};
+
 // Login and data connection options of every FTP request.
-void FtpOptions(CURL* Curl, const TCurlClient::TFtpTarget& Target, const QByteArray& Url,
-                const QByteArray& User, const QByteArray& Pwd) {
-    curl_easy_setopt(Curl, CURLOPT_URL, Url.constData());
+void FtpOptions(CURL* Curl, const TCurlClient::TFtpTarget& Target, const TFtpTexts& Texts) {
+    curl_easy_setopt(Curl, CURLOPT_URL, Texts.Url.constData());
     curl_easy_setopt(Curl, CURLOPT_PROTOCOLS_STR, "ftp");
-    curl_easy_setopt(Curl, CURLOPT_USERNAME, User.constData());
-    curl_easy_setopt(Curl, CURLOPT_PASSWORD, Pwd.constData());
+    curl_easy_setopt(Curl, CURLOPT_USERNAME, Texts.User.constData());
+    curl_easy_setopt(Curl, CURLOPT_PASSWORD, Texts.Pwd.constData());
     curl_easy_setopt(Curl, CURLOPT_FTPPORT, Target.Passive ? nullptr : "-");
     curl_easy_setopt(Curl, CURLOPT_ACCEPTTIMEOUT_MS, AcceptTimeoutMs);
     curl_easy_setopt(Curl, CURLOPT_FTP_CREATE_MISSING_DIRS,
@@ -119,10 +125,9 @@ QString TCurlClient::FtpStore(const TFtpTarget& Target, const QByteArray& Data,
     char error[CURL_ERROR_SIZE] = {};
     TProgressContext context{&Progress, true};
     CommonOptions(curl, error, &context);
-    const QByteArray url = FtpUrl(Target.Host, Target.Port, Target.Path).toUtf8();
-    const QByteArray user = Target.UserName.toUtf8();
-    const QByteArray pwd = Target.UserPwd.toUtf8();
-    FtpOptions(curl, Target, url, user, pwd);
+    const TFtpTexts texts{FtpUrl(Target.Host, Target.Port, Target.Path).toUtf8(),
+                          Target.UserName.toUtf8(), Target.UserPwd.toUtf8()};
+    FtpOptions(curl, Target, texts);
     curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
     TUpload upload{&Data};
     curl_easy_setopt(curl, CURLOPT_READFUNCTION, ReadUpload);
@@ -144,10 +149,9 @@ QString TCurlClient::FtpNoData(const TFtpTarget& Target, const QStringList& Comm
     const TProgress none;
     TProgressContext context{&none, false};
     CommonOptions(curl, error, &context);
-    const QByteArray url = FtpUrl(Target.Host, Target.Port, Target.Path).toUtf8();
-    const QByteArray user = Target.UserName.toUtf8();
-    const QByteArray pwd = Target.UserPwd.toUtf8();
-    FtpOptions(curl, Target, url, user, pwd);
+    const TFtpTexts texts{FtpUrl(Target.Host, Target.Port, Target.Path).toUtf8(),
+                          Target.UserName.toUtf8(), Target.UserPwd.toUtf8()};
+    FtpOptions(curl, Target, texts);
     curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
     // What libcurl reports of a file it does not fetch would otherwise go to stdout.
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Discard);

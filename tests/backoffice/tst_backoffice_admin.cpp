@@ -51,8 +51,8 @@ QString States(TfrmOperator* W) {
     const auto on = [](const QWidget* Widget) { return QString(Widget->isEnabled() ? "1" : "0"); };
     const TEditButtons& b = W->Buttons;
     return QStringList({on(b.Grid), on(b.Add) + ":" + b.Add->text(),
-                        on(b.Edit) + ":" + b.Edit->text(), on(b.Delete), on(b.Save),
-                        on(b.Rights), on(b.Search), on(W->edOperName)})
+                        on(b.Edit) + ":" + b.Edit->text(), on(b.Delete), on(b.Save), on(b.Rights),
+                        on(b.Search), on(W->edOperName)})
         .join('|');
 }
 
@@ -110,11 +110,11 @@ private:
 
 private slots:
     void initTestCase() {
-        SetMessageBoxHook([this](QWidget*, const QString& Text, const QString& Title,
-                                 TMsgIcon Icon) {
-            FBoxes << TBox{Text, Title, Icon};
-            return FAnswer;
-        });
+        SetMessageBoxHook(
+            [this](QWidget*, const QString& Text, const QString& Title, TMsgIcon Icon) {
+                FBoxes << TBox{Text, Title, Icon};
+                return FAnswer;
+            });
     }
     void init() {
         F = std::make_unique<TBackOfficeFixture>();
@@ -333,6 +333,7 @@ private slots:
             TfrmDept d;
             d.show();
             QCOMPARE(d.edCount->text(), QStringLiteral("2"));
+            QCOMPARE(d.edDeptID->text(), QStringLiteral("01")); // the current row, read only
             Current(*F->Dm().adtDept, "DeptID", "01");
             d.Buttons.Edit->click();
             QCOMPARE(d.focusWidget(), d.edDeptName);
