@@ -68,12 +68,12 @@ TSqlText SetPasswordSql(const QString& OperId, const QString& Stored) {
 
 TSqlText SetUseFlagSql(const QString& OperId, bool MayLogIn) {
     return {QStringLiteral("UPDATE t_operator SET UseFlag = ? WHERE OperID = ?"),
-            {MayLogIn ? 1 : 0, OperId}};
+            {MayLogIn, OperId}};
 }
 
 TSqlText SetVipSql(const QString& OperId, bool Vip) {
     return {QStringLiteral("UPDATE t_operator SET IBTeach = ? WHERE OperID = ?"),
-            {Vip ? 1 : 0, OperId}};
+            {Vip, OperId}};
 }
 
 std::optional<quint32> AccountRowColor(const QVariant& Type, const QVariant& HasCustomer) {
