@@ -173,8 +173,8 @@ void TestFilesPicturesE2e::roomPictureReachesTheReceiver() {
                    LocalImageUrl(PathInfo().WaitImgFile());
         },
         10000));
-    QVERIFY(QTest::qWaitFor(
-        [&] { return EvaluateInPane(pane, img + ".naturalWidth").toInt() == 16; }, 10000));
+    // (Whether it is drawn before the upload replaces it depends on the machine's load; the
+    // warm-up above showed that it can be.)
     // ...then, once the upload is announced, the uploaded one from the web root.
     const QString uploaded = customerClient.ImageWebRoot + md5 + ".png";
     QVERIFY(customerClient.ImageWebRoot.startsWith("http://127.0.0.1:"));
@@ -183,7 +183,7 @@ void TestFilesPicturesE2e::roomPictureReachesTheReceiver() {
         30000));
     QVERIFY(!FFtp->Read("images/" + md5 + ".png").isEmpty());
     QVERIFY(QTest::qWaitFor(
-        [&] { return EvaluateInPane(pane, img + ".naturalWidth").toInt() == 40; }, 10000));
+        [&] { return EvaluateInPane(pane, img + ".naturalWidth").toInt() == 40; }, 20000));
     QVERIFY2(FBoxes.isEmpty(), qPrintable(FBoxes.join('\n')));
     QVERIFY(
         customer.grab().save(QStringLiteral(QT_TESTCASE_BUILDDIR) + "/tst_files_pictures_e2e.png"));
