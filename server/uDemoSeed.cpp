@@ -140,8 +140,7 @@ bool SeedDemo(TServerDatabase& db, const QString& password, int iterations, QStr
                                  "(?, ?, '01', ?, ?, 1, ?, ?, ?, ?)"),
                   {no, id, QString::fromUtf8(name), QString::fromUtf8(intro), no == 1 ? 2 : 1,
                    no == 1 ? QStringLiteral("cu,al") : QStringLiteral("m,IF"),
-                   QString::number(no) + QStringLiteral(".jpg"),
-                   QDateTime(today, QTime(0, 0))});
+                   QString::number(no) + QStringLiteral(".jpg"), QDateTime(today, QTime(0, 0))});
 
     const QList<QPair<const char*, QString>> rooms{
         {"zj01", QStringLiteral("【实盘指导】王专家的互动区")},

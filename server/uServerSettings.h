@@ -4,8 +4,6 @@
 // line overrides. Nothing here is secret by default; a password appears only when the operator
 // writes one into the file.
 
-#include "shell/uPasswordHash.h"
-
 #include <QString>
 #include <QStringList>
 
@@ -18,7 +16,7 @@ struct TServerSettings {
     int ReplayInstructionCount = 20;    // and instructions, counted on their own
     int IdleTimeoutSec = 90;            // a connection silent this long is dropped
     int LiveWindowMs = 15000;           // a session heard from within this is "online" for a login
-    int PasswordIterations = passwordhash::DefaultIterations; // PBKDF2 rounds for newly stored password hashes
+    int PasswordIterations = 60000;     // PBKDF2 rounds for newly stored password hashes
     int LoginTimeoutSec = 30;           // a connection that does not log in within this is closed
     int MaxPendingLogins = 256;         // password checks waiting or running, in total
     int MaxPendingLoginsPerAddress = 8; // and from one address; a login over either is told busy

@@ -10,14 +10,13 @@
 TfrmExpList::TfrmExpList(const QString& CustId, const QString& DeptId, QWidget* Parent)
     : TRelationList(QStringLiteral("专家列表"), CustId, DeptId, Parent) {
     pmList = new QMenu(this);
-    miSubscribe = pmList->addAction(QStringLiteral("订阅短信指令"), this,
-                                    [this] { SetSubscription(true); });
-    miUnsubscribe = pmList->addAction(QStringLiteral("取消短信指令"), this,
-                                      [this] { SetSubscription(false); });
+    miSubscribe =
+        pmList->addAction(QStringLiteral("订阅短信指令"), this, [this] { SetSubscription(true); });
+    miUnsubscribe =
+        pmList->addAction(QStringLiteral("取消短信指令"), this, [this] { SetSubscription(false); });
     lvList->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(lvList, &QWidget::customContextMenuRequested, this, [this](const QPoint& At) {
-        pmList->popup(lvList->viewport()->mapToGlobal(At));
-    });
+    connect(lvList, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& At) { pmList->popup(lvList->viewport()->mapToGlobal(At)); });
     Rebuild();
 }
 

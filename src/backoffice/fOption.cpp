@@ -51,8 +51,8 @@ QList<TModuleItem> MenuModules(const QMenuBar* Bar) {
 
 std::optional<QString> ChooseModules(TOptionMode Mode, const QString& DeptId,
                                      const QString& CurrentList, QWidget* Parent) {
-    TfrmOption form(Mode, MenuModules(frmMain ? frmMain->menuBar() : nullptr), DeptId,
-                    CurrentList, Parent);
+    TfrmOption form(Mode, MenuModules(frmMain ? frmMain->menuBar() : nullptr), DeptId, CurrentList,
+                    Parent);
     if (form.exec() != QDialog::Accepted)
         return std::nullopt;
     return form.List();

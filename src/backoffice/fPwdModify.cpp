@@ -42,8 +42,8 @@ void TfrmPwdModify::Modify() {
         edNewPwd->setFocus();
         return;
     }
-    if (!dmMain->Exec(SetPasswordSql(TdmMain::UserValues().UserId,
-                                     StoredPassword(edNewPwd->text())))) {
+    if (!dmMain->Exec(
+            SetPasswordSql(TdmMain::UserValues().UserId, StoredPassword(edNewPwd->text())))) {
         ShowDatabaseError(this, dmMain->adqTmp->LastError());
         return;
     }

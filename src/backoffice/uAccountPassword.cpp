@@ -16,8 +16,8 @@ QString StoredPassword(const QString& Password) {
 }
 
 QString ResetPasswordSetting(const QString& ConfigFile) {
-    return TIniFile(ConfigFile).ReadString(QStringLiteral("BackOffice"),
-                                           QStringLiteral("ResetPassword"), QString());
+    return TIniFile(ConfigFile)
+        .ReadString(QStringLiteral("BackOffice"), QStringLiteral("ResetPassword"), QString());
 }
 
 QString ResetPasswordMessage(const QString& Password) {

@@ -72,8 +72,7 @@ TSqlText SetUseFlagSql(const QString& OperId, bool MayLogIn) {
 }
 
 TSqlText SetVipSql(const QString& OperId, bool Vip) {
-    return {QStringLiteral("UPDATE t_operator SET IBTeach = ? WHERE OperID = ?"),
-            {Vip, OperId}};
+    return {QStringLiteral("UPDATE t_operator SET IBTeach = ? WHERE OperID = ?"), {Vip, OperId}};
 }
 
 std::optional<quint32> AccountRowColor(const QVariant& Type, const QVariant& HasCustomer) {

@@ -9,17 +9,18 @@ TSqlText DeptChargesSql(const QString& DeptId) {
 }
 
 TSqlText OperatorChargesSql(const QString& OperId) {
-    return {QStringLiteral(
-                "SELECT * FROM T_SmsManage_Operator WHERE IOperID = ? ORDER BY IDate DESC"),
-            {OperId}};
+    return {
+        QStringLiteral("SELECT * FROM T_SmsManage_Operator WHERE IOperID = ? ORDER BY IDate DESC"),
+        {OperId}};
 }
 
 TSqlText ChargeLogSql(const TLoginValues& User) {
     TSqlText t;
     t.Add(QStringLiteral("SELECT s.* FROM T_SmsManage_Operator s"));
     if (!User.IsSuperAdmin)
-        t.Add(QStringLiteral(" WHERE s.IOperID IN (SELECT OperID FROM t_operator WHERE DeptID = ?)"),
-              {User.Deptid});
+        t.Add(
+            QStringLiteral(" WHERE s.IOperID IN (SELECT OperID FROM t_operator WHERE DeptID = ?)"),
+            {User.Deptid});
     return t.Add(QStringLiteral(" ORDER BY s.IDate DESC"));
 }
 
@@ -51,9 +52,9 @@ TSqlText AddDeptSmsSql(const QString& DeptId, int Quantity) {
 }
 
 TSqlText AddOperatorSmsSql(const QString& OperId, int Quantity) {
-    return {QStringLiteral(
-                "UPDATE t_operator SET SmsNum = COALESCE(SmsNum, 0) + ? WHERE OperID = ?"),
-            {Quantity, OperId}};
+    return {
+        QStringLiteral("UPDATE t_operator SET SmsNum = COALESCE(SmsNum, 0) + ? WHERE OperID = ?"),
+        {Quantity, OperId}};
 }
 
 TSqlText DeleteDeptChargeSql(const QVariant& Pid) {

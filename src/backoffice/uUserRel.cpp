@@ -40,9 +40,8 @@ QString AccountCaption(const QString& OperName, const QString& OperId) {
 
 QString TRelationRow::Caption() const {
     const bool subscribed = Related && !GetSms.isNull() && GetSms.toInt() != 0;
-    return AccountCaption(OperName, OperId) +
-           (subscribed ? QStringLiteral("【已经订阅短信指令】")
-                       : QStringLiteral("【没有订阅短信指令】"));
+    return AccountCaption(OperName, OperId) + (subscribed ? QStringLiteral("【已经订阅短信指令】")
+                                                          : QStringLiteral("【没有订阅短信指令】"));
 }
 
 TSqlText ExpertListSql(const QString& CustId, const QString& DeptId) {

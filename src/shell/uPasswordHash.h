@@ -9,7 +9,7 @@
 
 namespace passwordhash {
 
-// PBKDF2 rounds for newly stored hashes unless a setting says otherwise.
+// PBKDF2 rounds for newly stored hashes (also the chat server's default setting).
 inline constexpr int DefaultIterations = 60000;
 
 QString Hash(const QString& password, int iterations);

@@ -29,9 +29,9 @@ TIds Ids(const QString& Text) {
 
 // The main menu's module items in menu order, as the main window declares them.
 QList<TModuleItem> MenuItems() {
-    return {{"用户管理", 1},  {"部门管理", 9},  {"排课管理", 91}, {"专家档案", 2},
-            {"专家直播间", 8}, {"实战经验宝藏", 10}, {"资讯导航", 3}, {"客户管理", 21},
-            {"IB管理", 22},   {"专家管理", 23}, {"服务管理", 25}, {"管理我的共享文件", 89}};
+    return {{"用户管理", 1},   {"部门管理", 9},      {"排课管理", 91}, {"专家档案", 2},
+            {"专家直播间", 8}, {"实战经验宝藏", 10}, {"资讯导航", 3},  {"客户管理", 21},
+            {"IB管理", 22},    {"专家管理", 23},     {"服务管理", 25}, {"管理我的共享文件", 89}};
 }
 
 } // namespace
@@ -76,23 +76,58 @@ private slots:
         QTest::addColumn<QString>("userType");
         QTest::addColumn<QString>("expected");
         const QString dept01 = "kf01,gw01,gw02,zj01,kh01,kh02,kh03,kh04,kh06,kh08";
-        QTest::newRow("super administrator: all")
-            << "admin" << 99 << "" << "" << "" << "" << "" << dept01 + ",admin,gw09,kh07";
-        QTest::newRow("service: own department, no 99")
-            << "kf01" << 3 << "01" << "" << "" << "" << "" << dept01;
-        QTest::newRow("account prefix") << "kf01" << 3 << "01" << "gw" << "" << "" << ""
+        QTest::newRow("super administrator: all") << "admin" << 99 << ""
+                                                  << ""
+                                                  << ""
+                                                  << ""
+                                                  << "" << dept01 + ",admin,gw09,kh07";
+        QTest::newRow("service: own department, no 99") << "kf01" << 3 << "01"
+                                                        << ""
+                                                        << ""
+                                                        << ""
+                                                        << "" << dept01;
+        QTest::newRow("account prefix") << "kf01" << 3 << "01"
+                                        << "gw"
+                                        << ""
+                                        << ""
+                                        << ""
                                         << "gw01,gw02";
-        QTest::newRow("account prefix is literal")
-            << "admin" << 99 << "" << "k_0" << "" << "" << "" << "";
-        QTest::newRow("nickname prefix") << "admin" << 99 << "" << "" << "顾问" << "" << ""
+        QTest::newRow("account prefix is literal") << "admin" << 99 << ""
+                                                   << "k_0"
+                                                   << ""
+                                                   << ""
+                                                   << ""
+                                                   << "";
+        QTest::newRow("nickname prefix") << "admin" << 99 << ""
+                                         << ""
+                                         << "顾问"
+                                         << ""
+                                         << ""
                                          << "gw01,gw02,gw09";
-        QTest::newRow("phone prefix") << "admin" << 99 << "" << "" << "" << "135" << ""
+        QTest::newRow("phone prefix") << "admin" << 99 << ""
+                                      << ""
+                                      << ""
+                                      << "135"
+                                      << ""
                                       << "gw01";
-        QTest::newRow("type") << "kf01" << 3 << "01" << "" << "" << "" << "4" << "gw01,gw02";
-        QTest::newRow("type and nickname")
-            << "admin" << 99 << "" << "" << "顾问老" << "" << "4" << "gw01,gw09";
-        QTest::newRow("quote in a box") << "admin" << 99 << "" << "' OR 1=1 --" << "" << ""
-                                        << "" << "";
+        QTest::newRow("type") << "kf01" << 3 << "01"
+                              << ""
+                              << ""
+                              << ""
+                              << "4"
+                              << "gw01,gw02";
+        QTest::newRow("type and nickname") << "admin" << 99 << ""
+                                           << ""
+                                           << "顾问老"
+                                           << ""
+                                           << "4"
+                                           << "gw01,gw09";
+        QTest::newRow("quote in a box") << "admin" << 99 << ""
+                                        << "' OR 1=1 --"
+                                        << ""
+                                        << ""
+                                        << ""
+                                        << "";
     }
     void accountList() {
         QFETCH(QString, user);
@@ -122,8 +157,9 @@ private slots:
         TOperatorQuery query(LoginValues());
         TDataSet& list = Open(*F->Dm().adtTOperator, query.ListSql());
         const auto row = [&](const char* Id) { return list.Locate("OperID", QString(Id)); };
-        QCOMPARE(AccountRowColor(list.Value(row("kh08"), "Type"), list.Value(row("kh08"), "hascust")),
-                 std::optional<quint32>(0xFFFF9B));
+        QCOMPARE(
+            AccountRowColor(list.Value(row("kh08"), "Type"), list.Value(row("kh08"), "hascust")),
+            std::optional<quint32>(0xFFFF9B));
         for (const char* id : {"kh01", "gw01", "zj01"})
             QCOMPARE(AccountRowColor(list.Value(row(id), "Type"), list.Value(row(id), "hascust")),
                      std::nullopt);
@@ -203,8 +239,8 @@ private slots:
         QCOMPARE(One("SELECT COUNT(*) FROM t_expert"), "1");
         QCOMPARE(One("SELECT COUNT(*) FROM T_SmsManage_Operator"), "1");
         // One statement refused: nothing of the action is written.
-        QVERIFY(!F->Dm().ExecAll({DeleteAccountSql("kh01")[0], {"DELETE FROM nowhere", {}}},
-                                 &error));
+        QVERIFY(
+            !F->Dm().ExecAll({DeleteAccountSql("kh01")[0], {"DELETE FROM nowhere", {}}}, &error));
         QVERIFY(!error.isEmpty());
         QCOMPARE(One("SELECT COUNT(*) FROM t_userrel"), "1");
     }
@@ -223,8 +259,7 @@ private slots:
     void editStates_data() {
         QTest::addColumn<int>("mode");
         QTest::addColumn<QString>("expected"); // grid add edit delete save rights search panel
-        QTest::newRow("browsing") << int(TEditMode::Browsing)
-                                  << "1|1:  新增|1:  编辑|1|0|0|1|0";
+        QTest::newRow("browsing") << int(TEditMode::Browsing) << "1|1:  新增|1:  编辑|1|0|0|1|0";
         QTest::newRow("adding") << int(TEditMode::Adding) << "0|1:取消|0:  编辑|0|1|1|0|1";
         QTest::newRow("editing") << int(TEditMode::Editing) << "0|0:  新增|1:取消|0|1|1|0|1";
     }
@@ -248,22 +283,25 @@ private slots:
         QTest::addColumn<QStringList>("offered");
         QTest::addColumn<QList<int>>("tick"); // codes ticked, in the order the user ticks them
         QTest::addColumn<QString>("saved");
-        const QStringList all{"用户管理", "部门管理", "排课管理", "专家档案", "专家直播间",
-                              "实战经验宝藏", "资讯导航", "客户管理", "IB管理", "专家管理",
-                              "服务管理", "管理我的共享文件"};
+        const QStringList all{"用户管理",   "部门管理",     "排课管理", "专家档案",
+                              "专家直播间", "实战经验宝藏", "资讯导航", "客户管理",
+                              "IB管理",     "专家管理",     "服务管理", "管理我的共享文件"};
         QTest::newRow("department: 23 then 21 gives menu order")
-            << false << "0" << "" << all << QList<int>{23, 21} << "0,21,23";
-        QTest::newRow("department keeps its ticks")
-            << false << "0,9,21" << "" << all << QList<int>{} << "0,9,21";
-        QTest::newRow("department: nothing ticked") << false << "" << "" << all << QList<int>{}
-                                                    << "0";
+            << false << "0"
+            << "" << all << QList<int>{23, 21} << "0,21,23";
+        QTest::newRow("department keeps its ticks") << false << "0,9,21"
+                                                    << "" << all << QList<int>{} << "0,9,21";
+        QTest::newRow("department: nothing ticked") << false << ""
+                                                    << "" << all << QList<int>{} << "0";
         QTest::newRow("account of a 0,21 department")
-            << true << "0,21" << "0" << QStringList{"客户管理"} << QList<int>{21} << "0,21";
+            << true << "0,21"
+            << "0" << QStringList{"客户管理"} << QList<int>{21} << "0,21";
         QTest::newRow("account loses what the department lacks")
-            << true << "0,21,23" << "0,1,23" << QStringList{"客户管理", "专家管理"}
-            << QList<int>{} << "0,23";
+            << true << "0,21,23"
+            << "0,1,23" << QStringList{"客户管理", "专家管理"} << QList<int>{} << "0,23";
         QTest::newRow("account of a department without a list")
-            << true << "" << "0,21" << QStringList{} << QList<int>{} << "0";
+            << true << ""
+            << "0,21" << QStringList{} << QList<int>{} << "0";
     }
     void moduleLists() {
         QFETCH(bool, account);
@@ -291,12 +329,21 @@ private slots:
         QTest::addColumn<QString>("confirmation");
         QTest::addColumn<QString>("message");
         const QString empty = "密码不能为空，请重新输入！";
-        QTest::newRow("empty") << "" << "" << empty;
-        QTest::newRow("blanks only") << "   " << "   " << empty;
-        QTest::newRow("confirmation empty") << "abc" << "" << empty;
-        QTest::newRow("different") << "abc" << "abd" << "您两次输入的新密码不一致，请重新输入！";
-        QTest::newRow("blank differs") << "abc " << "abc" << "您两次输入的新密码不一致，请重新输入！";
-        QTest::newRow("same") << " 新密码1 " << " 新密码1 " << "";
+        QTest::newRow("empty") << ""
+                               << "" << empty;
+        QTest::newRow("blanks only") << "   "
+                                     << "   " << empty;
+        QTest::newRow("confirmation empty") << "abc"
+                                            << "" << empty;
+        QTest::newRow("different") << "abc"
+                                   << "abd"
+                                   << "您两次输入的新密码不一致，请重新输入！";
+        QTest::newRow("blank differs") << "abc "
+                                       << "abc"
+                                       << "您两次输入的新密码不一致，请重新输入！";
+        QTest::newRow("same") << " 新密码1 "
+                              << " 新密码1 "
+                              << "";
     }
     void passwords() {
         QFETCH(QString, password);
@@ -440,8 +487,8 @@ private slots:
 
         // Subscribing changes the caption; a pair without a relation changes nothing.
         QVERIFY(Exec(SubscribeSql("kh01", "zj02", true)));
-        QVERIFY(captions(ExpertListSql("kh01", "01"))
-                    .contains("+李专家（zj02）【已经订阅短信指令】"));
+        QVERIFY(
+            captions(ExpertListSql("kh01", "01")).contains("+李专家（zj02）【已经订阅短信指令】"));
         QVERIFY(Exec(SubscribeSql("kh01", "zj01", true)));
         QCOMPARE(F->Dm().adqTmp->RowsAffected(), 0);
         QCOMPARE(One("SELECT COUNT(*) FROM t_userrel WHERE expertid = 'zj01' AND custid = 'kh01'"),
@@ -461,15 +508,27 @@ private slots:
         QTest::addColumn<QString>("goods");
         QTest::addColumn<QString>("dept");
         QTest::addColumn<QString>("expected"); // ExpName in list order
-        QTest::newRow("department 01, newest first") << 3 << "" << -1 << "" << ""
+        QTest::newRow("department 01, newest first") << 3 << "" << -1 << ""
+                                                     << ""
                                                      << "乙,甲,丁";
-        QTest::newRow("super administrator") << 99 << "" << -1 << "" << ""
+        QTest::newRow("super administrator") << 99 << "" << -1 << ""
+                                             << ""
                                              << "乙,甲,丁,丙";
-        QTest::newRow("nickname prefix") << 99 << "王" << -1 << "" << "" << "乙,甲";
-        QTest::newRow("nickname literal") << 99 << "王%" << -1 << "" << "" << "";
-        QTest::newRow("trading style") << 99 << "" << 2 << "" << "" << "甲,丙";
-        QTest::newRow("goods") << 99 << "" << -1 << "AL,m" << "" << "乙,丁";
-        QTest::newRow("department") << 99 << "" << -1 << "" << "02" << "丙";
+        QTest::newRow("nickname prefix") << 99 << "王" << -1 << ""
+                                         << ""
+                                         << "乙,甲";
+        QTest::newRow("nickname literal") << 99 << "王%" << -1 << ""
+                                          << ""
+                                          << "";
+        QTest::newRow("trading style") << 99 << "" << 2 << ""
+                                       << ""
+                                       << "甲,丙";
+        QTest::newRow("goods") << 99 << "" << -1 << "AL,m"
+                               << ""
+                               << "乙,丁";
+        QTest::newRow("department") << 99 << "" << -1 << ""
+                                    << "02"
+                                    << "丙";
     }
     void experts() {
         QFETCH(int, type);

@@ -47,11 +47,15 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("message");
         const QString tooBig = QStringLiteral("图片文件大小不能超过 200K！");
-        QTest::newRow("at the limit") << "/home/u/照片.jpg" << qint64(204800) << "17.jpg" << "";
+        QTest::newRow("at the limit") << "/home/u/照片.jpg" << qint64(204800) << "17.jpg"
+                                      << "";
         QTest::newRow("one byte over") << "/home/u/a.png" << qint64(204801) << "17.png" << tooBig;
-        QTest::newRow("case kept") << "C:/p/A.JPG" << qint64(1) << "17.JPG" << "";
-        QTest::newRow("last dot") << "/p/a.b.gif" << qint64(0) << "17.gif" << "";
-        QTest::newRow("no extension") << "/p/photo" << qint64(10) << "17" << "";
+        QTest::newRow("case kept") << "C:/p/A.JPG" << qint64(1) << "17.JPG"
+                                   << "";
+        QTest::newRow("last dot") << "/p/a.b.gif" << qint64(0) << "17.gif"
+                                  << "";
+        QTest::newRow("no extension") << "/p/photo" << qint64(10) << "17"
+                                      << "";
     }
     void names() {
         QFETCH(QString, file);
