@@ -2,6 +2,7 @@
 
 #include "link/uProtocolConstant.h"
 #include "link/uWireJson.h"
+#include "shell/uPasswordHash.h"
 #include "uAccountStore.h"
 #include "uChatServer.h"
 #include "uChatSession.h"
@@ -9,7 +10,6 @@
 #include "uContactHandler.h"
 #include "uDbWorkers.h"
 #include "uDeptNoticeStore.h"
-#include "uPasswordHash.h"
 
 TLoginHandler::TLoginHandler(TChatServer& server)
     : FServer(server)

@@ -6,29 +6,16 @@
 #include "main/ufrmMain.h"
 #include "rooms/ufrmChat.h"
 #include "rooms/ufrmChatMain.h"
-#include "shell/ufrmLogin.h"
+#include "support/LoginThroughDialog.h"
 
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
-#include <QTimer>
 #include <QtTest>
 
 // Runs the main window's login with the dialog filled in; false when it did not connect.
 inline bool LogInThroughDialog(TfrmMain& Main, const QString& UserID, const QString& Password) {
-    QTimer::singleShot(0, [UserID, Password] {
-        if (!frmLogin)
-            return;
-        frmLogin->edUserName->setText(UserID);
-        frmLogin->edPassword->setText(Password);
-        QTest::mouseClick(frmLogin->BtnLogin, Qt::LeftButton);
-    });
-    QTimer::singleShot(20000, [] {
-        if (frmLogin)
-            frmLogin->reject();
-    });
-    Main.RunLogin();
+    LoginThroughDialog(Main, UserID, Password);
     return Main.AppClient().Connected();
 }
 
