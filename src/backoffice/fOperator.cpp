@@ -56,7 +56,7 @@ const QList<TGridColumn>& AccountColumns() {
 
 TfrmOperator::TfrmOperator(QWidget* Parent)
     : QDialog(Parent)
-    , FQuery(std::make_unique<TOperatorQuery>(TdmMain::UserValues())) {
+    , FQuery(std::make_unique<TOperatorQuery>(TdmMain::UserValues(), dmMain->Dialect())) {
     setWindowTitle(QStringLiteral("用户管理"));
     resize(1180, 720);
     TDataSet& types = *dmMain->adtOperType;

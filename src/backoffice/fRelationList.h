@@ -5,8 +5,8 @@
 // replaces that account's relations by the ticked rows.
 
 #include "backoffice/fTickList.h"
-#include "shell/uSqlDialect.h"
 #include "backoffice/uUserRel.h"
+#include "shell/uSqlDialect.h"
 
 class TRelationList : public TTickListDialog {
     Q_OBJECT

@@ -310,7 +310,8 @@ bool TDataSet::Post() {
     const QSqlDatabase db = FConnection();
     if (!db.isOpen())
         return Fail(QStringLiteral("数据库没有连接"));
-    const QSqlRecord table = db.record(FUpdateTable);
+    const TSqlDialect dialect = TSqlDialect::Of(db);
+    const QSqlRecord table = db.record(dialect.TableName(FUpdateTable));
     if (table.isEmpty())
         return Fail(QStringLiteral("没有可写入的表：") + FUpdateTable);
     QStringList columns;
@@ -325,7 +326,6 @@ bool TDataSet::Post() {
     }
     QSqlQuery query(db);
     if (FState == TDataSetState::Insert) {
-        const TSqlDialect dialect = TSqlDialect::Of(db);
         if (!query.prepare(dialect.Insert(FUpdateTable, columns, FKey)))
             return Fail(query.lastError().text());
         Bind(query, values);

@@ -16,7 +16,9 @@ TSqlText TExpertQuery::ListSql() const {
     const TExpertSearch& s = FSearch;
     const QString name = s.NickName.trimmed();
     if (!name.isEmpty())
-        t.Add(QStringLiteral(" AND o.OperName LIKE ?") + LikeEscape, {LikePrefix(name)});
+        t.Add(QStringLiteral(" AND o.OperName") + FDialect.Like() + QStringLiteral("?") +
+                  LikeEscape,
+              {LikePrefix(name)});
     if (s.TradeMethod >= 0 && s.TradeMethod <= 3)
         t.Add(QStringLiteral(" AND e.TradeMethod = ?"), {s.TradeMethod});
     if (!s.Goods.isEmpty())
@@ -24,7 +26,9 @@ TSqlText TExpertQuery::ListSql() const {
               {s.Goods});
     if (!s.DeptId.isEmpty())
         t.Add(QStringLiteral(" AND e.DeptID = ?"), {s.DeptId});
-    return t.Add(QStringLiteral(" ORDER BY e.DeptID, e.RegDate DESC"));
+    return t.Add(QStringLiteral(" ORDER BY %1, %2")
+                     .arg(FDialect.Order(QStringLiteral("e.DeptID")),
+                          FDialect.Order(QStringLiteral("e.RegDate"), true)));
 }
 
 TSqlText TExpertQuery::AccountsWithoutRecordSql() const {
@@ -33,7 +37,8 @@ TSqlText TExpertQuery::AccountsWithoutRecordSql() const {
                          " AND NOT EXISTS (SELECT 1 FROM t_expert e WHERE e.operid = o.OperID)"));
     if (!FUser.IsSuperAdmin)
         t.Add(QStringLiteral(" AND deptid = ?"), {FUser.Deptid});
-    return t.Add(QStringLiteral(" ORDER BY deptid, operid"));
+    return t.Add(
+        QStringLiteral(" ORDER BY %1, operid").arg(FDialect.Order(QStringLiteral("deptid"))));
 }
 
 TSqlText DeleteExpertSql(const QVariant& No) {

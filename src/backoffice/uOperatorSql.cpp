@@ -11,8 +11,9 @@ bool IdCharacter(QChar C) {
 
 } // namespace
 
-TOperatorQuery::TOperatorQuery(const TLoginValues& User)
-    : FUser(User) {
+TOperatorQuery::TOperatorQuery(const TLoginValues& User, TSqlDialect Dialect)
+    : FUser(User)
+    , FDialect(Dialect) {
     FIniSql.Add(QStringLiteral(
         "SELECT o.*, d.DeptName AS deptname, t.TypeName AS typename,"
         " (SELECT MAX(c.CustName) FROM t_customer c WHERE c.OperID = o.OperID) AS custname,"
@@ -26,10 +27,11 @@ TOperatorQuery::TOperatorQuery(const TLoginValues& User)
 
 TSqlText TOperatorQuery::ListSql() const {
     TSqlText t = FIniSql;
-    const auto prefix = [&t](const char* Column, const QString& Text) {
+    const auto prefix = [this, &t](const char* Column, const QString& Text) {
         const QString value = Text.trimmed();
         if (!value.isEmpty())
-            t.Add(QStringLiteral(" AND %1 LIKE ?").arg(QLatin1String(Column)) + LikeEscape,
+            t.Add(QStringLiteral(" AND ") + QLatin1String(Column) + FDialect.Like() +
+                      QStringLiteral("?") + LikeEscape,
                   {LikePrefix(value)});
     };
     prefix("o.OperID", FSearch.OperId);
@@ -37,7 +39,9 @@ TSqlText TOperatorQuery::ListSql() const {
         t.Add(QStringLiteral(" AND o.Type = ?"), {FSearch.Type});
     prefix("o.OperName", FSearch.NickName);
     prefix("o.Mobile1", FSearch.Mobile);
-    return t.Add(QStringLiteral(" ORDER BY o.RegDate DESC, o.DeptID, o.OperID"));
+    return t.Add(QStringLiteral(" ORDER BY %1, %2, o.OperID")
+                     .arg(FDialect.Order(QStringLiteral("o.RegDate"), true),
+                          FDialect.Order(QStringLiteral("o.DeptID"))));
 }
 
 TSqlText TOperatorQuery::TypesSql() const {

@@ -24,7 +24,7 @@ struct TOperatorSearch {
 
 class TOperatorQuery {
 public:
-    explicit TOperatorQuery(const TLoginValues& User);
+    TOperatorQuery(const TLoginValues& User, TSqlDialect Dialect);
 
     // Every account the user may see (the own department's, without super administrators,
     // unless the user is one) with `deptname`, `typename`, `custname` and `hascust` (1 when a
@@ -37,6 +37,7 @@ public:
 
 private:
     const TLoginValues& FUser;
+    TSqlDialect FDialect;
     TSqlText FIniSql; // the base statement, without its order
     TOperatorSearch FSearch;
 };

@@ -24,6 +24,10 @@ QString TSqlDialect::SchemaFolder() const {
     return FEngine == TSqlEngine::SqlServer ? QStringLiteral("mssql") : QStringLiteral("postgres");
 }
 
+QString TSqlDialect::TableName(const QString& Name) const {
+    return FEngine == TSqlEngine::Postgres ? Name.toLower() : Name;
+}
+
 QVariant TSqlDialect::Bound(const QVariant& Value) {
     if (Value.typeId() == QMetaType::Bool)
         return Value.toBool() ? 1 : 0;

@@ -36,6 +36,9 @@ public:
     bool ReadsWhole() const { return FOdbc; }
     // The folder of the engine's schema scripts under db/.
     QString SchemaFolder() const;
+    // The name the engine's catalogue gives a table created under an unquoted `Name`
+    // (PostgreSQL folds it to lower case), for looking up its columns.
+    QString TableName(const QString& Name) const;
 
     // A value as the engine's driver binds it: flags (bit columns; smallint on PostgreSQL, which
     // takes no boolean there) go as 0 or 1.

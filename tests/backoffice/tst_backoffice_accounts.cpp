@@ -139,7 +139,7 @@ private slots:
         QFETCH(QString, userType);
         QFETCH(QString, expected);
         TBackOfficeFixture::SetUser(user, type, dept);
-        TOperatorQuery query(LoginValues());
+        TOperatorQuery query(LoginValues(), F->Dm().Dialect());
         query.Search({account, name, mobile, userType.isEmpty() ? QVariant() : userType});
         TDataSet& list = Open(*F->Dm().adtTOperator, query.ListSql());
         QCOMPARE(OperIds(list), Ids(expected));
@@ -154,7 +154,7 @@ private slots:
 
     // Customers without a record are marked; UseFlag and IBTeach read as the platform's text.
     void accountRows() {
-        TOperatorQuery query(LoginValues());
+        TOperatorQuery query(LoginValues(), F->Dm().Dialect());
         TDataSet& list = Open(*F->Dm().adtTOperator, query.ListSql());
         const auto row = [&](const char* Id) { return list.Locate("OperID", QString(Id)); };
         QCOMPARE(
@@ -248,10 +248,10 @@ private slots:
     void rowMenuUpdates() {
         QVERIFY(Exec(SetUseFlagSql("KH01", false)));
         QVERIFY(Exec(SetVipSql("kh01", true)));
-        QCOMPARE(One("SELECT UseFlag || IBTeach FROM t_operator WHERE OperID = 'kh01'"), "01");
+        QCOMPARE(One("SELECT UseFlag * 10 + IBTeach FROM t_operator WHERE OperID = 'kh01'"), "1");
         QVERIFY(Exec(SetUseFlagSql("kh01", true)));
         QVERIFY(Exec(SetVipSql("kh01", false)));
-        QCOMPARE(One("SELECT UseFlag || IBTeach FROM t_operator WHERE OperID = 'kh01'"), "10");
+        QCOMPARE(One("SELECT UseFlag * 10 + IBTeach FROM t_operator WHERE OperID = 'kh01'"), "10");
         QCOMPARE(One("SELECT COUNT(*) FROM t_operator WHERE UseFlag = 0"), "0");
     }
 

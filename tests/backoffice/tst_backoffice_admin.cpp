@@ -136,6 +136,7 @@ private slots:
     void menuItems() {
         TfrmMain main;
         TIniFile ini(PathInfo().ConfigFile());
+        const QString database = ini.ReadString("Database", "Database", {});
         ini.WriteString("Database", "Database", F->Dir() + "/missing.db");
         F->Dm().Close();
         const QStringList items{"mnModifyPwd", "mnUserManage", "mnDeptManage", "mnExpertManage"};
@@ -147,7 +148,7 @@ private slots:
             QCOMPARE(FBoxes[0].Title, QStringLiteral("警告"));
         }
         QVERIFY(!frmExpert);
-        ini.WriteString("Database", "Database", F->DatabaseFile());
+        ini.WriteString("Database", "Database", database);
 
         QString seen;
         WhenModal<TfrmOperator>([&](TfrmOperator* w) {
@@ -308,7 +309,7 @@ private slots:
         w.miVipOn->trigger();
         QCOMPARE(list.Text(list.RecNo(), "IBTeach"), QStringLiteral("True"));
         w.miVipOff->trigger();
-        QCOMPARE(One("SELECT UseFlag || IBTeach FROM t_operator WHERE OperID = 'kh01'"), "10");
+        QCOMPARE(One("SELECT UseFlag * 10 + IBTeach FROM t_operator WHERE OperID = 'kh01'"), "10");
 
         Current(list, "OperID", "zj01");
         FAnswer = false;
