@@ -563,13 +563,15 @@ void TCluster::UserReceived(const QString& key, const QByteArrayList& fields,
 
 void TCluster::ToDepartment(const QString& deptId, bool withAdmins, const QByteArray& packet,
                             const QByteArray& staffPacket) {
+    // A copy: the text may belong to a room record that reloading the rooms replaces.
+    const QString dept = deptId;
     if (IsRoomListChange(packet))
         FRooms->RoomsChanged();
     if (!IsReady())
         return;
-    FBus->Publish(deptId.isEmpty() ? TClusterBus::Name("everyone")
-                                   : TClusterBus::Name("dept", KeyBytes(deptId)),
-                  "N", {withAdmins ? "1" : "0", deptId.toUtf8()}, packet + staffPacket);
+    FBus->Publish(dept.isEmpty() ? TClusterBus::Name("everyone")
+                                 : TClusterBus::Name("dept", KeyBytes(dept)),
+                  "N", {withAdmins ? "1" : "0", dept.toUtf8()}, packet + staffPacket);
 }
 
 void TCluster::DepartmentReceived(const QByteArrayList& fields, const QByteArray& body) {

@@ -113,10 +113,11 @@ QList<QByteArray> TRedisAddress::Auth() const {
     return auth << Password.toUtf8();
 }
 
-TRedisArgs::TRedisArgs(const QList<QByteArray>& args) {
-    Argv.reserve(static_cast<size_t>(args.size()));
-    Lengths.reserve(static_cast<size_t>(args.size()));
-    for (const QByteArray& a : args) {
+TRedisArgs::TRedisArgs(const QList<QByteArray>& args)
+    : Items(args) {
+    Argv.reserve(static_cast<size_t>(Items.size()));
+    Lengths.reserve(static_cast<size_t>(Items.size()));
+    for (const QByteArray& a : std::as_const(Items)) {
         Argv.push_back(a.constData());
         Lengths.push_back(static_cast<size_t>(a.size()));
     }

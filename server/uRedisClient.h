@@ -44,10 +44,11 @@ struct TRedisAddress {
     QList<QByteArray> Auth() const;
 };
 
-// A command's arguments as hiredis takes them; `args` must outlive it.
+// A command's arguments as hiredis takes them, holding the texts its pointers point into.
 struct TRedisArgs {
     explicit TRedisArgs(const QList<QByteArray>& args);
     int Count() const { return static_cast<int>(Argv.size()); }
+    QList<QByteArray> Items;
     std::vector<const char*> Argv;
     std::vector<size_t> Lengths;
 };
