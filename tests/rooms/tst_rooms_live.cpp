@@ -29,7 +29,6 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QWebEngineScript>
 #include <QtTest>
 
 namespace {
@@ -43,11 +42,11 @@ const QString NoticeText = QStringLiteral("今晚八点直播复盘");
 QString PaneText(TWebPane* Pane) {
     QString result;
     QEventLoop loop;
-    Pane->page()->runJavaScript(QStringLiteral("document.body?document.body.innerText:''"),
-                                QWebEngineScript::ApplicationWorld, [&](const QVariant& v) {
-                                    result = v.toString().replace(QChar(0xA0), u' ');
-                                    loop.quit();
-                                });
+    Pane->Evaluate(QStringLiteral("document.body?document.body.innerText:''"),
+                   [&](const QVariant& v) {
+                       result = v.toString().replace(QChar(0xA0), u' ');
+                       loop.quit();
+                   });
     QTimer::singleShot(10000, &loop, &QEventLoop::quit);
     loop.exec();
     return result;

@@ -22,7 +22,6 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QWebEngineScript>
 #include <QtTest>
 
 namespace {
@@ -30,7 +29,7 @@ namespace {
 QVariant Eval(TWebPane* Pane, const QString& Script) {
     QVariant result;
     QEventLoop loop;
-    Pane->page()->runJavaScript(Script, QWebEngineScript::ApplicationWorld, [&](const QVariant& v) {
+    Pane->Evaluate(Script, [&](const QVariant& v) {
         result = v;
         loop.quit();
     });
