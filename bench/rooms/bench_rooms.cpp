@@ -2,8 +2,8 @@
 // seconds and go through the room list into a real room window. Measures each message from the
 // packet's write to the page's answer to the script that put its HTML into the public pane, and
 // the memory the program (with its browser processes) gains from message 2,000 to message
-// 12,000 (its proportional set size: the browser's shared library counted once, not again for
-// every helper process; the resident size is printed beside it).
+// 12,000 (the pages the processes hold of their own: the share of the libraries they map with
+// other programs on the host changes with those programs; the resident size is printed beside).
 
 #include "link/uKestAppClient.h"
 #include "link/uProtocolConstant.h"
@@ -31,6 +31,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <deque>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -47,7 +48,7 @@ void Figure(const char* Name, double Value, const char* Unit) {
 }
 
 struct TMemory {
-    qint64 PssKb = 0;
+    qint64 UssKb = 0; // pages of its own
     qint64 RssKb = 0;
 };
 
@@ -58,8 +59,8 @@ TMemory MemoryOf(int Pid) {
         return m;
     for (const QByteArray& line : rollup.readAll().split('\n')) {
         const qint64 kb = line.mid(line.indexOf(':') + 1).trimmed().split(' ').first().toLongLong();
-        if (line.startsWith("Pss:"))
-            m.PssKb = kb;
+        if (line.startsWith("Private_Clean:") || line.startsWith("Private_Dirty:"))
+            m.UssKb += kb;
         else if (line.startsWith("Rss:"))
             m.RssKb = kb;
     }
@@ -78,7 +79,7 @@ TMemory TreeMemory(int Pid) {
         for (const QByteArray& child : children.readAll().split(' '))
             if (!child.trimmed().isEmpty()) {
                 const TMemory m = TreeMemory(child.trimmed().toInt());
-                sum.PssKb += m.PssKb;
+                sum.UssKb += m.UssKb;
                 sum.RssKb += m.RssKb;
             }
     }
@@ -185,6 +186,23 @@ int main(int argc, char** argv) {
     TfrmChat* window = rooms.FindRoomForm(RoomID);
     if (!window)
         return 1;
+    // The day's load begins once the room shows: its panes have their pages and the public pane
+    // has nothing left to send.
+    QTimer settle;
+    settle.setInterval(50);
+    QObject::connect(&settle, &QTimer::timeout, [&] {
+        for (TWebPane* pane :
+             {window->WebPublic, window->WebAlone, window->WebZhilin, window->WebNotice})
+            if (pane->IsLoading())
+                return;
+        settle.stop();
+        window->WebPublic->Evaluate(QStringLiteral("1"), [&](const QVariant&) { waiting.quit(); });
+    });
+    settle.start();
+    giveUp.start(20000);
+    waiting.exec();
+    if (settle.isActive())
+        return 1;
 
     QElapsedTimer clock;
     clock.start();
@@ -193,6 +211,7 @@ int main(int argc, char** argv) {
     latencies.reserve(Total);
     TMemory at2000;
     TMemory atEnd;
+    std::thread sampling;
     int received = 0;
     int sent = 0;
     int appended = 0;
@@ -217,7 +236,9 @@ int main(int argc, char** argv) {
             latencies.push_back((now - sentNs[size_t(unanswered.front().second)]) / 1e6);
             unanswered.pop_front();
             if (++appended == 2000)
-                at2000 = TreeMemory(int(QCoreApplication::applicationPid()));
+                // Reading the process tables takes long: not on the thread that is measured.
+                sampling = std::thread(
+                    [&] { at2000 = TreeMemory(int(QCoreApplication::applicationPid())); });
         }
         if (appended == Total)
             waiting.quit();
@@ -243,6 +264,8 @@ int main(int argc, char** argv) {
     giveUp.start((Seconds + 240) * 1000);
     waiting.exec();
     atEnd = TreeMemory(int(QCoreApplication::applicationPid()));
+    if (sampling.joinable())
+        sampling.join();
     if (appended < Total) {
         std::fprintf(stderr, "only %d of %d messages reached the pane%s\n", appended, Total,
                      lost ? " (a message added no block)" : "");
@@ -252,8 +275,8 @@ int main(int argc, char** argv) {
     Figure("room_append_p50_ms", Percentile(latencies, 0.5), "ms");
     Figure("room_append_p99_ms", Percentile(latencies, 0.99), "ms");
     Figure("room_append_max_ms", *std::max_element(latencies.begin(), latencies.end()), "ms");
-    Figure("room_pane_growth_mb", (atEnd.PssKb - at2000.PssKb) / 1024.0, "MB");
-    // Counts the shared library once per process, so a helper process started meanwhile adds it.
+    Figure("room_pane_growth_mb", (atEnd.UssKb - at2000.UssKb) / 1024.0, "MB");
+    // Counts the shared library once per process, and the host's page cache comes into it.
     Figure("room_pane_rss_growth_mb", (atEnd.RssKb - at2000.RssKb) / 1024.0, "MB");
     client.DisConnect();
     return 0;

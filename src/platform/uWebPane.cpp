@@ -228,9 +228,8 @@ void TWebPane::Flush() {
     page()->runJavaScript(script, QWebEngineScript::ApplicationWorld,
                           [this, generation, sent, lastAppend](const QVariant& v) {
                               // The pane may be gone, or its page replaced, by the time the page
-                              // answers.
-                              const std::shared_ptr<quint64> current = generation.lock();
-                              if (!current || *current != sent)
+                              // answers; and what is told of the answer may close the pane.
+                              if (generation.expired() || *generation.lock() != sent)
                                   return;
                               FInFlight = false;
                               const auto answered = std::exchange(FInFlightDone, nullptr);
@@ -238,7 +237,8 @@ void TWebPane::Flush() {
                                   emit AppendsShown(lastAppend);
                               if (answered)
                                   answered(v);
-                              Flush();
+                              if (!generation.expired())
+                                  Flush();
                           });
 }
 
