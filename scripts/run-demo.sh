@@ -35,6 +35,14 @@ fi
 DEMO_PASSWORD=$(secret demo-password)
 FTP_USER=vornex
 FTP_PASSWORD=$(secret ftp-password)
+# The stand-ins for the SMS gateway and the microblog service, and the keys they share with the
+# chat server.
+STANDINS=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+SMS_REPLY_TOKEN=$(secret sms-reply-token)
+MICROBLOG_APP_KEY=$(secret microblog-app-key)
+MICROBLOG_APP_SECRET=$(secret microblog-app-secret)
+MICROBLOG_OFFICIAL_TOKEN=$(secret microblog-official-token)
+MICROBLOG_OFFICIAL_SECRET=$(secret microblog-official-secret)
 free_port() { "$PY" -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'; }
 FTP_PORT=$(free_port)
 
@@ -54,12 +62,20 @@ cat > "$RUN/vornex-chatd.ini" <<INI
 [Database]
 File=vornex.db
 [Service]
+SystemAppKey=$MICROBLOG_APP_KEY
+SystemAppSecret=$MICROBLOG_APP_SECRET
+SystemOauthToken=$MICROBLOG_OFFICIAL_TOKEN
+SystemOauthTokenSecret=$MICROBLOG_OFFICIAL_SECRET
 FtpHost=127.0.0.1
 FtpPort=$FTP_PORT
 FtpUser=$FTP_USER
 FtpPassword=$FTP_PASSWORD
 FtpRootDir=/
+[Sms]
+Gateway=http://@SMS_GATEWAY@/send
+DispatchInterval=2
 [Http]
+SmsReplyToken=$SMS_REPLY_TOKEN
 Root=ftproot
 Sites=site/expert@127.0.0.1:0;site/info@127.0.0.1:0
 INI
@@ -73,18 +89,32 @@ trap stop_all EXIT
 trap 'exit 130' INT TERM
 
 # The FTP password goes through the environment, not the command line that every user can read.
-FTP_PASSWORD="$FTP_PASSWORD" "$PY" - "$RUN/ftproot" "$FTP_PORT" "$FTP_USER" > "$RUN/ftp.log" 2>&1 <<'PYTHON' &
-import os, sys
-from pyftpdlib.authorizers import DummyAuthorizer
-from pyftpdlib.handlers import FTPHandler
-from pyftpdlib.servers import FTPServer
-root, port, user = sys.argv[1], int(sys.argv[2]), sys.argv[3]
-authorizer = DummyAuthorizer()
-authorizer.add_user(user, os.environ.pop("FTP_PASSWORD"), root, perm="elradfmwMT")
-FTPHandler.authorizer = authorizer
-FTPServer(("127.0.0.1", port), FTPHandler).serve_forever()
-PYTHON
+FTP_PASSWORD="$FTP_PASSWORD" "$PY" "$(dirname "${BASH_SOURCE[0]}")/demo-ftpd.py" "$RUN/ftproot" \
+    "$FTP_PORT" "$FTP_USER" > "$RUN/ftp.log" 2>&1 &
 PIDS+=($!)
+# Each stand-in reports "listening ADDR" once it is up; ADDR is printed.
+listening() {
+    for _ in $(seq 100); do
+        grep -q '^listening ' "$1" && { sed -n 's/^listening //p' "$1" | head -1; return; }
+        kill -0 "${PIDS[-1]}" 2>/dev/null || break
+        sleep 0.1
+    done
+    cat "$1" >&2; echo "run-demo: $2 did not start" >&2; exit 1
+}
+# Every phone answers a message after a moment; the answer goes to the chat server's reply
+# address, which sms-reply holds once the server is up.
+"$PY" "$STANDINS/sms-gateway-standin.py" --reply-file "$RUN/sms-reply" \
+    --auto-reply "收到，谢谢！（演示手机自动回复）" --reply-delay 3 > "$RUN/sms-gateway.log" 2>&1 &
+PIDS+=($!)
+SMS_ADDR=$(listening "$RUN/sms-gateway.log" "the SMS gateway stand-in")
+sed -i "s|@SMS_GATEWAY@|$SMS_ADDR|" "$RUN/vornex-chatd.ini"
+MICROBLOG_APP_KEY="$MICROBLOG_APP_KEY" MICROBLOG_APP_SECRET="$MICROBLOG_APP_SECRET" \
+    MICROBLOG_OFFICIAL_TOKEN="$MICROBLOG_OFFICIAL_TOKEN" \
+    MICROBLOG_OFFICIAL_SECRET="$MICROBLOG_OFFICIAL_SECRET" \
+    "$PY" "$STANDINS/microblog-standin.py" --state "$RUN/microblog-users.json" \
+    > "$RUN/microblog.log" 2>&1 &
+PIDS+=($!)
+MICROBLOG_ADDR=$(listening "$RUN/microblog.log" "the microblog stand-in")
 
 # The demo password goes by file, not by the command line.
 "$BIN/vornex-chatd" --config "$RUN/vornex-chatd.ini" --init-db --demo \
@@ -133,6 +163,15 @@ for name, keys in (("Server", ours["server"]), ("Site", ours["site"]), ("Databas
         out += ["", "[" + name + "]"] + keys
 open(path, "wb").write(("\r\n".join(out).strip("\r\n") + "\r\n").encode("gbk"))
 PYTHON
+printf 'http://%s/sms/reply\n%s\n' "$HTTP_ADDR" "$SMS_REPLY_TOKEN" > "$RUN/sms-reply"
+# The client posts to the microblog stand-in.
+"$PY" - "$BIN/VXOption.ini" "http://$MICROBLOG_ADDR" <<'PYTHON'
+import re, sys
+path, api = sys.argv[1:]
+text = open(path, "rb").read().decode("gbk", "replace")
+text = re.sub(r"(?ims)^\[Microblog\][^\[]*", "", text).strip("\r\n")
+open(path, "wb").write((text + "\r\n\r\n[Microblog]\r\nApi=" + api + "\r\n").encode("gbk"))
+PYTHON
 
 cat <<TEXT
 Vornex Tessary demo
@@ -140,8 +179,10 @@ Vornex Tessary demo
   web site      http://$HTTP_ADDR   (expert pages on port $EXPERT_PORT, information on $INFO_PORT)
   FTP server    127.0.0.1:$FTP_PORT   user $FTP_USER   (root: $RUN/ftproot)
   accounts      admin (超级管理员), kf01 (客服), gw01 (财富顾问), zj01 zj02 (专家),
-                kh01 kh02 (客户; kh02 VIP), kh03 (客户, 限制登录)
+                kh01 kh02 (客户; kh02 VIP), kh03 (客户, 限制登录), kh04 (客户, 尚无客户资料)
   password      $DEMO_PASSWORD   (all demo accounts)
+  SMS gateway   $SMS_ADDR   (stand-in; what it sends and the phones' answers: $RUN/sms-gateway.log)
+  microblog     http://$MICROBLOG_ADDR   (stand-in; posts and authorisations: $RUN/microblog.log)
 Close the client to stop everything.
 TEXT
 

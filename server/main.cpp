@@ -32,9 +32,11 @@ void RaiseFileLimit() {
 
 const char* const Help = R"(
 Settings file (GBK INI; every key optional):
-  [Server]   Listen=127.0.0.1  Port=8821  MinClientVersion=34  ReplayCount=20
+  [Server]   Listen=127.0.0.1  Port=8821  MinClientVersion=34
+             ReplayCount=20 (messages)  ReplayInstructionCount=20
              IdleTimeout=90 (s)  LiveWindowMs=15000  LoginTimeout=30 (s)
-             PasswordIterations=60000
+             PasswordIterations=60000  MaxPendingLogins=256  MaxPendingLoginsPerAddress=8
+             MaxMessageBytes=65536  LogMaxKB=10240
   [Database] File=vornex-chatd.db (SQLite)  Odbc=<ODBC connection string for SQL Server>
   [Service]  FtpHost FtpPort FtpUser FtpPassword FtpRootDir ImageWebRoot FileWebRoot
              FriendListWebRoot SystemNotice DeptNotice Notice SystemAppKey SystemAppSecret

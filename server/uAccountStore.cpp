@@ -3,6 +3,7 @@
 #include "uServerDatabase.h"
 
 #include <QSqlQuery>
+#include <algorithm>
 
 namespace {
 
@@ -81,45 +82,63 @@ void TAccountStore::WriteLoginLog(const QString& operId, const QDateTime& up,
 }
 
 QList<TContact> TAccountStore::Contacts(const TAccount& viewer) {
-    QString where;
-    QVariantList values{viewer.OperID, viewer.OperID};
+    // Each part selects by indexed columns (department and type, a relation, a superior), so a
+    // contact list costs what it holds, not what the account table holds.
+    struct TPart {
+        QString Where;
+        QVariantList Values;
+    };
+    const QString dept = viewer.DeptID;
+    const QString id = viewer.OperID;
+    QList<TPart> parts;
     switch (viewer.Type) {
     case usertype::Admin:
-        where = QStringLiteral("1 = 1");
+        parts = {{QStringLiteral("1 = 1"), {}}};
         break;
     case usertype::Service:
-        where = QStringLiteral("o.DeptID = ? AND o.Type <> 99");
-        values << viewer.DeptID;
+        parts = {{QStringLiteral("o.DeptID = ? AND o.Type <> 99"), {dept}}};
         break;
     case usertype::Customer:
-        where = QStringLiteral(
-            "o.DeptID = ? AND (o.Type = 3 OR (o.Type = 4 AND (o.OperID = ? OR o.OperID IN "
-            "(SELECT BOperID FROM t_customer WHERE OperID = ?))) OR (o.Type = 2 AND o.OperID IN "
-            "(SELECT expertid FROM t_userrel WHERE custid = ?)))");
-        values << viewer.DeptID << viewer.UpOperID << viewer.OperID << viewer.OperID;
+        parts = {{QStringLiteral("o.DeptID = ? AND o.Type = 3"), {dept}},
+                 {QStringLiteral("o.OperID = ? AND o.DeptID = ? AND o.Type = 4"),
+                  {viewer.UpOperID, dept}},
+                 {QStringLiteral("o.OperID IN (SELECT BOperID FROM t_customer WHERE OperID = ?) "
+                                 "AND o.DeptID = ? AND o.Type = 4"),
+                  {id, dept}},
+                 {QStringLiteral("o.OperID IN (SELECT expertid FROM t_userrel WHERE custid = ?) "
+                                 "AND o.DeptID = ? AND o.Type = 2"),
+                  {id, dept}}};
         break;
     case usertype::Expert:
-        where = QStringLiteral("o.DeptID = ? AND (o.Type IN (2, 3, 4) OR (o.Type = 1 AND o.OperID "
-                               "IN (SELECT custid FROM t_userrel WHERE expertid = ?)))");
-        values << viewer.DeptID << viewer.OperID;
+        parts = {{QStringLiteral("o.DeptID = ? AND o.Type IN (2, 3, 4)"), {dept}},
+                 {QStringLiteral("o.OperID IN (SELECT custid FROM t_userrel WHERE expertid = ?) "
+                                 "AND o.DeptID = ? AND o.Type = 1"),
+                  {id, dept}}};
         break;
     case usertype::Adviser:
-        where = QStringLiteral(
-            "o.DeptID = ? AND (o.Type IN (2, 3, 4) OR (o.Type = 1 AND (o.UpOperID = ? OR "
-            "o.OperID IN (SELECT OperID FROM t_customer WHERE BOperID = ?))))");
-        values << viewer.DeptID << viewer.OperID << viewer.OperID;
+        parts = {{QStringLiteral("o.DeptID = ? AND o.Type IN (2, 3, 4)"), {dept}},
+                 {QStringLiteral("o.UpOperID = ? AND o.DeptID = ? AND o.Type = 1"), {id, dept}},
+                 {QStringLiteral("o.OperID IN (SELECT OperID FROM t_customer WHERE BOperID = ?) "
+                                 "AND o.DeptID = ? AND o.Type = 1"),
+                  {id, dept}}};
         break;
     default:
         return {};
     }
+    QStringList selects;
+    QVariantList values;
+    for (const TPart& part : std::as_const(parts)) {
+        selects << QStringLiteral("SELECT o.OperID, o.DeptID, o.Type, o.OperSex, o.OperName, "
+                                  "o.Mobile1, (SELECT MAX(COALESCE(r.GetSms, 0)) FROM t_userrel r "
+                                  "WHERE r.expertid = o.OperID AND r.custid = ?) FROM t_operator "
+                                  "o WHERE o.OperID <> ? AND ") +
+                       part.Where;
+        values << id << id << part.Values;
+    }
+    // UNION: an account that two parts find is listed once. Sorted here: an ORDER BY would
+    // lead the planner to walk a whole department in index order.
+    const QString sql = selects.join(QLatin1String(" UNION "));
     QSqlQuery q(FDb.Db());
-    const QString sql =
-        QStringLiteral("SELECT o.OperID, o.DeptID, o.Type, o.OperSex, o.OperName, o.Mobile1, "
-                       "MAX(COALESCE(r.GetSms, 0)) FROM t_operator o LEFT JOIN t_userrel r ON "
-                       "r.expertid = o.OperID AND r.custid = ? WHERE o.OperID <> ? AND (") +
-        where +
-        QStringLiteral(") GROUP BY o.OperID, o.DeptID, o.Type, o.OperSex, "
-                       "o.OperName, o.Mobile1 ORDER BY o.Type, o.OperID");
     QList<TContact> out;
     if (!FDb.Exec(q, sql, values))
         return out;
@@ -134,6 +153,10 @@ QList<TContact> TAccountStore::Contacts(const TAccount& viewer) {
         c.GetCms = q.value(6).toInt() == 1;
         out.append(c);
     }
+    std::sort(out.begin(), out.end(), [](const TContact& a, const TContact& b) {
+        return a.Type != b.Type ? a.Type < b.Type
+                                : a.OperID.compare(b.OperID, Qt::CaseInsensitive) < 0;
+    });
     return out;
 }
 

@@ -1,5 +1,6 @@
 #include "uChatServer.h"
 
+#include "link/uEnvelopeScan.h"
 #include "link/uProtocolConstant.h"
 #include "link/uProtocolData.h"
 #include "link/uWireJson.h"
@@ -8,6 +9,7 @@
 #include "uChatListener.h"
 #include "uChatSession.h"
 #include "uContactHandler.h"
+#include "uDbWorkers.h"
 #include "uFileShareHandler.h"
 #include "uImHandler.h"
 #include "uLoginHandler.h"
@@ -15,20 +17,29 @@
 #include "uRoomHandler.h"
 #include "uServerDatabase.h"
 
+#include <QFile>
 #include <QPointer>
 #include <algorithm>
+#include <sys/socket.h>
 #include <utility>
 
 namespace {
 
-// A garbage stream must not fill the log: only the first few bad packets of a connection are
-// written, each cut short.
-constexpr int MaxLoggedMalformed = 5;
+// A garbage stream must not fill the log: bad packets are logged a few per address and a bounded
+// number overall per minute, each cut short.
+constexpr int LoggedMalformedPerAddress = 5;
+constexpr int LoggedMalformedTotal = 30;
+constexpr qint64 LogWindowMs = 60 * 1000;
 constexpr int LoggedPacketChars = 256;
-// Requests held behind a login being checked; a client sends a handful of small ones, so
-// together they never need more room than one packet.
-constexpr qsizetype MaxHeldPackets = 64;
-constexpr qsizetype MaxHeldChars = TChatSession::MaxPacketBytes;
+
+// The system's own limit for connections waiting to be accepted (the kernel caps what it is
+// given at the same value).
+int ListenBacklog() {
+    QFile file(QStringLiteral("/proc/sys/net/core/somaxconn"));
+    bool ok = false;
+    const int value = file.open(QIODevice::ReadOnly) ? file.readAll().trimmed().toInt(&ok) : 0;
+    return ok && value > 0 ? value : SOMAXCONN;
+}
 
 } // namespace
 
@@ -40,9 +51,14 @@ TChatServer::TChatServer(const TServerSettings& settings, TServerDatabase& db, Q
     , FRoomStore(db)
     , FFileShares(db)
     , FSms(db)
-    , FListener(new TChatListener(this)) {
+    , FLogLimiter(LoggedMalformedPerAddress, LoggedMalformedTotal, LogWindowMs)
+    , FListener(new TChatListener(this))
+    , FWorkers(std::make_unique<TDbWorkers>(settings, TDbWorkers::DefaultThreads())) {
+    SetLogSizeLimit(qint64(FSettings.LogMaxKB) * 1024);
+    FPoller.OnPassEnd = [this] { WritePending(); };
     FListener->OnAccepted = [this](int descriptor) { Accept(descriptor); };
     FListener->setMaxPendingConnections(1024);
+    FListener->setListenBacklogSize(ListenBacklog());
     FLogin = std::make_unique<TLoginHandler>(*this);
     FContacts = std::make_unique<TContactHandler>(*this);
     FRooms = std::make_unique<TRoomHandler>(*this);
@@ -61,7 +77,7 @@ TChatServer::TChatServer(const TServerSettings& settings, TServerDatabase& db, Q
 }
 
 TChatServer::~TChatServer() {
-    FHashPool.waitForDone();
+    FWorkers.reset(); // no check or read runs on while the sessions go
     FSweepTimer.stop();
     // Sessions go without running the leave hooks one by one: the whole server is ending.
     for (TChatSession* s : FSessions) {
@@ -126,58 +142,154 @@ void TChatServer::Send(TChatSession* session, int code, const QString& inner) {
     session->Send(Encode(code, inner));
 }
 
+bool TChatServer::FitsMessageLimit(TChatSession* sender, const QByteArray& packet) {
+    const int limit = FSettings.MaxMessageBytes;
+    if (packet.size() <= limit)
+        return true;
+    // A system notification is the answer every client shows.
+    Send(sender, protocol::SEND_NOTICE,
+         wire::TJsonWriter()
+             .Add("roomid", -1)
+             .Add("noticetype", 99)
+             .Add("content",
+                  QStringLiteral("消息内容过长（超过%1KB），未能发送！").arg(limit / 1024))
+             .Text());
+    return false;
+}
+
 TChatSession* TChatServer::Online(const QString& userId) const {
     return FOnline.value(userId.toLower());
 }
 
 void TChatServer::Accept(int descriptor) {
-    auto* session = new TChatSession(descriptor);
+    auto* session = new TChatSession(descriptor, FPoller);
     session->OnPacket = [this](TChatSession* s, const QString& p) { Dispatch(s, p); };
     session->OnClosed = [this](TChatSession* s) { Closed(s); };
+    session->OnPending = [this](TChatSession* s) { Pending(s); };
     FSessions.push_back(session);
 }
 
-void TChatServer::Malformed(TChatSession* session, const QString& what, const QString& packet) {
-    if (++session->Malformed > MaxLoggedMalformed)
+void TChatServer::Pending(TChatSession* session) {
+    if (session->PendingListed)
         return;
-    WriteLog(QStringLiteral("vornex-chatd"),
-             what + QLatin1String("\r\n") + packet.left(LoggedPacketChars));
+    session->PendingListed = true;
+    FPending.push_back(session);
+    // Sends made outside a pass (a finished login check, a timer) are written soon after.
+    if (!FPoller.InPass() && !FWritePosted) {
+        FWritePosted = true;
+        QMetaObject::invokeMethod(this, &TChatServer::WritePending, Qt::QueuedConnection);
+    }
+}
+
+void TChatServer::WritePending() {
+    FWritePosted = false;
+    const std::vector<TChatSession*> pending = std::exchange(FPending, {});
+    for (TChatSession* s : pending) {
+        s->PendingListed = false;
+        s->Flush();
+    }
+}
+
+void TChatServer::Malformed(TChatSession* session, const QString& what, const QString& packet) {
+    const int limit = session->LoggedIn ? MaxMalformed : MaxMalformedBeforeLogin;
+    int skipped = 0;
+    if (FLogLimiter.Allow(session->Peer, &skipped)) {
+        QString entry = what + QLatin1String(" from ") + session->Peer.Text();
+        if (skipped > 0)
+            entry += QStringLiteral(" (%1 earlier entries left out)").arg(skipped);
+        WriteLog(QStringLiteral("vornex-chatd"),
+                 entry + QLatin1String("\r\n") + packet.left(LoggedPacketChars));
+    }
+    if (++session->Malformed >= limit)
+        session->Drop();
 }
 
 void TChatServer::Dispatch(TChatSession* session, const QString& packet) {
     // A client sends its first requests right behind the login; they wait for its answer.
-    if (session->LoginPending) {
-        qsizetype held = packet.size();
-        for (const QString& p : std::as_const(session->Held))
-            held += p.size();
-        if (session->Held.size() < MaxHeldPackets && held <= MaxHeldChars)
-            session->Held.append(packet);
-        return;
-    }
-    DispatchNow(session, packet);
+    if (session->Waiting)
+        Hold(session, packet);
+    else
+        DispatchNow(session, packet);
+}
+
+void TChatServer::Hold(TChatSession* session, const QString& packet) {
+    const bool loggedIn = session->LoggedIn;
+    const qsizetype chars = session->HeldChars + packet.size();
+    if (session->Held.size() >= (loggedIn ? MaxHeldPacketsLoggedIn : MaxHeldPackets) ||
+        chars > (loggedIn ? MaxHeldCharsLoggedIn : MaxHeldChars) ||
+        FHeldChars + packet.size() > MaxHeldCharsTotal)
+        return; // more than any client sends while it waits
+    session->Held.append(packet);
+    session->HeldChars = chars;
+    FHeldChars += packet.size();
+}
+
+void TChatServer::DropHeld(TChatSession* session) {
+    FHeldChars -= session->HeldChars;
+    session->HeldChars = 0;
+    session->Held.clear();
+}
+
+void TChatServer::Defer(TChatSession* session, std::function<void(TServerDatabase&)> read,
+                        std::function<void(TChatSession*)> done) {
+    ++session->Waiting;
+    const QPointer<TChatSession> guard(session);
+    FWorkers->Post([this, guard, read = std::move(read),
+                    done = std::move(done)](TServerDatabase& db, bool ok) mutable {
+        if (ok)
+            read(db);
+        QMetaObject::invokeMethod(
+            this,
+            [this, guard, done = std::move(done)] {
+                if (!guard || guard->IsClosing())
+                    return;
+                --guard->Waiting;
+                done(guard);
+                ReleaseHeld(guard);
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 void TChatServer::ReleaseHeld(TChatSession* session) {
+    if (session->IsClosing() || session->Waiting)
+        return;
     const QPointer<TChatSession> guard(session);
     const QStringList held = std::exchange(session->Held, {});
-    for (const QString& packet : held) {
-        if (!guard || guard->IsClosing() || guard->LoginPending)
+    FHeldChars -= session->HeldChars;
+    session->HeldChars = 0;
+    for (int i = 0; i < held.size(); ++i) {
+        if (!guard || guard->IsClosing())
             return;
-        DispatchNow(session, packet);
+        if (guard->Waiting) {
+            // Waiting again (a repeated login): the rest stays held, in order.
+            for (int j = i; j < held.size(); ++j)
+                Hold(guard, held[j]);
+            return;
+        }
+        DispatchNow(guard, held[i]);
     }
 }
 
 void TChatServer::DispatchNow(TChatSession* session, const QString& packet) {
+    int code = 0, version = 0;
+    QString data;
     bool ok = false;
-    QString error;
-    const QJsonObject envelope = wire::ParseObject(packet, &ok, &error);
+    QString error = QStringLiteral("empty packet");
+    // An empty packet is malformed without asking a parser (twice) to say so.
+    if (!packet.isEmpty()) {
+        ok = ScanEnvelope(packet, code, data, version);
+        if (!ok) {
+            const QJsonObject envelope = wire::ParseObject(packet, &ok, &error);
+            code = wire::Int(envelope, QLatin1String("protocol"));
+            version = wire::Int(envelope, QLatin1String("version"));
+            data = wire::TextOf(envelope.value(QLatin1String("data")));
+        }
+    }
     if (!ok) {
         Malformed(session, QStringLiteral("unreadable packet: ") + error, packet);
         return;
     }
-    const int code = wire::Int(envelope, QLatin1String("protocol"));
-    const int version = wire::Int(envelope, QLatin1String("version"));
-    const QString data = wire::TextOf(envelope.value(QLatin1String("data")));
     const QJsonObject inner =
         data.trimmed().isEmpty() ? QJsonObject() : wire::ParseObject(data, &ok, &error);
     if (!ok) {
@@ -196,13 +308,31 @@ void TChatServer::DispatchNow(TChatSession* session, const QString& packet) {
         (*handler)(session, inner);
 }
 
+QString TChatServer::Shared(const QString& text) {
+    const auto it = FShared.constFind(text);
+    if (it != FShared.constEnd())
+        return *it;
+    FShared.insert(text);
+    return text;
+}
+
 void TChatServer::Admit(TChatSession* session, const TAccount& account) {
     session->Account = account;
+    // One copy of what a department's sessions share.
+    TAccount& a = session->Account;
+    for (QString* text : {&a.DeptID, &a.DeptName, &a.EnumModule, &a.UpOperID, &a.IBOperID,
+                          &a.VipSDate, &a.VipEDate})
+        *text = Shared(*text);
+    a.Password.clear();
     session->Key = account.OperID.toLower();
     session->LoggedIn = true;
     session->LoginTime = QDateTime::currentDateTime();
+    session->AllowLargePackets();
     FOnline.insert(session->Key, session);
-    FAccounts.NoteLogin(account.OperID, session->LoginTime);
+    FWorkers->Post([id = account.OperID, when = session->LoginTime](TServerDatabase& db, bool ok) {
+        if (ok)
+            TAccountStore(db).NoteLogin(id, when);
+    });
 }
 
 void TChatServer::Leave(TChatSession* session) {
@@ -227,7 +357,11 @@ void TChatServer::Evict(TChatSession* session, bool graceful) {
 
 void TChatServer::Closed(TChatSession* session) {
     Leave(session);
+    FLogin->Cancel(session);
+    DropHeld(session);
     FSessions.erase(std::remove(FSessions.begin(), FSessions.end(), session), FSessions.end());
+    if (session->PendingListed)
+        FPending.erase(std::remove(FPending.begin(), FPending.end(), session), FPending.end());
     session->OnPacket = nullptr;
     session->OnClosed = nullptr;
     session->deleteLater();
@@ -240,7 +374,7 @@ void TChatServer::Sweep() {
         if (s->IsClosing())
             continue;
         if ((idleMs > 0 && s->SilentMs() > idleMs) ||
-            (!s->LoggedIn && !s->LoginPending && loginMs > 0 && s->AgeMs() > loginMs))
+            (!s->LoggedIn && !s->Waiting && loginMs > 0 && s->AgeMs() > loginMs))
             Evict(s, false);
     }
 }

@@ -1,11 +1,14 @@
 #pragma once
 
 // The chat server: accepts connections, cuts them into packets, routes each request to the
-// handler registered for its code and keeps the table of logged-in sessions. Runs on the thread
-// that owns it; only DeliverPhoneReply may be called from elsewhere.
+// handler registered for its code and keeps the table of logged-in sessions. What a pass of the
+// event loop queues for the connections is written at its end. Runs on the thread that owns it;
+// only DeliverPhoneReply may be called from elsewhere.
 
 #include "uAccountStore.h"
 #include "uFileShareStore.h"
+#include "uLogLimiter.h"
+#include "uPoller.h"
 #include "uRoomStore.h"
 #include "uServerSettings.h"
 #include "uSmsStore.h"
@@ -13,7 +16,7 @@
 #include <QHash>
 #include <QJsonObject>
 #include <QObject>
-#include <QThreadPool>
+#include <QSet>
 #include <QTimer>
 #include <functional>
 #include <memory>
@@ -21,6 +24,7 @@
 
 class TChatListener;
 class TChatSession;
+class TDbWorkers;
 class TServerDatabase;
 class TLoginHandler;
 class TContactHandler;
@@ -54,7 +58,7 @@ public:
     TSmsStore& Sms() { return FSms; }
     TContactHandler& Contacts() { return *FContacts; }
     TPhoneHandler& Phone() { return *FPhone; }
-    QThreadPool& HashPool() { return FHashPool; }
+    TDbWorkers& Workers() { return *FWorkers; }
 
     void Register(int code, TPacketHandler handler);
     // Hooks run when a session has logged in, and when a logged-in session leaves.
@@ -63,10 +67,14 @@ public:
 
     static QByteArray Encode(int code, const QString& inner);
     void Send(TChatSession* session, int code, const QString& inner);
+    // Whether a message packet is within MaxMessageBytes; if not, its sender is told.
+    bool FitsMessageLimit(TChatSession* sender, const QByteArray& packet);
     TChatSession* Online(const QString& userId) const;
     const QHash<QString, TChatSession*>& OnlineSessions() const { return FOnline; }
     int ConnectionCount() const { return static_cast<int>(FSessions.size()); }
     const std::vector<TChatSession*>& Sessions() const { return FSessions; }
+    // Characters of the requests held for waiting sessions, all together.
+    qsizetype HeldChars() const { return FHeldChars; }
 
     // Makes a verified session the online session of its account.
     void Admit(TChatSession* session, const TAccount& account);
@@ -76,14 +84,34 @@ public:
     // Thread-safe: hands a reply that came from a phone to the event loop.
     void DeliverPhoneReply(const QString& toUser, const QString& phoneNum, const QString& content);
 
-    // Dispatches what a session sent while its login was being checked.
+    // Runs `read` on a database worker, then `done` on the event loop unless the session has
+    // closed meanwhile. What the session sends in between waits for `done`.
+    void Defer(TChatSession* session, std::function<void(TServerDatabase&)> read,
+               std::function<void(TChatSession*)> done);
+    // Dispatches what a session sent while it was waiting.
     void ReleaseHeld(TChatSession* session);
+
+    // Requests held behind a login being checked: a client sends a few small ones. A logged-in
+    // session waits only for a database read and may hold more.
+    static constexpr qsizetype MaxHeldPackets = 8;
+    static constexpr qsizetype MaxHeldChars = 8 * 1024;
+    static constexpr qsizetype MaxHeldPacketsLoggedIn = 64;
+    static constexpr qsizetype MaxHeldCharsLoggedIn = 1024 * 1024;
+    static constexpr qsizetype MaxHeldCharsTotal = 32 * 1024 * 1024;
+    // Malformed packets that close a connection, before and after its login.
+    static constexpr int MaxMalformedBeforeLogin = 3;
+    static constexpr int MaxMalformed = 32;
 
 private:
     void Accept(int descriptor);
     void Dispatch(TChatSession* session, const QString& packet);
     void DispatchNow(TChatSession* session, const QString& packet);
+    void Hold(TChatSession* session, const QString& packet);
+    void DropHeld(TChatSession* session);
     void Malformed(TChatSession* session, const QString& what, const QString& packet);
+    void Pending(TChatSession* session);
+    QString Shared(const QString& text);
+    void WritePending();
     void Leave(TChatSession* session);
     void Closed(TChatSession* session);
     void Sweep();
@@ -94,11 +122,17 @@ private:
     TRoomStore FRoomStore;
     TFileShareStore FFileShares;
     TSmsStore FSms;
+    TPoller FPoller;
+    TLogLimiter FLogLimiter;
     TChatListener* FListener;
     QTimer FSweepTimer;
     QString FWebBase;
     std::vector<TChatSession*> FSessions;
+    std::vector<TChatSession*> FPending; // queues to write at the end of the pass
+    bool FWritePosted = false;
+    qsizetype FHeldChars = 0;
     QHash<QString, TChatSession*> FOnline;
+    QSet<QString> FShared; // texts many sessions hold alike (departments, modules, dates)
     QHash<int, TPacketHandler> FHandlers;
     std::unique_ptr<TLoginHandler> FLogin;
     std::unique_ptr<TContactHandler> FContacts;
@@ -106,5 +140,5 @@ private:
     std::unique_ptr<TImHandler> FIm;
     std::unique_ptr<TFileShareHandler> FFiles;
     std::unique_ptr<TPhoneHandler> FPhone;
-    QThreadPool FHashPool; // last member: waited for before anything else goes
+    std::unique_ptr<TDbWorkers> FWorkers; // ended first: its jobs use the handlers
 };

@@ -1,9 +1,9 @@
 #include "uChatSession.h"
 
-#include <QSocketNotifier>
 #include <QTimer>
 #include <cerrno>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 namespace {
@@ -12,64 +12,118 @@ bool WouldBlock() {
     return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR;
 }
 
+// Packets handed to the kernel per call.
+constexpr int WriteBatch = 256;
+
 } // namespace
 
-TChatSession::TChatSession(int descriptor, QObject* parent)
+TChatSession::TChatSession(int descriptor, TPoller& poller, QObject* parent)
     : QObject(parent)
+    , Peer(TPeerAddress::Of(descriptor))
     , FFd(descriptor)
-    , FRead(new QSocketNotifier(descriptor, QSocketNotifier::Read, this))
-    , FWrite(new QSocketNotifier(descriptor, QSocketNotifier::Write, this)) {
+    , FPoller(poller) {
     FHeard.start();
     FAge.start();
-    FWrite->setEnabled(false);
-    connect(FRead, &QSocketNotifier::activated, this, &TChatSession::Readable);
-    connect(FWrite, &QSocketNotifier::activated, this, &TChatSession::Writable);
+    FPoller.Add(FFd, this);
 }
 
 TChatSession::~TChatSession() {
-    if (FFd >= 0)
-        ::close(FFd);
+    if (!FFinished)
+        FPoller.Forget(FFd);
+    ::close(FFd);
+}
+
+void TChatSession::AllowLargePackets() {
+    FCutter.SetMaxPacketBytes(MaxPacketBytes);
 }
 
 void TChatSession::Send(const QByteArray& packet) {
     if (FClosing)
         return;
-    qsizetype done = 0;
-    if (QueuedBytes() == 0) {
-        const ssize_t n = ::send(FFd, packet.constData(), static_cast<size_t>(packet.size()),
-                                 MSG_NOSIGNAL | MSG_DONTWAIT);
-        if (n < 0 && !WouldBlock()) {
-            Drop();
+    if (FQueued + packet.size() > MaxQueuedBytes) {
+        Flush(); // the kernel may still take some of it
+        if (FClosing)
+            return;
+        if (FQueued + packet.size() > MaxQueuedBytes) {
+            Drop(); // a member that stops reading never makes the server grow
             return;
         }
-        done = n > 0 ? n : 0;
-        if (done == packet.size())
-            return;
     }
-    if (QueuedBytes() + packet.size() - done > MaxQueuedBytes) {
-        Drop(); // a member that stops reading never makes the server grow
+    const bool wasEmpty = FQueued == 0;
+    FOut.push_back(packet);
+    FQueued += packet.size();
+    if (FWantWrite)
+        return; // written when the socket takes more
+    if (FQueued >= WriteThresholdBytes)
+        Flush();
+    else if (wasEmpty && OnPending)
+        OnPending(this);
+}
+
+void TChatSession::Flush() {
+    if (FFinished)
         return;
+    while (FQueued > 0) {
+        iovec parts[WriteBatch];
+        int count = 0;
+        for (size_t i = FOutHead; i < FOut.size() && count < WriteBatch; ++i, ++count) {
+            const qsizetype skip = count == 0 ? FOutOffset : 0;
+            parts[count].iov_base = const_cast<char*>(FOut[i].constData() + skip);
+            parts[count].iov_len = static_cast<size_t>(FOut[i].size() - skip);
+        }
+        msghdr message{};
+        message.msg_iov = parts;
+        message.msg_iovlen = static_cast<size_t>(count);
+        ssize_t written = ::sendmsg(FFd, &message, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (written < 0) {
+            if (!WouldBlock()) {
+                Drop();
+                return;
+            }
+            break;
+        }
+        FQueued -= written;
+        while (written > 0) {
+            const qsizetype left = FOut[FOutHead].size() - FOutOffset;
+            if (written < left) {
+                FOutOffset += written;
+                break;
+            }
+            written -= left;
+            FOut[FOutHead++] = QByteArray(); // a shared packet is released as soon as it is out
+            FOutOffset = 0;
+        }
     }
-    FOut.append(packet.constData() + done, packet.size() - done);
-    FWrite->setEnabled(true);
+    if (FQueued == 0) {
+        // An idle connection keeps no queue.
+        std::vector<QByteArray>().swap(FOut);
+        FOutHead = 0;
+        FOutOffset = 0;
+    } else if (FOutHead >= FOut.size() / 2) {
+        FOut.erase(FOut.begin(), FOut.begin() + static_cast<std::ptrdiff_t>(FOutHead));
+        FOutHead = 0;
+    }
+    const bool wantWrite = FQueued > 0;
+    if (wantWrite != FWantWrite) {
+        FWantWrite = wantWrite;
+        Watch();
+    }
+    if (!wantWrite && FDraining)
+        QMetaObject::invokeMethod(this, &TChatSession::Finish, Qt::QueuedConnection);
+}
+
+void TChatSession::Watch() {
+    if (!FFinished)
+        FPoller.Watch(FFd, this, !FClosing, FWantWrite);
 }
 
 void TChatSession::Writable() {
-    while (QueuedBytes() > 0) {
-        const ssize_t n = ::send(FFd, FOut.constData() + FOutSent,
-                                 static_cast<size_t>(QueuedBytes()), MSG_NOSIGNAL | MSG_DONTWAIT);
-        if (n < 0) {
-            if (!WouldBlock())
-                Drop();
-            return;
-        }
-        FOutSent += n;
-    }
-    FOut = QByteArray(); // an idle connection keeps no queue
-    FOutSent = 0;
-    FWrite->setEnabled(false);
-    if (FDraining)
-        QMetaObject::invokeMethod(this, &TChatSession::Finish, Qt::QueuedConnection);
+    Flush();
+}
+
+void TChatSession::Hangup() {
+    if (!FFinished)
+        Drop();
 }
 
 void TChatSession::CloseGracefully() {
@@ -77,8 +131,8 @@ void TChatSession::CloseGracefully() {
         return;
     FClosing = true;
     FDraining = true;
-    FRead->setEnabled(false);
-    if (QueuedBytes() == 0)
+    Watch(); // nothing more is read
+    if (FQueued == 0)
         QMetaObject::invokeMethod(this, &TChatSession::Finish, Qt::QueuedConnection);
     else
         QTimer::singleShot(GracefulCloseMs, this, &TChatSession::Finish);
@@ -91,33 +145,35 @@ void TChatSession::Drop() {
 }
 
 void TChatSession::Readable() {
-    if (FClosing)
-        return;
-    QStringList packets;
-    bool ok = true;
-    bool gone = false;
     char chunk[16384];
     // One pass reads a bounded amount, so a peer that keeps its socket full cannot starve the
-    // others; the notifier fires again for the rest.
-    for (qsizetype budget = ReadBudgetBytes; ok && budget > 0; budget -= qsizetype(sizeof chunk)) {
+    // others; the poller reports the rest in the next pass.
+    for (qsizetype budget = ReadBudgetBytes; !FClosing && budget > 0;
+         budget -= qsizetype(sizeof chunk)) {
         const ssize_t n = ::recv(FFd, chunk, sizeof chunk, MSG_DONTWAIT);
         if (n <= 0) {
-            gone = n == 0 || !WouldBlock();
-            break;
+            if (n == 0 || !WouldBlock())
+                Drop(); // the peer is gone
+            return;
         }
         FReceived += n;
-        ok = FCutter.Feed(QByteArrayView(chunk, n), packets) == 0;
-    }
-    if (!packets.isEmpty())
-        FHeard.restart();
-    for (const QString& packet : packets) {
-        if (FClosing)
+        QStringList packets;
+        const bool fits = FCutter.Feed(QByteArrayView(chunk, n), packets) == 0;
+        if (!packets.isEmpty())
+            FHeard.restart();
+        for (const QString& packet : std::as_const(packets)) {
+            if (FClosing)
+                return;
+            if (OnPacket)
+                OnPacket(this, packet);
+        }
+        if (!fits) {
+            Drop(); // more than the packet limit without a terminator
             return;
-        if (OnPacket)
-            OnPacket(this, packet);
+        }
+        if (n < qsizetype(sizeof chunk))
+            return; // drained
     }
-    if (!ok || gone)
-        Drop(); // the peer is gone, or sent more than the packet limit without a terminator
 }
 
 void TChatSession::Finish() {
@@ -125,9 +181,10 @@ void TChatSession::Finish() {
         return;
     FFinished = true;
     FClosing = true;
-    FRead->setEnabled(false);
-    FWrite->setEnabled(false);
+    FPoller.Forget(FFd);
     ::shutdown(FFd, SHUT_RDWR);
+    std::vector<QByteArray>().swap(FOut);
+    FQueued = 0;
     if (OnClosed)
         OnClosed(this);
 }

@@ -1,12 +1,15 @@
 #pragma once
 
 // One client connection: framing of its stream, its identity once logged in, and its capped send
-// queue. The descriptor is read and written directly (an idle connection keeps no buffers);
-// closing is always deferred to the event loop, so a broadcast that drops a member never changes
-// the member list it walks.
+// queue. Sending only queues (a packet shared by many members is not copied); the server writes
+// each queue out once per event-loop pass, or at once when it grows large. An idle connection
+// keeps no buffers. Closing is always deferred to the event loop, so a broadcast that drops a
+// member never changes the member list it walks.
 
 #include "link/uPacketCutter.h"
 #include "uAccount.h"
+#include "uPeerAddress.h"
+#include "uPoller.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -17,65 +20,81 @@
 #include <functional>
 #include <vector>
 
-class QSocketNotifier;
-
-class TChatSession : public QObject {
+class TChatSession : public QObject, public TPollable {
     Q_OBJECT
 public:
     static constexpr qint64 MaxQueuedBytes = 1024 * 1024;
-    // A peer that sends more than this without a zero byte is dropped.
+    // A peer that sends more than this without a zero byte is dropped; before its login a few
+    // kilobytes are all a client ever needs.
     static constexpr qsizetype MaxPacketBytes = 4 * 1024 * 1024;
+    static constexpr qsizetype MaxLoginPacketBytes = 16 * 1024;
     // Read from the socket per event-loop pass.
     static constexpr qsizetype ReadBudgetBytes = 256 * 1024;
+    // A queue this long is written without waiting for the end of the pass.
+    static constexpr qint64 WriteThresholdBytes = 128 * 1024;
     static constexpr int GracefulCloseMs = 5000;
 
     // Takes over a connected, non-blocking socket.
-    explicit TChatSession(int descriptor, QObject* parent = nullptr);
+    TChatSession(int descriptor, TPoller& poller, QObject* parent = nullptr);
     ~TChatSession() override;
 
-    // Sends one encoded packet (terminator included). What the kernel cannot take yet is queued;
-    // a member whose queue would pass MaxQueuedBytes is dropped instead.
+    // Queues one encoded packet (terminator included). A member whose queue would pass
+    // MaxQueuedBytes even after the kernel took what it could is dropped instead.
     void Send(const QByteArray& packet);
+    // Writes what the kernel takes now; the rest goes when the socket is writable again.
+    void Flush();
     // Closes after what is queued has been written.
     void CloseGracefully();
     // Closes at once (from the event loop).
     void Drop();
+    // After a login: the packet limit of a logged-in client.
+    void AllowLargePackets();
     bool IsClosing() const { return FClosing; }
     qint64 SilentMs() const { return FHeard.elapsed(); }
     qint64 AgeMs() const { return FAge.elapsed(); }
-    qint64 QueuedBytes() const { return FOut.size() - FOutSent; }
+    qint64 QueuedBytes() const { return FQueued; }
     qint64 ReceivedBytes() const { return FReceived; }
 
     std::function<void(TChatSession*, const QString&)> OnPacket;
     std::function<void(TChatSession*)> OnClosed;
+    // The queue has just become non-empty: the server writes it at the end of the pass.
+    std::function<void(TChatSession*)> OnPending;
 
+    TPeerAddress Peer;
     // Identity, set by a successful login.
     bool LoggedIn = false;
-    bool LoginPending = false;
-    // Packets that arrived while the password was being checked, replayed in order after it.
+    // Login checks or database reads running for this session; what it sends meanwhile is held
+    // and replayed in order once none is left.
+    int Waiting = 0;
     QStringList Held;
+    qsizetype HeldChars = 0;
     TAccount Account;
     QString Key; // lower-case account id
     QDateTime LoginTime;
     QSet<QString> Contacts; // lower-case ids of the accounts in this user's contact list
     std::vector<int> Rooms;
     int Malformed = 0;
+    bool PendingListed = false; // in the server's list of queues to write
 
 private:
-    void Readable();
-    void Writable();
+    void Readable() override;
+    void Writable() override;
+    void Hangup() override;
+    void Watch();
     void Finish();
 
     int FFd;
-    QSocketNotifier* FRead;
-    QSocketNotifier* FWrite;
-    QByteArray FOut;
-    qsizetype FOutSent = 0;
+    TPoller& FPoller;
+    std::vector<QByteArray> FOut;
+    size_t FOutHead = 0;      // first packet not completely written
+    qsizetype FOutOffset = 0; // bytes of it already written
+    qint64 FQueued = 0;
     qint64 FReceived = 0;
-    TPacketCutter FCutter{MaxPacketBytes};
+    TPacketCutter FCutter{MaxLoginPacketBytes};
     QElapsedTimer FHeard;
     QElapsedTimer FAge;
     bool FClosing = false;
     bool FDraining = false;
     bool FFinished = false;
+    bool FWantWrite = false;
 };

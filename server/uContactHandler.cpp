@@ -5,15 +5,27 @@
 #include "uChatServer.h"
 #include "uChatSession.h"
 
+#include <memory>
+
 TContactHandler::TContactHandler(TChatServer& server)
     : FServer(server) {
     FServer.OnAdmitted.push_back([this](TChatSession* s) { Admitted(s); });
     FServer.OnLeaving.push_back([this](TChatSession* s) { Leaving(s); });
     FServer.Register(protocol::IM_FRIEND_LIST, [this](TChatSession* s, const QJsonObject&) {
-        FServer.Send(s, protocol::IM_FRIEND_LIST,
-                     wire::TJsonWriter().Add("friendlist", ContactListText(s)).Text());
-        // The client builds its contact records from this answer, so the flags follow it.
-        TellNoDisturb(s);
+        // The list is read off the event loop; presence is filled in when it is back.
+        auto contacts = std::make_shared<QList<TContact>>();
+        FServer.Defer(
+            s,
+            [contacts, viewer = s->Account](TServerDatabase& db) {
+                *contacts = TAccountStore(db).Contacts(viewer);
+            },
+            [this, contacts](TChatSession* s) {
+                FServer.Send(
+                    s, protocol::IM_FRIEND_LIST,
+                    wire::TJsonWriter().Add("friendlist", ContactListText(s, *contacts)).Text());
+                // The client builds its contact records from this answer, so the flags follow it.
+                TellNoDisturb(s);
+            });
     });
     FServer.Register(protocol::NO_DISTURB, [this](TChatSession* s, const QJsonObject& r) {
         SetNoDisturb(s, wire::Bool(r, QLatin1String("allowdisturb")));
@@ -32,16 +44,33 @@ TContactHandler::TContactHandler(TChatServer& server)
 }
 
 template <typename F> void TContactHandler::ForEachWatcher(TChatSession* session, F&& f) {
-    for (TChatSession* other : FServer.OnlineSessions())
-        if (other != session && other->Contacts.contains(session->Key))
+    const auto watchers = FWatchers.constFind(session->Key);
+    if (watchers == FWatchers.constEnd())
+        return;
+    for (TChatSession* other : *watchers)
+        if (other != session)
             f(other);
 }
 
-QString TContactHandler::ContactListText(TChatSession* session) {
-    session->Contacts.clear();
+void TContactHandler::Watch(TChatSession* watcher, const QString& key) {
+    watcher->Contacts.insert(key);
+    FWatchers[key].insert(watcher);
+}
+
+void TContactHandler::Unwatch(TChatSession* watcher) {
+    for (const QString& key : std::as_const(watcher->Contacts)) {
+        const auto it = FWatchers.find(key);
+        if (it != FWatchers.end() && it->remove(watcher) && it->isEmpty())
+            FWatchers.erase(it);
+    }
+    watcher->Contacts.clear();
+}
+
+QString TContactHandler::ContactListText(TChatSession* session, const QList<TContact>& contacts) {
+    Unwatch(session);
     wire::TJsonArrayWriter list;
-    for (const TContact& c : FServer.Accounts().Contacts(session->Account)) {
-        session->Contacts.insert(c.OperID.toLower());
+    for (const TContact& c : contacts) {
+        Watch(session, c.OperID.toLower());
         list.AddRaw(wire::TJsonWriter()
                         .Add("userid", c.OperID)
                         .Add("deptid", c.DeptID)
@@ -71,6 +100,8 @@ void TContactHandler::Presence(TChatSession* session, bool online) {
 void TContactHandler::Admitted(TChatSession* session) {
     Presence(session, true);
     const TAccount& a = session->Account;
+    if (a.IsStaffAdmin())
+        FStaff.insert(session);
     if (a.Type == 99)
         return; // nobody's list holds the administrator
     // Someone whose list was read before this account existed (or was related) learns of it now;
@@ -85,15 +116,20 @@ void TContactHandler::Admitted(TChatSession* session) {
                                                                .Add("phonenum", a.Mobile)
                                                                .Add("isonline", true)
                                                                .Text());
-    for (TChatSession* other : FServer.OnlineSessions()) {
+    // That is everyone in this user's list who is online, the administrators and the department's
+    // customer service.
+    QSet<TChatSession*> others;
+    for (const QString& key : std::as_const(session->Contacts))
+        if (TChatSession* other = FServer.Online(key))
+            others.insert(other);
+    for (TChatSession* staff : std::as_const(FStaff))
+        if (staff->Account.Type == 99 ||
+            staff->Account.DeptID.compare(a.DeptID, Qt::CaseInsensitive) == 0)
+            others.insert(staff);
+    for (TChatSession* other : std::as_const(others)) {
         if (other == session || other->Contacts.contains(session->Key))
             continue;
-        const bool sees = session->Contacts.contains(other->Key) || other->Account.Type == 99 ||
-                          (other->Account.Type == 3 &&
-                           other->Account.DeptID.compare(a.DeptID, Qt::CaseInsensitive) == 0);
-        if (!sees)
-            continue;
-        other->Contacts.insert(session->Key);
+        Watch(other, session->Key);
         other->Send(packet);
     }
 }
@@ -103,6 +139,8 @@ void TContactHandler::Leaving(TChatSession* session) {
     // The next session of this user starts open to messages; watchers must not keep the flag.
     if (FNoDisturb.contains(session))
         SetNoDisturb(session, false);
+    Unwatch(session);
+    FStaff.remove(session);
 }
 
 // The flag travels as "allowdisturb" and means, as the client stores it, "do not disturb".

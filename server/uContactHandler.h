@@ -4,6 +4,10 @@
 // session whose list holds the user, additions 10034, do-not-disturb 10026 (kept per session and
 // told to every watcher that reads its list later), subscriptions 10032.
 
+#include "uAccount.h"
+
+#include <QHash>
+#include <QList>
 #include <QSet>
 #include <QString>
 
@@ -14,9 +18,9 @@ class TContactHandler {
 public:
     explicit TContactHandler(TChatServer& server);
 
-    // Reads the session's contacts anew, remembers their ids and returns the list text
-    // {"userlist":[...]}.
-    QString ContactListText(TChatSession* session);
+    // Remembers the ids of the session's contacts (read by a database worker) and returns the
+    // list text {"userlist":[...]}.
+    QString ContactListText(TChatSession* session, const QList<TContact>& contacts);
     // Sessions whose contact list holds `session`'s user.
     template <typename F> void ForEachWatcher(TChatSession* session, F&& f);
 
@@ -24,11 +28,18 @@ private:
     void Admitted(TChatSession* session);
     void Leaving(TChatSession* session);
     void Presence(TChatSession* session, bool online);
+    void Watch(TChatSession* watcher, const QString& key);
+    // Forgets the watcher's whole list.
+    void Unwatch(TChatSession* watcher);
     void SetNoDisturb(TChatSession* session, bool noDisturb);
     // Tells a session that has just read its contact list which of them ask not to be disturbed.
     void TellNoDisturb(TChatSession* session);
 
     TChatServer& FServer;
+    // For each lower-case account id, the sessions whose contact list holds it: presence goes to
+    // them without a walk over every online session.
+    QHash<QString, QSet<TChatSession*>> FWatchers;
+    QSet<TChatSession*> FStaff; // online administrators and customer service
     // Sessions that ask not to be disturbed; the state lasts as long as the session.
     QSet<const TChatSession*> FNoDisturb;
 };

@@ -83,7 +83,10 @@ bool SeedDemo(TServerDatabase& db, const QString& password, int iterations, QStr
         {"kh01", "客户张三", 1, CustomerModules, "13900000001", true, false, "gw01", 10},
         {"kh02", "客户李四", 1, CustomerModules, "13900000002", true, true, "gw01", 10},
         {"kh03", "客户王五", 1, CustomerModules, "13900000003", false, false, "gw01", 0},
+        {"kh04", "客户赵六", 1, CustomerModules, "13900000004", true, false, "gw01", 0},
     };
+    // kh04 has no customer record yet: the back office's customer window adds it.
+    const QString withoutRecord = QStringLiteral("kh04");
     for (const TDemoAccount& a : accounts) {
         const QString id = QLatin1String(a.Id);
         if (!s.Missing(QStringLiteral("SELECT COUNT(*) FROM t_operator WHERE OperID = ?"), {id}))
@@ -99,13 +102,23 @@ bool SeedDemo(TServerDatabase& db, const QString& password, int iterations, QStr
                a.Vip ? QVariant(QDateTime(today, QTime(0, 0))) : QVariant(),
                a.Vip ? QVariant(QDateTime(today.addYears(1), QTime(0, 0))) : QVariant(),
                passwordhash::Hash(password, iterations)});
-        if (a.Type == 1)
+        if (a.Type == 1 && id != withoutRecord)
             s.Run(
                 QStringLiteral("INSERT INTO t_customer (OperID, BOperID, Property, CustName, Sex, "
                                "Mobile1, RegDate, IfVornex) VALUES (?, ?, 0, ?, 1, ?, ?, 0)"),
                 {id, QString::fromLatin1(a.Superior), QString::fromUtf8(a.Name),
                  QString::fromLatin1(a.Mobile), QDateTime::currentDateTime()});
     }
+    const QList<std::tuple<const char*, const char*, const char*>> goods{
+        {"cu", "铜", "上海期货交易所"},   {"al", "铝", "上海期货交易所"},
+        {"au", "黄金", "上海期货交易所"}, {"ag", "白银", "上海期货交易所"},
+        {"ru", "橡胶", "上海期货交易所"}, {"m", "豆粕", "大连商品交易所"},
+        {"a", "豆一", "大连商品交易所"},  {"SR", "白糖", "郑州商品交易所"},
+        {"CF", "棉花", "郑州商品交易所"}, {"IF", "沪深300", "中国金融期货交易所"}};
+    for (const auto& [code, name, exchange] : goods)
+        if (s.Missing(QStringLiteral("SELECT COUNT(*) FROM t_goods WHERE typeen = ?"), {code}))
+            s.Run(QStringLiteral("INSERT INTO t_goods (typeen, type, belong) VALUES (?, ?, ?)"),
+                  {code, QString::fromUtf8(name), QString::fromUtf8(exchange)});
     const QList<QPair<const char*, const char*>> relations{
         {"zj01", "kh01"}, {"zj01", "kh02"}, {"zj02", "kh02"}};
     for (const auto& [expert, customer] : relations)

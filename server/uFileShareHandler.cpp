@@ -4,8 +4,11 @@
 #include "link/uWireJson.h"
 #include "uChatServer.h"
 #include "uChatSession.h"
+#include "uShareFolders.h"
 
+#include <QDir>
 #include <QRegularExpression>
+#include <algorithm>
 
 using namespace protocol;
 
@@ -80,7 +83,24 @@ void TFileShareHandler::Delete(TChatSession* s, const QJsonObject& r) {
     const int id = wire::Int(r, QLatin1String("fileid"));
     const auto file = FServer.FileShares().Find(id);
     const bool ok = file && MayChange(s, *file) && FServer.FileShares().Remove(id);
+    if (ok && IsSaveName(file->SaveName) && !StillShared(*file))
+        TShareFolders::RemoveStored(ShareRoot(), file->UserID, file->SaveName);
     FServer.Send(s, DEL_FILE_SHARE, wire::TJsonWriter().Add("fileid", id).Add("ok", ok).Text());
+}
+
+// The same content shared twice is stored once, under one name.
+bool TFileShareHandler::StillShared(const TSharedFile& file) {
+    const QList<TSharedFile> left = FServer.FileShares().ListOf(file.UserID, false);
+    return std::any_of(left.begin(), left.end(),
+                       [&](const TSharedFile& f) { return f.SaveName == file.SaveName; });
+}
+
+// Where the file server keeps shared files: "ShareFiles/" under the FTP root the clients are
+// given, on this machine.
+QString TFileShareHandler::ShareRoot() const {
+    const TServerSettings& s = FServer.Settings();
+    return QDir::cleanPath(s.PublishRoot + QLatin1Char('/') + s.FtpRootDir +
+                           QStringLiteral("/ShareFiles"));
 }
 
 void TFileShareHandler::UploadDone(TChatSession* s, const QJsonObject& r) {

@@ -1,9 +1,11 @@
 #pragma once
 
 // Shared-file records (10027 to 10031): anyone registers and lists files; only the owner, customer
-// service of the owner's department and the administrator edit or delete them.
+// service of the owner's department and the administrator edit or delete them. Deleting the last
+// record of a stored file removes the file from the file server.
 
 #include <QJsonObject>
+#include <QString>
 
 class TChatServer;
 class TChatSession;
@@ -24,6 +26,8 @@ private:
     void UploadDone(TChatSession* s, const QJsonObject& r);
     void List(TChatSession* s, const QJsonObject& r);
     bool MayChange(const TChatSession* s, const TSharedFile& file);
+    bool StillShared(const TSharedFile& file);
+    QString ShareRoot() const;
 
     TChatServer& FServer;
 };

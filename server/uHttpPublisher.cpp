@@ -1,6 +1,7 @@
 #include "uHttpPublisher.h"
 
 #include "uPasswordHash.h"
+#include "uShareFolders.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -9,6 +10,19 @@
 #include <httplib.h>
 
 namespace {
+
+// One range within the file (a download carrying on) is served; several ranges, which could make
+// the answer many times the file, and ranges outside it are refused.
+bool RangeServable(const httplib::Ranges& ranges, qint64 size) {
+    if (ranges.empty())
+        return true;
+    if (ranges.size() > 1)
+        return false;
+    const auto [first, last] = ranges.front();
+    if (first < 0) // the last `last` bytes
+        return last > 0 && size > 0;
+    return first < size && (last < 0 || last >= first);
+}
 
 // The web site's script pages (".asp", ".aspx") are pages too when published as files.
 std::string ContentType(const QString& file) {
@@ -19,6 +33,20 @@ std::string ContentType(const QString& file) {
         .mimeTypeForFile(file, QMimeDatabase::MatchExtension)
         .name()
         .toStdString();
+}
+
+// The file `relative` names under the canonical folder `base`, or empty. Canonical paths resolve
+// "..", "." and links, so the prefix test sees where a path really leads.
+QString ResolveIn(const QString& base, const QString& relative) {
+    QFileInfo target(QDir(base).filePath(relative));
+    // A folder is answered by its index page, as web servers do.
+    for (const char* index : {"index.html", "index.htm"})
+        if (target.isDir() && QFileInfo(QDir(target.filePath()).filePath(index)).isFile())
+            target.setFile(QDir(target.filePath()).filePath(QLatin1String(index)));
+    const QString real = target.canonicalFilePath();
+    if (real.isEmpty() || !real.startsWith(base + QLatin1Char('/')) || !QFileInfo(real).isFile())
+        return {};
+    return real;
 }
 
 } // namespace
@@ -36,17 +64,12 @@ QString THttpPublisher::Resolve(const QString& root, const QString& urlPath) {
     const QString base = QFileInfo(root).canonicalFilePath();
     if (base.isEmpty() || urlPath.contains(QChar(0)) || urlPath.contains(QLatin1Char('\\')))
         return {};
-    // Canonical paths resolve "..", "." and links, so the prefix test sees where a path really
-    // leads.
-    QFileInfo target(QDir(base).filePath(urlPath.mid(urlPath.startsWith('/') ? 1 : 0)));
-    // A folder is answered by its index page, as web servers do.
-    for (const char* index : {"index.html", "index.htm"})
-        if (target.isDir() && QFileInfo(QDir(target.filePath()).filePath(index)).isFile())
-            target.setFile(QDir(target.filePath()).filePath(QLatin1String(index)));
-    const QString real = target.canonicalFilePath();
-    if (real.isEmpty() || !real.startsWith(base + QLatin1Char('/')) || !QFileInfo(real).isFile())
-        return {};
-    return real;
+    const QString relative = urlPath.mid(urlPath.startsWith('/') ? 1 : 0);
+    // A user's shared files are found whatever case the address gives the user's folder.
+    for (const QString& candidate : TShareFolders::Candidates(base, relative))
+        if (const QString real = ResolveIn(base, candidate); !real.isEmpty())
+            return real;
+    return ResolveIn(base, relative);
 }
 
 bool THttpPublisher::Start(const QString& host, int port, QString* error) {
@@ -59,8 +82,19 @@ bool THttpPublisher::Start(const QString& host, int port, QString* error) {
             res.set_content("Not Found", "text/plain");
             return;
         }
-        auto stream = std::make_shared<std::ifstream>(file.toStdString(), std::ios::binary);
         const auto size = static_cast<size_t>(QFileInfo(file).size());
+        if (!RangeServable(req.ranges, qint64(size))) {
+            res.status = 416;
+            res.set_header("Content-Range", "bytes */" + std::to_string(size));
+            return;
+        }
+        // The library answers a range as asked; one that runs past the end is cut to the file
+        // here, or the answer would promise bytes that do not exist.
+        auto& ranges = const_cast<httplib::Ranges&>(req.ranges);
+        if (!ranges.empty() && ranges.front().first >= 0 &&
+            ranges.front().second >= static_cast<ssize_t>(size))
+            ranges.front().second = static_cast<ssize_t>(size) - 1;
+        auto stream = std::make_shared<std::ifstream>(file.toStdString(), std::ios::binary);
         const std::string type = ContentType(file);
         res.set_content_provider(
             size, type, [stream](size_t offset, size_t length, httplib::DataSink& sink) {

@@ -32,6 +32,11 @@ void TImHandler::Message(TChatSession* s, const QJsonObject& r) {
     TChatSession* peer = Peer(s, wire::Str(r, QLatin1String("touser")));
     if (!peer)
         return;
+    // Customers and advisers write to an expert only with VIP service, as their client allows.
+    const TAccount& a = s->Account;
+    if ((a.Type == usertype::Customer || a.Type == usertype::Adviser) && !a.IBTeach &&
+        peer->Account.Type == usertype::Expert)
+        return;
     const QByteArray packet = TChatServer::Encode(
         protocol::IM_MESSAGE, wire::TJsonWriter()
                                   .Add("fromuser", s->Account.OperID)
@@ -45,6 +50,8 @@ void TImHandler::Message(TChatSession* s, const QJsonObject& r) {
                                   .Add("font", wire::Str(r, QLatin1String("font")))
                                   .Add("imgdata", wire::Str(r, QLatin1String("imgdata")))
                                   .Text());
+    if (!FServer.FitsMessageLimit(s, packet))
+        return;
     peer->Send(packet);
     s->Send(packet); // the sender shows and stores its message when the echo arrives
 }

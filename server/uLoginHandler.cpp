@@ -2,64 +2,101 @@
 
 #include "link/uProtocolConstant.h"
 #include "link/uWireJson.h"
+#include "uAccountStore.h"
 #include "uChatServer.h"
 #include "uChatSession.h"
 #include "uContactHandler.h"
+#include "uDbWorkers.h"
 #include "uDeptNoticeStore.h"
 #include "uPasswordHash.h"
 
+TLoginHandler::TLoginHandler(TChatServer& server)
+    : FServer(server)
+    , FQueue(server.Workers().Size(), server.Settings().MaxPendingLoginsPerAddress,
+             server.Settings().MaxPendingLogins) {}
+
 void TLoginHandler::Handle(TChatSession* session, const QJsonObject& request, int version) {
-    if (session->LoginPending)
-        return;
     if (version < FServer.Settings().MinClientVersion) {
         Refuse(session, VersionTooLow);
         return;
     }
     const QString userId = wire::Str(request, QLatin1String("userid")).trimmed();
     const QString password = wire::Str(request, QLatin1String("userpwd"));
-    const std::optional<TAccount> account = FServer.Accounts().Find(userId);
-    session->LoginPending = true;
     const QPointer<TChatSession> guard(session);
-    // An unknown account is checked against a hash of its own, so the answer takes as long as
-    // for a known one and does not tell which accounts exist.
-    const QString stored = account ? account->Password : UnknownAccountHash();
-    const int iterations = FServer.Settings().PasswordIterations;
-    TChatServer* server = &FServer;
-    const std::optional<TAccount> found = account;
-    // Key derivation takes long enough to stall every other client; it runs on the pool.
-    FServer.HashPool().start([this, server, guard, found, stored, password, iterations] {
-        const bool verified = passwordhash::Verify(password, stored) && found.has_value();
-        const QString upgraded = verified && !passwordhash::IsHash(stored)
-                                     ? passwordhash::Hash(password, iterations)
-                                     : QString();
+    ++session->Waiting;
+    if (!FQueue.Push(session,
+                     [this, guard, userId, password] { Start(guard, userId, password); })) {
+        --session->Waiting;
+        Refuse(session, ServerError); // busy: the client tries again later
+    }
+}
+
+void TLoginHandler::Start(const QPointer<TChatSession>& session, const QString& userId,
+                          const QString& password) {
+    const TPeerAddress from = session->Peer;
+    FServer.Workers().Post([this, session, from, userId, password](TServerDatabase& db, bool ok) {
+        TCheck check;
+        if (ok)
+            check = Check(db, userId, password);
         QMetaObject::invokeMethod(
-            server,
-            [this, guard, found, verified, upgraded] {
-                if (!guard || guard->IsClosing())
+            &FServer,
+            [this, session, from, check] {
+                FQueue.Finished(from);
+                if (!session || session->IsClosing())
                     return;
-                guard->LoginPending = false;
-                Complete(guard, found.value_or(TAccount()), verified, upgraded);
-                if (guard && !guard->IsClosing())
-                    FServer.ReleaseHeld(guard);
+                --session->Waiting;
+                Complete(session, check);
+                if (session)
+                    FServer.ReleaseHeld(session);
             },
             Qt::QueuedConnection);
     });
 }
 
-QString TLoginHandler::UnknownAccountHash() {
-    if (FUnknownAccountHash.isEmpty())
+// On a worker thread.
+TLoginHandler::TCheck TLoginHandler::Check(TServerDatabase& db, const QString& userId,
+                                           const QString& password) {
+    TAccountStore accounts(db);
+    TCheck check;
+    check.DbOk = true;
+    const std::optional<TAccount> account = accounts.Find(userId);
+    // An unknown account is checked against a hash of its own, so the answer takes as long as
+    // for a known one and does not tell which accounts exist.
+    const QString& stored = account ? account->Password : UnknownAccountHash();
+    check.Verified = passwordhash::Verify(password, stored) && account;
+    if (!check.Verified)
+        return check;
+    check.Account = *account;
+    check.Account.Password.clear(); // a session has no use for it
+    if (!passwordhash::IsHash(stored))
+        accounts.SetPassword(account->OperID,
+                             passwordhash::Hash(password, FServer.Settings().PasswordIterations));
+    if (account->UseFlag) {
+        check.Contacts = accounts.Contacts(*account);
+        check.Token = accounts.Token(account->OperID);
+        check.DeptNotice =
+            TDeptNoticeStore(db).Latest(account->DeptID, FServer.Settings().DeptNotice);
+    }
+    return check;
+}
+
+const QString& TLoginHandler::UnknownAccountHash() {
+    std::call_once(FUnknownOnce, [this] {
         FUnknownAccountHash = passwordhash::Hash(QString(), FServer.Settings().PasswordIterations);
+    });
     return FUnknownAccountHash;
 }
 
-void TLoginHandler::Complete(QPointer<TChatSession> session, const TAccount& account, bool verified,
-                             const QString& upgradedHash) {
-    if (!verified) {
+void TLoginHandler::Complete(TChatSession* session, const TCheck& check) {
+    if (!check.DbOk) {
+        Refuse(session, ServerError);
+        return;
+    }
+    if (!check.Verified) {
         Refuse(session, BadCredentials);
         return;
     }
-    if (!upgradedHash.isEmpty())
-        FServer.Accounts().SetPassword(account.OperID, upgradedHash);
+    const TAccount& account = check.Account;
     if (!account.UseFlag) {
         Refuse(session, Restricted);
         return;
@@ -68,7 +105,7 @@ void TLoginHandler::Complete(QPointer<TChatSession> session, const TAccount& acc
     if (session->LoggedIn) {
         // A repeated login on the same connection gets the answer again.
         if (session->Key == key)
-            Answer(session);
+            Answer(session, check);
         else
             Refuse(session, AlreadyOnline);
         return;
@@ -81,7 +118,7 @@ void TLoginHandler::Complete(QPointer<TChatSession> session, const TAccount& acc
         FServer.Evict(other, false); // a connection lost without a goodbye
     }
     FServer.Admit(session, account);
-    Answer(session);
+    Answer(session, check);
     for (const TSessionHook& hook : FServer.OnAdmitted)
         hook(session);
 }
@@ -90,46 +127,42 @@ void TLoginHandler::Refuse(TChatSession* session, int errorId) {
     FServer.Send(session, protocol::LOGIN, wire::TJsonWriter().Add("errorid", errorId).Text());
 }
 
-void TLoginHandler::Answer(TChatSession* session) {
+void TLoginHandler::Answer(TChatSession* session, const TCheck& check) {
     const TAccount& a = session->Account;
     const TServerSettings& s = FServer.Settings();
-    const auto token = FServer.Accounts().Token(a.OperID);
-    const QString contacts = FServer.Contacts().ContactListText(session);
-    const int balance =
-        FServer.Accounts().Find(a.OperID).value_or(a).SmsNum; // credit changes while online
-    const QString deptNotice = TDeptNoticeStore(FServer.Database()).Latest(a.DeptID, s.DeptNotice);
-    FServer.Send(session, protocol::LOGIN,
-                 wire::TJsonWriter()
-                     .Add("deptid", a.DeptID)
-                     .Add("usertype", a.Type)
-                     .Add("fromuseribteach", a.IBTeach)
-                     .Add("iboperid", a.IBOperID)
-                     .Add("vipsdate", a.VipSDate)
-                     .Add("vipedate", a.VipEDate)
-                     .Add("sex", a.WireSex())
-                     .Add("nickname", a.OperName)
-                     .Add("deptname", a.DeptName)
-                     .Add("enummodule", a.EnumModule)
-                     .Add("phonenum", a.Mobile)
-                     .Add("userlist", contacts)
-                     .Add("phonemescount", balance)
-                     .Add("oauth_token", token.first)
-                     .Add("oauth_token_secret", token.second)
-                     .Add("systemappkey", s.SystemAppKey)
-                     .Add("systemappsecret", s.SystemAppSecret)
-                     .Add("systemoauth_token", s.SystemOauthToken)
-                     .Add("systemoauth_token_secret", s.SystemOauthTokenSecret)
-                     .Add("systemnotice", s.SystemNotice)
-                     .Add("deptnotice", deptNotice)
-                     .Add("fnotice", s.Notice)
-                     .Add("ftphost", s.FtpHost)
-                     .Add("ftpport", s.FtpPort)
-                     .Add("ftpuser", s.FtpUser)
-                     .Add("ftppwd", s.FtpPassword)
-                     .Add("ftprootdir", s.FtpRootDir)
-                     .Add("imagewebroot", FServer.ImageWebRoot())
-                     .Add("filewebroot", FServer.FileWebRoot())
-                     .Add("friendlistwebroot", s.FriendListWebRoot)
-                     .Add("errorid", Ok)
-                     .Text());
+    FServer.Send(
+        session, protocol::LOGIN,
+        wire::TJsonWriter()
+            .Add("deptid", a.DeptID)
+            .Add("usertype", a.Type)
+            .Add("fromuseribteach", a.IBTeach)
+            .Add("iboperid", a.IBOperID)
+            .Add("vipsdate", a.VipSDate)
+            .Add("vipedate", a.VipEDate)
+            .Add("sex", a.WireSex())
+            .Add("nickname", a.OperName)
+            .Add("deptname", a.DeptName)
+            .Add("enummodule", a.EnumModule)
+            .Add("phonenum", a.Mobile)
+            .Add("userlist", FServer.Contacts().ContactListText(session, check.Contacts))
+            .Add("phonemescount", check.Account.SmsNum) // read now: credit changes while online
+            .Add("oauth_token", check.Token.first)
+            .Add("oauth_token_secret", check.Token.second)
+            .Add("systemappkey", s.SystemAppKey)
+            .Add("systemappsecret", s.SystemAppSecret)
+            .Add("systemoauth_token", s.SystemOauthToken)
+            .Add("systemoauth_token_secret", s.SystemOauthTokenSecret)
+            .Add("systemnotice", s.SystemNotice)
+            .Add("deptnotice", check.DeptNotice)
+            .Add("fnotice", s.Notice)
+            .Add("ftphost", s.FtpHost)
+            .Add("ftpport", s.FtpPort)
+            .Add("ftpuser", s.FtpUser)
+            .Add("ftppwd", s.FtpPassword)
+            .Add("ftprootdir", s.FtpRootDir)
+            .Add("imagewebroot", FServer.ImageWebRoot())
+            .Add("filewebroot", FServer.FileWebRoot())
+            .Add("friendlistwebroot", s.FriendListWebRoot)
+            .Add("errorid", Ok)
+            .Text());
 }

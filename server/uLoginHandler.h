@@ -1,22 +1,30 @@
 #pragma once
 
-// Login (10018): version, account, password (verified off the event loop), login restriction,
-// one live session per account; on success the profile, service settings and contact list.
+// Login (10018): version, account, password, login restriction, one live session per account; on
+// success the profile, service settings and contact list. The password check and the database
+// reads of a login run on the database workers, queued fairly between addresses and bounded; a
+// login the queue cannot take gets the server-error answer at once.
 
 #include "uAccount.h"
+#include "uLoginQueue.h"
 
 #include <QJsonObject>
+#include <QList>
 #include <QPointer>
+#include <mutex>
+#include <optional>
 
 class TChatServer;
+class TServerDatabase;
 class TChatSession;
 
 class TLoginHandler {
 public:
-    explicit TLoginHandler(TChatServer& server)
-        : FServer(server) {}
+    explicit TLoginHandler(TChatServer& server);
 
     void Handle(TChatSession* session, const QJsonObject& request, int version);
+    // The session's connection has closed: a check it still waits for is dropped.
+    void Cancel(TChatSession* session) { FQueue.Cancel(session); }
 
     // Login error numbers the client knows.
     static constexpr int Ok = 0;
@@ -27,12 +35,25 @@ public:
     static constexpr int Restricted = 6;
 
 private:
-    void Complete(QPointer<TChatSession> session, const TAccount& account, bool verified,
-                  const QString& upgradedHash);
+    // What a worker found out.
+    struct TCheck {
+        bool DbOk = false;
+        bool Verified = false;
+        TAccount Account;
+        QList<TContact> Contacts;
+        QPair<QString, QString> Token;
+        QString DeptNotice; // the department's latest announcement
+    };
+    void Start(const QPointer<TChatSession>& session, const QString& userId,
+               const QString& password);
+    TCheck Check(TServerDatabase& db, const QString& userId, const QString& password);
+    void Complete(TChatSession* session, const TCheck& check);
     void Refuse(TChatSession* session, int errorId);
-    QString UnknownAccountHash();
-    void Answer(TChatSession* session);
+    const QString& UnknownAccountHash();
+    void Answer(TChatSession* session, const TCheck& check);
 
     TChatServer& FServer;
+    TLoginQueue FQueue;
+    std::once_flag FUnknownOnce;
     QString FUnknownAccountHash;
 };

@@ -9,7 +9,7 @@
 #include <QNetworkReply>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QUrlQuery>
+#include <memory>
 
 namespace {
 
@@ -123,12 +123,15 @@ void TPhoneHandler::Dispatch() {
             QNetworkRequest request{QUrl(gateway)};
             request.setHeader(QNetworkRequest::ContentTypeHeader,
                               QStringLiteral("application/x-www-form-urlencoded"));
-            QUrlQuery form;
-            form.addQueryItem(QStringLiteral("id"), QString::number(m.ID));
-            form.addQueryItem(QStringLiteral("phone"), m.PhoneNum);
-            form.addQueryItem(QStringLiteral("content"), m.Content);
-            QNetworkReply* reply =
-                FNetwork->post(request, form.toString(QUrl::FullyEncoded).toUtf8());
+            // Every value fully percent-encoded: a form reader takes a bare "+" for a blank.
+            QByteArray form;
+            for (const auto& [name, value] : {std::pair{"id", QString::number(m.ID)},
+                                              {"from", m.FromUser},
+                                              {"phone", m.PhoneNum},
+                                              {"content", m.Content}})
+                form += (form.isEmpty() ? "" : "&") + QByteArray(name) + '=' +
+                        QUrl::toPercentEncoding(value);
+            QNetworkReply* reply = FNetwork->post(request, form);
             connect(reply, &QNetworkReply::finished, this, [reply, done] {
                 done(reply->error() == QNetworkReply::NoError);
                 reply->deleteLater();
@@ -178,6 +181,15 @@ void TPhoneHandler::Reply(const QString& toUser, const QString& phoneNum, const 
 }
 
 void TPhoneHandler::DeliverWaiting(TChatSession* s) {
-    for (const TSmsIn& r : FServer.Sms().Undelivered(s->Account.OperID))
-        Deliver(s, r.ID, r.PhoneNum, r.Content);
+    // Every login asks: the read runs off the event loop.
+    auto waiting = std::make_shared<QList<TSmsIn>>();
+    FServer.Defer(
+        s,
+        [waiting, id = s->Account.OperID](TServerDatabase& db) {
+            *waiting = TSmsStore(db).Undelivered(id);
+        },
+        [this, waiting](TChatSession* s) {
+            for (const TSmsIn& r : std::as_const(*waiting))
+                Deliver(s, r.ID, r.PhoneNum, r.Content);
+        });
 }

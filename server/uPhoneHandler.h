@@ -1,9 +1,10 @@
 #pragma once
 
 // Phone messages: 10020 charges one credit per recipient and queues the messages for the gateway
-// (a program run with the number and the text, or an HTTP address posted to); replies from
-// phones come in through the HTTP endpoint and go out as 10024; instruction copies to subscribers
-// cost the subscriber one credit each and raise 10033.
+// (a program run with the number and the text, or an HTTP address posted the form fields id,
+// from, phone and content, where any 2xx answer means sent); replies from phones come in through
+// the HTTP endpoint and go out as 10024; instruction copies to subscribers cost the subscriber
+// one credit each and raise 10033.
 
 #include <QJsonObject>
 #include <QObject>

@@ -5,10 +5,13 @@
 #include "uChatServer.h"
 #include "uChatSession.h"
 #include "uDeptNoticeStore.h"
+#include "uFileShareHandler.h"
 #include "uPhoneHandler.h"
 #include "uRoomItemJson.h"
 
 #include <QDateTime>
+#include <QJsonArray>
+#include <QSet>
 #include <algorithm>
 
 namespace {
@@ -38,7 +41,11 @@ QString BarredId(const QString& text) {
 } // namespace
 
 TRoomHandler::TRoomHandler(TChatServer& server)
-    : FServer(server) {
+    : FServer(server)
+    , FCounts(&server, TRoomCountFeed::IntervalMs,
+              [this](int roomId, const QByteArray& packet, const TChatSession* told) {
+                  ToViewersOutside(roomId, packet, told);
+              }) {
     for (const TRoom& room : FServer.RoomStore().LoadAll())
         FRooms.emplace(room.RoomID, room);
     FServer.OnLeaving.push_back([this](TChatSession* s) { Leaving(s); });
@@ -90,8 +97,13 @@ void TRoomHandler::Refresh() {
     std::map<int, TRoom> fresh;
     for (TRoom& room : FServer.RoomStore().LoadAll()) {
         const auto old = FRooms.find(room.RoomID);
-        if (old != FRooms.end())
+        if (old != FRooms.end()) {
             room.Members = std::move(old->second.Members);
+            room.Users = std::move(old->second.Users);
+            room.CreatorIn = SameId(room.CreateUser, old->second.CreateUser)
+                                 ? old->second.CreatorIn
+                                 : Member(room, room.CreateUser) != nullptr;
+        }
         fresh.emplace(room.RoomID, std::move(room));
     }
     for (auto& [id, room] : FRooms)
@@ -128,7 +140,10 @@ TRoom* TRoomHandler::StaffRoom(TChatSession* s, const QJsonObject& r) {
 }
 
 void TRoomHandler::Broadcast(const TRoom& room, int code, const QString& inner) {
-    const QByteArray packet = TChatServer::Encode(code, inner); // encoded once for everyone
+    Broadcast(room, TChatServer::Encode(code, inner)); // encoded once for everyone
+}
+
+void TRoomHandler::Broadcast(const TRoom& room, const QByteArray& packet) {
     for (TChatSession* m : room.Members)
         m->Send(packet);
 }
@@ -139,27 +154,49 @@ void TRoomHandler::ToVisible(const QString& deptId, int code, const QString& inn
     const QByteArray adminPacket =
         adminInner.isEmpty() ? packet : TChatServer::Encode(code, adminInner);
     for (TChatSession* s : FServer.OnlineSessions()) {
-        if (s->Account.Type != 99 && !SameId(s->Account.DeptID, deptId))
+        if (!SeesRoomsOf(s, deptId))
             continue;
         s->Send(IsRoomAdmin(s, deptId) ? adminPacket : packet);
     }
+}
+
+bool TRoomHandler::SeesRoomsOf(const TChatSession* s, const QString& deptId) {
+    return s->Account.Type == 99 || SameId(s->Account.DeptID, deptId);
+}
+
+// Everyone whose room list shows the room, except its members, who hear of it in the room.
+void TRoomHandler::ToViewersOutside(int roomId, const QByteArray& packet,
+                                    const TChatSession* told) {
+    const TRoom* room = Find(roomId);
+    if (!room)
+        return;
+    for (TChatSession* s : FServer.OnlineSessions())
+        if (s != told && SeesRoomsOf(s, room->DeptID) &&
+            std::find(s->Rooms.begin(), s->Rooms.end(), roomId) == s->Rooms.end())
+            s->Send(packet);
 }
 
 void TRoomHandler::RemoveMember(TRoom& room, TChatSession* s) {
     const auto it = std::find(room.Members.begin(), room.Members.end(), s);
     if (it == room.Members.end())
         return;
+    room.Users.Remove(static_cast<size_t>(it - room.Members.begin()));
     room.Members.erase(it);
+    const bool creator = SameId(s->Account.OperID, room.CreateUser);
+    if (creator)
+        room.CreatorIn = false;
     s->Rooms.erase(std::remove(s->Rooms.begin(), s->Rooms.end(), room.RoomID), s->Rooms.end());
-    const QString inner = wire::TJsonWriter()
-                              .Add("usertype", s->Account.Type)
-                              .Add("usercount", static_cast<int>(room.Members.size()))
-                              .Add("userid", s->Account.OperID)
-                              .Add("nickname", s->Account.OperName)
-                              .Add("roomid", room.RoomID)
-                              .Text();
-    Broadcast(room, EXIT_ROOM, inner);
-    FServer.Send(s, EXIT_ROOM, inner);
+    const QByteArray packet =
+        TChatServer::Encode(EXIT_ROOM, wire::TJsonWriter()
+                                           .Add("usertype", s->Account.Type)
+                                           .Add("usercount", static_cast<int>(room.Members.size()))
+                                           .Add("userid", s->Account.OperID)
+                                           .Add("nickname", s->Account.OperName)
+                                           .Add("roomid", room.RoomID)
+                                           .Text());
+    Broadcast(room, packet);
+    s->Send(packet);
+    FCounts.Changed(room.RoomID, packet, creator, s);
 }
 
 void TRoomHandler::Leaving(TChatSession* s) {
@@ -184,7 +221,7 @@ QString TRoomHandler::RoomListEntry(const TRoom& room, bool withPassword) const 
         .Add("roomdeptid", room.DeptID)
         .Add("backlist", room.BackList)
         .Add("assistantlist", room.AssistantList)
-        .Add("isonline", FServer.Online(room.CreateUser) != nullptr)
+        .Add("isonline", room.CreatorIn)
         .Add("zelbegintime", room.ZelBegin)
         .Add("zelendtime", room.ZelEnd)
         .Text();
@@ -195,7 +232,7 @@ void TRoomHandler::Connect(TChatSession* s) {
     FServer.Send(s, CONNECT, wire::TJsonWriter().Add("ok", true).Text());
     wire::TJsonArrayWriter list;
     for (const auto& [id, room] : FRooms)
-        if (s->Account.Type == 99 || SameId(room.DeptID, s->Account.DeptID))
+        if (SeesRoomsOf(s, room.DeptID))
             list.AddRaw(RoomListEntry(room, IsRoomAdmin(s, room.DeptID)));
     FServer.Send(s, ROOM_LIST, wire::TJsonWriter().AddRaw("roomlist", list.Text()).Text());
 }
@@ -209,7 +246,7 @@ void TRoomHandler::Enter(TChatSession* s, const QJsonObject& r) {
             s, ENTER_ROOM,
             wire::TJsonWriter().Add("ok", false).Add("roomid", roomId).Add("info", info).Text());
     };
-    if (!room || (a.Type != 99 && !SameId(room->DeptID, a.DeptID))) {
+    if (!room || !SeesRoomsOf(s, room->DeptID)) {
         refuse(QStringLiteral("该直播间不存在！"));
         return;
     }
@@ -224,44 +261,82 @@ void TRoomHandler::Enter(TChatSession* s, const QJsonObject& r) {
         refuse(QStringLiteral("直播间密码错误！"));
         return;
     }
-    if (!IsMember(*room, s)) {
+    const bool creator = SameId(a.OperID, room->CreateUser);
+    const bool newcomer = !IsMember(*room, s);
+    if (newcomer) {
         room->Members.push_back(s);
+        room->Users.Add(a);
         s->Rooms.push_back(roomId);
+        if (creator)
+            room->CreatorIn = true;
     }
-    Broadcast(*room, ENTER_ROOM,
-              wire::TJsonWriter()
-                  .Add("ok", true)
-                  .Add("userid", a.OperID)
-                  .Add("username", a.OperName)
-                  .Add("usertype", a.Type)
-                  .Add("sex", a.WireSex())
-                  .Add("roomid", roomId)
-                  .Add("roomdeptid", room->DeptID)
-                  .Add("createuser", room->CreateUser)
-                  .Add("assistantlist", room->AssistantList)
-                  .Add("backlist", room->BackList)
-                  .Add("notice", room->Notice)
-                  .Add("isonline", FServer.Online(room->CreateUser) != nullptr)
-                  .Add("usercount", static_cast<int>(room->Members.size()))
-                  .Add("info", QString())
-                  .Text());
-    wire::TJsonArrayWriter users;
-    for (const TChatSession* m : room->Members)
-        users.AddRaw(wire::TJsonWriter()
-                         .Add("userid", m->Account.OperID)
-                         .Add("usertype", m->Account.Type)
-                         .Add("sex", m->Account.WireSex())
-                         .Add("username", m->Account.OperName)
-                         .Text());
-    FServer.Send(s, ROOM_USER_LIST,
-                 wire::TJsonWriter()
-                     .Add("ok", true)
-                     .Add("roomid", roomId)
-                     .Add("data", wire::TJsonWriter().AddRaw("userlist", users.Text()).Text())
-                     .Text());
-    for (const TRoomItem& item :
-         FServer.RoomStore().History(roomId, FServer.Settings().ReplayCount))
-        FServer.Send(s, item.Code, RoomItemJson(item, true));
+    const QByteArray entered = TChatServer::Encode(
+        ENTER_ROOM, wire::TJsonWriter()
+                        .Add("ok", true)
+                        .Add("userid", a.OperID)
+                        .Add("username", a.OperName)
+                        .Add("usertype", a.Type)
+                        .Add("sex", a.WireSex())
+                        .Add("roomid", roomId)
+                        .Add("roomdeptid", room->DeptID)
+                        .Add("createuser", room->CreateUser)
+                        .Add("assistantlist", room->AssistantList)
+                        .Add("backlist", room->BackList)
+                        .Add("notice", room->Notice)
+                        .Add("isonline", room->CreatorIn)
+                        .Add("usercount", static_cast<int>(room->Members.size()))
+                        .Add("info", QString())
+                        .Text());
+    Broadcast(*room, entered);
+    if (newcomer)
+        FCounts.Changed(roomId, entered, creator);
+    s->Send(room->Users.Packet(roomId));
+    Replay(s, roomId);
+}
+
+// Messages and instructions each to their own depth, and the upload notices of the replayed
+// pictures after them, as they came live. Only the newest that fit in half a member's queue go
+// out, oldest first: a replay never gets a member on a slow link dropped, whatever the size.
+void TRoomHandler::Replay(TChatSession* s, int roomId) {
+    TRoomStore& store = FServer.RoomStore();
+    const TServerSettings& settings = FServer.Settings();
+    QList<TRoomItem> items = store.History(roomId, SEND_MES, settings.ReplayCount);
+    if (!items.isEmpty())
+        items += store.History(roomId, IMAGE_UPLOAD_END, HistoryKeep(settings.ReplayCount),
+                               items.first().Seq);
+    items += store.History(roomId, SEND_CMD, settings.ReplayInstructionCount);
+    std::sort(items.begin(), items.end(),
+              [](const TRoomItem& a, const TRoomItem& b) { return a.Seq > b.Seq; });
+    std::vector<QByteArray> packets; // newest first
+    QSet<QString> pictures;          // of the messages that fit
+    qint64 bytes = 0;
+    for (const TRoomItem& item : std::as_const(items)) {
+        QByteArray packet =
+            item.Code == IMAGE_UPLOAD_END
+                ? TChatServer::Encode(item.Code, PictureNotice(roomId, item.Content))
+                : TChatServer::Encode(item.Code, RoomItemJson(item, true));
+        bytes += packet.size();
+        if (bytes > TChatSession::MaxQueuedBytes / 2)
+            break;
+        if (item.Code == SEND_MES && !item.ImgData.isEmpty())
+            for (const QJsonValue& p :
+                 wire::Array(wire::ParseObject(item.ImgData), QLatin1String("imagelist")))
+                pictures.insert(wire::Str(p.toObject(), QLatin1String("filename")));
+        packets.push_back(std::move(packet));
+    }
+    for (size_t i = packets.size(); i-- > 0;) {
+        const TRoomItem& item = items[qsizetype(i)];
+        if (item.Code != IMAGE_UPLOAD_END || pictures.contains(item.Content))
+            s->Send(packets[i]);
+    }
+}
+
+int TRoomHandler::HistoryKeep(int depth) {
+    return qMax(depth * 10, 100);
+}
+
+QString TRoomHandler::PictureNotice(int roomId, const QString& fileName) {
+    return wire::TJsonWriter().Add("md5filename", fileName).Add("roomid", roomId).Text();
 }
 
 void TRoomHandler::Exit(TChatSession* s, const QJsonObject& r) {
@@ -291,18 +366,37 @@ void TRoomHandler::Message(TChatSession* s, const QJsonObject& r) {
     item.IsAlone = wire::Bool(r, QLatin1String("isalone"));
     if (item.IsAlone) {
         TChatSession* to = Member(*room, Str(r, "touser"));
-        if (!to)
+        if (!to || !MayAddress(s, to->Account, *room))
             return;
         item.ToUser = to->Account.OperID;
         item.ToUserType = to->Account.Type;
         const QByteArray packet = TChatServer::Encode(SEND_MES, RoomItemJson(item, false));
+        if (!FServer.FitsMessageLimit(s, packet))
+            return;
         s->Send(packet);
         if (to != s)
             to->Send(packet);
         return;
     }
-    FServer.RoomStore().AddHistory(item, qMax(FServer.Settings().ReplayCount * 10, 100));
-    Broadcast(*room, SEND_MES, RoomItemJson(item, false));
+    const QByteArray packet = TChatServer::Encode(SEND_MES, RoomItemJson(item, false));
+    if (!FServer.FitsMessageLimit(s, packet))
+        return;
+    FServer.RoomStore().AddHistory(item, HistoryKeep(FServer.Settings().ReplayCount));
+    Broadcast(*room, packet);
+}
+
+// Whom a member's room window offers as the addressee of a private message: customers (and
+// advisers who do not assist the room) see only experts, staff, the administrator and the room's
+// assistants; experts, staff and assistants see everyone.
+bool TRoomHandler::MayAddress(const TChatSession* from, const TAccount& to, const TRoom& room) {
+    const TAccount& a = from->Account;
+    const bool assists = InBarList(room.AssistantList, a.OperID);
+    if (a.Type == usertype::Expert || a.IsStaffAdmin() || (a.Type == usertype::Adviser && assists))
+        return true;
+    if (a.Type != usertype::Customer && a.Type != usertype::Adviser)
+        return false;
+    return to.Type == usertype::Expert || to.IsStaffAdmin() ||
+           (to.Type == usertype::Adviser && InBarList(room.AssistantList, to.OperID));
 }
 
 void TRoomHandler::Instruction(TChatSession* s, const QJsonObject& r) {
@@ -320,8 +414,11 @@ void TRoomHandler::Instruction(TChatSession* s, const QJsonObject& r) {
     item.Content = Str(r, "content");
     item.Font = Str(r, "font");
     item.HideStr = Str(r, "hidestr");
-    FServer.RoomStore().AddHistory(item, qMax(FServer.Settings().ReplayCount * 10, 100));
-    Broadcast(*room, SEND_CMD, RoomItemJson(item, false));
+    const QByteArray packet = TChatServer::Encode(SEND_CMD, RoomItemJson(item, false));
+    if (!FServer.FitsMessageLimit(s, packet))
+        return;
+    FServer.RoomStore().AddHistory(item, HistoryKeep(FServer.Settings().ReplayInstructionCount));
+    Broadcast(*room, packet);
     FServer.Phone().CopyInstruction(room->CreateUser, item.Content);
 }
 
@@ -349,8 +446,11 @@ void TRoomHandler::Notice(TChatSession* s, const QJsonObject& r) {
                 o->Send(packet);
         return;
     }
+    // A room's own notices are types 2 and 4. Types 3 and 99 show as system announcements and
+    // notifications, so only the administrator sends them into a room.
     TRoom* room = StaffRoom(s, r);
-    if (!room)
+    const bool roomType = type == 2 || type == 4;
+    if (!room || !(roomType || ((type == 3 || type == 99) && a.Type == 99)))
         return;
     room->Notice = content;
     FServer.RoomStore().Update(*room);
@@ -392,14 +492,18 @@ void TRoomHandler::Kick(TChatSession* s, const QJsonObject& r) {
         room->BackList += target->OperID + QLatin1Char('|');
         FServer.RoomStore().Update(*room);
     }
-    Broadcast(*room, KICK_USER,
-              wire::TJsonWriter()
-                  .Add("userid", target->OperID + QLatin1Char('|'))
-                  .Add("deptid", room->DeptID)
-                  .Add("roomid", room->RoomID)
-                  .Text());
+    Broadcast(*room, KICK_USER, KickNotice(*room, target->OperID));
     if (TChatSession* member = Member(*room, target->OperID))
         RemoveMember(*room, member);
+}
+
+// The notice a kicked member's client leaves the room on.
+QString TRoomHandler::KickNotice(const TRoom& room, const QString& userId) {
+    return wire::TJsonWriter()
+        .Add("userid", userId + QLatin1Char('|'))
+        .Add("deptid", room.DeptID)
+        .Add("roomid", room.RoomID)
+        .Text();
 }
 
 void TRoomHandler::ReplaceList(TChatSession* s, const QJsonObject& r, bool blacklist) {
@@ -428,15 +532,35 @@ void TRoomHandler::ReplaceList(TChatSession* s, const QJsonObject& r, bool black
                   .Add("deptid", room->DeptID)
                   .Add("roomid", room->RoomID)
                   .Text());
+    if (!blacklist)
+        return;
+    // Members now on the list leave as if kicked; the others have the new list already.
+    std::vector<TChatSession*> barred;
+    for (TChatSession* m : room->Members)
+        if (InBarList(list, m->Account.OperID))
+            barred.push_back(m);
+    for (TChatSession* m : barred) {
+        FServer.Send(m, KICK_USER, KickNotice(*room, m->Account.OperID));
+        RemoveMember(*room, m);
+    }
 }
 
 void TRoomHandler::ImageUploaded(TChatSession* s, const QJsonObject& r) {
-    if (TRoom* room = MemberRoom(s, r))
-        Broadcast(*room, IMAGE_UPLOAD_END,
-                  wire::TJsonWriter()
-                      .Add("md5filename", Str(r, "md5filename"))
-                      .Add("roomid", room->RoomID)
-                      .Text());
+    TRoom* room = MemberRoom(s, r);
+    if (!room)
+        return;
+    const QString name = Str(r, "md5filename");
+    // Kept for the replay, which shows the pictures of the messages it replays.
+    if (TFileShareHandler::IsSaveName(name)) {
+        TRoomItem notice;
+        notice.Code = IMAGE_UPLOAD_END;
+        notice.RoomID = room->RoomID;
+        notice.DeptID = room->DeptID;
+        notice.FromUser = s->Account.OperID;
+        notice.Content = name;
+        FServer.RoomStore().AddHistory(notice, HistoryKeep(FServer.Settings().ReplayCount));
+    }
+    Broadcast(*room, IMAGE_UPLOAD_END, PictureNotice(room->RoomID, name));
 }
 
 void TRoomHandler::Music(TChatSession* s, const QJsonObject& r, bool position) {

@@ -4,6 +4,7 @@
 // pictures and music, the assistant and blacklists, kicking, and room creation, edit and deletion,
 // each checked against the session's rights.
 
+#include "uRoomCountFeed.h"
 #include "uRoomRecords.h"
 
 #include <QJsonObject>
@@ -21,7 +22,10 @@ public:
     static bool IsRoomStaff(const TChatSession* s, const TRoom& room);
     // Customer service of the department and the super administrator.
     static bool IsRoomAdmin(const TChatSession* s, const QString& deptId);
+    // Whose room list shows the rooms of a department: its users and the super administrator.
+    static bool SeesRoomsOf(const TChatSession* s, const QString& deptId);
     static bool InBarList(const QString& list, const QString& userId);
+    static bool MayAddress(const TChatSession* from, const TAccount& to, const TRoom& room);
 
 private:
     void Refresh();
@@ -29,15 +33,22 @@ private:
     TRoom* MemberRoom(TChatSession* s, const QJsonObject& r);
     TRoom* StaffRoom(TChatSession* s, const QJsonObject& r);
     void Broadcast(const TRoom& room, int code, const QString& inner);
+    void Broadcast(const TRoom& room, const QByteArray& packet);
     void ToVisible(const QString& deptId, int code, const QString& inner,
                    const QString& adminInner = QString());
+    void ToViewersOutside(int roomId, const QByteArray& packet, const TChatSession* told);
     bool IsMember(const TRoom& room, const TChatSession* s) const;
     TChatSession* Member(const TRoom& room, const QString& userId) const;
     void RemoveMember(TRoom& room, TChatSession* s);
     QString RoomListEntry(const TRoom& room, bool withPassword) const;
+    static QString KickNotice(const TRoom& room, const QString& userId);
+    static QString PictureNotice(int roomId, const QString& fileName);
+    // History rows kept per code for a replay depth.
+    static int HistoryKeep(int depth);
 
     void Connect(TChatSession* s);
     void Enter(TChatSession* s, const QJsonObject& r);
+    void Replay(TChatSession* s, int roomId);
     void Exit(TChatSession* s, const QJsonObject& r);
     void Message(TChatSession* s, const QJsonObject& r);
     void Instruction(TChatSession* s, const QJsonObject& r);
@@ -54,4 +65,5 @@ private:
 
     TChatServer& FServer;
     std::map<int, TRoom> FRooms;
+    TRoomCountFeed FCounts;
 };

@@ -2,6 +2,8 @@
 
 // A live room as the server keeps it, and one relayed room item (message or instruction).
 
+#include "uRoomUserList.h"
+
 #include <QString>
 #include <vector>
 
@@ -23,10 +25,13 @@ struct TRoom {
     qint64 ZelBegin = 0;
     qint64 ZelEnd = 0;
     std::vector<TChatSession*> Members; // in order of entry; not owned
+    TRoomUserList Users;                // the members' list as sent, in the same order
+    bool CreatorIn = false;             // the creating expert is one of the members
 };
 
 struct TRoomItem {
-    int Code = 0; // 10006 message, 10007 instruction
+    qint64 Seq = 0; // the history's order
+    int Code = 0;   // 10006 message, 10007 instruction, 10017 picture uploaded (Content: its name)
     int RoomID = 0;
     QString DeptID;
     QString FromUser;

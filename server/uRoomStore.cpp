@@ -7,9 +7,14 @@
 
 namespace {
 
-qint64 Seconds(const QVariant& v) {
+// Lesson times travel as seconds of the local wall clock since 1970-01-01: the stored date and
+// time of day counted as if they were UTC, whatever the server's zone.
+qint64 WallSeconds(const QVariant& v) {
     const QDateTime dt = v.toDateTime();
-    return v.isNull() || !dt.isValid() ? 0 : dt.toSecsSinceEpoch();
+    if (v.isNull() || !dt.isValid())
+        return 0;
+    const QDateTime local = dt.toLocalTime();
+    return QDateTime(local.date(), local.time(), Qt::UTC).toSecsSinceEpoch();
 }
 
 } // namespace
@@ -38,8 +43,8 @@ QList<TRoom> TRoomStore::LoadAll() {
         r.AssistantList = q.value(9).toString();
         r.BackList = q.value(10).toString();
         r.WorkUser = q.value(11).toString();
-        r.ZelBegin = Seconds(q.value(12));
-        r.ZelEnd = Seconds(q.value(13));
+        r.ZelBegin = WallSeconds(q.value(12));
+        r.ZelEnd = WallSeconds(q.value(13));
         out.append(r);
     }
     return out;
@@ -119,45 +124,45 @@ void TRoomStore::AddHistory(const TRoomItem& item, int keep) {
              {item.RoomID, item.Code, item.DeptID, item.FromUser, item.FromUserType,
               item.FromNickName, item.FromIBTeach ? 1 : 0, item.CreateDate, item.Content, item.Font,
               item.ImgData, item.HideStr, item.Kuaixun, item.GoodsType});
-    // Only the tail is ever replayed; trim now and then rather than on every insert.
-    if (++FInsertsSincePrune < 200)
+    // Only the tail of each code is ever replayed; trim now and then rather than on every insert,
+    // each code on its own so that frequent messages never push out the rarer instructions.
+    int& inserts = FInsertsSincePrune[qMakePair(item.RoomID, item.Code)];
+    if (++inserts < 200)
         return;
-    FInsertsSincePrune = 0;
-    const int maxId =
-        FDb.Scalar(QStringLiteral("SELECT MAX(ID) FROM vx_room_history WHERE RoomID = ?"),
-                   {item.RoomID})
-            .toInt();
-    const int cut =
-        FDb.Scalar(FDb.Limited(QStringLiteral("SELECT MIN(ID) FROM (SELECT %TOP% ID FROM "
-                                              "vx_room_history WHERE RoomID = ? ORDER BY "
-                                              "ID DESC %LIMIT%) t"),
-                               qMax(keep, 1)),
-                   {item.RoomID})
-            .toInt();
-    if (cut > 0 && cut <= maxId)
-        FDb.Exec(q, QStringLiteral("DELETE FROM vx_room_history WHERE RoomID = ? AND ID < ?"),
-                 {item.RoomID, cut});
+    inserts = 0;
+    const int cut = FDb.Scalar(FDb.Limited(QStringLiteral("SELECT MIN(ID) FROM (SELECT %TOP% ID "
+                                                          "FROM vx_room_history WHERE RoomID = ? "
+                                                          "AND Code = ? ORDER BY ID DESC "
+                                                          "%LIMIT%) t"),
+                                           qMax(keep, 1)),
+                               {item.RoomID, item.Code})
+                        .toInt();
+    if (cut > 0)
+        FDb.Exec(q,
+                 QStringLiteral("DELETE FROM vx_room_history WHERE RoomID = ? AND Code = ? AND "
+                                "ID < ?"),
+                 {item.RoomID, item.Code, cut});
 }
 
-QList<TRoomItem> TRoomStore::History(int roomId, int count) {
+QList<TRoomItem> TRoomStore::History(int roomId, int code, int count, qint64 afterSeq) {
     QList<TRoomItem> out;
     if (count <= 0)
         return out;
     QSqlQuery q(FDb.Db());
-    if (!FDb.Exec(
-            q,
-            FDb.Limited(QStringLiteral("SELECT %TOP% Code, DeptID, FromUser, FromUserType, "
-                                       "FromNickName, FromIBTeach, CreateDate, Content, Font, "
-                                       "ImgData, HideStr, Kuaixun, GoodsType FROM "
-                                       "vx_room_history WHERE RoomID = ? ORDER BY ID DESC "
-                                       "%LIMIT%"),
-                        count),
-            {roomId}))
+    if (!FDb.Exec(q,
+                  FDb.Limited(QStringLiteral("SELECT %TOP% ID, DeptID, FromUser, FromUserType, "
+                                             "FromNickName, FromIBTeach, CreateDate, Content, "
+                                             "Font, ImgData, HideStr, Kuaixun, GoodsType FROM "
+                                             "vx_room_history WHERE RoomID = ? AND Code = ? AND "
+                                             "ID > ? ORDER BY ID DESC %LIMIT%"),
+                              count),
+                  {roomId, code, afterSeq}))
         return out;
     while (q.next()) {
         TRoomItem i;
+        i.Seq = q.value(0).toLongLong();
         i.RoomID = roomId;
-        i.Code = q.value(0).toInt();
+        i.Code = code;
         i.DeptID = q.value(1).toString();
         i.FromUser = q.value(2).toString();
         i.FromUserType = q.value(3).toInt();

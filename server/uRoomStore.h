@@ -4,7 +4,9 @@
 
 #include "uRoomRecords.h"
 
+#include <QHash>
 #include <QList>
+#include <QPair>
 
 class TServerDatabase;
 
@@ -19,11 +21,13 @@ public:
     bool Update(const TRoom& room);
     bool Remove(int roomId);
 
+    // Stores an item of the room's history (a message, an instruction, a picture's upload
+    // notice), keeping about the newest `keep` of its code.
     void AddHistory(const TRoomItem& item, int keep);
-    // The last `count` items of the room, oldest first.
-    QList<TRoomItem> History(int roomId, int count);
+    // The newest `count` items of one code stored after item `afterSeq`, oldest first.
+    QList<TRoomItem> History(int roomId, int code, int count, qint64 afterSeq = 0);
 
 private:
     TServerDatabase& FDb;
-    int FInsertsSincePrune = 0;
+    QHash<QPair<int, int>, int> FInsertsSincePrune; // by room and code
 };

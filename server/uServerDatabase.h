@@ -32,7 +32,7 @@ public:
     // "LIMIT n" for SQLite, "TOP n" for SQL Server: `sql` holds "%TOP%" and "%LIMIT%".
     QString Limited(QString sql, int count) const;
 
-    static constexpr int LatestVersion = 2;
+    static constexpr int LatestVersion = 4;
 
 private:
     QString FName;

@@ -27,10 +27,16 @@ TServerSettings TServerSettings::Load(const QString& fileName) {
     s.ListenPort = num("Server", "Port", s.ListenPort);
     s.MinClientVersion = num("Server", "MinClientVersion", s.MinClientVersion);
     s.ReplayCount = num("Server", "ReplayCount", s.ReplayCount);
+    s.ReplayInstructionCount = num("Server", "ReplayInstructionCount", s.ReplayInstructionCount);
     s.IdleTimeoutSec = num("Server", "IdleTimeout", s.IdleTimeoutSec);
     s.LiveWindowMs = num("Server", "LiveWindowMs", s.LiveWindowMs);
     s.PasswordIterations = num("Server", "PasswordIterations", s.PasswordIterations);
     s.LoginTimeoutSec = num("Server", "LoginTimeout", s.LoginTimeoutSec);
+    s.MaxPendingLogins = num("Server", "MaxPendingLogins", s.MaxPendingLogins);
+    s.MaxPendingLoginsPerAddress =
+        num("Server", "MaxPendingLoginsPerAddress", s.MaxPendingLoginsPerAddress);
+    s.MaxMessageBytes = num("Server", "MaxMessageBytes", s.MaxMessageBytes);
+    s.LogMaxKB = num("Server", "LogMaxKB", s.LogMaxKB);
 
     s.DatabaseFile = Path(base, str("Database", "File", s.DatabaseFile));
     s.OdbcConnection = str("Database", "Odbc", s.OdbcConnection);

@@ -11,12 +11,17 @@ struct TServerSettings {
     // [Server]
     QString ListenAddress = QStringLiteral("127.0.0.1");
     int ListenPort = 8821;
-    int MinClientVersion = 34;      // envelopes with a lower `version` get login error 4
-    int ReplayCount = 20;           // public messages and instructions replayed on entry
-    int IdleTimeoutSec = 90;        // a connection silent this long is dropped
-    int LiveWindowMs = 15000;       // a session heard from within this is "online" for a login
-    int PasswordIterations = 60000; // PBKDF2 rounds for newly stored password hashes
-    int LoginTimeoutSec = 30;       // a connection that does not log in within this is closed
+    int MinClientVersion = 34;          // envelopes with a lower `version` get login error 4
+    int ReplayCount = 20;               // public messages replayed on entry
+    int ReplayInstructionCount = 20;    // and instructions, counted on their own
+    int IdleTimeoutSec = 90;            // a connection silent this long is dropped
+    int LiveWindowMs = 15000;           // a session heard from within this is "online" for a login
+    int PasswordIterations = 60000;     // PBKDF2 rounds for newly stored password hashes
+    int LoginTimeoutSec = 30;           // a connection that does not log in within this is closed
+    int MaxPendingLogins = 256;         // password checks waiting or running, in total
+    int MaxPendingLoginsPerAddress = 8; // and from one address; a login over either is told busy
+    int MaxMessageBytes = 64 * 1024;    // a room or private message larger than this is refused
+    int LogMaxKB = 10 * 1024;           // Log.txt is moved to Log.txt.1 when it would pass this
 
     // [Database]
     QString DatabaseFile = QStringLiteral("vornex-chatd.db"); // SQLite, relative to the config

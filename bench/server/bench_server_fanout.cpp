@@ -1,7 +1,18 @@
-// Fan-out of vornex-chatd over loopback raw sockets: 500 members in one room, one sender, 2,000
-// messages with a small window of messages in flight; then the resident memory per idle
-// connection with 2,000 logged-in connections. The server runs as its own process so that its
-// memory can be read. Stops by itself (an overall deadline bounds every wait).
+// vornex-chatd over loopback raw sockets, the server running as its own process so that its
+// memory and CPU time can be read. Stops by itself (an overall deadline bounds every wait).
+//
+// - Idle memory: 2,000 logged-in connections on top of 2,000 already there (the first lot warms
+//   the database caches and tables), the resident memory they add per connection; and the CPU
+//   time of the event-loop thread per login of the second lot (a one-round hash, 10,000 accounts,
+//   each login followed by the contact-list request a client sends).
+// - Fan-out with a small window: 500 members in one room, one sender, 2,000 messages with at most
+//   8 not yet received by everyone.
+// - Room entry: 1,000 members send their entries one after another, the time until every member
+//   has its user list and every announcement; then the same with each member waiting for its
+//   list before the next one enters.
+// - Full-speed fan-out: the 1,000 members, one sender sending 2,000 messages of 200 bytes of
+//   Chinese text as fast as the server takes them (at most 256 not yet received by everyone),
+//   all receivers reading on their own threads; the server's CPU time per delivery.
 
 #include "link/uProtocolConstant.h"
 #include "link/uProtocolData.h"
@@ -19,6 +30,7 @@
 #include <QThread>
 #include <algorithm>
 #include <arpa/inet.h>
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -32,16 +44,21 @@
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
 namespace {
 
+constexpr int Accounts = 10000;
+constexpr int IdleConnections = 2000;
 constexpr int Members = 500;
 constexpr int Messages = 2000;
 constexpr int Window = 8;
-constexpr int IdleConnections = 2000;
-constexpr auto Deadline = std::chrono::seconds(120);
+constexpr int RoomMembers = 1000;
+constexpr int FullWindow = 256;
+constexpr int ReaderThreads = 4;
+constexpr auto Deadline = std::chrono::seconds(240);
 
 using Clock = std::chrono::steady_clock;
 const Clock::time_point Start = Clock::now();
@@ -70,13 +87,25 @@ std::string Packet(int code, const QString& inner) {
     return bytes.toStdString();
 }
 
+int Code(std::string_view p) {
+    // The server writes "protocol" first: {"protocol":10006,...
+    return p.size() > 17 ? std::atoi(std::string(p.substr(12, 5)).c_str()) : 0;
+}
+
+QString AccountId(int n) {
+    return QStringLiteral("b%1").arg(n, 5, 10, QLatin1Char('0'));
+}
+
 struct TConn {
     int Fd = -1;
     std::string In;
     int Logins = 0;
+    int Lists = 0;
     int Entered = 0;
 };
 
+// Connections read through one epoll set; `Poll` may run on several threads at once as long as
+// each has a set of its own (see Shard).
 class TClients {
 public:
     explicit TClients(int port)
@@ -103,7 +132,7 @@ public:
             ev.events = EPOLLIN;
             ev.data.u32 = static_cast<uint32_t>(FConns.size());
             epoll_ctl(FEpoll, EPOLL_CTL_ADD, fd, &ev);
-            FConns.push_back({fd, {}, 0, 0});
+            FConns.push_back({fd, {}, 0, 0, 0});
         }
     }
 
@@ -128,9 +157,9 @@ public:
     }
 
     // Reads what has arrived; every complete packet goes to `onPacket(index, packet)`.
-    template <typename F> void Poll(int timeoutMs, F&& onPacket) {
+    template <typename F> void Poll(int timeoutMs, F&& onPacket, int epoll = -1) {
         epoll_event events[256];
-        const int n = epoll_wait(FEpoll, events, 256, timeoutMs);
+        const int n = epoll_wait(epoll < 0 ? FEpoll : epoll, events, 256, timeoutMs);
         char buf[65536];
         for (int e = 0; e < n; ++e) {
             const int index = static_cast<int>(events[e].data.u32);
@@ -154,52 +183,100 @@ public:
     void Poll(int timeoutMs) {
         Poll(timeoutMs, [](int, std::string_view) {});
     }
+    // Reads until nothing has come for `quietMs`.
+    void Drain(int quietMs) {
+        bool any = true;
+        while (any) {
+            CheckDeadline();
+            any = false;
+            Poll(quietMs, [&](int, std::string_view) { any = true; });
+        }
+    }
 
-    static int Code(std::string_view p) {
-        // The server writes "protocol" first: {"protocol":10006,...
-        return p.size() > 17 ? std::atoi(std::string(p.substr(12, 5)).c_str()) : 0;
+    // An epoll set of its own for every `count`-th connection from `first`, for a reader thread.
+    int Shard(int first, int count) {
+        const int epoll = epoll_create1(0);
+        for (size_t i = static_cast<size_t>(first); i < FConns.size(); i += size_t(count)) {
+            epoll_ctl(FEpoll, EPOLL_CTL_DEL, FConns[i].Fd, nullptr);
+            epoll_event ev{};
+            ev.events = EPOLLIN;
+            ev.data.u32 = static_cast<uint32_t>(i);
+            epoll_ctl(epoll, EPOLL_CTL_ADD, FConns[i].Fd, &ev);
+        }
+        return epoll;
     }
 
     // Logs every connection in as b00001... and waits for all answers.
-    void LoginAll(int firstAccount) {
+    void LoginAll(int firstAccount, bool contactList = false) {
         for (size_t i = 0; i < FConns.size(); ++i)
             Send(static_cast<int>(i),
-                 Packet(protocol::LOGIN,
-                        wire::TJsonWriter()
-                            .Add("userid", QStringLiteral("b%1").arg(firstAccount + int(i), 5, 10,
-                                                                     QLatin1Char('0')))
-                            .Add("userpwd", "bench")
-                            .Text()));
-        size_t answered = 0;
-        while (answered < FConns.size()) {
+                 Packet(protocol::LOGIN, wire::TJsonWriter()
+                                             .Add("userid", AccountId(firstAccount + int(i)))
+                                             .Add("userpwd", "bench")
+                                             .Text()));
+        const std::string list = Packet(protocol::IM_FRIEND_LIST, QStringLiteral("{}"));
+        size_t answered = 0, lists = 0;
+        while (answered < FConns.size() || (contactList && lists < FConns.size())) {
             CheckDeadline();
             Poll(100, [&](int index, std::string_view p) {
+                if (Code(p) == protocol::IM_FRIEND_LIST) {
+                    ++lists;
+                    return;
+                }
                 if (Code(p) != protocol::LOGIN)
                     return;
                 if (p.find("\\\"errorid\\\":0") == std::string_view::npos)
                     Fail(("a login was refused: " + std::string(p.substr(0, 120))).c_str());
                 ++FConns[index].Logins;
                 ++answered;
+                if (contactList)
+                    Send(index, list);
             });
         }
     }
 
-    void EnterAll(int roomId) {
+    void OnEnterPacket(int index, std::string_view p, size_t& lists, size_t& notices) {
+        const int code = Code(p);
+        if (code == protocol::ROOM_USER_LIST && FConns[index].Lists++ == 0)
+            ++lists;
+        else if (code == protocol::ENTER_ROOM) {
+            ++FConns[index].Entered;
+            ++notices;
+        }
+    }
+
+    // Every member enters; with `wait` each waits for its user list before the next one enters.
+    // Returns when every list and every announcement has arrived.
+    void EnterAll(int roomId, bool wait) {
         const std::string enter =
             Packet(protocol::ENTER_ROOM, wire::TJsonWriter().Add("roomid", roomId).Text());
-        size_t entered = 0;
-        for (size_t i = 0; i < FConns.size(); ++i) {
+        size_t lists = 0, notices = 0;
+        const size_t n = FConns.size();
+        auto onPacket = [&](int index, std::string_view p) {
+            OnEnterPacket(index, p, lists, notices);
+        };
+        for (size_t i = 0; i < n; ++i) {
             Send(static_cast<int>(i), enter);
-            // One at a time: each entry is announced to everyone already inside.
-            while (entered <= i) {
+            while (wait && lists <= i) {
                 CheckDeadline();
-                Poll(100, [&](int index, std::string_view p) {
-                    if (Code(p) == protocol::ROOM_USER_LIST && FConns[index].Entered++ == 0)
-                        ++entered;
-                });
+                Poll(100, onPacket);
             }
         }
-        Poll(200);
+        // Each entry is announced to everyone inside, the newcomer included.
+        while (lists < n || notices < n * (n + 1) / 2) {
+            CheckDeadline();
+            Poll(100, onPacket);
+        }
+    }
+
+    void ExitAll(int roomId) {
+        const std::string exit =
+            Packet(protocol::EXIT_ROOM, wire::TJsonWriter().Add("roomid", roomId).Text());
+        for (size_t i = 0; i < FConns.size(); ++i)
+            Send(static_cast<int>(i), exit);
+        Drain(300);
+        for (TConn& c : FConns)
+            c.Lists = c.Entered = 0;
     }
 
     size_t Size() const { return FConns.size(); }
@@ -219,6 +296,25 @@ long RssKib(qint64 pid) {
     return 0;
 }
 
+// User plus system CPU time in seconds of a process, or of one of its threads.
+double CpuSeconds(qint64 pid, qint64 tid = 0) {
+    std::ifstream stat("/proc/" + std::to_string(pid) +
+                       (tid ? "/task/" + std::to_string(tid) : std::string()) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const size_t close = text.rfind(')');
+    if (close == std::string::npos)
+        Fail("cannot read the server's CPU time");
+    // Fields after the command: state is field 3, utime 14, stime 15.
+    std::vector<std::string> fields;
+    size_t at = close + 2;
+    while (fields.size() < 13) {
+        const size_t space = text.find(' ', at);
+        fields.push_back(text.substr(at, space - at));
+        at = space + 1;
+    }
+    return double(std::stoll(fields[11]) + std::stoll(fields[12])) / double(sysconf(_SC_CLK_TCK));
+}
+
 void Seed(const QString& dbFile) {
     TServerSettings settings;
     settings.DatabaseFile = dbFile;
@@ -235,16 +331,101 @@ void Seed(const QString& dbFile) {
     db.Exec(q, QStringLiteral(
                    "INSERT INTO T_ChatRoom (RoomID, RoomName, UserID) VALUES (1, 'bench', 'bzj')"));
     db.Exec(q, QStringLiteral("INSERT INTO vx_room (RoomID, DeptID) VALUES (1, '01')"));
-    // One cheap hash for every bench account: the benchmark measures relaying, not logins.
+    // One cheap hash for every bench account: the benchmark measures the server, not PBKDF2.
     const QString hash = passwordhash::Hash(QStringLiteral("bench"), 1);
     db.Db().transaction();
-    for (int i = 1; i <= IdleConnections + Members; ++i)
+    for (int i = 1; i <= Accounts; ++i)
         db.Exec(q,
                 QStringLiteral("INSERT INTO t_operator (OperID, OperName, Type, DeptID, UseFlag, "
                                "OperSex, Password) VALUES (?, ?, 1, '01', 1, 1, ?)"),
-                {QStringLiteral("b%1").arg(i, 5, 10, QLatin1Char('0')),
-                 QStringLiteral("bench %1").arg(i), hash});
+                {AccountId(i), QStringLiteral("bench %1").arg(i), hash});
     db.Db().commit();
+}
+
+struct TFanout {
+    double DeliveriesPerS = 0;
+    double P99Ms = 0;
+    double ServerCpuS = 0;
+    qint64 Deliveries = 0;
+};
+
+// One sender (connection 0) sends `Messages` messages, at most `window` not yet received by every
+// member, with `content` before each message's sequence number and time.
+TFanout Fanout(TClients& room, int members, int window, int readers, const QString& content,
+               qint64 serverPid) {
+    std::vector<std::atomic<int>> received(Messages);
+    std::atomic<int> complete{0};
+    std::atomic<qint64> lastDelivery{0};
+    std::vector<std::vector<qint64>> latencies(size_t(qMax(1, readers)));
+    auto onPacket = [&](std::vector<qint64>& lat, std::string_view p) {
+        if (Code(p) != protocol::SEND_MES)
+            return;
+        const size_t at = p.find("seq#");
+        if (at == std::string_view::npos)
+            return;
+        long long seq = 0, when = 0;
+        if (std::sscanf(std::string(p.substr(at, 48)).c_str(), "seq#%lld %lld", &seq, &when) != 2 ||
+            seq < 0 || seq >= Messages)
+            return;
+        const qint64 now = NowNs();
+        lat.push_back(now - when);
+        qint64 last = lastDelivery.load();
+        while (last < now && !lastDelivery.compare_exchange_weak(last, now)) {
+        }
+        if (received[size_t(seq)].fetch_add(1) + 1 == members)
+            complete.fetch_add(1);
+    };
+    std::atomic<bool> done{false};
+    std::vector<std::thread> threads;
+    for (int r = 0; r < readers; ++r) {
+        const int epoll = room.Shard(r, readers);
+        threads.emplace_back([&, r, epoll] {
+            while (!done)
+                room.Poll(
+                    20, [&](int, std::string_view p) { onPacket(latencies[size_t(r)], p); }, epoll);
+            ::close(epoll);
+        });
+    }
+    const double cpuBefore = CpuSeconds(serverPid);
+    int sent = 0;
+    qint64 firstSend = 0;
+    while (complete < Messages) {
+        CheckDeadline();
+        if (sent < Messages && sent - complete < window) {
+            const qint64 now = NowNs();
+            if (sent == 0)
+                firstSend = now;
+            room.Send(0, Packet(protocol::SEND_MES,
+                                wire::TJsonWriter()
+                                    .Add("roomid", 1)
+                                    .Add("content",
+                                         QStringLiteral("seq#%1 %2 ").arg(sent).arg(now) + content)
+                                    .Add("font", "{\"name\":\"宋体\",\"size\":12}")
+                                    .Text()));
+            ++sent;
+        } else if (readers == 0) {
+            room.Poll(50, [&](int, std::string_view p) { onPacket(latencies[0], p); });
+        } else {
+            std::this_thread::sleep_for(std::chrono::microseconds(50));
+        }
+    }
+    done = true;
+    for (std::thread& t : threads)
+        t.join();
+    TFanout f;
+    f.ServerCpuS = CpuSeconds(serverPid) - cpuBefore;
+    std::vector<qint64> all;
+    for (const auto& l : latencies)
+        all.insert(all.end(), l.begin(), l.end());
+    std::sort(all.begin(), all.end());
+    f.Deliveries = qint64(all.size());
+    f.DeliveriesPerS = double(all.size()) / (double(lastDelivery - firstSend) / 1e9);
+    f.P99Ms = double(all[all.size() * 99 / 100]) / 1e6;
+    return f;
+}
+
+double Seconds(qint64 fromNs) {
+    return double(NowNs() - fromNs) / 1e9;
 }
 
 } // namespace
@@ -256,7 +437,7 @@ int main(int argc, char* argv[]) {
         limit.rlim_cur = limit.rlim_max;
         setrlimit(RLIMIT_NOFILE, &limit);
     }
-    if (limit.rlim_cur < IdleConnections + 200)
+    if (limit.rlim_cur < 2 * IdleConnections + 200)
         Fail("the file descriptor limit is too low");
 
     QTemporaryDir dir;
@@ -265,7 +446,11 @@ int main(int argc, char* argv[]) {
     QFile ini(dir.filePath(QStringLiteral("bench.ini")));
     if (!ini.open(QIODevice::WriteOnly))
         Fail("cannot write the settings file");
-    ini.write("[Server]\r\nReplayCount=0\r\nIdleTimeout=600\r\nLoginTimeout=600\r\n");
+    // Entries replay nothing. Every bench client comes from one address: the login queue takes
+    // them all.
+    ini.write("[Server]\r\nReplayCount=0\r\nReplayInstructionCount=0\r\n"
+              "IdleTimeout=600\r\nLoginTimeout=600\r\n"
+              "MaxPendingLogins=100000\r\nMaxPendingLoginsPerAddress=100000\r\n");
     ini.close();
 
     QString program = qEnvironmentVariable("VX_BIN_DIR");
@@ -286,72 +471,68 @@ int main(int argc, char* argv[]) {
     if (!line.startsWith(QLatin1String("listening ")))
         Fail("unexpected server output");
     const int port = line.section(QLatin1Char(':'), -1).toInt();
+    const qint64 pid = server.processId();
     QThread::msleep(300);
 
-    // Idle memory first, on a fresh server.
-    const long before = RssKib(server.processId());
+    int account = 1;
     {
-        TClients idle(port);
-        idle.Open(IdleConnections);
-        idle.LoginAll(1);
-        idle.Poll(500);
+        TClients first(port), second(port);
+        first.Open(IdleConnections);
+        first.LoginAll(account);
+        account += IdleConnections;
+        first.Poll(500);
+        const long before = RssKib(pid);
+        const double loopBefore = CpuSeconds(pid, pid);
+        second.Open(IdleConnections);
+        second.LoginAll(account, true);
+        account += IdleConnections;
+        const double loopCpu = CpuSeconds(pid, pid) - loopBefore;
+        second.Poll(500);
         QThread::msleep(500);
-        idle.Poll(100);
-        const long after = RssKib(server.processId());
+        second.Poll(100);
+        const long after = RssKib(pid);
         std::printf("figure: server_idle_kib_per_conn %.2f KiB\n",
                     double(after - before) / IdleConnections);
+        std::printf("figure: login_cpu_ms %.3f ms\n", loopCpu * 1000 / IdleConnections);
+        std::fflush(stdout);
+    }
+    QThread::msleep(500);
+
+    {
+        TClients room(port);
+        room.Open(Members);
+        room.LoginAll(account);
+        account += Members;
+        room.EnterAll(1, true);
+        const TFanout f = Fanout(room, Members, Window, 0, QString(), pid);
+        std::printf("figure: fanout_deliveries_per_s %.0f deliveries/s\n", f.DeliveriesPerS);
+        std::printf("figure: fanout_p99_ms %.2f ms\n", f.P99Ms);
         std::fflush(stdout);
     }
     QThread::msleep(500);
 
     TClients room(port);
-    room.Open(Members);
-    room.LoginAll(IdleConnections + 1);
-    room.EnterAll(1);
+    room.Open(RoomMembers);
+    room.LoginAll(account);
+    qint64 t0 = NowNs();
+    room.EnterAll(1, false);
+    std::printf("figure: room_enter_1000_s %.3f s\n", Seconds(t0));
+    room.ExitAll(1);
+    t0 = NowNs();
+    room.EnterAll(1, true);
+    std::printf("figure: room_enter_1000_waited_s %.3f s\n", Seconds(t0));
+    std::fflush(stdout);
 
-    std::vector<qint64> latencies;
-    latencies.reserve(size_t(Members) * Messages);
-    std::vector<int> received(Messages, 0);
-    int sent = 0, complete = 0;
-    qint64 firstSend = 0, lastDelivery = 0;
-    auto onPacket = [&](int, std::string_view p) {
-        if (TClients::Code(p) != protocol::SEND_MES)
-            return;
-        const size_t at = p.find("seq#");
-        if (at == std::string_view::npos)
-            return;
-        long long seq = 0, when = 0;
-        if (std::sscanf(std::string(p.substr(at, 48)).c_str(), "seq#%lld %lld", &seq, &when) != 2 ||
-            seq < 0 || seq >= Messages)
-            return;
-        const qint64 now = NowNs();
-        latencies.push_back(now - when);
-        lastDelivery = now;
-        if (++received[size_t(seq)] == Members)
-            ++complete;
-    };
-    while (complete < Messages) {
-        CheckDeadline();
-        while (sent < Messages && sent - complete < Window) {
-            const qint64 now = NowNs();
-            if (sent == 0)
-                firstSend = now;
-            room.Send(0, Packet(protocol::SEND_MES,
-                                wire::TJsonWriter()
-                                    .Add("roomid", 1)
-                                    .Add("content", QStringLiteral("seq#%1 %2").arg(sent).arg(now))
-                                    .Add("font", "{\"name\":\"宋体\",\"size\":12}")
-                                    .Text()));
-            ++sent;
-        }
-        room.Poll(50, onPacket);
-    }
-    std::sort(latencies.begin(), latencies.end());
-    const double seconds = double(lastDelivery - firstSend) / 1e9;
-    const double p99 = double(latencies[latencies.size() * 99 / 100]) / 1e6;
-    std::printf("figure: fanout_deliveries_per_s %.0f deliveries/s\n",
-                double(latencies.size()) / seconds);
-    std::printf("figure: fanout_p99_ms %.2f ms\n", p99);
+    // About 200 bytes in GBK: 100 Chinese characters.
+    const QString chinese =
+        QString(QStringLiteral("今日行情分析：铜价震荡上行，关注支撑位与压力位的突破情况。"))
+            .repeated(4)
+            .left(100);
+    const TFanout f = Fanout(room, RoomMembers, FullWindow, ReaderThreads, chinese, pid);
+    std::printf("figure: fanout_full_deliveries_per_s %.0f deliveries/s\n", f.DeliveriesPerS);
+    std::printf("figure: fanout_full_p99_ms %.2f ms\n", f.P99Ms);
+    std::printf("figure: fanout_cpu_us_per_delivery %.3f us\n",
+                f.ServerCpuS * 1e6 / double(f.Deliveries));
     std::fflush(stdout);
     room.CloseAll();
     server.terminate();

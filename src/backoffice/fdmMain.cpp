@@ -1,10 +1,15 @@
 #include "backoffice/fdmMain.h"
 
+#include "backoffice/uSqliteGoods.h"
+#include "main/uLoginValues.h"
 #include "shell/uIniFile.h"
 #include "shell/uPathInfo.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
+#include <QSqlDriver>
 #include <QSqlError>
+#include <QSqlQuery>
 
 TdmMain* dmMain = nullptr;
 
@@ -21,21 +26,88 @@ QString OdbcValue(const QString& Value) {
     return QLatin1Char('{') + quoted + QLatin1Char('}');
 }
 
+// A value the SQLite driver reads as one attribute value.
+bool PlainOdbcValue(const QString& Value) {
+    return !Value.contains(QLatin1Char(';')) && !Value.contains(QLatin1Char('{')) &&
+           !Value.contains(QLatin1Char('}'));
+}
+
+bool IsSqliteOdbc(const QString& OdbcDriver) {
+    return OdbcDriver.contains(QLatin1String("sqlite"), Qt::CaseInsensitive);
+}
+
 } // namespace
 
 TdmMain::TdmMain(QObject* Parent)
     : QObject(Parent)
+    , SqliteExtension(QCoreApplication::applicationDirPath() +
+                      QStringLiteral("/libvx_sqlite_goods.so"))
     , FConnectionName(QStringLiteral("adcVXdb_%1").arg(quintptr(this), 0, 16)) {
+    const auto table = [](const char* Name) {
+        return QStringLiteral("select * from ") + QLatin1String(Name);
+    };
+    const QString owners = QStringLiteral("select operid,opername,deptid  from t_operator");
+    adqGoods = Add("adqGoods", QStringLiteral("select * from t_goods order by belong"));
+    adqTmp = Add("adqTmp", table("t_operator"));
+    adtOperType = Add("adtOperType", table("T_OperType"), "T_OperType", "TypeID");
+    adtDept =
+        Add("adtDept", table("T_Dept") + QStringLiteral(" order by DeptID"), "T_Dept", "DeptID");
+    adqCustomer = Add("adqCustomer", table("t_customer"), "t_customer", "No");
+    adqOperDept = Add("adqOperDept", owners);
+    adqCustTrace = Add("adqCustTrace", table("t_custtrace"), "t_custtrace", "No");
+    adqTraceList = Add("adqTraceList", table("t_custtrace"));
+    adqExpert = Add("adqExpert", table("t_expert"), "t_expert", "No");
+    adqCustDept = Add("adqCustDept", QStringLiteral("select *  from t_operator where type=1"));
+    adqExpDept = Add("adqExpDept", QStringLiteral("select *  from t_operator where type=2"));
+    adtTOperator = Add("adtTOperator", table("t_operator"), "t_operator", "OperID");
+    adqSmsManage_Dept =
+        Add("adqSmsManage_Dept", table("T_SmsManage_Dept"), "T_SmsManage_Dept", "PID");
+    adqSmsManage_Operator =
+        Add("adqSmsManage_Operator", table("T_SmsManage_Operator"), "T_SmsManage_Operator", "PID");
+    adqTLogin_Log =
+        Add("adqTLogin_Log", QStringLiteral("select a.*,b.opername from t_login_log a,t_operator b "
+                                            "where a.operid=b.operid order by a.uplogindate desc"));
+    adqOperTmp = Add("adqOperTmp", owners);
+    adtDeptService = Add("adtDeptService", table("T_DeptService"), "T_DeptService", "DeptID");
+    adqWriter = Add("adqWriter", table("T_Writer"), "T_Writer", "PID");
+    adtPubType = Add("adtPubType", table("T_PubType"), "T_PubType", "TypeID");
+    for (const TFieldCode& code : FieldCodes())
+        if (TDataSet* ds = DataSet(QString::fromLatin1(code.DataSet)))
+            ds->SetFieldCode(QString::fromLatin1(code.Field), code.Kind);
+
     LoadSettings(PathInfo().ConfigFile());
     if (!dmMain)
         dmMain = this;
 }
 
 TdmMain::~TdmMain() {
+    FHolders.clear();
     Close();
+    qDeleteAll(FDataSets);
+    FDataSets.clear();
     QSqlDatabase::removeDatabase(FConnectionName);
     if (dmMain == this)
         dmMain = nullptr;
+}
+
+TDataSet* TdmMain::Add(const char* Name, const QString& Sql, const char* Table, const char* Key) {
+    auto* ds = new TDataSet(QString::fromLatin1(Name), [this] { return adcVXdb(); });
+    ds->SetSql(Sql);
+    if (Table)
+        ds->SetUpdateTable(QString::fromLatin1(Table), QString::fromLatin1(Key));
+    FDataSets << ds;
+    return ds;
+}
+
+TDataSet* TdmMain::DataSet(const QString& Name) const {
+    for (TDataSet* ds : FDataSets)
+        if (ds->Name() == Name)
+            return ds;
+    return nullptr;
+}
+
+const TLoginValues& TdmMain::UserValues() {
+    return LoginValues();
 }
 
 void TdmMain::LoadSettings(const QString& ConfigFile) {
@@ -56,6 +128,13 @@ void TdmMain::LoadSettings(const QString& ConfigFile) {
 }
 
 QString TdmMain::ConnectionString() const {
+    if (IsSqliteOdbc(OdbcDriver)) {
+        // A database file through the SQLite driver, which takes values without braces (Open
+        // refuses values that could end one): never created when missing, the goods function
+        // loaded into it.
+        return QStringLiteral("DRIVER=%1;DATABASE=%2;NoCreat=1;LoadExt=%3;")
+            .arg(OdbcValue(OdbcDriver), Database, SqliteExtension);
+    }
     QString text = QStringLiteral("DRIVER=%1;SERVER=%2;PORT=%3;UID=%4;PWD=%5;")
                        .arg(OdbcValue(OdbcDriver), OdbcValue(Server), QString::number(Port),
                             OdbcValue(User), OdbcValue(Password));
@@ -83,6 +162,11 @@ bool TdmMain::Open() {
         FLastError = QStringLiteral("database file not found: ") + Database;
         return false;
     }
+    const bool sqliteOdbc = Driver == OdbcDriverName && IsSqliteOdbc(OdbcDriver);
+    if (sqliteOdbc && (!PlainOdbcValue(Database) || !PlainOdbcValue(SqliteExtension))) {
+        FLastError = QStringLiteral("database or extension path not usable through ODBC");
+        return false;
+    }
     QSqlDatabase::removeDatabase(FConnectionName);
     QSqlDatabase db = QSqlDatabase::addDatabase(Driver, FConnectionName);
     if (Driver == SqliteDriver) {
@@ -91,15 +175,63 @@ bool TdmMain::Open() {
     } else {
         db.setDatabaseName(ConnectionString());
     }
-    if (db.open()) {
-        FLastError.clear();
-        return true;
+    if (!db.open()) {
+        FLastError = db.lastError().text();
+        return false;
     }
-    FLastError = db.lastError().text();
-    return false;
+    if (Driver == SqliteDriver) {
+        const QVariant handle = db.driver()->handle();
+        auto* sqlite =
+            handle.isValid() ? *static_cast<sqlite3* const*>(handle.constData()) : nullptr;
+        if (!sqlite || !RegisterGoodsFunction(sqlite)) {
+            FLastError = QStringLiteral("ufn_GetTradeGoods could not be registered");
+            db.close();
+            return false;
+        }
+        // The schema has the indexes the searches need; an index SQLite builds on the fly for
+        // one statement costs more than it saves there. A larger page cache keeps repeated
+        // searches off the disk.
+        QSqlQuery pragma(db);
+        pragma.exec(QStringLiteral("PRAGMA automatic_index = OFF"));
+        pragma.exec(QStringLiteral("PRAGMA cache_size = -65536"));
+    } else if (sqliteOdbc) {
+        // The driver only warns when an extension does not load.
+        QSqlQuery probe(db);
+        if (!probe.exec(QStringLiteral("SELECT ufn_GetTradeGoods('a', 'a')"))) {
+            FLastError = QStringLiteral("ufn_GetTradeGoods not loaded: ") + SqliteExtension;
+            probe = QSqlQuery();
+            db.close();
+            return false;
+        }
+    }
+    FLastError.clear();
+    return true;
 }
 
 void TdmMain::Close() {
+    if (!FHolders.isEmpty())
+        return;
+    for (TDataSet* ds : FDataSets)
+        ds->Close();
     if (QSqlDatabase::contains(FConnectionName))
         QSqlDatabase::database(FConnectionName, false).close();
+}
+
+void TdmMain::KeepOpen(QObject* Holder) {
+    if (!Holder || FHolders.contains(Holder))
+        return;
+    FHolders.insert(Holder);
+    connect(Holder, &QObject::destroyed, this, [this, Holder] { FHolders.remove(Holder); });
+}
+
+bool TdmMain::Exec(const TSqlText& Text) {
+    adqTmp->SetSql(Text);
+    return adqTmp->ExecSQL();
+}
+
+QVariant TdmMain::Scalar(const TSqlText& Text) {
+    adqTmp->SetSql(Text);
+    if (!adqTmp->Open() || adqTmp->rowCount() == 0)
+        return {};
+    return adqTmp->Value(0, adqTmp->FieldName(0));
 }

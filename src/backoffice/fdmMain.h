@@ -1,15 +1,23 @@
 #pragma once
 
 // The back-office data module: the one connection to the firm's database, opened only on
-// demand. Its settings are VXOption.ini section [Database]: Driver ("QODBC", SQL Server through
-// the ODBC driver named by OdbcDriver; or "QSQLITE", a database file), Server and Port (default
-// 1369), User and Password (a database login), Database (the file for QSQLITE; for SQL Server
+// demand, and the datasets the back-office windows bind to. Its settings are VXOption.ini section
+// [Database]: Driver ("QODBC", SQL Server through the ODBC driver named by OdbcDriver; or
+// "QSQLITE", a database file), Server and Port (default 1369), User and Password (a database
+// login; the password is never logged or shown), Database (the file for QSQLITE; for SQL Server
 // empty means the login's default database). The connection is composed from them each time it
 // is opened.
 
+#include "backoffice/uDataSet.h"
+#include "backoffice/uSqlDialect.h"
+
+#include <QList>
 #include <QObject>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QString>
+
+struct TLoginValues;
 
 class TdmMain : public QObject {
     Q_OBJECT
@@ -27,6 +35,8 @@ public:
     QString User;
     QString Password;
     QString Database;
+    // The goods function for SQLite reached through ODBC, a loadable extension.
+    QString SqliteExtension;
 
     void LoadSettings(const QString& ConfigFile);
     // The ODBC connection text; values are quoted so none can add attributes of its own.
@@ -34,15 +44,56 @@ public:
 
     // Opens the connection (reading the settings first) unless it is open. False with LastError.
     bool Open();
+    // Closes every dataset and the connection, unless a window keeps the connection open.
     void Close();
     bool Connected() const;
     QString LastError() const { return FLastError; }
     // The connection adcVXdb; valid while the module exists.
     QSqlDatabase adcVXdb() const;
+    TSqlDialect Dialect() const { return TSqlDialect::Of(adcVXdb()); }
+    // A window whose datasets must outlive other windows' Close keeps the connection open until
+    // it is destroyed.
+    void KeepOpen(QObject* Holder);
+
+    // The logged-in user's values (set by the main window at login).
+    static const TLoginValues& UserValues();
+
+    // The datasets, named as the windows know them.
+    TDataSet* adqGoods;
+    TDataSet* adqTmp;
+    TDataSet* adtOperType;
+    TDataSet* adtDept;
+    TDataSet* adqCustomer;
+    TDataSet* adqOperDept;
+    TDataSet* adqCustTrace;
+    TDataSet* adqTraceList;
+    TDataSet* adqExpert;
+    TDataSet* adqCustDept;
+    TDataSet* adqExpDept;
+    TDataSet* adtTOperator;
+    TDataSet* adqSmsManage_Dept;
+    TDataSet* adqSmsManage_Operator;
+    TDataSet* adqTLogin_Log;
+    TDataSet* adqOperTmp;
+    TDataSet* adtDeptService;
+    TDataSet* adqWriter;
+    TDataSet* adtPubType;
+    const QList<TDataSet*>& DataSets() const { return FDataSets; }
+    TDataSet* DataSet(const QString& Name) const;
+
+    // Runs a statement that returns no rows on the scratch query; false with LastError of adqTmp.
+    bool Exec(const TSqlText& Text);
+    // Opens the scratch query on a statement and returns its first row's first value.
+    QVariant Scalar(const TSqlText& Text);
 
 private:
+    TDataSet* Add(const char* Name, const QString& Sql, const char* Table = nullptr,
+                  const char* Key = nullptr);
+
     QString FConnectionName;
     QString FLastError;
+    QList<TDataSet*> FDataSets;
+    QSet<QObject*> FHolders;
 };
 
 // The single instance, created at program start.

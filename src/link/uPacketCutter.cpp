@@ -1,10 +1,10 @@
 #include "link/uPacketCutter.h"
 
+#include <QStringDecoder>
 #include <cstring>
 
 TPacketCutter::TPacketCutter(qsizetype maxPacketBytes)
-    : FMaxPacketBytes(maxPacketBytes)
-    , FDecoder("GBK") {}
+    : FMaxPacketBytes(maxPacketBytes) {}
 
 int TPacketCutter::Feed(QByteArrayView bytes, QStringList& packets) {
     int oversized = 0;
@@ -47,10 +47,12 @@ void TPacketCutter::Clear() {
 }
 
 QString TPacketCutter::Decode(QByteArrayView terminated) {
-    // Decoding the zero byte too makes a lead byte cut off by the terminator come out as U+FFFD
-    // instead of vanishing into the decoder's state.
-    FDecoder.resetState();
-    QString text = FDecoder.decode(terminated);
+    // One decoder per thread: a server has a cutter per connection, and the decoder is reset for
+    // every packet anyway. Decoding the zero byte too makes a lead byte cut off by the terminator
+    // come out as U+FFFD instead of vanishing into the decoder's state.
+    static thread_local QStringDecoder decoder("GBK");
+    decoder.resetState();
+    QString text = decoder.decode(terminated);
     text.chop(1);
     return text;
 }

@@ -7,7 +7,6 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
-#include <QStringDecoder>
 #include <QStringList>
 
 class TPacketCutter {
@@ -21,16 +20,16 @@ public:
     void Clear();
 
     qsizetype MaxPacketBytes() const { return FMaxPacketBytes; }
+    void SetMaxPacketBytes(qsizetype bytes) { FMaxPacketBytes = bytes; }
     // Bytes held of the packet being received, and the most ever held.
     qsizetype Buffered() const { return FBuffer.size(); }
     qsizetype PeakBuffered() const { return FPeakBuffered; }
 
 private:
-    QString Decode(QByteArrayView terminated);
+    static QString Decode(QByteArrayView terminated);
 
     qsizetype FMaxPacketBytes;
     qsizetype FPeakBuffered = 0;
     bool FSkipping = false;
     QByteArray FBuffer;
-    QStringDecoder FDecoder;
 };

@@ -1,14 +1,12 @@
 #include "main/uTalkRules.h"
 
+#include "files/uTransferNames.h"
 #include "link/uWireJson.h"
 #include "render/uClientFuns.h"
 #include "shell/KestLogUnit.h"
 
-#include <QCryptographicHash>
-#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
-#include <QRegularExpression>
 
 const char* const VipOnlyText = "此功能为VIP专享，请联系您的财富顾问或咨询Vornex客服！";
 
@@ -79,13 +77,7 @@ TMessageItem BuildTalkMessage(const TMeInfo& Me, const TMeInfo& Peer, const QStr
 }
 
 QString PictureNameOf(const QString& FileName) {
-    QFile file(FileName);
-    if (!file.open(QIODevice::ReadOnly))
-        return QString();
-    QCryptographicHash md5(QCryptographicHash::Md5);
-    if (!md5.addData(&file))
-        return QString();
-    return QString::fromLatin1(md5.result().toHex());
+    return FileMd5(FileName);
 }
 
 QString TalkPeerOf(const TMessageItem& Item, const QString& OwnId) {
@@ -93,11 +85,8 @@ QString TalkPeerOf(const TMessageItem& Item, const QString& OwnId) {
 }
 
 QString PictureElementId(const QString& FileName) {
-    // The name ends up in attributes and addresses: only a picture name and a plain extension.
-    static const QRegularExpression shape(
-        QStringLiteral("^([0-9A-Za-z]{1,64})(\\.[0-9A-Za-z]{1,8})?$"));
-    const QRegularExpressionMatch m = shape.match(FileName);
-    return m.hasMatch() ? m.captured(1) : QString();
+    // The name ends up in attributes and addresses: only a digest and a plain extension.
+    return IsMd5SaveName(FileName, true) ? FileName.section(QLatin1Char('.'), 0, 0) : QString();
 }
 
 namespace {

@@ -9,6 +9,9 @@
 #include "main/ufrmFriendTree.h"
 #include "main/ufrmTalk.h"
 #include "main/ufrmWebPages.h"
+#include "microblog/uWeibo.h"
+#include "microblog/ufrmSendWeibo.h"
+#include "phone/ufrmRecPhoneMes.h"
 #include "platform/uMessageBox.h"
 #include "platform/uMusicPlayLib.h"
 #include "platform/uProcess.h"
@@ -97,6 +100,7 @@ TfrmMain::TfrmMain(QWidget* Parent)
     BuildStatusBar();
     BindOptionTicks();
     WireEvents();
+    InstallWeibo(*FAppClient, this);
     TmrShowTime->start();
 }
 
@@ -237,9 +241,10 @@ void TfrmMain::WireEvents() {
     c.OnRecImSendMes = [this](QObject*, const TMessageItem& Item) { DoRecImSendMes(Item); };
     c.OnIMImageUploadEnd = [this](QObject*, const QString& From, const QString& To,
                                   const QString& File) { DoIMImageUploadEnd(From, To, File); };
-    c.OnPhoneSendMes = [this](QObject*, const TPhoneMesItem&) {
+    c.OnPhoneSendMes = [this](QObject*, const TPhoneMesItem& Item) {
         if (FOptions.IsOpenImSound)
             PlaySoundFile(PathInfo().IMMessageSoundFile());
+        ShowRecPhoneMes(*FAppClient, Item);
     };
     c.OnDisConnectUser = [this](QObject*, const QString& reason) { DoDisConnectUser(reason); };
     c.OnDecreaseCmsCount = [this](QObject*) { ApplyLoginValues(); };
@@ -306,6 +311,8 @@ void TfrmMain::ApplyLoginValues() {
     FStatusPanels[2]->setText(NickNameText(me));
     FStatusPanels[3]->setText(UserTypeText(me));
     ApplyLoginValueMenus();
+    if (FAppClient->Weibo)
+        FAppClient->Weibo->SetupFromLogin();
 }
 
 void TfrmMain::DoLogin(int errorid) {
@@ -506,6 +513,27 @@ void TfrmMain::tmrHourTimer() {
 
 QString TfrmMain::GetSysNotice(int Atype) const {
     return PickSysNotice(Atype);
+}
+
+void TfrmMain::CreateSendImgThread(TUploadType AUploadType, int ARoomID, const QString& AUserID,
+                                   const QString& ASaveName, const QString& AFileName) {
+    TFtpClientThread* worker = TFtpClientThread::ForAccount(*FAppClient, this);
+    worker->SaveName = ASaveName;
+    worker->FileName = AFileName;
+    worker->UploadType = AUploadType;
+    worker->RoomID = ARoomID;
+    worker->UserID = AUserID;
+    worker->start();
+}
+
+void TfrmMain::customEvent(QEvent* Event) {
+    if (Event->type() != TWorkerNotice::EventType())
+        return QMainWindow::customEvent(Event);
+    const auto* notice = static_cast<TWorkerNotice*>(Event);
+    if (notice->Message == WM_RoomImageStored)
+        DoRoomImageStored(notice->FileName, int(notice->Value));
+    else if (notice->Message == WM_ImImageStored)
+        DoImImageStored(notice->FileName, notice->UserID);
 }
 
 void TfrmMain::DoRoomImageStored(const QString& FileName, int RoomID) {

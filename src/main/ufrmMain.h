@@ -4,6 +4,7 @@
 // status bar, the reconnect panel. It owns the one application client, wires its events, runs
 // the login dialog and keeps the registries of conversation and file-share windows.
 
+#include "files/uFtpClientThread.h"
 #include "main/uMainOptions.h"
 #include "main/uReconnectState.h"
 #include "main/uTipSchedule.h"
@@ -75,12 +76,11 @@ public:
     QWidget* FindFileShareForm(const QString& UserID) const;
     void RemoveFileShareForm(QWidget* FileShareForm);
 
-    // Starts an upload worker for a picture or file (upload type, room id, receiving user id,
-    // save name, local file). Set by the upload workers' module; while unset nothing can be
-    // uploaded and the picture tools stay disabled.
-    std::function<void(int AUploadType, int ARoomID, const QString& AUserID,
-                       const QString& ASaveName, const QString& AFileName)>
-        CreateSendImgThread;
+    // Starts the FTP upload of a message picture with the server's FTP account; this window is
+    // told when it is stored and announces it (room pictures with a room id, private pictures to
+    // the addressee).
+    void CreateSendImgThread(TUploadType AUploadType, int ARoomID, const QString& AUserID,
+                             const QString& ASaveName, const QString& AFileName);
 
     // The font of outgoing private messages, kept with the options.
     const TFont& IMMessageFont() const;
@@ -141,12 +141,13 @@ public:
     Qt::WindowStates NowWindowState;
 
 public slots:
-    // Upload worker notifications, delivered queued: 2025 a room picture is stored, 2026 a
-    // private-message picture is stored.
+    // Upload worker notifications, arriving as TWorkerNotice events: 2025 a room picture is
+    // stored, 2026 a private-message picture is stored.
     void DoRoomImageStored(const QString& FileName, int RoomID);
     void DoImImageStored(const QString& FileName, const QString& UserID);
 
 protected:
+    void customEvent(QEvent* Event) override;
     bool eventFilter(QObject* Watched, QEvent* Event) override;
     void closeEvent(QCloseEvent* Event) override;
     void resizeEvent(QResizeEvent* Event) override;
@@ -193,11 +194,14 @@ private:
     void UpdateFriendMenu();
     void SelectedFriendAction(void (TfrmMain::*Action)(const TMeInfo& Friend));
     void OpenFriendTalk(const TMeInfo& Friend);
+    void SendPhoneToSelected();
     void OpenForceOffline(const TMeInfo& Friend);
     // A customer or adviser without VIP is told so instead of reaching an expert's files.
     bool RefuseWithoutVip(const TMeInfo& Friend);
     void OpenFriendShareFiles(const TMeInfo& Friend);
     void OpenFriendHistory(const TMeInfo& Friend);
+    void OpenFriendAdviser(const TMeInfo& Friend);
+    void OpenFriendLoginLog(const TMeInfo& Friend);
 
     void TmrShowTimeTimer();
     void tmrTryConnectTimer();

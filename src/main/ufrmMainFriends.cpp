@@ -1,11 +1,15 @@
 // The main window's friend column: the tree, its search box with the floating result list, and
 // the context menu with its visibility rules and actions.
 
+#include "backoffice/fAdviserInfo.h"
+#include "backoffice/fLoginLog.h"
 #include "link/uKestAppClient.h"
 #include "main/uFriendRules.h"
+#include "main/uMainRules.h"
 #include "main/uTalkRules.h"
 #include "main/ufrmFriendTree.h"
 #include "main/ufrmMain.h"
+#include "phone/ufrmSendPhoneMes.h"
 #include "platform/uMessageBox.h"
 #include "render/uDataManage.h"
 #include "render/ufrmViewHistory.h"
@@ -125,12 +129,14 @@ void TfrmMain::BuildFriendMenu() {
         return a;
     };
     item("mnSendIm", "发送即时消息", &TfrmMain::OpenFriendTalk);
-    item("mnSendPhone", "发送手机短信", nullptr);
+    QAction* phone = item("mnSendPhone", "发送手机短信", nullptr);
+    phone->setEnabled(true);
+    connect(phone, &QAction::triggered, this, &TfrmMain::SendPhoneToSelected);
     item("mnShareFiles", "查看共享文件", &TfrmMain::OpenFriendShareFiles);
     item("mnForceOffline", "强制对方下线", &TfrmMain::OpenForceOffline);
     item("mnHistory", "查看聊天记录", &TfrmMain::OpenFriendHistory);
-    item("mnAdviser", "所属财富顾问", nullptr)->setVisible(false);
-    item("mnLoginLog", "查看上线记录", nullptr)->setVisible(false);
+    item("mnAdviser", "所属财富顾问", &TfrmMain::OpenFriendAdviser)->setVisible(false);
+    item("mnLoginLog", "查看上线记录", &TfrmMain::OpenFriendLoginLog)->setVisible(false);
     connect(menuImUser, &QMenu::aboutToShow, this, &TfrmMain::UpdateFriendMenu);
 }
 
@@ -166,6 +172,20 @@ void TfrmMain::OpenForceOffline(const TMeInfo& Friend) {
     ShowDisConnectUser(*FAppClient, Friend.UserId, node ? node->text(0) : Friend.NickName, this);
 }
 
+// A friend node: that friend's number; a group node: everybody in the group.
+void TfrmMain::SendPhoneToSelected() {
+    if (!InModuleList(QStringLiteral("88"), FAppClient->MeInfo.EnumModule)) {
+        ShowMessageBox(this, QStringLiteral("您没有权限使用短信功能！"), QStringLiteral("提示"),
+                       TMsgIcon::Error);
+        return;
+    }
+    const QTreeWidgetItem* node = tvFriend->currentItem();
+    if (const TMeInfo* info = TFriendTree::NodeInfo(node))
+        ShowSendPhoneMes(*FAppClient, info->NickName, info->PhoneNum);
+    else if (node)
+        ShowSendPhoneMesToGroup(*FAppClient, node);
+}
+
 void TfrmMain::OpenFriendTalk(const TMeInfo& Friend) {
     ShowTalkForm(Friend.UserId, true);
 }
@@ -185,4 +205,12 @@ void TfrmMain::OpenFriendShareFiles(const TMeInfo& Friend) {
 void TfrmMain::OpenFriendHistory(const TMeInfo& Friend) {
     if (!RefuseWithoutVip(Friend))
         ShowHistory(*FDataManage, FAppClient->MeInfo.UserId, Friend.UserId, HT_ImMes, this);
+}
+
+void TfrmMain::OpenFriendAdviser(const TMeInfo& Friend) {
+    ShowAdviserInfo(Friend.UserId, this);
+}
+
+void TfrmMain::OpenFriendLoginLog(const TMeInfo& Friend) {
+    ShowLoginLog(Friend.UserId, this);
 }

@@ -1,12 +1,13 @@
 // The menus and the tool bar of the main window, and the rules that hide their items.
 
-#include "backoffice/fdmMain.h"
+#include "backoffice/fCustomer.h"
+#include "backoffice/fPublic.h"
 #include "link/uKestAppClient.h"
 #include "main/uMainRules.h"
 #include "main/ufrmAbout.h"
 #include "main/ufrmCourse.h"
 #include "main/ufrmMain.h"
-#include "platform/uMessageBox.h"
+#include "microblog/ufrmSendWeibo.h"
 #include "platform/uProcess.h"
 #include "rooms/ufrmInputNotice.h"
 #include "shell/uAppConfig.h"
@@ -57,15 +58,6 @@ QMenu* AddMenu(QMenuBar* Bar, const char* Name, const QString& Caption, int Tag 
     return menu;
 }
 
-// Opens the back-office connection for a menu command; a failure is shown and the command skipped.
-bool ConnectBackOffice(QWidget* Parent) {
-    if (dmMain && dmMain->Open())
-        return true;
-    ShowMessageBox(Parent, QStringLiteral("请检查网络是否连接正常！"), QStringLiteral("警告"),
-                   TMsgIcon::Warning);
-    return false;
-}
-
 } // namespace
 
 void TfrmMain::BuildMenus() {
@@ -80,7 +72,7 @@ void TfrmMain::BuildMenus() {
     AddItem(sys, "mnUserManage", QStringLiteral("用户管理"), 1, nullptr);
     AddItem(sys, "mnDeptManage", QStringLiteral("部门管理"), 9, nullptr);
     AddItem(sys, "mnCourse", QStringLiteral("排课管理"), 91, [this] {
-        if (ConnectBackOffice(this))
+        if (ConnectDatabase(this))
             ShowCourse(this);
     });
     AddItem(sys, "mnChatLog", QStringLiteral("聊天记录"), 0, tab(QStringLiteral("聊天记录")))
@@ -114,7 +106,10 @@ void TfrmMain::BuildMenus() {
         AddItem(assist, name, QString::fromUtf8(caption), tag, nullptr)->setVisible(false);
 
     QMenu* crm = AddMenu(bar, "mnCrm", QStringLiteral("CRM平台"), 20);
-    AddItem(crm, "mnCustomer", QStringLiteral("客户管理"), 21, nullptr);
+    AddItem(crm, "mnCustomer", QStringLiteral("客户管理"), 21, [this] {
+        if (ConnectDatabase(this))
+            ShowCustomerForm();
+    });
     AddItem(crm, "mnIB", QStringLiteral("IB管理"), 22, nullptr);
     AddItem(crm, "mnExpertManage", QStringLiteral("专家管理"), 23, nullptr);
     AddItem(crm, "mnTWriter", QStringLiteral("服务管理"), 25, tab(QStringLiteral("服务管理")));
@@ -122,8 +117,10 @@ void TfrmMain::BuildMenus() {
     AddItem(crm, "mnSubscribe", QStringLiteral("我的订阅"), 0, nullptr)->setVisible(false);
 
     QMenu* weibo = AddMenu(bar, "mnWeibo", QStringLiteral("微博"));
-    AddItem(weibo, "mnSendWeibo", QStringLiteral("发送微博"), 0, nullptr);
-    AddItem(weibo, "mnAuthWeibo", QStringLiteral("授权微博"), 0, nullptr);
+    AddItem(weibo, "mnSendWeibo", QStringLiteral("发送微博"), 0,
+            [this] { ShowSendWeibo(*FAppClient, TAppConfig().WebSite, this); });
+    AddItem(weibo, "mnAuthWeibo", QStringLiteral("授权微博"), 0,
+            [this] { AuthorizeWeibo(*FAppClient, this); });
 
     QMenu* set = AddMenu(bar, "mnSet", QStringLiteral("设置"));
     QAction* hideLeft = AddInert(set, "mnHideLeft", QStringLiteral("隐藏功能区域"), 0, true);

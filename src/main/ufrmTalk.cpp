@@ -9,12 +9,14 @@
 #include "platform/uWebPane.h"
 #include "render/uClientFuns.h"
 #include "render/ufrmViewHistory.h"
+#include "rooms/uImageList.h"
+#include "rooms/ufrmFace.h"
+#include "rooms/ufrmRoomPictures.h"
 #include "shell/uAppConfig.h"
 #include "shell/uPathInfo.h"
 
 #include <QActionGroup>
 #include <QCloseEvent>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -44,6 +46,7 @@ const QString BlankPage = QStringLiteral("about:blank");
 
 TfrmTalk::TfrmTalk(TfrmMain& Main)
     : QWidget(nullptr, Qt::Window)
+    , CaptureLibrary(PlatformCaptureLibrary())
     , FMain(Main)
     , FAppClient(Main.AppClient()) {
     setObjectName(QStringLiteral("frmTalk"));
@@ -78,10 +81,6 @@ void TfrmTalk::BuildControls() {
     BtnCapture = ToolButton(this, QStringLiteral("屏幕截图"), "BtnCapture");
     BtnClear = ToolButton(this, QStringLiteral("清空屏幕"), "BtnClear");
     BtnHistory = ToolButton(this, QStringLiteral("聊天记录"), "BtnHistory");
-    // The emoticon picker and the screen capture are not part of this program yet; pictures
-    // need the upload worker to reach the peer.
-    BtnFace->setEnabled(false);
-    BtnImage->setEnabled(bool(FMain.CreateSendImgThread));
     BtnCapture->setPopupMode(QToolButton::MenuButtonPopup);
     auto* captureMenu = new QMenu(BtnCapture);
     auto* captureGroup = new QActionGroup(captureMenu);
@@ -90,10 +89,11 @@ void TfrmTalk::BuildControls() {
         QAction* item = captureMenu->addAction(caption);
         item->setCheckable(true);
         captureGroup->addAction(item);
+        // Each item also starts a capture.
+        connect(item, &QAction::triggered, this, &TfrmTalk::CutScreen);
     }
     captureMenu->actions().first()->setChecked(true);
     BtnCapture->setMenu(captureMenu);
-    BtnCapture->setEnabled(false);
     for (QToolButton* b : {BtnFont, BtnFace, BtnImage, BtnCapture, BtnClear, BtnHistory})
         tools->addWidget(b);
     tools->addStretch(1);
@@ -169,7 +169,9 @@ void TfrmTalk::BuildControls() {
 
     connect(BtnSend, &QToolButton::clicked, this, &TfrmTalk::Send);
     connect(BtnFont, &QToolButton::clicked, this, &TfrmTalk::BtnFontClick);
+    connect(BtnFace, &QToolButton::clicked, this, [this] { TfrmFace::ShowFor(BtnFace, MmoMes); });
     connect(BtnImage, &QToolButton::clicked, this, &TfrmTalk::ChoosePicture);
+    connect(BtnCapture, &QToolButton::clicked, this, &TfrmTalk::CutScreen);
     connect(BtnClear, &QToolButton::clicked, this, &TfrmTalk::ClearScreen);
     connect(BtnHistory, &QToolButton::clicked, this, &TfrmTalk::ShowHistory);
     connect(btn2, &QPushButton::clicked, this, &TfrmTalk::ShowShareFiles);
@@ -243,11 +245,7 @@ void TfrmTalk::AddMessage(const TMessageItem& MessageItem) {
 }
 
 void TfrmTalk::LoadCustomImage(const QString& vMd5FileName) {
-    const QString id = PictureElementId(vMd5FileName);
-    if (id.isEmpty())
-        return;
-    WebIMmes->SetElementSrc(id, FAppClient.ImageWebRoot + vMd5FileName);
-    WebIMmes->ScrollToBottom();
+    ::LoadCustomImage({WebIMmes}, FAppClient.ImageWebRoot, vMd5FileName);
 }
 
 bool TfrmTalk::InsertPicture(const QString& FileName) {
@@ -282,9 +280,8 @@ void TfrmTalk::Send() {
     QList<TPictureUpload> uploads;
     const TMessageItem item =
         BuildTalkMessage(me, *peer, text, FontToStr(FMain.IMMessageFont()), FImageList, &uploads);
-    if (FMain.CreateSendImgThread)
-        for (const TPictureUpload& upload : std::as_const(uploads))
-            FMain.CreateSendImgThread(UT_ImImg, 0, peer->UserId, upload.SaveName, upload.FileName);
+    for (const TPictureUpload& upload : std::as_const(uploads))
+        FMain.CreateSendImgThread(UT_ImImg, 0, peer->UserId, upload.SaveName, upload.FileName);
     FAppClient.SendIMMessage(item);
     MmoMes->clear();
     FImageList.clear();
@@ -299,13 +296,16 @@ void TfrmTalk::BtnFontClick() {
 }
 
 void TfrmTalk::ChoosePicture() {
-    const QString file = QFileDialog::getOpenFileName(
-        this, QStringLiteral("选择图片"), QString(),
-        QStringLiteral("图片文件 (*.png *.gif *.jpg *.jpeg *.bmp *.tif *.tiff *.ico *.emf *.wmf "
-                       "*.PNG *.GIF *.JPG *.JPEG *.BMP *.TIF *.TIFF *.ICO *.EMF *.WMF)"));
+    const QString file = AskPictureFile(this);
     if (!file.isEmpty() && !InsertPicture(file))
         ShowMessageBox(this, QStringLiteral("无法读取图片文件：") + file, QStringLiteral("提示"),
                        TMsgIcon::Error);
+}
+
+void TfrmTalk::CutScreen() {
+    const bool hide = BtnCapture->menu()->actions().last()->isChecked();
+    CaptureIntoMessage(this, hide, NowWindowState, CaptureLibrary,
+                       [this](const TImageItem& ImageItem) { InsertPicture(ImageItem.ImgFile); });
 }
 
 void TfrmTalk::ClearScreen() {

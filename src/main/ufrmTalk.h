@@ -5,6 +5,7 @@
 // peer, routes received messages into it and stores them; this window only sends.
 
 #include "link/DataUnit.h"
+#include "rooms/uCameraScreen.h"
 
 #include <QList>
 #include <QWidget>
@@ -45,6 +46,8 @@ public:
 
     const QList<TImageItem>& ImageList() const { return FImageList; }
     Qt::WindowStates NowWindowState;
+    // The screen-area capture; tests replace it.
+    TCaptureLibrary CaptureLibrary;
 
     QLabel* ImgHead;
     QLabel* LbUserInfo;
@@ -74,6 +77,7 @@ private:
     void BuildControls();
     void BtnFontClick();
     void ChoosePicture();
+    void CutScreen();
     void ClearScreen();
     void ShowHistory();
     void ShowShareFiles();

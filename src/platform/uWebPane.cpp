@@ -67,6 +67,8 @@ public:
         , FPane(pane)
         , FFollowLinks(followLinks) {}
 
+    TWebPane::TNavigationFilter Filter;
+
 protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override {
         // The program's own links never load; only message panes act on them.
@@ -75,6 +77,8 @@ protected:
                 emit FPane->CommandLinkClicked(url.path().mid(1));
             return false;
         }
+        if (Filter && isMainFrame)
+            return Filter(url);
         if (type == NavigationTypeLinkClicked && !FFollowLinks) {
             OpenExternally(url);
             return false;
@@ -149,6 +153,10 @@ TWebPane::TWebPane(QWidget* Parent, bool PageScripts)
     FFlushSoon.setInterval(0);
     connect(&FFlushSoon, &QTimer::timeout, this, &TWebPane::Flush);
     Navigate(BlankPage);
+}
+
+void TWebPane::SetNavigationFilter(TNavigationFilter Filter) {
+    static_cast<TPanePage*>(page())->Filter = std::move(Filter);
 }
 
 void TWebPane::Navigate(const QString& Address) {
@@ -288,15 +296,32 @@ void TWebPane::SetBackgroundColor(const QString& Color) {
     Run(QLatin1String("document.bgColor=") + JsString(Color), QStringLiteral("bgcolor"));
 }
 
+namespace {
+
+// Sets an attribute of the first element named `Id`, then runs `Then` when there is one.
+QString ElementScript(const QString& Id, const QString& Name, const QString& Value,
+                      const char* Then) {
+    return QLatin1String("var i=") + JsString(Id) +
+           QLatin1String(";var e=document.getElementById(i)||document.getElementsByName(i)[0];"
+                         "if(e){e.setAttribute(") +
+           JsString(Name) + QLatin1Char(',') + JsString(Value) + QLatin1String(");") +
+           QLatin1String(Then) + QLatin1String("}");
+}
+
+const char* const ScrollToBottomScript = "window.scrollTo(0,document.documentElement.scrollHeight)";
+
+} // namespace
+
 void TWebPane::SetElementSrc(const QString& Id, const QString& Src) {
     SetElementAttribute(Id, QStringLiteral("src"), Src);
 }
 
 void TWebPane::SetElementAttribute(const QString& Id, const QString& Name, const QString& Value) {
-    Run(QLatin1String("var i=") + JsString(Id) +
-        QLatin1String(";var e=document.getElementById(i)||document.getElementsByName(i)[0];"
-                      "if(e)e.setAttribute(") +
-        JsString(Name) + QLatin1Char(',') + JsString(Value) + QLatin1String(")"));
+    Run(ElementScript(Id, Name, Value, ""));
+}
+
+void TWebPane::ShowLoadedImage(const QString& Id, const QString& Src) {
+    Run(ElementScript(Id, QStringLiteral("src"), Src, ScrollToBottomScript));
 }
 
 void TWebPane::SetElementHref(const QString& Id, const QString& Href) {
@@ -305,8 +330,7 @@ void TWebPane::SetElementHref(const QString& Id, const QString& Href) {
 }
 
 void TWebPane::ScrollToBottom() {
-    Run(QStringLiteral("window.scrollTo(0,document.documentElement.scrollHeight)"),
-        QStringLiteral("bottom"));
+    Run(QLatin1String(ScrollToBottomScript), QStringLiteral("bottom"));
 }
 
 void TWebPane::DropOldBlocks(const QString& BlockClass, int Keep, const QString& NoteHtml) {

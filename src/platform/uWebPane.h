@@ -48,10 +48,16 @@ public:
     // Sets an attribute of the first element whose id (or name) is `Id`, when there is one.
     void SetElementAttribute(const QString& Id, const QString& Name, const QString& Value);
     void ScrollToBottom() override;
+    void ShowLoadedImage(const QString& Id, const QString& Src) override;
     void DropOldBlocks(const QString& BlockClass, int Keep, const QString& NoteHtml) override;
     // Sets "href" of the element with that id; nothing when there is none.
     void SetElementHref(const QString& Id, const QString& Href);
     QString HintText() const override { return FHintText; }
+
+    // Asked before every navigation of the pane's page; false cancels it. Without a filter the
+    // pane handles links as described above.
+    using TNavigationFilter = std::function<bool(const QUrl& Url)>;
+    void SetNavigationFilter(TNavigationFilter Filter);
     void SetHintText(const QString& Text) { FHintText = Text; }
 
     bool IsLoading() const { return FLoading; }

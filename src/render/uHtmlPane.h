@@ -21,6 +21,12 @@ public:
     // Sets "src" of the first element whose id (or name) is `Id`; nothing when there is none.
     virtual void SetElementSrc(const QString& Id, const QString& Src) = 0;
     virtual void ScrollToBottom() = 0;
+    // An uploaded picture has arrived: sets "src" of the element named `Id` (as SetElementSrc)
+    // and, only when the pane has one, scrolls it to the bottom.
+    virtual void ShowLoadedImage(const QString& Id, const QString& Src) {
+        SetElementSrc(Id, Src);
+        ScrollToBottom();
+    }
     // Removes the oldest elements of class `BlockClass` until `Keep` remain and, once something
     // was removed, puts `NoteHtml` at the top of the body (once). Panes that keep everything
     // may leave it out.

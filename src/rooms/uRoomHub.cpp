@@ -1,5 +1,6 @@
 #include "rooms/uRoomHub.h"
 
+#include "files/uTransferNames.h"
 #include "link/uWireJson.h"
 #include "render/uClientFuns.h"
 #include "render/uDataManage.h"
@@ -9,21 +10,18 @@
 #include "rooms/uRoomView.h"
 #include "shell/uPathInfo.h"
 
-#include <QRegularExpression>
-
 namespace {
 
 // Names of a message's pictures as the sender listed them: a digest and an extension, the only
 // form that may go into the picture tags.
 QStringList PictureNames(const QString& ImgData) {
-    static const QRegularExpression name(QStringLiteral("^[0-9a-f]{32}(\\.[A-Za-z0-9]{1,5})?$"));
     QStringList names;
     if (ImgData.trimmed().isEmpty())
         return names;
     const QJsonObject o = wire::ParseObject(ImgData);
     for (const QJsonValue& element : wire::Array(o, QLatin1String("imagelist"))) {
         const QString file = wire::Str(element.toObject(), QLatin1String("filename"));
-        if (name.match(file).hasMatch())
+        if (IsMd5SaveName(file, true))
             names << file;
     }
     return names;

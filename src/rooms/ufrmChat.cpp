@@ -9,6 +9,7 @@
 #include "render/uClientFuns.h"
 #include "render/uDataManage.h"
 #include "render/ufrmViewHistory.h"
+#include "rooms/uImageList.h"
 #include "rooms/uRoomConfig.h"
 #include "rooms/ufrmUserList.h"
 #include "shell/uAppConfig.h"
@@ -27,7 +28,6 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QUrl>
 
 namespace {
@@ -115,6 +115,7 @@ TfrmChat::TfrmChat(TKestAppClient& Client, TDataManage& Store, QWidget* Parent)
     feature(BtnMesFace, &TFeatures::Face);
     feature(BtnOPenImg, &TFeatures::OpenImage);
     feature(BtnCutScreen, &TFeatures::CutScreen);
+    feature(BtnCutScreenMenu, &TFeatures::CutScreenMenu);
     connect(mnKick, &QAction::triggered, this, [this] {
         const QString user = FState.GetSelectedUserID();
         if (!user.isEmpty())
@@ -233,7 +234,7 @@ void TfrmChat::ApplyFeatures() {
     BtnMesFace->setEnabled(FEnabled && f.Face);
     BtnOPenImg->setEnabled(FEnabled && f.OpenImage);
     BtnCutScreen->setEnabled(FEnabled && f.CutScreen);
-    BtnCutScreenMenu->setEnabled(FEnabled && f.CutScreen);
+    BtnCutScreenMenu->setEnabled(FEnabled && f.CutScreenMenu);
     chkSpjy->setEnabled(FEnabled);
 }
 
@@ -290,14 +291,7 @@ void TfrmChat::WriteStrToWeb(TInfoType InfoType, const QString& Str) {
 }
 
 void TfrmChat::LoadCustomImage(const QString& vMd5FileName) {
-    static const QRegularExpression name(QStringLiteral("^[0-9a-f]{32}(\\.[A-Za-z0-9]{1,5})?$"));
-    if (!name.match(vMd5FileName).hasMatch())
-        return;
-    const QString id = vMd5FileName.section(QLatin1Char('.'), 0, 0);
-    for (TWebPane* pane : {WebPublic, WebAlone}) {
-        pane->SetElementSrc(id, FClient.ImageWebRoot + vMd5FileName);
-        pane->ScrollToBottom();
-    }
+    ::LoadCustomImage({WebPublic, WebAlone}, FClient.ImageWebRoot, vMd5FileName);
 }
 
 bool TfrmChat::TradeModelLinked() const {

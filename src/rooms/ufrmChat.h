@@ -46,6 +46,8 @@ public:
         std::function<void(TfrmChat& Room)> Face;
         std::function<void(TfrmChat& Room)> OpenImage;
         std::function<void(TfrmChat& Room)> CutScreen;
+        // The "↓" beside the capture button: its menu of capture options.
+        std::function<void(TfrmChat& Room)> CutScreenMenu;
         // The picture list of the message being sent; its pictures start uploading.
         std::function<QString(TfrmChat& Room)> BuildImageData;
         std::function<void(TfrmChat& Room)> ClearImageList;

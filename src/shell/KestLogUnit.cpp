@@ -6,6 +6,17 @@
 #include <QDateTime>
 #include <QFile>
 #include <QMutex>
+#include <atomic>
+
+namespace {
+
+std::atomic<qint64> LogSizeLimit{0};
+
+} // namespace
+
+void SetLogSizeLimit(qint64 bytes) {
+    LogSizeLimit = bytes;
+}
 
 void WriteLog(const QString& Source, const QString& Message) {
     static QMutex lock;
@@ -13,11 +24,19 @@ void WriteLog(const QString& Source, const QString& Message) {
         QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")) +
         QString(30, QLatin1Char('-')) + QLatin1String("\r\n[") + Source + QLatin1String("]:") +
         Message + QLatin1String("\r\n");
+    const QByteArray bytes = gbk::Encode(entry);
     QMutexLocker guard(&lock);
     // Appending is what rewriting the whole file with one more entry amounts to, without its cost.
     QFile file(PathInfo().LogFile());
+    const qint64 limit = LogSizeLimit;
+    if (limit > 0 && file.size() > 0 && file.size() + bytes.size() > limit) {
+        const QString older = file.fileName() + QStringLiteral(".1");
+        QFile::remove(older);
+        file.rename(older);
+        file.setFileName(PathInfo().LogFile());
+    }
     if (file.open(QIODevice::WriteOnly | QIODevice::Append))
-        file.write(gbk::Encode(entry));
+        file.write(bytes);
 }
 
 void GetUserTypeName(int Code, QString& Name) {

@@ -3,6 +3,7 @@
 //   vornex-tessary [--debug]   --debug: traces of the server link on stderr
 
 #include "backoffice/fdmMain.h"
+#include "files/ufrmFileShare.h"
 #include "link/uTrace.h"
 #include "main/uDictData.h"
 #include "main/uSysNotice.h"
@@ -12,6 +13,7 @@
 #include "platform/uWebPane.h"
 #include "render/uClientFuns.h"
 #include "rooms/ufrmHintNotice.h"
+#include "rooms/ufrmRoomPictures.h"
 #include "shell/uAppConfig.h"
 #include "shell/uPathInfo.h"
 #include "shell/ufrmHideMainForm.h"
@@ -62,6 +64,8 @@ int main(int argc, char* argv[]) {
     // dialog closes before the main window is shown.
     QApplication::setQuitOnLastWindowClosed(false);
     SetSoundPlayer(PlayWaveFile);
+    TfrmMain::SetFileShareFormOpener(OpenFileShareForm);
+    RegisterRoomPictureFeatures();
     SetSysNoticeReader(
         [](int PType) { return TDictData(PathInfo().DictFile()).SysNotices(PType); });
 

@@ -9,6 +9,7 @@
 #include "main/ufrmFriendTree.h"
 #include "main/ufrmMain.h"
 #include "main/ufrmTalk.h"
+#include "phone/ufrmSendPhoneMes.h"
 #include "platform/uMessageBox.h"
 #include "platform/uWebPane.h"
 #include "render/uClientFuns.h"
@@ -304,9 +305,9 @@ void TstFormsContacts::contextMenu() {
         return items.join(',');
     };
     m.tvFriend->setCurrentItem(v.Node("kh01"));
-    QCOMPARE(shown(), QStringLiteral("发送即时消息,发送手机短信(off),查看共享文件(off),"
-                                     "强制对方下线,查看聊天记录,所属财富顾问(off),"
-                                     "查看上线记录(off)"));
+    QCOMPARE(shown(), QStringLiteral("发送即时消息,发送手机短信,查看共享文件(off),"
+                                     "强制对方下线,查看聊天记录,所属财富顾问,"
+                                     "查看上线记录"));
     QString hint;
     WhenModal<TfrmDisConnectUser>([&](TfrmDisConnectUser* Dialog) {
         hint = Dialog->LbHint->text() + '|' + Dialog->UserID();
@@ -316,9 +317,25 @@ void TstFormsContacts::contextMenu() {
     QCOMPARE(hint, QStringLiteral("您将强制用户客户甲[kh01]退出系统！请输入理由！|kh01"));
     // A group: the two look-ups stay once shown.
     m.tvFriend->setCurrentItem(m.tvFriend->GroupNode(1));
-    QCOMPARE(shown(), QStringLiteral("发送手机短信(off),所属财富顾问(off),查看上线记录(off)"));
+    QCOMPARE(shown(), QStringLiteral("发送手机短信,所属财富顾问,查看上线记录"));
     m.tvFriend->clearSelection();
-    QCOMPARE(shown(), QStringLiteral("所属财富顾问(off),查看上线记录(off)"));
+    QCOMPARE(shown(), QStringLiteral("所属财富顾问,查看上线记录"));
+    // Phone messages need module 88; then a friend, or a whole group, become recipients.
+    m.tvFriend->setCurrentItem(v.Node("gw01"));
+    m.Action("mnSendPhone")->trigger();
+    QCOMPARE(FBoxes.takeLast(), QStringLiteral("提示|您没有权限使用短信功能！|2"));
+    QVERIFY(!frmSendPhoneMes);
+    v.Client().MeInfo.EnumModule = QStringLiteral("8,88");
+    m.Action("mnSendPhone")->trigger();
+    QVERIFY(frmSendPhoneMes);
+    QCOMPARE(frmSendPhoneMes->ToPhoneList(), QStringLiteral("139"));
+    frmSendPhoneMes->close();
+    m.tvFriend->setCurrentItem(m.tvFriend->GroupNode(4));
+    m.Action("mnSendPhone")->trigger();
+    QVERIFY(frmSendPhoneMes);
+    QCOMPARE(frmSendPhoneMes->Recipients().Count(), 1);
+    QCOMPARE(frmSendPhoneMes->Recipients().At(0).NickName, QStringLiteral("顾问"));
+    frmSendPhoneMes->close();
     // With a file-share window type the item works.
     QStringList opened;
     TfrmMain::SetFileShareFormOpener([&](TfrmMain& Main, const QString& Id) -> QWidget* {
@@ -326,9 +343,9 @@ void TstFormsContacts::contextMenu() {
         return new QWidget(&Main, Qt::Window);
     });
     m.tvFriend->setCurrentItem(v.Node("zj01"));
-    QCOMPARE(shown(), QStringLiteral("发送即时消息,发送手机短信(off),查看共享文件,"
-                                     "强制对方下线,查看聊天记录,所属财富顾问(off),"
-                                     "查看上线记录(off)"));
+    QCOMPARE(shown(), QStringLiteral("发送即时消息,发送手机短信,查看共享文件,"
+                                     "强制对方下线,查看聊天记录,所属财富顾问,"
+                                     "查看上线记录"));
     m.Action("mnShareFiles")->trigger();
     QCOMPARE(opened, QStringList{"zj01"});
     m.Action("mnSendIm")->trigger();

@@ -2,6 +2,7 @@
 // reconnect sequence, forced logout, tabs, upload notifications, the friend tree and closing.
 
 #include "backoffice/fdmMain.h"
+#include "files/uWorkerNotice.h"
 #include "link/uKestAppClient.h"
 #include "main/uLoginValues.h"
 #include "main/uSysNotice.h"
@@ -450,13 +451,12 @@ void TstFormsMain::uploadNotifications() {
     TKestAppClient& c = main.AppClient();
     SetUser(c, "kh01", 1, "0");
     const int before = c.PendingSendCount();
+    // The upload worker's notifications, as it delivers them: events on the window's thread.
     std::thread worker([&main] {
-        QMetaObject::invokeMethod(&main, "DoRoomImageStored", Qt::QueuedConnection,
-                                  Q_ARG(QString, "a.png"), Q_ARG(int, 0));
-        QMetaObject::invokeMethod(&main, "DoRoomImageStored", Qt::QueuedConnection,
-                                  Q_ARG(QString, "b.png"), Q_ARG(int, 7));
-        QMetaObject::invokeMethod(&main, "DoImImageStored", Qt::QueuedConnection,
-                                  Q_ARG(QString, "c.png"), Q_ARG(QString, "zj01"));
+        QCoreApplication::postEvent(&main, new TWorkerNotice(WM_RoomImageStored, "a.png", 0, {}));
+        QCoreApplication::postEvent(&main, new TWorkerNotice(WM_RoomImageStored, "b.png", 7, {}));
+        QCoreApplication::postEvent(&main, new TWorkerNotice(WM_ImImageStored, "c.png", 0, "zj01"));
+        QCoreApplication::postEvent(&main, new TWorkerNotice(WM_UploadFailed, {}, 0, {}));
     });
     worker.join();
     QCOMPARE(c.PendingSendCount(), before); // queued: nothing ran on the worker

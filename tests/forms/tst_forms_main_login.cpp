@@ -12,6 +12,7 @@
 #include "shell/ufrmLogin.h"
 #include "support/ChatdProcess.h"
 #include "support/GuiTestMain.h"
+#include "support/LoginThroughDialog.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -56,18 +57,7 @@ void TstFormsMainLogin::logsInAndShowsContacts() {
     TfrmMain main;
     int terminated = 0;
     main.Terminate = [&] { ++terminated; };
-    // Types into the modal dialog once it is up; closes it if no answer ever lets it go.
-    QTimer::singleShot(0, [] {
-        QVERIFY(frmLogin);
-        frmLogin->edUserName->setText(QStringLiteral("kh01"));
-        frmLogin->edPassword->setText(QStringLiteral("demo-pw"));
-        QTest::mouseClick(frmLogin->BtnLogin, Qt::LeftButton);
-    });
-    QTimer::singleShot(20000, [] {
-        if (frmLogin)
-            frmLogin->reject();
-    });
-    main.RunLogin();
+    LoginThroughDialog(main, QStringLiteral("kh01"), QStringLiteral("demo-pw"));
     QVERIFY2(FHalts.isEmpty(), qPrintable(FBoxes.join('\n')));
     QVERIFY2(FBoxes.isEmpty(), qPrintable(FBoxes.join('\n')));
     // Without a window manager under Xvfb a maximised window keeps its small size.

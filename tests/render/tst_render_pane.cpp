@@ -3,6 +3,7 @@
 #include "render/uLocalImageUrl.h"
 #include "shell/uPathInfo.h"
 #include "support/GuiTestMain.h"
+#include "support/PaneScript.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -18,15 +19,7 @@ namespace {
 // Runs `script` in the pane's isolated world after the operations before it and waits for its
 // value.
 QVariant Eval(TWebPane& pane, const QString& script) {
-    QVariant result;
-    QEventLoop loop;
-    pane.Evaluate(script, [&](const QVariant& v) {
-        result = v;
-        loop.quit();
-    });
-    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
-    loop.exec();
-    return result;
+    return EvaluateInPane(pane, script);
 }
 
 void WaitLoaded(TWebPane& pane) {

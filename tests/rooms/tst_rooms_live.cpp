@@ -16,6 +16,8 @@
 #include "shell/uPathInfo.h"
 #include "shell/ufrmLogin.h"
 #include "support/GuiTestMain.h"
+#include "support/LiveRooms.h"
+#include "support/PaneScript.h"
 
 #include <QAction>
 #include <QLabel>
@@ -29,6 +31,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QWebEngineScript>
 #include <QtTest>
 
 namespace {
@@ -40,16 +43,9 @@ const QString OrderText = QStringLiteral("买入 RB2405 3650");
 const QString NoticeText = QStringLiteral("今晚八点直播复盘");
 
 QString PaneText(TWebPane* Pane) {
-    QString result;
-    QEventLoop loop;
-    Pane->Evaluate(QStringLiteral("document.body?document.body.innerText:''"),
-                   [&](const QVariant& v) {
-                       result = v.toString().replace(QChar(0xA0), u' ');
-                       loop.quit();
-                   });
-    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
-    loop.exec();
-    return result;
+    return EvaluateInPane(*Pane, QStringLiteral("document.body?document.body.innerText:''"))
+        .toString()
+        .replace(QChar(0xA0), u' ');
 }
 
 int Rows(TDataManage& Store, const QString& Table, const QString& Needle) {
@@ -57,28 +53,6 @@ int Rows(TDataManage& Store, const QString& Table, const QString& Needle) {
     q.prepare(QStringLiteral("select count(*) from %1 where Content like ?").arg(Table));
     q.addBindValue(QLatin1Char('%') + Needle + QLatin1Char('%'));
     return q.exec() && q.next() ? q.value(0).toInt() : -1;
-}
-
-int RowOf(TfrmChatMain& List, const QString& Name) {
-    QAbstractItemModel* model = List.ListViewChatList->model();
-    for (int i = 0; i < model->rowCount(); ++i)
-        if (model->index(i, 2).data().toString() == Name)
-            return i;
-    return -1;
-}
-
-// Enters the room by a double-click on its row, as a user does.
-void EnterByList(TfrmChatMain& List, const QString& Name) {
-    QTRY_VERIFY_WITH_TIMEOUT(RowOf(List, Name) >= 0, 10000);
-    QTableView* view = List.ListViewChatList;
-    const QRect cell = view->visualRect(view->model()->index(RowOf(List, Name), 2));
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
-    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, cell.center());
-}
-
-TfrmChat* EnteredRoom(TfrmChatMain& List, int RoomID) {
-    TfrmChat* room = List.FindRoomForm(RoomID);
-    return room && !room->PlWait->isVisible() ? room : nullptr;
 }
 
 } // namespace
@@ -131,18 +105,8 @@ void TstRoomsLive::expertReachesTheCustomerAndTheRoomComesBack() {
     // The customer: the real main window, logged in through its dialog.
     TfrmMain main;
     main.Terminate = [] {};
-    QTimer::singleShot(0, [] {
-        QVERIFY(frmLogin);
-        frmLogin->edUserName->setText(QStringLiteral("kh01"));
-        frmLogin->edPassword->setText(Password);
-        QTest::mouseClick(frmLogin->BtnLogin, Qt::LeftButton);
-    });
-    QTimer::singleShot(20000, [] {
-        if (frmLogin)
-            frmLogin->reject();
-    });
-    main.RunLogin();
-    QVERIFY2(main.AppClient().Connected(), qPrintable(FBoxes.join('\n')));
+    QVERIFY2(LogInThroughDialog(main, QStringLiteral("kh01"), Password),
+             qPrintable(FBoxes.join('\n')));
     main.setWindowState(Qt::WindowNoState);
     main.resize(1280, 960);
     main.show();

@@ -10,6 +10,7 @@
 #include "rooms/ufrmChat.h"
 #include "shell/uPathInfo.h"
 #include "support/GuiTestMain.h"
+#include "support/PaneScript.h"
 
 #include <QAction>
 #include <QApplication>
@@ -22,20 +23,13 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QWebEngineScript>
 #include <QtTest>
 
 namespace {
 
 QVariant Eval(TWebPane* Pane, const QString& Script) {
-    QVariant result;
-    QEventLoop loop;
-    Pane->Evaluate(Script, [&](const QVariant& v) {
-        result = v;
-        loop.quit();
-    });
-    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
-    loop.exec();
-    return result;
+    return EvaluateInPane(*Pane, Script);
 }
 
 const char* UserList = "{\"userlist\":[{\"userid\":\"kh01\",\"usertype\":1,\"username\":\"张三\"},"

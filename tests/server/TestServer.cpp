@@ -6,9 +6,13 @@
 #include "shell/uGbk.h"
 #include "shell/uPathInfo.h"
 #include "uChatServer.h"
+#include "uDbWorkers.h"
 #include "uDemoSeed.h"
 #include "uServerDatabase.h"
 
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QSemaphore>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QtTest>
@@ -53,9 +57,44 @@ QString TTestServer::Dump(const QString& sql) {
     return rows.join(QLatin1Char('\n'));
 }
 
-TRawClient::TRawClient(quint16 port)
+THttpAnswer Http(const QString& url, const QByteArray& postBody, const QByteArray& token) {
+    QNetworkAccessManager network;
+    QNetworkRequest request{QUrl(url)};
+    if (!token.isEmpty())
+        request.setRawHeader("Authorization", "Bearer " + token);
+    request.setHeader(QNetworkRequest::ContentTypeHeader,
+                      QStringLiteral("application/x-www-form-urlencoded"));
+    QNetworkReply* reply =
+        postBody.isNull() ? network.get(request) : network.post(request, postBody);
+    (void)QTest::qWaitFor([&] { return reply->isFinished(); }, 10000);
+    THttpAnswer answer{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
+                       reply->readAll()};
+    delete reply;
+    return answer;
+}
+
+TWorkerGate::TWorkerGate(TChatServer& server)
+    : FGate(std::make_unique<QSemaphore>())
+    , FWorkers(server.Workers().Size()) {
+    QSemaphore* gate = FGate.get();
+    for (int i = 0; i < FWorkers; ++i)
+        server.Workers().Post([gate](TServerDatabase&, bool) { gate->acquire(); });
+}
+
+TWorkerGate::~TWorkerGate() {
+    Open();
+}
+
+void TWorkerGate::Open() {
+    FGate->release(FWorkers);
+    FWorkers = 0;
+}
+
+TRawClient::TRawClient(quint16 port, const QHostAddress& from)
     : FSocket(std::make_unique<QTcpSocket>()) {
     QObject::connect(FSocket.get(), &QTcpSocket::readyRead, [this] { Read(); });
+    if (!from.isNull())
+        FSocket->bind(from);
     FSocket->connectToHost(QHostAddress::LocalHost, port);
     QTRY_VERIFY_WITH_TIMEOUT(FSocket->state() == QAbstractSocket::ConnectedState, 5000);
 }
@@ -149,6 +188,17 @@ bool TRawClient::Enter(int roomId, const QString& roomPwd) {
             return true;
     }
     return false;
+}
+
+void TRawClient::SetReading(bool reading) {
+    if (reading) {
+        FSocket->setReadBufferSize(0);
+        QObject::connect(FSocket.get(), &QTcpSocket::readyRead, [this] { Read(); });
+        Read();
+        return;
+    }
+    QObject::disconnect(FSocket.get(), &QTcpSocket::readyRead, nullptr, nullptr);
+    FSocket->setReadBufferSize(1);
 }
 
 bool TRawClient::WaitDisconnected(int timeoutMs) {

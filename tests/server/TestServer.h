@@ -16,6 +16,7 @@
 
 class TChatServer;
 class TServerDatabase;
+class QSemaphore;
 
 class TTestServer {
 public:
@@ -39,6 +40,27 @@ private:
     std::unique_ptr<TChatServer> FServer;
 };
 
+// Holds every database worker of a server, so that no login check or read finishes until Open
+// (or the end of the scope).
+class TWorkerGate {
+public:
+    explicit TWorkerGate(TChatServer& server);
+    ~TWorkerGate();
+    void Open();
+
+private:
+    std::unique_ptr<QSemaphore> FGate;
+    int FWorkers = 0;
+};
+
+struct THttpAnswer {
+    int Status = 0;
+    QByteArray Body;
+};
+
+// A GET, or a form POST when `postBody` is set, with a bearer token when one is given.
+THttpAnswer Http(const QString& url, const QByteArray& postBody = {}, const QByteArray& token = {});
+
 struct TPacket {
     int Code = 0;
     QJsonObject Inner;
@@ -46,7 +68,8 @@ struct TPacket {
 
 class TRawClient {
 public:
-    explicit TRawClient(quint16 port);
+    // `from` picks the source address (any of 127.0.0.0/8 reaches the loopback server).
+    explicit TRawClient(quint16 port, const QHostAddress& from = QHostAddress());
 
     void Send(int code, const QString& inner, int version = 34);
     void SendBytes(const QByteArray& bytes);
@@ -55,6 +78,8 @@ public:
     // Logs in and sends Connect, waiting for the room list.
     bool Join(const QString& userId);
     bool Enter(int roomId, const QString& roomPwd = QString());
+    // Join, then Enter.
+    bool JoinRoom(const QString& userId, int roomId) { return Join(userId) && Enter(roomId); }
 
     // Waits for the next not yet taken packet of `code`.
     std::optional<QJsonObject> Wait(int code, int timeoutMs = 5000);
@@ -62,9 +87,14 @@ public:
     bool Sync();
     // Packets of `code` received and not taken.
     QList<QJsonObject> Received(int code) const;
+    // Every packet received and not taken, in arrival order.
+    const QList<TPacket>& All() const { return FPackets; }
     int Count(int code) const { return Received(code).size(); }
     void Clear() { FPackets.clear(); }
     bool WaitDisconnected(int timeoutMs = 5000);
+    // Stops reading, so that what the server sends piles up in the kernel (a member on a slow
+    // link), or starts again.
+    void SetReading(bool reading);
     bool IsConnected() const { return FSocket->state() == QAbstractSocket::ConnectedState; }
     QTcpSocket& Socket() { return *FSocket; }
     QJsonObject LoginAnswer;

@@ -31,17 +31,17 @@ private slots:
     void listsByRole_data() {
         QTest::addColumn<QString>("user");
         QTest::addColumn<QStringList>("contacts");
-        QTest::newRow("administrator")
-            << "admin" << QStringList{"gw01", "kf01", "kh01", "kh02", "kh03", "zj01", "zj02"};
+        QTest::newRow("administrator") << "admin" << QStringList{"gw01", "kf01", "kh01", "kh02",
+                                                                 "kh03", "kh04", "zj01", "zj02"};
         QTest::newRow("customer service")
-            << "kf01" << QStringList{"gw01", "kh01", "kh02", "kh03", "zj01", "zj02"};
+            << "kf01" << QStringList{"gw01", "kh01", "kh02", "kh03", "kh04", "zj01", "zj02"};
         QTest::newRow("customer, one expert") << "kh01" << QStringList{"gw01", "kf01", "zj01"};
         QTest::newRow("customer, two experts")
             << "kh02" << QStringList{"gw01", "kf01", "zj01", "zj02"};
         QTest::newRow("expert") << "zj01" << QStringList{"gw01", "kf01", "kh01", "kh02", "zj02"};
         QTest::newRow("other expert") << "zj02" << QStringList{"gw01", "kf01", "kh02", "zj01"};
-        QTest::newRow("adviser") << "gw01"
-                                 << QStringList{"kf01", "kh01", "kh02", "kh03", "zj01", "zj02"};
+        QTest::newRow("adviser") << "gw01" << QStringList{"kf01", "kh01", "kh02", "kh03",
+                                                          "kh04", "zj01", "zj02"};
     }
 
     void listsByRole() {

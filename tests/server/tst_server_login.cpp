@@ -9,8 +9,6 @@
 #include "uChatSession.h"
 #include "uPasswordHash.h"
 
-#include <QScopeGuard>
-#include <QSemaphore>
 #include <QtTest>
 
 using namespace protocol;
@@ -94,35 +92,74 @@ private slots:
         QVERIFY(client.Wait(ROOM_LIST));
     }
 
-    void requestsHeldBehindALoginAreBoundedInSize() {
-        QSemaphore gate;
+    void requestsHeldBehindALoginAreBounded_data() {
+        QTest::addColumn<int>("pad");
+        QTest::addColumn<int>("sent");
+        QTest::addColumn<int>("answered");
+        // What a login may hold: 8 requests, 8 Ki characters.
+        QTest::newRow("a few small ones") << 0 << 3 << 3;
+        QTest::newRow("too many") << 0 << 12 << 8;
+        QTest::newRow("too large together") << 3000 << 4 << 2;
+    }
+
+    void requestsHeldBehindALoginAreBounded() {
+        QFETCH(int, pad);
+        QFETCH(int, sent);
+        QFETCH(int, answered);
         TTestServer server;
-        // The password check cannot finish while the only hashing thread waits at the gate.
-        server.Server().HashPool().setMaxThreadCount(1);
-        server.Server().HashPool().start([&gate] { gate.acquire(); });
-        auto open = qScopeGuard([&gate] { gate.release(); });
+        TWorkerGate gate(server.Server()); // no login check can finish
         TRawClient client(server.Port());
         const QString login =
             wire::TJsonWriter().Add("userid", "kh01").Add("userpwd", TTestServer::Password).Text();
         client.Send(LOGIN, login);
-        // Each fits the packet limit; together they are far past what a login may hold.
-        const QString pad(TChatSession::MaxPacketBytes * 2 / 5, QLatin1Char('x'));
-        const QString heartbeat = wire::TJsonWriter().Add("pad", pad).Text();
-        for (int i = 0; i < 4; ++i)
+        const QString heartbeat =
+            wire::TJsonWriter().Add("pad", QString(pad, QLatin1Char('x'))).Text();
+        for (int i = 0; i < sent; ++i)
             client.Send(HEARTBEAT, heartbeat);
         const auto wireSize = [](int code, const QString& inner) {
             return qint64(gbk::Encode(BuildProtocolData(code, inner)).size() + 1);
         };
-        const qint64 sent = wireSize(LOGIN, login) + 4 * wireSize(HEARTBEAT, heartbeat);
         QTRY_COMPARE(server.Server().ConnectionCount(), 1);
         const TChatSession* session = server.Server().Sessions().front();
-        QTRY_COMPARE_WITH_TIMEOUT(session->ReceivedBytes(), sent, 20000);
-        open.dismiss();
-        gate.release();
+        QTRY_COMPARE_WITH_TIMEOUT(session->ReceivedBytes(),
+                                  wireSize(LOGIN, login) + sent * wireSize(HEARTBEAT, heartbeat),
+                                  20000);
+        QVERIFY(server.Server().HeldChars() <= TChatServer::MaxHeldChars);
+        gate.Open();
         QVERIFY(client.Wait(LOGIN));
         client.Send(CONNECT, QStringLiteral("{}"));
         QVERIFY(client.Wait(ROOM_LIST));
-        QCOMPARE(client.Count(HEARTBEAT), 2);
+        QCOMPARE(client.Count(HEARTBEAT), answered);
+        QCOMPARE(server.Server().HeldChars(), 0);
+    }
+
+    void loginsOverTheQueueAreToldBusy() {
+        TTestServer server([](TServerSettings& s) {
+            s.MaxPendingLoginsPerAddress = 2;
+            s.MaxPendingLogins = 3;
+        });
+        TWorkerGate gate(server.Server());
+        std::vector<std::unique_ptr<TRawClient>> clients;
+        const char* const from[] = {"127.0.0.1", "127.0.0.1", "127.0.0.1", "127.0.0.2",
+                                    "127.0.0.3"};
+        for (const char* address : from) {
+            clients.push_back(std::make_unique<TRawClient>(server.Port(), QHostAddress(address)));
+            clients.back()->Send(
+                LOGIN, wire::TJsonWriter().Add("userid", "kh01").Add("userpwd", "wrong").Text());
+        }
+        // The third from one address and the one past the total are answered at once.
+        for (int i : {2, 4}) {
+            const auto busy = clients[size_t(i)]->Wait(LOGIN);
+            QVERIFY(busy);
+            QCOMPARE(wire::Int(*busy, QLatin1String("errorid")), 2);
+        }
+        QCOMPARE(clients[0]->Count(LOGIN) + clients[1]->Count(LOGIN) + clients[3]->Count(LOGIN), 0);
+        gate.Open();
+        for (int i : {0, 1, 3}) {
+            const auto answer = clients[size_t(i)]->Wait(LOGIN);
+            QVERIFY(answer);
+            QCOMPARE(wire::Int(*answer, QLatin1String("errorid")), 5);
+        }
     }
 
     void aLiveSessionKeepsItsAccount() {
@@ -162,6 +199,37 @@ private slots:
         QVERIFY(!passwordhash::Verify(QStringLiteral("plain-ol"), stored));
         QVERIFY(
             !passwordhash::Verify(QStringLiteral("x"), QStringLiteral("pbkdf2$sha256$1$zz$00")));
+    }
+
+    // Stored by the earlier Qt-based key derivation: the same digests must still be accepted.
+    void hashesStoredEarlierStillVerify_data() {
+        QTest::addColumn<QString>("stored");
+        const QString salt = QStringLiteral("$5f1c0e9a7b3d2c4e8a6b0d1f2e3c4b5a$");
+        QTest::newRow("1 round")
+            << "pbkdf2$sha256$1" + salt +
+                   "3c59d2f7e2950d02f090a4749edf68fa6419cbe19d7daf5e30bca58a22b49306";
+        QTest::newRow("1,000 rounds")
+            << "pbkdf2$sha256$1000" + salt +
+                   "e92255449385582d716bc685c8b521d69ec3b1ebb94f756c9ad0c6aa8ccf0f5c";
+        QTest::newRow("60,000 rounds")
+            << "pbkdf2$sha256$60000" + salt +
+                   "260c8657662949585d7ad7bb6be9094b3eac76b86697fe43cd121c2a22a8b1a9";
+    }
+
+    void hashesStoredEarlierStillVerify() {
+        QFETCH(QString, stored);
+        const QString password = QStringLiteral("旧密码-old");
+        QVERIFY(passwordhash::Verify(password, stored));
+        QVERIFY(!passwordhash::Verify(password + QLatin1Char(' '), stored));
+        TTestServer server;
+        server.Dump(QStringLiteral("UPDATE t_operator SET Password = '%1' WHERE OperID = 'kh01'")
+                        .arg(stored));
+        TRawClient client(server.Port());
+        QCOMPARE(client.Login(QStringLiteral("kh01"), password), 0);
+        // A stored hash is kept as it is.
+        QCOMPARE(
+            server.Dump(QStringLiteral("SELECT Password FROM t_operator WHERE OperID = 'kh01'")),
+            stored);
     }
 
     void everyStayOnlineIsLogged() {

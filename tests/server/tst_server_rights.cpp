@@ -74,6 +74,16 @@ private slots:
         QTest::newRow("room notice: customer")
             << "kh01" << SEND_NOTICE << J({{"roomid", 1}, {"noticetype", 2}, {"content", "n"}})
             << false;
+        // Shown as system announcements and notifications: from the administrator only.
+        QTest::newRow("announcement into a room: its expert")
+            << "zj01" << SEND_NOTICE << J({{"roomid", 1}, {"noticetype", 3}, {"content", "n"}})
+            << false;
+        QTest::newRow("notification into a room: customer service")
+            << "kf01" << SEND_NOTICE << J({{"roomid", 1}, {"noticetype", 99}, {"content", "n"}})
+            << false;
+        QTest::newRow("room notice of no known type: its expert")
+            << "zj01" << SEND_NOTICE << J({{"roomid", 1}, {"noticetype", 7}, {"content", "n"}})
+            << false;
         QTest::newRow("announcement: expert")
             << "zj01" << SEND_NOTICE << J({{"roomid", -1}, {"noticetype", 3}, {"content", "n"}})
             << false;
@@ -106,6 +116,12 @@ private slots:
             << "kh01" << DEL_FILE_SHARE << J({{"fileid", 1}, {"savename", "x"}}) << true;
         QTest::newRow("private message to a stranger")
             << "kh01" << IM_MESSAGE << J({{"touser", "kh02"}, {"content", "hi"}}) << false;
+        QTest::newRow("private message to an expert without VIP")
+            << "kh01" << IM_MESSAGE << J({{"touser", "zj01"}, {"content", "hi"}}) << false;
+        QTest::newRow("private room message to a customer")
+            << "kh01" << SEND_MES
+            << J({{"roomid", 1}, {"touser", "kh02"}, {"isalone", true}, {"content", "hi"}})
+            << false;
         QTest::newRow("phone message without the module")
             << "kh01" << PHONE_MESSAGE << J({{"touserlist", "13911112222"}, {"content", "hi"}})
             << true;
@@ -192,11 +208,36 @@ private slots:
         QVERIFY(notice);
         QCOMPARE(wire::Str(*notice, QLatin1String("content")), QStringLiteral("公告"));
 
+        // The room's own notices from its staff; system ones into a room from the administrator.
+        TRawClient admin(server.Port());
+        QVERIFY(admin.Join(QStringLiteral("admin")));
+        QVERIFY(customer.Sync());
+        customer.Clear();
+        for (const auto& [from, type] : {std::pair{&host, 2}, {&service, 4}, {&admin, 99}}) {
+            from->Send(SEND_NOTICE, J({{"roomid", 1}, {"noticetype", type}, {"content", "n"}}));
+            const auto roomNotice = customer.Wait(SEND_NOTICE);
+            QVERIFY(roomNotice);
+            QCOMPARE(wire::Int(*roomNotice, QLatin1String("noticetype")), type);
+        }
+
         host.Send(SET_ASSISTANT, J({{"roomid", 1}, {"userid", "gw01|"}}));
         QVERIFY(adviser.Wait(SET_ASSISTANT)); // told even outside the room
         QVERIFY(adviser.Enter(1));
         adviser.Send(SEND_CMD, J({{"roomid", 1}, {"content", "as assistant"}}));
         QVERIFY(customer.Wait(SEND_CMD));
+
+        // A VIP customer writes to an expert; customers address experts and staff in a room.
+        customer.Send(IM_MESSAGE, J({{"touser", "zj01"}, {"content", "vip"}}));
+        QVERIFY(host.Wait(IM_MESSAGE));
+        QVERIFY(service.Enter(1));
+        for (TRawClient* to : {&host, &service}) {
+            customer.Send(SEND_MES, J({{"roomid", 1},
+                                       {"touser", to->UserId},
+                                       {"isalone", true},
+                                       {"content", "asking"}}));
+            const auto got = to->Wait(SEND_MES);
+            QVERIFY(got && wire::Bool(*got, QLatin1String("isalone")));
+        }
 
         host.Send(KICK_USER, J({{"roomid", 1}, {"userid", "kh02|"}}));
         const auto kicked = customer.Wait(KICK_USER);

@@ -3,11 +3,15 @@
 
 #include "TestServer.h"
 #include "link/uProtocolConstant.h"
+#include "link/uProtocolData.h"
 #include "link/uWireJson.h"
+#include "shell/uGbk.h"
 #include "uChatServer.h"
 
 #include <QJsonArray>
 #include <QtTest>
+#include <map>
+#include <memory>
 
 using namespace protocol;
 
@@ -27,6 +31,13 @@ QString Message(int roomId, const QString& content, const QString& toUser = QStr
         .Add("isalone", !toUser.isEmpty())
         .Add("imgdata", "")
         .Text();
+}
+
+std::function<void(TServerSettings&)> ReplayDepths(int messages, int instructions) {
+    return [=](TServerSettings& s) {
+        s.ReplayCount = messages;
+        s.ReplayInstructionCount = instructions;
+    };
 }
 
 } // namespace
@@ -70,6 +81,40 @@ private slots:
         TRawClient client(server.Port());
         QVERIFY(client.Join(QStringLiteral("kh01")));
         QVERIFY(!client.Enter(1));
+    }
+
+    // Listed members leave as if kicked (case aside); the rest stay and see them go.
+    void aNewBlacklistRemovesTheListedMembers() {
+        TTestServer server;
+        TRawClient service(server.Port()), host(server.Port()), a(server.Port()), b(server.Port()),
+            stays(server.Port());
+        QVERIFY(service.Join(QStringLiteral("kf01")));
+        QVERIFY(host.JoinRoom(QStringLiteral("zj01"), 1));
+        QVERIFY(a.JoinRoom(QStringLiteral("kh01"), 1));
+        QVERIFY(b.JoinRoom(QStringLiteral("gw01"), 1));
+        QVERIFY(stays.JoinRoom(QStringLiteral("kh02"), 1));
+        QVERIFY(stays.Sync());
+        stays.Clear();
+        service.Send(CHANGE_BACK_LIST,
+                     wire::TJsonWriter().Add("roomid", 1).Add("backlist", "|KH01|gw01|").Text());
+        for (TRawClient* barred : {&a, &b}) {
+            const auto kicked = barred->Wait(KICK_USER);
+            QVERIFY(kicked);
+            QCOMPARE(wire::Str(*kicked, QLatin1String("userid")), barred->UserId + "|");
+            QCOMPARE(wire::Int(*kicked, QLatin1String("roomid")), 1);
+        }
+        QVERIFY(stays.Wait(CHANGE_BACK_LIST));
+        QStringList left;
+        for (int i = 0; i < 2; ++i)
+            if (const auto gone = stays.Wait(EXIT_ROOM))
+                left << wire::Str(*gone, QLatin1String("userid"));
+        QCOMPARE(left, (QStringList{"kh01", "gw01"}));
+        QCOMPARE(stays.Count(KICK_USER), 0);
+        host.Send(SEND_MES, Message(1, QStringLiteral("after")));
+        QVERIFY(stays.Wait(SEND_MES));
+        QVERIFY(a.Sync());
+        QCOMPARE(a.Count(SEND_MES), 0);
+        QVERIFY(!a.Enter(1));
     }
 
     void entryAnnouncesTheNewcomerAndListsTheMembers() {
@@ -157,36 +202,224 @@ private slots:
         QCOMPARE(wire::Str(replay[0], QLatin1String("content")), QStringLiteral("public"));
     }
 
+    // Messages and instructions each to their own depth: a run of messages never crowds out the
+    // instructions before it. Oldest first, all marked as history.
     void enteringReplaysTheLastItemsAsHistory() {
-        TTestServer server([](TServerSettings& s) { s.ReplayCount = 3; });
+        TTestServer server(ReplayDepths(3, 2));
         TRawClient expert(server.Port());
-        QVERIFY(expert.Join(QStringLiteral("zj01")));
-        QVERIFY(expert.Enter(1));
-        for (int i = 1; i <= 4; ++i) {
+        QVERIFY(expert.JoinRoom(QStringLiteral("zj01"), 1));
+        for (int i = 1; i <= 3; ++i) {
+            expert.Send(SEND_CMD, wire::TJsonWriter()
+                                      .Add("roomid", 1)
+                                      .Add("content", QStringLiteral("c%1").arg(i))
+                                      .Add("hidestr", "IF|1")
+                                      .Add("userid", "forged")
+                                      .Text());
+            QVERIFY(expert.Wait(SEND_CMD));
+        }
+        for (int i = 1; i <= 5; ++i) {
             expert.Send(SEND_MES, Message(1, QStringLiteral("m%1").arg(i)));
             QVERIFY(expert.Wait(SEND_MES));
         }
-        expert.Send(SEND_CMD, wire::TJsonWriter()
-                                  .Add("roomid", 1)
-                                  .Add("content", "buy")
-                                  .Add("hidestr", "IF|1")
-                                  .Add("userid", "forged")
-                                  .Text());
-        QVERIFY(expert.Wait(SEND_CMD));
         TRawClient customer(server.Port());
-        QVERIFY(customer.Join(QStringLiteral("kh01")));
-        QVERIFY(customer.Enter(1));
+        QVERIFY(customer.JoinRoom(QStringLiteral("kh01"), 1));
         QVERIFY(customer.Sync());
-        const QList<QJsonObject> messages = customer.Received(SEND_MES);
-        QCOMPARE(messages.size(), 2);
-        QCOMPARE(wire::Str(messages[0], QLatin1String("content")), QStringLiteral("m3"));
-        QCOMPARE(wire::Str(messages[1], QLatin1String("content")), QStringLiteral("m4"));
+        QStringList replay;
+        for (const TPacket& p : customer.All()) {
+            if (p.Code != SEND_MES && p.Code != SEND_CMD)
+                continue;
+            replay << wire::Str(p.Inner, QLatin1String("content"));
+            QVERIFY(wire::Bool(p.Inner, QLatin1String("Ishistory")));
+            if (p.Code == SEND_CMD) {
+                QCOMPARE(wire::Str(p.Inner, QLatin1String("fromuser")), QStringLiteral("zj01"));
+                QCOMPARE(wire::Str(p.Inner, QLatin1String("hidestr")), QStringLiteral("IF|1"));
+            }
+        }
+        QCOMPARE(replay, (QStringList{"c2", "c3", "m3", "m4", "m5"}));
+    }
+
+    // The stored history is trimmed per kind: a flood of messages leaves the instruction before
+    // it to be replayed.
+    void anInstructionOutlastsAFloodOfMessages() {
+        TTestServer server(ReplayDepths(1, 1));
+        TRawClient expert(server.Port());
+        QVERIFY(expert.JoinRoom(QStringLiteral("zj01"), 1));
+        expert.Send(SEND_CMD, wire::TJsonWriter().Add("roomid", 1).Add("content", "hold").Text());
+        QByteArray flood;
+        for (int i = 0; i < 450; ++i)
+            flood += TChatServer::Encode(SEND_MES, Message(1, QString::number(i)));
+        expert.SendBytes(flood);
+        QVERIFY(expert.Sync());
+        QVERIFY(server.Dump(QStringLiteral("SELECT COUNT(*) FROM vx_room_history")).toInt() < 450);
+        TRawClient customer(server.Port());
+        QVERIFY(customer.JoinRoom(QStringLiteral("kh01"), 1));
         const auto order = customer.Wait(SEND_CMD);
         QVERIFY(order);
-        QCOMPARE(wire::Str(*order, QLatin1String("fromuser")), QStringLiteral("zj01"));
-        QCOMPARE(wire::Str(*order, QLatin1String("hidestr")), QStringLiteral("IF|1"));
-        for (const QJsonObject& item : messages + QList<QJsonObject>{*order})
-            QVERIFY(wire::Bool(item, QLatin1String("Ishistory")));
+        QCOMPARE(wire::Str(*order, QLatin1String("content")), QStringLiteral("hold"));
+    }
+
+    // A replayed message's pictures that finished uploading are announced right after it, as
+    // they were live; a picture still uploading, or one of no replayed message, is not.
+    void theReplayAnnouncesTheUploadedPicturesOfItsMessages() {
+        TTestServer server(ReplayDepths(2, 20));
+        TRawClient expert(server.Port());
+        QVERIFY(expert.JoinRoom(QStringLiteral("zj01"), 1));
+        const QString old = QString(32, 'a') + ".jpg", shown = QString(32, 'b') + ".jpg",
+                      pending = QString(32, 'c') + ".png", stray = QString(32, 'd') + ".gif";
+        auto send = [&](const QString& content, const QStringList& pictures) {
+            QString list;
+            for (const QString& p : pictures)
+                list += (list.isEmpty() ? "" : ",") + wire::TJsonWriter().Add("filename", p).Text();
+            expert.Send(SEND_MES, wire::TJsonWriter()
+                                      .Add("roomid", 1)
+                                      .Add("content", content)
+                                      .Add("imgdata", "{\"imagelist\":[" + list + "]}")
+                                      .Text());
+            QVERIFY(expert.Wait(SEND_MES));
+        };
+        auto uploaded = [&](const QString& name) {
+            expert.Send(IMAGE_UPLOAD_END,
+                        wire::TJsonWriter().Add("roomid", 1).Add("md5filename", name).Text());
+            QVERIFY(expert.Wait(IMAGE_UPLOAD_END));
+        };
+        send(QStringLiteral("m1"), {old});
+        uploaded(old);
+        send(QStringLiteral("m2"), {shown, pending});
+        uploaded(shown);
+        uploaded(stray);
+        uploaded(QStringLiteral("../../etc/passwd"));
+        send(QStringLiteral("m3"), {});
+        TRawClient customer(server.Port());
+        QVERIFY(customer.JoinRoom(QStringLiteral("kh01"), 1));
+        QVERIFY(customer.Sync());
+        QStringList replay;
+        for (const TPacket& p : customer.All()) {
+            if (p.Code == SEND_MES)
+                replay << wire::Str(p.Inner, QLatin1String("content"));
+            if (p.Code == IMAGE_UPLOAD_END) {
+                QCOMPARE(wire::Int(p.Inner, QLatin1String("roomid")), 1);
+                replay << wire::Str(p.Inner, QLatin1String("md5filename"));
+            }
+        }
+        QCOMPARE(replay, (QStringList{"m2", shown, "m3"}));
+    }
+
+    // One sender's requests, all in one write: whatever is batched, the receiver gets its packets
+    // in the order the server handled them.
+    void packetsKeepTheirOrderPerConnection_data() {
+        QTest::addColumn<QStringList>("steps");
+        QTest::newRow("room, private, im") << QStringList{"room", "alone", "im"};
+        QTest::newRow("im between room messages") << QStringList{"im", "room", "im", "room"};
+        QTest::newRow("a kick in between")
+            << QStringList{"room", "alone", "kick", "room", "alone", "im"};
+        QStringList many;
+        for (int i = 0; i < 60; ++i)
+            many << (i % 3 == 0 ? "im" : i % 3 == 1 ? "room" : "alone");
+        QTest::newRow("sixty mixed") << many;
+    }
+
+    void packetsKeepTheirOrderPerConnection() {
+        QFETCH(QStringList, steps);
+        TTestServer server;
+        TRawClient host(server.Port()), member(server.Port());
+        QVERIFY(host.JoinRoom(QStringLiteral("zj01"), 1));
+        QVERIFY(member.JoinRoom(QStringLiteral("kh02"), 1));
+        QVERIFY(host.Sync());
+        QVERIFY(member.Sync());
+        member.Clear();
+        QByteArray burst;
+        QStringList expected;
+        bool inside = true;
+        for (int i = 0; i < steps.size(); ++i) {
+            const QString text = QStringLiteral("%1 %2").arg(steps[i]).arg(i);
+            int code = SEND_MES;
+            QString inner;
+            if (steps[i] == QLatin1String("kick")) {
+                code = KICK_USER;
+                inner = wire::TJsonWriter().Add("roomid", 1).Add("userid", "kh02|").Text();
+                expected << QStringLiteral("%1 kh02|").arg(KICK_USER)
+                         << QStringLiteral("%1 kh02").arg(EXIT_ROOM);
+                inside = false;
+            } else if (steps[i] == QLatin1String("im")) {
+                code = IM_MESSAGE;
+                inner = wire::TJsonWriter().Add("touser", "kh02").Add("content", text).Text();
+                expected << QStringLiteral("%1 ").arg(IM_MESSAGE) + text;
+            } else {
+                const bool alone = steps[i] == QLatin1String("alone");
+                inner = Message(1, text, alone ? QStringLiteral("kh02") : QString());
+                if (inside)
+                    expected << QStringLiteral("%1 ").arg(SEND_MES) + text;
+            }
+            burst += gbk::Encode(BuildProtocolData(code, inner)) + QByteArray(1, '\0');
+        }
+        host.SendBytes(burst);
+        QVERIFY(host.Sync());
+        QTRY_VERIFY(member.All().size() >= expected.size());
+        QVERIFY(member.Sync());
+        QStringList got;
+        for (const TPacket& p : member.All()) {
+            if (p.Code == KICK_USER || p.Code == EXIT_ROOM)
+                got << QStringLiteral("%1 ").arg(p.Code) +
+                           wire::Str(p.Inner, QLatin1String("userid"));
+            else if (p.Code == SEND_MES || p.Code == IM_MESSAGE)
+                got << QStringLiteral("%1 ").arg(p.Code) +
+                           wire::Str(p.Inner, QLatin1String("content"));
+        }
+        QCOMPARE(got, expected);
+    }
+
+    void theUserListFollowsEntriesAndDepartures_data() {
+        QTest::addColumn<QStringList>("steps"); // +id enters, -id leaves, ~id disconnects
+        QTest::addColumn<QStringList>("listed");
+        QTest::newRow("enters only")
+            << QStringList{"+kh01", "+zj02", "+gw01"} << QStringList{"kh01", "zj02", "gw01"};
+        QTest::newRow("the first leaves")
+            << QStringList{"+kh01", "+zj02", "+gw01", "-kh01"} << QStringList{"zj02", "gw01"};
+        QTest::newRow("the middle one disconnects")
+            << QStringList{"+gw01", "+kh01", "+zj02", "~kh01"} << QStringList{"gw01", "zj02"};
+        QTest::newRow("the last leaves and comes back")
+            << QStringList{"+zj02", "+kh01", "-kh01", "+gw01", "+kh01"}
+            << QStringList{"zj02", "gw01", "kh01"};
+        QTest::newRow("everyone leaves")
+            << QStringList{"+kh01", "+gw01", "-gw01", "~kh01"} << QStringList{};
+    }
+
+    void theUserListFollowsEntriesAndDepartures() {
+        QFETCH(QStringList, steps);
+        QFETCH(QStringList, listed);
+        TTestServer server;
+        std::map<QString, std::unique_ptr<TRawClient>> users;
+        for (const QString& step : steps) {
+            const QString id = step.mid(1);
+            auto& user = users[id];
+            if (!user) {
+                user = std::make_unique<TRawClient>(server.Port());
+                QVERIFY(user->Join(id));
+            }
+            if (step.startsWith(QLatin1Char('+')))
+                QVERIFY(user->Enter(1));
+            else if (step.startsWith(QLatin1Char('-')))
+                user->Send(EXIT_ROOM, wire::TJsonWriter().Add("roomid", 1).Text());
+            else
+                user.reset();
+            if (user)
+                QVERIFY(user->Sync());
+        }
+        TRawClient probe(server.Port());
+        QVERIFY(probe.Join(QStringLiteral("kf01")));
+        QTRY_COMPARE(int(server.Server().OnlineSessions().size()),
+                     int(std::count_if(users.begin(), users.end(),
+                                       [](const auto& u) { return u.second != nullptr; })) +
+                         1);
+        QVERIFY(probe.Enter(1));
+        const auto answer = probe.Wait(ROOM_USER_LIST);
+        QVERIFY(answer);
+        QStringList got;
+        for (const QJsonValue& v :
+             wire::Array(wire::ParseObject(wire::Str(*answer, QLatin1String("data"))),
+                         QLatin1String("userlist")))
+            got << wire::Str(v.toObject(), QLatin1String("userid"));
+        QCOMPARE(got, listed + QStringList{"kf01"});
     }
 
     void leavingByDisconnectTellsTheRoom() {

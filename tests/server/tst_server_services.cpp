@@ -10,8 +10,6 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QtTest>
 
 using namespace protocol;
@@ -20,25 +18,20 @@ namespace {
 
 const QString SaveName = QStringLiteral("0123456789abcdef0123456789abcdef.txt");
 
-struct THttpAnswer {
-    int Status = 0;
-    QByteArray Body;
-};
-
-THttpAnswer Http(const QString& url, const QByteArray& postBody = {},
-                 const QByteArray& token = {}) {
-    QNetworkAccessManager network;
-    QNetworkRequest request{QUrl(url)};
-    if (!token.isEmpty())
-        request.setRawHeader("Authorization", "Bearer " + token);
-    request.setHeader(QNetworkRequest::ContentTypeHeader,
-                      QStringLiteral("application/x-www-form-urlencoded"));
-    QNetworkReply* reply =
-        postBody.isNull() ? network.get(request) : network.post(request, postBody);
-    (void)QTest::qWaitFor([&] { return reply->isFinished(); }, 10000);
-    THttpAnswer answer{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
-                       reply->readAll()};
-    delete reply;
+// One GET with a Range header over a plain socket; the whole answer as it came.
+QByteArray RawGet(quint16 port, const QByteArray& path, const QByteArray& range) {
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, port);
+    if (!socket.waitForConnected(5000))
+        return {};
+    socket.write("GET " + path + " HTTP/1.1\r\nHost: x\r\nConnection: close\r\nRange: " + range +
+                 "\r\n\r\n");
+    QByteArray answer;
+    while (socket.waitForReadyRead(5000) || socket.bytesAvailable() > 0) {
+        answer += socket.readAll();
+        if (answer.size() > 10 * 1024 * 1024)
+            break;
+    }
     return answer;
 }
 
@@ -197,6 +190,51 @@ private slots:
         QCOMPARE(wire::Str(*reply, QLatin1String("content")), QStringLiteral("收到"));
         QCOMPARE(wire::Str(*reply, QLatin1String("fromuser")), QStringLiteral("gw01"));
         QCOMPARE(wire::Str(*reply, QLatin1String("phonenum")), QStringLiteral("13800000002"));
+    }
+
+    void rangeRequests_data() {
+        QTest::addColumn<QByteArray>("range");
+        QTest::addColumn<QByteArray>("status");
+        QTest::addColumn<QByteArray>("body"); // of a 206 answer
+        QByteArray overlapping = "bytes=0-";
+        for (int i = 0; i < 700; ++i)
+            overlapping += ",0-";
+        QTest::newRow("one range")
+            << QByteArray("bytes=1-3") << QByteArray("206") << QByteArray("NGD");
+        QTest::newRow("the last bytes")
+            << QByteArray("bytes=-3") << QByteArray("206") << QByteArray("ATA");
+        QTest::newRow("from an offset")
+            << QByteArray("bytes=4-") << QByteArray("206") << QByteArray("ATA");
+        QTest::newRow("ending past the end")
+            << QByteArray("bytes=4-100") << QByteArray("206") << QByteArray("ATA");
+        QTest::newRow("700 overlapping ranges") << overlapping << QByteArray("416") << QByteArray();
+        QTest::newRow("two ranges")
+            << QByteArray("bytes=0-1,4-5") << QByteArray("416") << QByteArray();
+        QTest::newRow("after the end")
+            << QByteArray("bytes=50-60") << QByteArray("416") << QByteArray();
+        QTest::newRow("backwards") << QByteArray("bytes=5-2") << QByteArray("416") << QByteArray();
+    }
+
+    void rangeRequests() {
+        QFETCH(QByteArray, range);
+        QFETCH(QByteArray, status);
+        QFETCH(QByteArray, body);
+        QTemporaryDir root;
+        QFile file(root.filePath(QStringLiteral("a.png")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("PNGDATA");
+        file.close();
+        THttpPublisher http(root.path(), QString(),
+                            [](const QString&, const QString&, const QString&) {});
+        QString error;
+        QVERIFY2(http.Start(QStringLiteral("127.0.0.1"), 0, &error), qPrintable(error));
+        const QByteArray answer = RawGet(quint16(http.Port()), "/a.png", range);
+        QVERIFY(answer.startsWith("HTTP/1.1 " + status));
+        QVERIFY(answer.size() < 1024); // never many times the file
+        if (status == "206") {
+            QCOMPARE(answer.mid(answer.indexOf("\r\n\r\n") + 4), body);
+            QVERIFY(answer.contains("Content-Length: 3\r\n"));
+        }
     }
 };
 

@@ -1,20 +1,26 @@
 #pragma once
 
-// Runs a script in a loaded page's isolated world and waits for its value (GUI tests).
+// Runs a script in a page's isolated world and waits for its value (GUI tests). An invalid value
+// means no answer came in time; the late answer, if any, lands in state that outlives this call.
 
 #include <QVariant>
 #include <QWebEnginePage>
 #include <QWebEngineScript>
 #include <QtTest>
+#include <memory>
 
-inline QVariant RunScript(QWebEnginePage* Page, const QString& Script) {
-    QVariant result;
-    bool done = false;
-    Page->runJavaScript(Script, QWebEngineScript::ApplicationWorld, [&](const QVariant& Value) {
-        result = Value;
-        done = true;
-    });
-    if (!QTest::qWaitFor([&] { return done; }, 10000))
-        return QStringLiteral("<no answer>");
-    return result;
+inline QVariant RunScript(QWebEnginePage* Page, const QString& Script, int TimeoutMs = 10000) {
+    struct TAnswer {
+        QVariant Value;
+        bool Done = false;
+    };
+    const auto answer = std::make_shared<TAnswer>();
+    Page->runJavaScript(Script, QWebEngineScript::ApplicationWorld,
+                        [answer](const QVariant& Value) {
+                            answer->Value = Value;
+                            answer->Done = true;
+                        });
+    if (!QTest::qWaitFor([&] { return answer->Done; }, TimeoutMs))
+        return {};
+    return answer->Value;
 }

@@ -1,0 +1,26 @@
+#pragma once
+
+// The remote address of a connection as a small value (IPv4 kept in its IPv6-mapped form), so
+// that limits can be counted per address without a QHostAddress per connection.
+
+#include <QHashFunctions>
+#include <QString>
+#include <QtGlobal>
+
+struct TPeerAddress {
+    quint64 Hi = 0;
+    quint64 Lo = 0;
+
+    // The peer of a connected socket; zero when it cannot be read.
+    static TPeerAddress Of(int descriptor);
+    QString Text() const;
+
+    friend bool operator==(const TPeerAddress& a, const TPeerAddress& b) {
+        return a.Hi == b.Hi && a.Lo == b.Lo;
+    }
+    friend bool operator!=(const TPeerAddress& a, const TPeerAddress& b) { return !(a == b); }
+};
+
+inline size_t qHash(const TPeerAddress& a, size_t seed = 0) noexcept {
+    return qHashMulti(seed, a.Hi, a.Lo);
+}

@@ -1,0 +1,401 @@
+#include "backoffice/fDbControls.h"
+
+#include "backoffice/uDataSet.h"
+
+#include <QButtonGroup>
+#include <QCalendarWidget>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStandardItemModel>
+#include <QStyledItemDelegate>
+
+namespace {
+
+const QDate NullDate(1900, 1, 1);
+
+QStringList ItemsOf(TDataSet* DataSet, const QString& Field, const QStringList& Items) {
+    if (!Items.isEmpty())
+        return Items;
+    const TCodeText* code = DataSet ? DataSet->FieldCode(Field) : nullptr;
+    return code ? code->Texts() : QStringList();
+}
+
+// Paints the background a grid's RowColor gives; selection colours come from the palette.
+class TRowColorDelegate : public QStyledItemDelegate {
+public:
+    explicit TRowColorDelegate(TDBGrid* Grid)
+        : QStyledItemDelegate(Grid)
+        , FGrid(Grid) {}
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* Option, const QModelIndex& Index) const override {
+        QStyledItemDelegate::initStyleOption(Option, Index);
+        if (FGrid->RowColor)
+            if (const std::optional<quint32> rgb = FGrid->RowColor(Index.row()))
+                Option->backgroundBrush = QColor(QRgb(0xFF000000u | *rgb));
+    }
+
+private:
+    TDBGrid* FGrid;
+};
+
+} // namespace
+
+void TFieldLink::Link(QObject* Owner, TDataSet* DataSet, const QString& Field,
+                      std::function<void()> Load) {
+    if (FDataSet)
+        QObject::disconnect(FDataSet, nullptr, Owner, nullptr);
+    FDataSet = DataSet;
+    FField = Field;
+    FLoad = std::move(Load);
+    QObject::connect(DataSet, &TDataSet::RecordChanged, Owner, [this] { Reload(); });
+    QObject::connect(DataSet, &TDataSet::StateChanged, Owner, [this] { Reload(); });
+    Reload();
+}
+
+void TFieldLink::Reload() {
+    if (!FDataSet || !FLoad)
+        return;
+    FLoading = true;
+    FLoad();
+    FLoading = false;
+}
+
+bool TFieldLink::CanWrite() const {
+    return FDataSet && FDataSet->Editing() && !FLoading;
+}
+
+TDBEdit::TDBEdit(QWidget* Parent)
+    : QLineEdit(Parent) {
+    connect(this, &QLineEdit::textEdited, this, [this](const QString& Text) {
+        if (CanWrite())
+            FDataSet->SetFieldText(FField, Text);
+    });
+}
+
+void TDBEdit::Bind(TDataSet* DataSet, const QString& Field) {
+    Link(this, DataSet, Field, [this] {
+        const QString text = FDataSet->FieldText(FField);
+        if (text != this->text())
+            setText(text);
+        setReadOnly(!FDataSet->Editing());
+    });
+}
+
+TDBMemo::TDBMemo(QWidget* Parent)
+    : QPlainTextEdit(Parent) {
+    setTabChangesFocus(true);
+    connect(this, &QPlainTextEdit::textChanged, this, [this] {
+        if (CanWrite())
+            FDataSet->SetFieldText(FField, toPlainText());
+    });
+}
+
+void TDBMemo::Bind(TDataSet* DataSet, const QString& Field) {
+    Link(this, DataSet, Field, [this] {
+        const QString text = FDataSet->FieldText(FField);
+        if (text != toPlainText())
+            setPlainText(text);
+        setReadOnly(!FDataSet->Editing());
+    });
+}
+
+TDBComboBox::TDBComboBox(QWidget* Parent)
+    : QComboBox(Parent) {
+    connect(this, &QComboBox::activated, this, [this] {
+        if (CanWrite())
+            FDataSet->SetFieldText(FField, currentText());
+        else
+            Reload();
+    });
+}
+
+void TDBComboBox::Bind(TDataSet* DataSet, const QString& Field, const QStringList& Items) {
+    clear();
+    addItems(ItemsOf(DataSet, Field, Items));
+    Link(this, DataSet, Field,
+         [this] { setCurrentIndex(findText(FDataSet->FieldText(FField), Qt::MatchExactly)); });
+}
+
+TDBRadioGroup::TDBRadioGroup(const QString& Caption, QWidget* Parent)
+    : QGroupBox(Caption, Parent)
+    , FButtons(new QButtonGroup(this)) {
+    new QHBoxLayout(this);
+    connect(FButtons, &QButtonGroup::buttonClicked, this, [this](QAbstractButton* Button) {
+        if (CanWrite())
+            FDataSet->SetFieldText(FField, Button->text());
+        else
+            Reload();
+    });
+}
+
+void TDBRadioGroup::Bind(TDataSet* DataSet, const QString& Field, const QStringList& Items) {
+    qDeleteAll(FButtons->buttons());
+    for (const QString& item : ItemsOf(DataSet, Field, Items)) {
+        auto* button = new QRadioButton(item, this);
+        FButtons->addButton(button);
+        layout()->addWidget(button);
+    }
+    Link(this, DataSet, Field, [this] {
+        const QString text = FDataSet->FieldText(FField);
+        FButtons->setExclusive(false);
+        for (QAbstractButton* button : FButtons->buttons())
+            button->setChecked(button->text() == text);
+        FButtons->setExclusive(true);
+    });
+}
+
+QString TDBRadioGroup::Text() const {
+    QAbstractButton* checked = FButtons->checkedButton();
+    return checked ? checked->text() : QString();
+}
+
+TDBDateEdit::TDBDateEdit(QWidget* Parent)
+    : QDateEdit(Parent) {
+    setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    setCalendarPopup(true);
+    setMinimumDate(NullDate);
+    setSpecialValueText(QStringLiteral(" "));
+    setDate(NullDate);
+    calendarWidget()->installEventFilter(this);
+    connect(this, &QDateEdit::dateChanged, this, [this] {
+        if (CanWrite())
+            FDataSet->SetFieldValue(FField, IsNull() ? QVariant()
+                                                     : QVariant(QDateTime(date(), QTime(0, 0))));
+    });
+}
+
+void TDBDateEdit::Bind(TDataSet* DataSet, const QString& Field) {
+    Link(this, DataSet, Field, [this] {
+        const QDateTime when = ToDateTime(FDataSet->FieldValue(FField));
+        setDate(when.isValid() ? when.date() : NullDate);
+    });
+}
+
+bool TDBDateEdit::IsNull() const {
+    return date() == NullDate;
+}
+
+void TDBDateEdit::Clear() {
+    setDate(NullDate);
+}
+
+void TDBDateEdit::keyPressEvent(QKeyEvent* Event) {
+    if (Event->key() == Qt::Key_Delete) {
+        Clear();
+        return;
+    }
+    QDateEdit::keyPressEvent(Event);
+}
+
+bool TDBDateEdit::eventFilter(QObject* Watched, QEvent* Event) {
+    // An empty date opens its calendar on this month rather than on the empty marker's.
+    if (Watched == calendarWidget() && Event->type() == QEvent::Show && IsNull()) {
+        const QDate today = QDate::currentDate();
+        calendarWidget()->setCurrentPage(today.year(), today.month());
+    }
+    return QDateEdit::eventFilter(Watched, Event);
+}
+
+TDBLookupCombo::TDBLookupCombo(QWidget* Parent)
+    : QComboBox(Parent)
+    , FItems(new QStandardItemModel(this)) {
+    auto* view = new QTableView(this);
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->verticalHeader()->hide();
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->horizontalHeader()->setStretchLastSection(true);
+    setView(view);
+    setModel(FItems);
+    connect(this, &QComboBox::activated, this, &TDBLookupCombo::Store);
+}
+
+void TDBLookupCombo::SetLookup(TDataSet* List, const QList<TGridColumn>& Columns) {
+    FList = List;
+    FColumns = Columns;
+    Reload();
+}
+
+void TDBLookupCombo::Reload() {
+    const QString key = KeyValue();
+    FItems->clear();
+    QStringList titles;
+    for (const TGridColumn& column : FColumns)
+        titles << column.Title;
+    FItems->setHorizontalHeaderLabels(titles);
+    if (FList && FList->Active())
+        for (int row = 0; row < FList->RecordCount(); ++row) {
+            QList<QStandardItem*> items;
+            for (const TGridColumn& column : FColumns)
+                items << new QStandardItem(FList->Text(row, column.FieldName));
+            FItems->appendRow(items);
+        }
+    auto* view = static_cast<QTableView*>(this->view());
+    view->resizeColumnsToContents();
+    int width = 0;
+    for (int column = 0; column < FItems->columnCount(); ++column)
+        width += view->columnWidth(column);
+    view->setMinimumWidth(width + 24);
+    SetKeyValue(key);
+}
+
+void TDBLookupCombo::Bind(TDataSet* DataSet, const QString& Field) {
+    Link(this, DataSet, Field, [this] { SetKeyValue(FDataSet->FieldValue(FField).toString()); });
+}
+
+QString TDBLookupCombo::KeyValue() const {
+    const int row = currentIndex();
+    return row < 0 ? QString() : FItems->item(row, 0)->text();
+}
+
+void TDBLookupCombo::SetKeyValue(const QString& Key) {
+    // A key the list does not hold (the record's own account, say) is shown all the same.
+    for (int row = FItems->rowCount() - 1; row >= 0; --row)
+        if (FItems->item(row, 0)->data(Qt::UserRole).toBool())
+            FItems->removeRow(row);
+    if (Key.isEmpty()) {
+        setCurrentIndex(-1);
+        return;
+    }
+    for (int row = 0; row < FItems->rowCount(); ++row)
+        if (FItems->item(row, 0)->text().compare(Key, Qt::CaseInsensitive) == 0) {
+            setCurrentIndex(row);
+            return;
+        }
+    auto* item = new QStandardItem(Key);
+    item->setData(true, Qt::UserRole);
+    FItems->appendRow(item);
+    setCurrentIndex(FItems->rowCount() - 1);
+}
+
+void TDBLookupCombo::Clear() {
+    setCurrentIndex(-1);
+    Store();
+}
+
+void TDBLookupCombo::Store() {
+    if (CanWrite()) {
+        const QString key = KeyValue();
+        FDataSet->SetFieldValue(FField, key.isEmpty() ? QVariant() : QVariant(key));
+    } else {
+        Reload();
+    }
+}
+
+void TDBLookupCombo::keyPressEvent(QKeyEvent* Event) {
+    if (Event->key() == Qt::Key_Delete || Event->key() == Qt::Key_Backspace) {
+        Clear();
+        return;
+    }
+    QComboBox::keyPressEvent(Event);
+}
+
+TDBGrid::TDBGrid(QWidget* Parent)
+    : QTableView(Parent) {
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setWordWrap(false);
+    verticalHeader()->setDefaultSectionSize(verticalHeader()->minimumSectionSize() + 6);
+    setItemDelegate(new TRowColorDelegate(this));
+    QPalette p = palette();
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        p.setColor(group, QPalette::Highlight, QColor(0, 0, 128));
+        p.setColor(group, QPalette::HighlightedText, Qt::white);
+    }
+    setPalette(p);
+    connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int Logical) {
+        if (!FDataSet)
+            return;
+        const QString field = FDataSet->FieldName(Logical);
+        for (int i = 0; i < FColumns.size(); ++i)
+            if (FColumns[i].FieldName.compare(field, Qt::CaseInsensitive) == 0)
+                emit TitleClicked(i);
+    });
+}
+
+void TDBGrid::SetDataSet(TDataSet* DataSet) {
+    FDataSet = DataSet;
+    setModel(DataSet);
+    connect(DataSet, &QAbstractItemModel::modelReset, this, &TDBGrid::ApplyColumns);
+    connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& Current) {
+                if (FDataSet && Current.isValid())
+                    FDataSet->SetRecNo(Current.row());
+            });
+    connect(DataSet, &TDataSet::RecordChanged, this, [this] {
+        const int row = FDataSet->RecNo();
+        if (row >= 0 && currentIndex().row() != row)
+            selectionModel()->setCurrentIndex(
+                model()->index(row, currentIndex().column() < 0 ? 0 : currentIndex().column()),
+                QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    });
+    ApplyColumns();
+}
+
+void TDBGrid::SetColumns(const QList<TGridColumn>& Columns) {
+    FColumns = Columns;
+    ApplyColumns();
+}
+
+void TDBGrid::ApplyColumns() {
+    if (!FDataSet)
+        return;
+    QHeaderView* header = horizontalHeader();
+    for (int column = 0; column < FDataSet->columnCount(); ++column)
+        setColumnHidden(column, true);
+    int position = 0;
+    for (const TGridColumn& column : FColumns) {
+        const int index = FDataSet->FieldIndex(column.FieldName);
+        if (index < 0)
+            continue;
+        FDataSet->SetFieldTitle(column.FieldName, column.Title);
+        setColumnHidden(index, false);
+        header->moveSection(header->visualIndex(index), position++);
+        if (column.Width > 0)
+            setColumnWidth(index, column.Width);
+    }
+    if (FWrapRows)
+        resizeRowsToContents();
+}
+
+void TDBGrid::SetWrapRows(bool Wrap) {
+    FWrapRows = Wrap;
+    setWordWrap(Wrap);
+    ApplyColumns();
+}
+
+QList<int> TDBGrid::SelectedRows() const {
+    QList<int> rows;
+    for (const QModelIndex& index : selectionModel()->selectedRows())
+        rows << index.row();
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+TGoodsBox MakeGoodsBox(QWidget* Parent) {
+    TGoodsBox box;
+    box.Edit = new QLineEdit(Parent);
+    box.Edit->setReadOnly(true);
+    box.Edit->setAccessibleName(QStringLiteral("交易品种"));
+    box.Button = new QPushButton(QStringLiteral("…"), Parent);
+    box.Button->setAccessibleName(QStringLiteral("选择交易品种"));
+    box.Button->setMaximumWidth(32);
+    box.Row = new QHBoxLayout;
+    box.Row->setContentsMargins(0, 0, 0, 0);
+    box.Row->addWidget(box.Edit);
+    box.Row->addWidget(box.Button);
+    return box;
+}
+
+QHBoxLayout* ButtonRow(const QList<QPushButton*>& Buttons) {
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    for (QPushButton* button : Buttons)
+        row->addWidget(button);
+    return row;
+}

@@ -1,0 +1,155 @@
+#pragma once
+
+// Data-aware controls of the back-office windows. Each shows one field of a dataset's current
+// record and, while the dataset is being edited, writes what the user changes into the record
+// buffer; coded fields go through their mapping. A control's "Tag" property set to 1 makes it a
+// required field for CheckRequiredFields, its tool tip naming it.
+
+#include "backoffice/uDataSet.h"
+#include "backoffice/uPublicFuns.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QTableView>
+#include <functional>
+#include <optional>
+
+class QButtonGroup;
+class QHBoxLayout;
+class QPushButton;
+class QStandardItemModel;
+
+// What every data-aware control shares: the dataset and field it shows.
+class TFieldLink {
+public:
+    TDataSet* DataSet() const { return FDataSet; }
+    const QString& DataField() const { return FField; }
+    // Shows the field's value again.
+    void Reload();
+
+protected:
+    // Connects `Owner` to the dataset so that `Load` runs whenever the record changes.
+    void Link(QObject* Owner, TDataSet* DataSet, const QString& Field, std::function<void()> Load);
+    bool CanWrite() const;
+
+    QPointer<TDataSet> FDataSet;
+    QString FField;
+    std::function<void()> FLoad;
+    bool FLoading = false;
+};
+
+class TDBEdit : public QLineEdit, public TFieldLink {
+    Q_OBJECT
+public:
+    explicit TDBEdit(QWidget* Parent = nullptr);
+    void Bind(TDataSet* DataSet, const QString& Field);
+};
+
+// A framed multi-line memo; Tab moves the focus.
+class TDBMemo : public QPlainTextEdit, public TFieldLink {
+    Q_OBJECT
+public:
+    explicit TDBMemo(QWidget* Parent = nullptr);
+    void Bind(TDataSet* DataSet, const QString& Field);
+};
+
+// A list of the texts of the field's mapping (or of `Items`); choosing one stores its code.
+class TDBComboBox : public QComboBox, public TFieldLink {
+    Q_OBJECT
+public:
+    explicit TDBComboBox(QWidget* Parent = nullptr);
+    void Bind(TDataSet* DataSet, const QString& Field, const QStringList& Items = {});
+};
+
+class TDBRadioGroup : public QGroupBox, public TFieldLink {
+    Q_OBJECT
+public:
+    explicit TDBRadioGroup(const QString& Caption, QWidget* Parent = nullptr);
+    void Bind(TDataSet* DataSet, const QString& Field, const QStringList& Items = {});
+    QString Text() const;
+
+private:
+    QButtonGroup* FButtons;
+};
+
+// A date that may be empty (shown blank); Delete empties it. Stores the day at 0:00.
+class TDBDateEdit : public QDateEdit, public TFieldLink {
+    Q_OBJECT
+public:
+    explicit TDBDateEdit(QWidget* Parent = nullptr);
+    void Bind(TDataSet* DataSet, const QString& Field);
+    bool IsNull() const;
+    void Clear();
+
+protected:
+    void keyPressEvent(QKeyEvent* Event) override;
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
+};
+
+// A grid-style look-up: the rows of a look-up dataset in several columns; the first column's
+// field is the key that is shown and stored. Usable unbound as a selector.
+class TDBLookupCombo : public QComboBox, public TFieldLink {
+    Q_OBJECT
+public:
+    explicit TDBLookupCombo(QWidget* Parent = nullptr);
+    // Fills the list from the rows `List` holds now; the first column is the key.
+    void SetLookup(TDataSet* List, const QList<TGridColumn>& Columns);
+    void Reload();
+    void Bind(TDataSet* DataSet, const QString& Field);
+    QString KeyValue() const;
+    void SetKeyValue(const QString& Key);
+    void Clear();
+
+protected:
+    void keyPressEvent(QKeyEvent* Event) override;
+
+private:
+    void Store();
+    QPointer<TDataSet> FList;
+    QList<TGridColumn> FColumns;
+    QStandardItemModel* FItems;
+};
+
+// A read-only grid over a dataset: the columns it shows in their order with their titles, the
+// current row following the dataset's, rows coloured by RowColor, selected rows navy on white.
+class TDBGrid : public QTableView {
+    Q_OBJECT
+public:
+    explicit TDBGrid(QWidget* Parent = nullptr);
+    void SetDataSet(TDataSet* DataSet);
+    TDataSet* DataSet() const { return FDataSet; }
+    void SetColumns(const QList<TGridColumn>& Columns);
+    QList<TGridColumn>& Columns() { return FColumns; }
+    // Shows the titles (after a title click changed them).
+    void ApplyColumns();
+    // Rows grow to show wrapped text in full.
+    void SetWrapRows(bool Wrap);
+    // Rows (dataset rows) that are selected, ascending.
+    QList<int> SelectedRows() const;
+    // Background of a row as 0xRRGGBB.
+    std::function<std::optional<quint32>(int Row)> RowColor;
+
+signals:
+    // A title click on the column at this position of Columns().
+    void TitleClicked(int Column);
+
+private:
+    QPointer<TDataSet> FDataSet;
+    QList<TGridColumn> FColumns;
+    bool FWrapRows = false;
+};
+
+// The read-only goods box and the button beside it that opens the goods picker.
+struct TGoodsBox {
+    QLineEdit* Edit;
+    QPushButton* Button;
+    QHBoxLayout* Row; // the two, side by side
+};
+TGoodsBox MakeGoodsBox(QWidget* Parent);
+
+// Buttons at the right end of a row.
+QHBoxLayout* ButtonRow(const QList<QPushButton*>& Buttons);

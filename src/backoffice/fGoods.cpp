@@ -1,0 +1,77 @@
+#include "backoffice/fGoods.h"
+
+#include "backoffice/fPublic.h"
+#include "backoffice/fdmMain.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+TfrmGoods::TfrmGoods(QWidget* Parent)
+    : QDialog(Parent) {
+    setWindowTitle(QStringLiteral("交易品种"));
+    resize(460, 520);
+    edCodes = new QLineEdit(this);
+    edCodes->hide();
+    lvGoods = new QTreeWidget(this);
+    lvGoods->setObjectName(QStringLiteral("lvGoods"));
+    lvGoods->setRootIsDecorated(false);
+    lvGoods->setHeaderLabels(
+        {QStringLiteral("品种代码"), QStringLiteral("品种名称"), QStringLiteral("交易所")});
+    lvGoods->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    const auto button = [this](const char* Caption) {
+        auto* b = new QPushButton(QString::fromUtf8(Caption), this);
+        b->setAccessibleName(b->text().trimmed());
+        return b;
+    };
+    btnOk = button("  确认");
+    btnExit = button("  退出");
+    btnAll = button("  全选");
+    btnNone = button("  取消");
+    auto* buttons = new QHBoxLayout;
+    for (QPushButton* b : {btnAll, btnNone})
+        buttons->addWidget(b);
+    buttons->addStretch();
+    for (QPushButton* b : {btnOk, btnExit})
+        buttons->addWidget(b);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(lvGoods);
+    layout->addLayout(buttons);
+
+    connect(btnAll, &QPushButton::clicked, this, [this] { SetAllTicks(true); });
+    connect(btnNone, &QPushButton::clicked, this, [this] { SetAllTicks(false); });
+    connect(btnExit, &QPushButton::clicked, this, &QDialog::reject);
+    connect(btnOk, &QPushButton::clicked, this, [this] {
+        QStringList codes;
+        for (int i = 0; i < lvGoods->topLevelItemCount(); ++i)
+            if (lvGoods->topLevelItem(i)->checkState(0) == Qt::Checked)
+                codes << lvGoods->topLevelItem(i)->text(0);
+        edCodes->setText(codes.join(QLatin1Char(',')));
+        accept();
+    });
+    if (!dmMain->adqGoods->Open())
+        ShowDatabaseError(this, dmMain->adqGoods->LastError());
+}
+
+void TfrmGoods::showEvent(QShowEvent* Event) {
+    lvGoods->clear();
+    TDataSet& goods = *dmMain->adqGoods;
+    if (goods.Active())
+        for (int row = 0; row < goods.RecordCount(); ++row) {
+            const QString code = goods.Text(row, QStringLiteral("typeen"));
+            auto* item =
+                new QTreeWidgetItem(lvGoods, {code, goods.Text(row, QStringLiteral("type")),
+                                              goods.Text(row, QStringLiteral("belong"))});
+            item->setCheckState(0,
+                                InCommaList(code, edCodes->text()) ? Qt::Checked : Qt::Unchecked);
+        }
+    QDialog::showEvent(Event);
+}
+
+void TfrmGoods::SetAllTicks(bool Ticked) {
+    for (int i = 0; i < lvGoods->topLevelItemCount(); ++i)
+        lvGoods->topLevelItem(i)->setCheckState(0, Ticked ? Qt::Checked : Qt::Unchecked);
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+// The helpers every back-office window shares: opening the connection for a command, required
+// fields, enabling a panel, title-click sorting, the goods picker and the application-wide key
+// hook (Enter moves to the next control, one wheel notch moves a grid by one row).
+
+#include "backoffice/uPublicFuns.h"
+
+#include <QObject>
+#include <QString>
+
+class QWidget;
+class TDataSet;
+class TDBGrid;
+
+// Opens the back-office connection unless it is open; a failure shows the warning and returns
+// false, and the calling command opens nothing.
+bool ConnectDatabase(QWidget* Parent = nullptr);
+// A statement the database refused: its message, as the database gave it.
+void ShowDatabaseError(QWidget* Parent, const QString& Error);
+
+// Every control of `Panel` tagged 1 (property "Tag") must have a value: a data-aware edit a
+// trimmed text, a look-up a key. The first that has none is named (its tool tip) in a message,
+// gets the focus, and the result is false.
+bool CheckRequiredFields(QWidget* Panel);
+// Enables or disables the panel's own controls except labels, white when enabled and silver
+// when not (radio groups keep their colour).
+void SetPanelEditable(QWidget* Panel, bool Editable);
+// A title click on the grid column at `Column` of the grid's columns.
+void SortGridByColumn(int Column, TDBGrid* Grid, TDataSet* DataSet);
+
+// The goods picker: returns the codes chosen, or `Codes` unchanged when the user leaves.
+QString PickGoods(const QString& Codes, QWidget* Parent = nullptr);
+
+// The application-wide message hook: Enter in an edit, combo box, check box, radio button or
+// data-aware control becomes Tab; the mouse wheel over any control while a data grid has the
+// focus moves the grid's current row by one per notch.
+class TMessageHandler : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    bool AppMessage(QObject* Receiver, QEvent* Event);
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
+};
+// Installs the hook once; it stays until the program ends.
+void InstallMessageHandler();

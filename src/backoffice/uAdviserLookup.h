@@ -1,0 +1,12 @@
+#pragma once
+
+// The look-up of a customer's wealth adviser from the contact list: one statement and the text of
+// the information box.
+
+#include "backoffice/uSqlDialect.h"
+
+class TDataSet;
+
+TSqlText AdviserSql(const QString& CustomerId);
+// The information text of the first row: market class, adviser and funds; empty without a row.
+QString AdviserText(const TDataSet& Result);

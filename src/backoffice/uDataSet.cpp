@@ -1,0 +1,390 @@
+#include "backoffice/uDataSet.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <algorithm>
+
+namespace {
+
+QString Lower(const QString& Text) {
+    return Text.toLower();
+}
+
+void Bind(QSqlQuery& Query, const QVariantList& Params) {
+    for (const QVariant& value : Params)
+        Query.addBindValue(value);
+}
+
+bool LooksLikeDate(const QString& Text) {
+    return Text.size() >= 10 && Text[4] == u'-' && Text[7] == u'-' && Text[0].isDigit() &&
+           Text[5].isDigit() && Text[8].isDigit() && Text[9].isDigit();
+}
+
+} // namespace
+
+QDateTime ToDateTime(const QVariant& Value) {
+    if (Value.isNull())
+        return {};
+    if (Value.typeId() == QMetaType::QDateTime)
+        return Value.toDateTime();
+    if (Value.typeId() == QMetaType::QDate)
+        return QDateTime(Value.toDate(), QTime(0, 0));
+    QString text = Value.toString().trimmed();
+    if (!LooksLikeDate(text))
+        return {};
+    if (text.size() == 10)
+        return QDateTime(QDate::fromString(text, Qt::ISODate), QTime(0, 0));
+    if (text[10] == u' ')
+        text[10] = u'T';
+    return QDateTime::fromString(text, Qt::ISODateWithMs);
+}
+
+QString DateTimeText(const QDateTime& Value) {
+    if (!Value.isValid())
+        return {};
+    if (Value.time() == QTime(0, 0))
+        return Value.toString(QStringLiteral("yyyy-MM-dd"));
+    return Value.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+}
+
+TDataSet::TDataSet(const QString& Name, TConnection Connection, QObject* Parent)
+    : QSqlQueryModel(Parent)
+    , FName(Name)
+    , FConnection(std::move(Connection)) {}
+
+void TDataSet::SetSql(const QString& Sql, const QVariantList& Params) {
+    FSql = Sql;
+    FParams = Params;
+}
+
+bool TDataSet::Fail(const QString& Error) {
+    FLastError = Error.isEmpty() ? QStringLiteral("数据库操作失败") : Error;
+    return false;
+}
+
+bool TDataSet::Run(QSqlQuery& Query) {
+    FLastError.clear();
+    const QSqlDatabase db = FConnection();
+    if (!db.isOpen())
+        return Fail(QStringLiteral("数据库没有连接"));
+    Query = QSqlQuery(db);
+    if (!Query.prepare(FSql))
+        return Fail(Query.lastError().text());
+    Bind(Query, FParams);
+    if (!Query.exec())
+        return Fail(Query.lastError().text());
+    return true;
+}
+
+bool TDataSet::Open() {
+    Close();
+    QSqlQuery query(static_cast<QSqlResult*>(nullptr));
+    if (!Run(query))
+        return false;
+    // The names are known before the model resets, so that grids find their columns.
+    const QSqlRecord fields = query.record();
+    for (int column = 0; column < fields.count(); ++column) {
+        FFieldNames << fields.fieldName(column);
+        FFieldIndex.insert(Lower(fields.fieldName(column)), column);
+    }
+    setQuery(std::move(query));
+    if (lastError().isValid())
+        return Fail(lastError().text());
+    if (TSqlDialect::Of(FConnection()).ReadsWhole())
+        FetchAll();
+    FRecNo = rowCount() > 0 ? 0 : -1;
+    SetState(TDataSetState::Browse);
+    if (!FSort.isEmpty())
+        ApplySort();
+    LoadBuffer();
+    emit RecordChanged();
+    return true;
+}
+
+bool TDataSet::ExecSQL() {
+    FRowsAffected = 0;
+    QSqlQuery query(static_cast<QSqlResult*>(nullptr));
+    if (!Run(query))
+        return false;
+    FRowsAffected = query.numRowsAffected();
+    return true;
+}
+
+void TDataSet::Close() {
+    const bool wasActive = Active();
+    // A query of no connection: the data module may remove its connection while the model
+    // lives on, and a cleared query would still reach for that connection's driver.
+    setQuery(QSqlQuery(static_cast<QSqlResult*>(nullptr)));
+    FFieldNames.clear();
+    FFieldIndex.clear();
+    FOrder.clear();
+    FRecNo = -1;
+    FBuffer = QSqlRecord();
+    FChanged.clear();
+    SetState(TDataSetState::Inactive);
+    if (wasActive)
+        emit RecordChanged();
+}
+
+void TDataSet::SetState(TDataSetState State) {
+    if (FState == State)
+        return;
+    FState = State;
+    emit StateChanged();
+}
+
+void TDataSet::FetchAll() {
+    while (canFetchMore())
+        fetchMore();
+}
+
+int TDataSet::RecordCount() {
+    FetchAll();
+    return rowCount();
+}
+
+int TDataSet::SourceRow(int Row) const {
+    return FOrder.isEmpty() || Row < 0 || Row >= FOrder.size() ? Row : FOrder[Row];
+}
+
+int TDataSet::FieldIndex(const QString& Field) const {
+    return FFieldIndex.value(Lower(Field), -1);
+}
+
+QString TDataSet::FieldName(int Column) const {
+    return FFieldNames.value(Column);
+}
+
+QVariant TDataSet::Value(int Row, const QString& Field) const {
+    const int column = FieldIndex(Field);
+    if (column < 0 || Row < 0 || Row >= rowCount())
+        return {};
+    return QSqlQueryModel::data(QSqlQueryModel::index(SourceRow(Row), column), Qt::EditRole);
+}
+
+QString TDataSet::CodedText(const QString& Field, const QVariant& Value) const {
+    // A null value of a typed field would otherwise read as "0".
+    if (Value.isNull())
+        return {};
+    if (const TCodeText* code = FieldCode(Field))
+        return code->GetText(Value);
+    const QDateTime when = ToDateTime(Value);
+    if (when.isValid())
+        return DateTimeText(when);
+    return Value.toString();
+}
+
+QString TDataSet::Text(int Row, const QString& Field) const {
+    return CodedText(Field, Value(Row, Field));
+}
+
+void TDataSet::SetFieldCode(const QString& Field, TCodeKind Kind) {
+    FCodes.insert(Lower(Field), Kind);
+}
+
+const TCodeText* TDataSet::FieldCode(const QString& Field) const {
+    const auto it = FCodes.constFind(Lower(Field));
+    return it == FCodes.constEnd() ? nullptr : &CodeText(*it);
+}
+
+void TDataSet::SetFieldTitle(const QString& Field, const QString& Title) {
+    FTitles.insert(Lower(Field), Title);
+    const int column = FieldIndex(Field);
+    if (column >= 0)
+        emit headerDataChanged(Qt::Horizontal, column, column);
+}
+
+QVariant TDataSet::headerData(int Section, Qt::Orientation Orientation, int Role) const {
+    if (Orientation == Qt::Horizontal && Role == Qt::DisplayRole) {
+        const QString field = FieldName(Section);
+        return FTitles.value(Lower(field), field);
+    }
+    return QSqlQueryModel::headerData(Section, Orientation, Role);
+}
+
+QVariant TDataSet::data(const QModelIndex& Index, int Role) const {
+    if (!Index.isValid())
+        return {};
+    const QModelIndex source = QSqlQueryModel::index(SourceRow(Index.row()), Index.column());
+    if (Role == Qt::DisplayRole)
+        return CodedText(FieldName(Index.column()), QSqlQueryModel::data(source, Qt::EditRole));
+    return QSqlQueryModel::data(source, Role);
+}
+
+void TDataSet::SetSort(const QString& Sort) {
+    FSort = Sort.trimmed();
+    if (Active())
+        ApplySort();
+}
+
+void TDataSet::ApplySort() {
+    const int current = SourceRow(FRecNo);
+    FetchAll();
+    beginResetModel();
+    FOrder.clear();
+    const QStringList parts = FSort.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    const int column = parts.isEmpty() ? -1 : FieldIndex(parts[0]);
+    if (column >= 0) {
+        const bool descending =
+            parts.size() > 1 && parts[1].compare(QLatin1String("DESC"), Qt::CaseInsensitive) == 0;
+        const int rows = rowCount();
+        QList<QVariant> keys;
+        keys.reserve(rows);
+        for (int row = 0; row < rows; ++row) {
+            keys << QSqlQueryModel::data(QSqlQueryModel::index(row, column), Qt::EditRole);
+            FOrder << row;
+        }
+        std::stable_sort(FOrder.begin(), FOrder.end(), [&](int a, int b) {
+            const QPartialOrdering order = QVariant::compare(keys[a], keys[b]);
+            return descending ? order == QPartialOrdering::Greater
+                              : order == QPartialOrdering::Less;
+        });
+    }
+    endResetModel();
+    if (current >= 0)
+        FRecNo = FOrder.isEmpty() ? current : int(FOrder.indexOf(current));
+}
+
+void TDataSet::SetRecNo(int Row) {
+    if (Editing() || Row < -1 || Row >= rowCount() || Row == FRecNo)
+        return;
+    FRecNo = Row;
+    LoadBuffer();
+    emit RecordChanged();
+}
+
+int TDataSet::Locate(const QString& Field, const QVariant& Value) {
+    FetchAll();
+    for (int row = 0; row < rowCount(); ++row) {
+        const QVariant v = this->Value(row, Field);
+        if (v.typeId() == QMetaType::QString || Value.typeId() == QMetaType::QString) {
+            if (v.toString().compare(Value.toString(), Qt::CaseInsensitive) == 0)
+                return row;
+        } else if (v == Value) {
+            return row;
+        }
+    }
+    return -1;
+}
+
+void TDataSet::LoadBuffer() {
+    FBuffer = FRecNo >= 0 ? QSqlQueryModel::record(SourceRow(FRecNo)) : record();
+    if (FRecNo < 0)
+        FBuffer.clearValues();
+    FChanged.clear();
+}
+
+void TDataSet::SetUpdateTable(const QString& Table, const QString& Key) {
+    FUpdateTable = Table;
+    FKey = Key;
+}
+
+bool TDataSet::Append() {
+    if (!Active() || Editing())
+        return false;
+    FBuffer = record();
+    FBuffer.clearValues();
+    FChanged.clear();
+    SetState(TDataSetState::Insert);
+    emit RecordChanged();
+    return true;
+}
+
+bool TDataSet::Edit() {
+    if (!Active() || FRecNo < 0)
+        return false;
+    if (FState == TDataSetState::Edit)
+        return true;
+    if (Editing())
+        return false;
+    LoadBuffer();
+    FEditKey = FBuffer.value(FKey);
+    SetState(TDataSetState::Edit);
+    return true;
+}
+
+bool TDataSet::Post() {
+    if (!Editing())
+        return true;
+    FLastError.clear();
+    const QSqlDatabase db = FConnection();
+    if (!db.isOpen())
+        return Fail(QStringLiteral("数据库没有连接"));
+    const QSqlRecord table = db.record(FUpdateTable);
+    if (table.isEmpty())
+        return Fail(QStringLiteral("没有可写入的表：") + FUpdateTable);
+    QStringList columns;
+    QVariantList values;
+    for (int i = 0; i < FBuffer.count(); ++i) {
+        const QString name = FBuffer.fieldName(i);
+        const int column = table.indexOf(name);
+        if (!FChanged.contains(Lower(name)) || column < 0)
+            continue;
+        columns << table.fieldName(column);
+        values << FBuffer.value(i);
+    }
+    QSqlQuery query(db);
+    if (FState == TDataSetState::Insert) {
+        const TSqlDialect dialect = TSqlDialect::Of(db);
+        if (!query.prepare(dialect.Insert(FUpdateTable, columns, FKey)))
+            return Fail(query.lastError().text());
+        Bind(query, values);
+        if (!query.exec())
+            return Fail(query.lastError().text());
+        const QString readKey = dialect.InsertedKey(FUpdateTable, FKey);
+        if (!readKey.isEmpty() && !query.exec(readKey))
+            return Fail(query.lastError().text());
+        FLastKey = query.next() ? query.value(0) : QVariant();
+        query.finish();
+        FBuffer.setValue(FKey, FLastKey);
+    } else if (!columns.isEmpty()) {
+        QStringList sets;
+        for (const QString& column : columns)
+            sets << column + QStringLiteral(" = ?");
+        if (!query.prepare(QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
+                               .arg(FUpdateTable, sets.join(QLatin1String(", ")), FKey)))
+            return Fail(query.lastError().text());
+        Bind(query, values);
+        query.addBindValue(FEditKey);
+        if (!query.exec())
+            return Fail(query.lastError().text());
+    }
+    if (FState == TDataSetState::Edit)
+        FLastKey = FBuffer.value(FKey);
+    FChanged.clear();
+    SetState(TDataSetState::Browse);
+    emit RecordChanged();
+    return true;
+}
+
+void TDataSet::Cancel() {
+    if (!Editing())
+        return;
+    LoadBuffer();
+    SetState(TDataSetState::Browse);
+    emit RecordChanged();
+}
+
+QVariant TDataSet::FieldValue(const QString& Field) const {
+    return FBuffer.value(Field);
+}
+
+QString TDataSet::FieldText(const QString& Field) const {
+    return CodedText(Field, FieldValue(Field));
+}
+
+bool TDataSet::SetFieldValue(const QString& Field, const QVariant& Value) {
+    const int index = FBuffer.indexOf(Field);
+    if (!Editing() || index < 0)
+        return false;
+    FBuffer.setValue(index, Value);
+    FChanged.insert(Lower(FBuffer.fieldName(index)));
+    emit RecordChanged();
+    return true;
+}
+
+bool TDataSet::SetFieldText(const QString& Field, const QString& Text) {
+    if (const TCodeText* code = FieldCode(Field))
+        return SetFieldValue(Field, code->SetText(Text));
+    return SetFieldValue(Field, Text.isEmpty() ? QVariant() : QVariant(Text));
+}

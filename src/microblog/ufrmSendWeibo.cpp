@@ -1,0 +1,156 @@
+#include "microblog/ufrmSendWeibo.h"
+
+#include "link/uKestAppClient.h"
+#include "microblog/uWeibo.h"
+#include "microblog/uWeiboTexts.h"
+#include "platform/uMemoLimit.h"
+#include "platform/uMessageBox.h"
+#include "platform/uMicroblogLib.h"
+#include "rooms/ufrmChat.h"
+#include "shell/uAppConfig.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int MaxWeiboLength = 140;
+} // namespace
+
+TfrmSendWeibo::TfrmSendWeibo(TKestAppClient& Client, const QString& WebSite, QWidget* Parent)
+    : QDialog(Parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint)
+    , FClient(Client)
+    , FWebSite(WebSite) {
+    setObjectName(QStringLiteral("frmSendWeibo"));
+    setWindowTitle(QStringLiteral("发送微博"));
+    auto* layout = new QVBoxLayout(this);
+    auto* group = new QGroupBox(QStringLiteral("微博内容"), this);
+    auto* groupLayout = new QVBoxLayout(group);
+    mmContent = new QPlainTextEdit(group);
+    mmContent->setObjectName(QStringLiteral("mmContent"));
+    mmContent->setAccessibleName(QStringLiteral("微博内容"));
+    LimitMemoLength(mmContent, MaxWeiboLength);
+    groupLayout->addWidget(mmContent);
+    layout->addWidget(group, 1);
+
+    auto* grid = new QGridLayout;
+    cmbItem = new QComboBox(this);
+    cmbItem->setObjectName(QStringLiteral("cmbItem"));
+    cmbItem->setAccessibleName(QStringLiteral("微博标题"));
+    cmbItem->addItems(WeiboTitles());
+    grid->addWidget(new QLabel(QStringLiteral("微博标题："), this), 0, 0);
+    grid->addWidget(cmbItem, 0, 1);
+    BtnEdtImage = new QLineEdit(this);
+    BtnEdtImage->setObjectName(QStringLiteral("BtnEdtImage"));
+    BtnEdtImage->setAccessibleName(QStringLiteral("图片"));
+    BtnImage = new QToolButton(this);
+    BtnImage->setText(QStringLiteral("..."));
+    BtnImage->setToolTip(QStringLiteral("选择图片"));
+    auto* image = new QHBoxLayout;
+    image->addWidget(BtnEdtImage, 1);
+    image->addWidget(BtnImage);
+    grid->addWidget(new QLabel(QStringLiteral("图片："), this), 1, 0);
+    grid->addLayout(image, 1, 1);
+    layout->addLayout(grid);
+
+    auto* bottom = new QHBoxLayout;
+    CbToOfficial = new QCheckBox(QStringLiteral("官方微博"), this);
+    CbToPerson = new QCheckBox(QStringLiteral("私人微博"), this);
+    CbToOfficial->setChecked(true);
+    CbToPerson->setChecked(true);
+    BtnSend = new QPushButton(QStringLiteral("发送"), this);
+    BtnExit = new QPushButton(QStringLiteral("取消"), this);
+    bottom->addWidget(CbToOfficial);
+    bottom->addWidget(CbToPerson);
+    bottom->addStretch(1);
+    bottom->addWidget(BtnSend);
+    bottom->addWidget(BtnExit);
+    layout->addLayout(bottom);
+
+    connect(BtnImage, &QToolButton::clicked, this, &TfrmSendWeibo::BtnImageClick);
+    connect(BtnSend, &QPushButton::clicked, this, &TfrmSendWeibo::BtnSendClick);
+    connect(BtnExit, &QPushButton::clicked, this, &QDialog::reject);
+    setFixedSize(377, 268);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+    mmContent->setFocus();
+}
+
+void TfrmSendWeibo::BtnImageClick() {
+    const QString file =
+        QFileDialog::getOpenFileName(this, QStringLiteral("图片"), QString(),
+                                     QStringLiteral("图片文件 (*.jpg *.jpeg *.bmp *.png *.gif)"));
+    if (!file.isEmpty())
+        BtnEdtImage->setText(file);
+}
+
+void TfrmSendWeibo::BtnSendClick() {
+    const TWeiboPost post{mmContent->toPlainText(), cmbItem->currentText(), BtnEdtImage->text(),
+                          CbToOfficial->isChecked(), CbToPerson->isChecked()};
+    const TWeiboCheck check = CheckWeiboPost(post);
+    if (check != TWeiboCheck::Ok) {
+        ShowMessageBox(this, WeiboCheckText(check), QStringLiteral("提示"), TMsgIcon::Error);
+        return;
+    }
+    if (!FClient.Weibo)
+        return;
+    BtnSend->setEnabled(false);
+    const bool done = PostWeibo(*FClient.Weibo, FClient.MeInfo, FWebSite, post, [this] {
+        return ShowMessageBox(
+            this, QStringLiteral("请先登录你的微博进行授权，才可以发送微博！现在就要去授权吗？"),
+            QStringLiteral("提示"), TMsgIcon::Question);
+    });
+    BtnSend->setEnabled(true);
+    if (done)
+        accept();
+}
+
+void ShowSendWeibo(TKestAppClient& Client, const QString& WebSite, QWidget* Parent) {
+    TfrmSendWeibo dialog(Client, WebSite, Parent);
+    dialog.exec();
+}
+
+static void PostFromRoom(TfrmChat& Room, bool Instruction, const QString& Text) {
+    TKestAppClient& client = Room.Client();
+    if (!client.Weibo)
+        return;
+    const TMeInfo& me = client.MeInfo;
+    PostRoomWeibo(*client.Weibo, Instruction ? RoomInstructionWeibo(me, Text)
+                                             : RoomMessageWeibo(me, TAppConfig().WebSite,
+                                                                Room.cmbItem->currentText(), Text));
+}
+
+void InstallWeibo(TKestAppClient& Client, QWidget* Window) {
+    auto* weibo = Client.Weibo ? Client.Weibo : new TWeibo(Client);
+    const QPointer<QWidget> window(Window);
+    weibo->GetUserToken = [window](const QString& AppKey, const QString& AppSecret, QString& Token,
+                                   QString& TokenSecret) {
+        return ::GetUserToken(window, AppKey, AppSecret, Token, TokenSecret);
+    };
+    weibo->SendWeibo = ::SendWeibo;
+    TfrmChat::Features().Microblog = PostFromRoom;
+    weibo->ShowMessage = [window](const QString& Text, bool IsError) {
+        QWidget* parent = QApplication::activeWindow();
+        ShowMessageBox(parent ? parent : window.data(), Text, QStringLiteral("提示"),
+                       IsError ? TMsgIcon::Error : TMsgIcon::Information);
+    };
+}
+
+void AuthorizeWeibo(TKestAppClient& Client, QWidget* Parent) {
+    if (Client.Weibo && Client.Weibo->Authorization())
+        ShowMessageBox(Parent, QStringLiteral("恭喜你，授权成功！"), QStringLiteral("提示"),
+                       TMsgIcon::Information);
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+// A back-office database built from db/ the way the chat server builds it, with a small fixture,
+// in a temporary program folder whose VXOption.ini points the data module at it.
+//
+// Departments 01 and 02. Accounts: admin (99), kf01 (3, 01), gw01 (4, 01), gw02 (4, 01, under
+// gw01), gw09 (4, 02), zj01 (2, 01), customers kh01-kh04, kh06, kh08 (01) and kh07 (02); kh08 has
+// no customer record. Customers (No: account, owner, name):
+//   1 kh01 gw01 张三       2 kh02 gw01 李四      3 kh03 gw02 王_五 (enterprise 五金公司)
+//   4 kh04 kf01 100%纯     5 kh07 gw09 赵七      6 kh06 gw01 O'Brien
+//   7 kh05 (owner missing) 8 kh99 (account missing): never listed.
+
+#include "backoffice/fdmMain.h"
+
+#include <QSet>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <memory>
+
+class TBackOfficeFixture {
+public:
+    TBackOfficeFixture();
+    ~TBackOfficeFixture();
+
+    QString DatabaseFile() const { return FDir.filePath(QStringLiteral("backoffice.db")); }
+    QString Dir() const { return FDir.path(); }
+    // The data module, open on the fixture.
+    TdmMain& Dm() { return *FDm; }
+    // Runs statements on a connection of its own (setting up cases).
+    static void Run(const QString& File, const QStringList& Statements);
+    void Run(const QStringList& Statements) { Run(DatabaseFile(), Statements); }
+    // The first column of every row of `Sql` on the data module's connection.
+    QStringList Column(const QString& Sql);
+
+    // The logged-in user whose values the back office reads.
+    static void SetUser(const QString& Id, int Type, const QString& Dept);
+
+private:
+    QTemporaryDir FDir;
+    std::unique_ptr<TdmMain> FDm;
+};
+
+// The OperIDs of the rows of an open dataset, as a set.
+QSet<QString> OperIds(TDataSet& DataSet, const QString& Field = QStringLiteral("OperID"));

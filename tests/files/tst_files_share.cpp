@@ -1,0 +1,468 @@
+// The file share window and its upload dialog on real widgets, against a scripted chat server,
+// pyftpdlib for the upload and the chat server's HTTP publisher for the download.
+
+#include "FtpTestServer.h"
+#include "ScriptServer.h"
+#include "files/ufrmAddFile.h"
+#include "files/ufrmFileShare.h"
+#include "link/uKestAppClient.h"
+#include "link/uProtocolConstant.h"
+#include "link/uWireJson.h"
+#include "platform/uMessageBox.h"
+#include "shell/uPathInfo.h"
+#include "support/GuiTestMain.h"
+#include "uHttpPublisher.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTimer>
+#include <QToolButton>
+
+namespace pc = protocol;
+
+namespace {
+
+const QString Md5A = QStringLiteral("0123456789abcdef0123456789abcdef");
+const QString Md5B = QStringLiteral("fedcba9876543210fedcba9876543210");
+
+QString FileEntry(int Id, const QString& Name, const QString& Save, const QString& Pwd,
+                  const QString& Mark = QString()) {
+    return wire::TJsonWriter()
+        .Add("id", Id)
+        .Add("userid", "zj01")
+        .Add("filename", Name)
+        .Add("filesize", qint64(1234))
+        .Add("savename", Save)
+        .Add("date", "2024-05-06 07:08:09")
+        .Add("pwd", Pwd)
+        .Add("mark", Mark)
+        .Add("isok", true)
+        .Text();
+}
+
+QString ListAnswer(const QStringList& Entries, bool Ok = true) {
+    return wire::TJsonWriter()
+        .Add("filelist", QLatin1Char('[') + Entries.join(u',') + QLatin1Char(']'))
+        .Add("ok", Ok)
+        .Text();
+}
+
+} // namespace
+
+class TestFilesShare : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+    void view_data();
+    void view();
+    void refreshSendsOnTheSeventeenthTick();
+    void listAnswerAndSelection();
+    void searchKeepsTheLastList();
+    void deleteAsksFirst();
+    void editAnswerUpdatesTheRow();
+    void downloadChecksThePassword();
+    void waitTimesOutAndStaysLocked();
+    void uploadThenEditTheNewRow();
+
+private:
+    // A window for `UserID` whose first list request was answered with `Entries`.
+    std::unique_ptr<TfrmFileShare> OpenWith(const QString& UserID, const QStringList& Entries);
+    int Row(const TfrmFileShare& Form, const QString& Name) const;
+    bool Select(TfrmFileShare& Form, const QString& Name);
+    TScriptServer::TPacket Expect(int Code);
+
+    QTemporaryDir FBin;
+    TScriptServer FServer;
+    TKestAppClient FClient;
+    QStringList FBoxes;
+    bool FBoxAnswer = true;
+};
+
+void TestFilesShare::initTestCase() {
+    SetPathInfoBinPath(FBin.path());
+    SetMessageBoxHook([this](QWidget*, const QString& Text, const QString&, TMsgIcon) {
+        FBoxes << Text;
+        return FBoxAnswer;
+    });
+    FClient.SetHostOverride(QStringLiteral("127.0.0.1"));
+    FClient.SetPortOverride(FServer.Port());
+    FClient.MeInfo.UserId = QStringLiteral("kh01");
+    FClient.MeInfo.UserType = 1;
+    auto expert = std::make_unique<TMeInfo>();
+    expert->UserId = QStringLiteral("zj01");
+    expert->NickName = QStringLiteral("王专家");
+    FClient.AddFriendInfo(std::move(expert));
+    FClient.Login();
+    QVERIFY(FServer.WaitForClient());
+    QCOMPARE(Expect(pc::LOGIN).Code, pc::LOGIN);
+}
+
+void TestFilesShare::cleanup() {
+    FBoxes.clear();
+    FBoxAnswer = true;
+    QVERIFY(QTest::qWaitFor([&] { return FClient.PendingSendCount() == 0; }, 3000));
+    TScriptServer::TPacket rest;
+    while (FServer.Next(rest, 50)) {
+    }
+}
+
+TScriptServer::TPacket TestFilesShare::Expect(int Code) {
+    TScriptServer::TPacket packet;
+    if (!FServer.Next(packet, 5000))
+        qWarning() << "no packet, expected" << Code;
+    else if (packet.Code != Code)
+        qWarning() << "packet" << packet.Code << packet.Inner << "expected" << Code;
+    return packet;
+}
+
+std::unique_ptr<TfrmFileShare> TestFilesShare::OpenWith(const QString& UserID,
+                                                        const QStringList& Entries) {
+    auto form = std::make_unique<TfrmFileShare>(FClient);
+    form->setAttribute(Qt::WA_DeleteOnClose, false);
+    form->trmRefreash->setInterval(1);
+    form->SetToUserID(UserID);
+    form->show();
+    const TScriptServer::TPacket request = Expect(pc::SHARE_FILE_LIST);
+    if (request.Inner != "{\"userid\":\"" + UserID + "\"}")
+        qWarning() << "list request" << request.Inner;
+    FServer.Send(pc::SHARE_FILE_LIST, ListAnswer(Entries));
+    if (!QTest::qWaitFor([&] { return !form->IsLocked(); }, 5000))
+        qWarning() << "the window stayed locked";
+    return form;
+}
+
+int TestFilesShare::Row(const TfrmFileShare& Form, const QString& Name) const {
+    for (int r = 0; r < Form.ListViewFile->rowCount(); ++r)
+        if (Form.ListViewFile->item(r, TfrmFileShare::ColName)->text() == Name)
+            return r;
+    return -1;
+}
+
+bool TestFilesShare::Select(TfrmFileShare& Form, const QString& Name) {
+    const int row = Row(Form, Name);
+    if (row < 0)
+        return false;
+    Form.ListViewFile->selectRow(row);
+    return true;
+}
+
+void TestFilesShare::view_data() {
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<int>("ownType");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<bool>("changes");
+    QTest::newRow("own files") << "kh01" << 1 << "我的共享文件" << true;
+    QTest::newRow("a contact's, as a customer")
+        << "zj01" << 1 << "王专家[zj01] 的共享文件" << false;
+    QTest::newRow("a contact's, as service staff")
+        << "zj01" << 3 << "王专家[zj01] 的共享文件" << true;
+}
+
+void TestFilesShare::view() {
+    QFETCH(QString, user);
+    QFETCH(int, ownType);
+    QFETCH(QString, caption);
+    QFETCH(bool, changes);
+    FClient.MeInfo.UserType = ownType;
+    TfrmFileShare form(FClient);
+    form.setAttribute(Qt::WA_DeleteOnClose, false);
+    QCOMPARE(form.windowTitle(), "文件共享");
+    form.SetToUserID(user);
+    form.show();
+    FClient.MeInfo.UserType = 1;
+    QCOMPARE(form.windowTitle(), caption);
+    for (QWidget* w : {static_cast<QWidget*>(form.BtnUp), static_cast<QWidget*>(form.BtnEdit),
+                       static_cast<QWidget*>(form.BtnDelete)})
+        QCOMPARE(w->isVisible(), changes);
+    for (QAction* a : {form.mnUp, form.mnEdit, form.mnDelete})
+        QCOMPARE(a->isVisible(), changes);
+    for (QWidget* w : {form.BtnDown, form.BtnSearch, form.BtnRefeash})
+        QVERIFY(w->isVisible());
+    QVERIFY(form.mnDown->isVisible() && form.mnRefresh->isVisible());
+    QCOMPARE(form.size(), QSize(683, 414));
+    form.close();
+}
+
+void TestFilesShare::refreshSendsOnTheSeventeenthTick() {
+    TfrmFileShare form(FClient);
+    form.setAttribute(Qt::WA_DeleteOnClose, false);
+    form.trmRefreash->setInterval(1);
+    QList<int> pendingAtTick;
+    connect(form.trmRefreash, &QTimer::timeout, &form,
+            [&] { pendingAtTick << FClient.PendingSendCount(); });
+    form.SetToUserID("kh01");
+    QVERIFY(form.IsLocked() || form.trmRefreash->isActive());
+    QVERIFY(QTest::qWaitFor([&] { return !form.trmRefreash->isActive(); }, 3000));
+    QCOMPARE(pendingAtTick, QList<int>(16, 0) << 1);
+    QVERIFY(form.IsLocked());
+    QVERIFY(form.PlWait->isVisibleTo(&form));
+    QCOMPARE(Expect(pc::SHARE_FILE_LIST).Inner, "{\"userid\":\"kh01\"}");
+    FServer.Send(pc::SHARE_FILE_LIST, ListAnswer({}));
+    QVERIFY(QTest::qWaitFor([&] { return !form.IsLocked(); }, 5000));
+    QCOMPARE(form.ListViewFile->rowCount(), 0);
+    QVERIFY(!form.PlWait->isVisibleTo(&form));
+}
+
+void TestFilesShare::listAnswerAndSelection() {
+    auto form = OpenWith("kh01", {FileEntry(1, "report.pdf", Md5A + ".pdf", "pw", "周报"),
+                                  FileEntry(2, "tools.zip", Md5B + ".zip", "")});
+    QCOMPARE(form->ListViewFile->rowCount(), 2);
+    QStringList cells;
+    for (int c = 0; c < TfrmFileShare::ColumnCount; ++c)
+        cells << form->ListViewFile->item(0, c)->text();
+    QCOMPARE(cells, (QStringList{"report.pdf", "1234", "是", "2024-05-06 07:08:09", "周报"}));
+    QCOMPARE(form->ListViewFile->item(1, TfrmFileShare::ColPwd)->text(), "否");
+    QVERIFY(!form->ListViewFile->item(0, 0)->icon().isNull());
+    QCOMPARE(form->ListViewFile->columnWidth(TfrmFileShare::ColName), 200);
+    QTest::qWait(100);
+    const QString shot = QStringLiteral(QT_TESTCASE_BUILDDIR) + "/tst_files_share.png";
+    QVERIFY(form->grab().save(shot));
+    qInfo("screenshot: %s", qPrintable(shot));
+
+    // Download, delete and edit need a row; while locked nothing but the list is usable.
+    for (QPushButton* b : {form->BtnDown, form->BtnDelete, form->BtnEdit})
+        QVERIFY(!b->isEnabled());
+    QVERIFY(form->BtnUp->isEnabled() && form->BtnRefeash->isEnabled());
+    QVERIFY(Select(*form, "tools.zip"));
+    for (QPushButton* b : {form->BtnDown, form->BtnDelete, form->BtnEdit})
+        QVERIFY(b->isEnabled());
+    form->EnabledControl(false);
+    for (QPushButton* b : {form->BtnUp, form->BtnDown, form->BtnDelete, form->BtnEdit,
+                           form->BtnSearch, form->BtnRefeash})
+        QVERIFY(!b->isEnabled());
+    form->EnabledControl(true);
+    QVERIFY(form->BtnDown->isEnabled());
+
+    // A refused list empties the window and says so.
+    QTest::mouseClick(form->BtnRefeash, Qt::LeftButton);
+    QCOMPARE(form->ListViewFile->rowCount(), 0);
+    Expect(pc::SHARE_FILE_LIST);
+    FServer.Send(pc::SHARE_FILE_LIST, ListAnswer({}, false));
+    QVERIFY(QTest::qWaitFor([&] { return !form->IsLocked(); }, 5000));
+    QCOMPARE(FBoxes, QStringList{"获取文件列表失败！"});
+    QVERIFY(!form->BtnDown->isEnabled());
+}
+
+void TestFilesShare::searchKeepsTheLastList() {
+    auto form = OpenWith("kh01", {FileEntry(1, "report.pdf", Md5A + ".pdf", ""),
+                                  FileEntry(2, "readme.TXT", Md5B + ".TXT", ""),
+                                  FileEntry(3, "tools.zip", Md5B + ".zip", "")});
+    form->EdtKeyWord->setText("PDF");
+    QTest::mouseClick(form->BtnSearch, Qt::LeftButton);
+    QCOMPARE(form->ListViewFile->rowCount(), 1);
+    QCOMPARE(form->Rows().front().ID, 1);
+    form->EdtKeyWord->setText(" r ");
+    QTest::keyClick(form->EdtKeyWord, Qt::Key_Return);
+    QCOMPARE(form->ListViewFile->rowCount(), 2);
+    form->BtnSearch->setFocus();
+    form->EdtKeyWord->setText("  ");
+    QTest::mouseClick(form->BtnSearch, Qt::LeftButton);
+    QCOMPARE(form->ListViewFile->rowCount(), 2);
+    // Asked for the focus (the window need not be active under a bare X server).
+    QCOMPARE(form->focusWidget(), form->EdtKeyWord);
+    QCOMPARE(FServer.Unread(), 0);
+}
+
+void TestFilesShare::deleteAsksFirst() {
+    auto form = OpenWith("kh01", {FileEntry(5, "a.txt", Md5A + ".txt", ""),
+                                  FileEntry(6, "b.txt", Md5B + ".txt", "")});
+    QVERIFY(Select(*form, "b.txt"));
+    FBoxAnswer = false;
+    QTest::mouseClick(form->BtnDelete, Qt::LeftButton);
+    QCOMPARE(FBoxes, QStringList{"确定要删除共享文件[b.txt]吗！"});
+    QVERIFY(!form->IsLocked());
+    QTest::qWait(100);
+    QCOMPARE(FServer.Unread(), 0);
+
+    FBoxAnswer = true;
+    form->mnDelete->trigger();
+    QVERIFY(form->IsLocked());
+    QCOMPARE(Expect(pc::DEL_FILE_SHARE).Inner,
+             "{\"userid\":\"kh01\",\"savename\":\"" + Md5B + ".txt\",\"fileid\":6}");
+    FServer.Send(pc::DEL_FILE_SHARE, "{\"fileid\":6,\"ok\":true}");
+    QVERIFY(QTest::qWaitFor([&] { return !form->IsLocked(); }, 5000));
+    QCOMPARE(form->ListViewFile->rowCount(), 1);
+    QCOMPARE(form->Rows().front().ID, 5);
+
+    QVERIFY(Select(*form, "a.txt"));
+    FBoxes.clear();
+    QTest::mouseClick(form->BtnDelete, Qt::LeftButton);
+    Expect(pc::DEL_FILE_SHARE);
+    FServer.Send(pc::DEL_FILE_SHARE, "{\"fileid\":5,\"ok\":false}");
+    QVERIFY(QTest::qWaitFor([&] { return !form->IsLocked(); }, 5000));
+    QCOMPARE(FBoxes.last(), "删除文件共享失败！");
+    QCOMPARE(form->ListViewFile->rowCount(), 1);
+}
+
+void TestFilesShare::editAnswerUpdatesTheRow() {
+    auto form = OpenWith("kh01", {FileEntry(7, "old.txt", Md5A + ".txt", ""),
+                                  FileEntry(8, "keep.txt", Md5B + ".txt", "", "m")});
+    form->EditFile(7, "new.zip", "pw", "备注");
+    QCOMPARE(Expect(pc::EDIT_FILE_SHARE).Inner,
+             "{\"userid\":\"kh01\",\"fileid\":7,\"filename\":\"new.zip\",\"pwd\":\"pw\","
+             "\"mark\":\"备注\"}");
+    FServer.Send(pc::EDIT_FILE_SHARE,
+                 wire::TJsonWriter()
+                     .Add("fileinfo", "{\"fileid\":7,\"filename\":\"new.zip\",\"pwd\":\"pw\","
+                                      "\"mark\":\"备注\"}")
+                     .Add("ok", true)
+                     .Text());
+    QVERIFY(QTest::qWaitFor([&] { return Row(*form, "new.zip") == 0; }, 5000));
+    QCOMPARE(form->ListViewFile->item(0, TfrmFileShare::ColPwd)->text(), "是");
+    QCOMPARE(form->ListViewFile->item(0, TfrmFileShare::ColMark)->text(), "备注");
+    QCOMPARE(form->Rows()[0].Pwd, "pw");
+    QCOMPARE(form->ListViewFile->item(1, TfrmFileShare::ColName)->text(), "keep.txt");
+}
+
+void TestFilesShare::downloadChecksThePassword() {
+    QTemporaryDir published;
+    QVERIFY(QDir(published.path()).mkpath("ShareFiles/zj01"));
+    QFile file(published.filePath("ShareFiles/zj01/" + Md5A + ".pdf"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("the report");
+    file.close();
+    THttpPublisher http(published.path(), QString(), {});
+    QVERIFY(http.Start("127.0.0.1", 0, nullptr));
+    FClient.FileWebRoot = QStringLiteral("http://127.0.0.1:%1/ShareFiles/").arg(http.Port());
+
+    auto form = OpenWith("zj01", {FileEntry(1, "report.pdf", Md5A + ".pdf", "s3cret"),
+                                  FileEntry(2, "bad.pdf", "../../x.pdf", "")});
+    QStringList asked;
+    QString typed;
+    bool confirm = false;
+    form->InputPassword = [&](QString& Password, QWidget*) {
+        asked << "password";
+        Password = typed;
+        return confirm;
+    };
+    QTemporaryDir target;
+    QString chosen;
+    form->SaveDlg = [&](QWidget*, const QString& Proposed, const QString& Ext) {
+        asked << Proposed + " " + Ext;
+        return chosen;
+    };
+    QVERIFY(Select(*form, "report.pdf"));
+    QTest::mouseClick(form->BtnDown, Qt::LeftButton); // prompt cancelled
+    typed = "wrong";
+    confirm = true;
+    form->mnDown->trigger();
+    QCOMPARE(FBoxes, QStringList{"密码不正确，您无权下载该文件！"});
+    typed = "s3cret";
+    QTest::mouseClick(form->BtnDown, Qt::LeftButton); // save dialog cancelled
+    chosen = target.filePath("saved.pdf");
+    QTest::mouseClick(form->BtnDown, Qt::LeftButton);
+    QCOMPARE(asked, (QStringList{"password", "password", "password", "report.pdf pdf", "password",
+                                 "report.pdf pdf"}));
+    QVERIFY(QTest::qWaitFor([&] { return QFile::exists(chosen); }, 10000));
+    QFile saved(chosen);
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QCOMPARE(saved.readAll(), QByteArray("the report"));
+    QVERIFY(QTest::qWaitFor([&] { return form->StatusText() == "下载进度：100%"; }, 5000));
+
+    // A saved name from the server that would leave its folder is never fetched.
+    QVERIFY(Select(*form, "bad.pdf"));
+    asked.clear();
+    QTest::mouseClick(form->BtnDown, Qt::LeftButton);
+    QCOMPARE(FBoxes.last(), "该文件的存放名称不正确，无法下载！");
+    QVERIFY(asked.isEmpty());
+    FClient.FileWebRoot.clear();
+}
+
+void TestFilesShare::waitTimesOutAndStaysLocked() {
+    auto form = OpenWith("kh01", {});
+    form->TmrWait->setInterval(1);
+    form->EnabledControl(false);
+    QVERIFY(QTest::qWaitFor([&] { return !form->TmrWait->isActive(); }, 3000));
+    QCOMPARE(FBoxes, QStringList{"请求服务器超时！"});
+    QVERIFY(form->IsLocked());
+    form->EnabledControl(true);
+    QVERIFY(!form->PlWait->isVisibleTo(form.get()));
+}
+
+void TestFilesShare::uploadThenEditTheNewRow() {
+    TFtpTestServer ftp;
+    QVERIFY(ftp.Port() > 0);
+    FClient.FtpHost = QStringLiteral("127.0.0.1");
+    FClient.FtpPort = ftp.Port();
+    FClient.FtpUser = QString::fromLatin1(TFtpTestServer::User);
+    FClient.FtpPwd = QString::fromLatin1(TFtpTestServer::Password);
+    FClient.FtpRootDir = QStringLiteral("/");
+    QTemporaryDir local;
+    const QString path = local.filePath("计划 v2.txt");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("plan text");
+    file.close();
+    const QString save =
+        QString::fromLatin1(
+            QCryptographicHash::hash("plan text", QCryptographicHash::Md5).toHex()) +
+        ".txt";
+
+    auto form = OpenWith("kh01", {});
+    TfrmAddFile::OpenDlg = [&](QWidget*) { return path; };
+    QStringList dialogTexts;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<TfrmAddFile*>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        dialogTexts << dialog->windowTitle() << dialog->LbFile->text() << dialog->BtnOk->text();
+        dialog->EdtFile->setText(local.filePath("missing.txt"));
+        QTest::mouseClick(dialog->BtnOk, Qt::LeftButton);
+        QTest::mouseClick(dialog->BtnBrowse, Qt::LeftButton);
+        dialog->EdtPwd->setText(" pw ");
+        dialog->MmoMark->setPlainText(QString(250, u'备'));
+        dialogTexts << QString::number(dialog->MmoMark->toPlainText().size());
+        QTest::mouseClick(dialog->BtnOk, Qt::LeftButton);
+    });
+    QTest::mouseClick(form->BtnUp, Qt::LeftButton);
+    QCOMPARE(dialogTexts, (QStringList{"上传共享文件", "本地文件", "上传", "200"}));
+    QCOMPARE(FBoxes, QStringList{"本地文件不存在，请重新选择！"});
+
+    const TScriptServer::TPacket add = Expect(pc::ADD_FILE_SHARE);
+    const QJsonObject request = wire::ParseObject(add.Inner);
+    QCOMPARE(request.value("filename").toString(), "计划 v2.txt");
+    QCOMPARE(request.value("savename").toString(), save);
+    QCOMPARE(request.value("pwd").toString(), "pw");
+    QCOMPARE(request.value("filesize").toInt(), 9);
+    FServer.Send(pc::ADD_FILE_SHARE, "{\"fileid\":42,\"ok\":true}");
+    QCOMPARE(Expect(pc::FILE_UP_END).Inner, "{\"userid\":\"kh01\",\"fileid\":42}");
+    QCOMPARE(ftp.Read("ShareFiles/kh01/" + save), QByteArray("plan text"));
+    QVERIFY(form->IsLocked());
+    FServer.Send(pc::FILE_UP_END, "{\"fileid\":42}");
+    QVERIFY(QTest::qWaitFor([&] { return !form->IsLocked(); }, 5000));
+    QCOMPARE(form->StatusText(), "上传文件完成！");
+    QCOMPARE(form->Rows().size(), size_t(1));
+    QCOMPARE(form->Rows()[0].ID, 42);
+    QCOMPARE(form->ListViewFile->item(0, TfrmFileShare::ColName)->text(), "计划 v2.txt");
+
+    // Editing the new row at once uses the server's number and the server's name.
+    QVERIFY(Select(*form, "计划 v2.txt"));
+    dialogTexts.clear();
+    FBoxes.clear();
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<TfrmAddFile*>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        dialogTexts << dialog->windowTitle() << dialog->LbFile->text() << dialog->BtnOk->text()
+                    << dialog->EdtFile->text() << dialog->EdtPwd->text()
+                    << (dialog->BtnBrowse->isVisible() ? "browse" : "no browse");
+        dialog->EdtFile->setText("  ");
+        QTest::mouseClick(dialog->BtnOk, Qt::LeftButton);
+        dialog->EdtFile->setText("计划 v3.txt");
+        QTest::mouseClick(dialog->BtnOk, Qt::LeftButton);
+    });
+    QTest::mouseClick(form->BtnEdit, Qt::LeftButton);
+    QCOMPARE(dialogTexts,
+             (QStringList{"编辑文件信息", "文件名称", "保存", "计划 v2.txt", "pw", "no browse"}));
+    QCOMPARE(FBoxes, QStringList{"文件名称不能为空！"});
+    const QJsonObject edit = wire::ParseObject(Expect(pc::EDIT_FILE_SHARE).Inner);
+    QCOMPARE(edit.value("fileid").toInt(), 42);
+    QCOMPARE(edit.value("filename").toString(), "计划 v3.txt");
+}
+
+VX_GUI_TEST_MAIN(TestFilesShare)
+#include "tst_files_share.moc"

@@ -1,0 +1,274 @@
+// Mutated packets of every code, from logged-in users of every type and from connections that
+// never logged in, against an in-process server; the server must keep answering. The run is
+// short by default; VX_FUZZ_PACKETS sets its length and VX_FUZZ_SEED its seed (`./vx fuzz` runs
+// a long one in the sanitizer build).
+
+#include "link/uProtocolConstant.h"
+#include "link/uProtocolData.h"
+#include "link/uWireJson.h"
+#include "server/TestServer.h"
+#include "shell/uGbk.h"
+#include "uChatServer.h"
+
+#include <QRandomGenerator>
+#include <QtTest>
+#include <memory>
+
+using namespace protocol;
+
+namespace {
+
+enum class TKind { Str, Int, Bool };
+
+struct TField {
+    const char* Key;
+    TKind Kind;
+};
+
+// The request of each code as a client writes it: keys and types.
+const QList<QPair<int, QList<TField>>>& Requests() {
+    using K = TKind;
+    static const QList<QPair<int, QList<TField>>> requests{
+        {HEARTBEAT, {{"deptid", K::Str}, {"userid", K::Str}, {"datetime", K::Str}}},
+        {CONNECT, {{"userid", K::Str}, {"sex", K::Int}, {"usertype", K::Int}}},
+        {CREATE_ROOM,
+         {{"roomname", K::Str},
+          {"roompwd", K::Str},
+          {"userid", K::Str},
+          {"deptid", K::Str},
+          {"roommark", K::Str},
+          {"roomnotice", K::Str},
+          {"workuser", K::Str}}},
+        {DELETE_ROOM, {{"roomid", K::Int}, {"deptid", K::Str}, {"userid", K::Str}}},
+        {ENTER_ROOM, {{"userid", K::Str}, {"roomid", K::Int}, {"roompwd", K::Str}}},
+        {SEND_MES,
+         {{"roomid", K::Int},
+          {"touser", K::Str},
+          {"content", K::Str},
+          {"font", K::Str},
+          {"isalone", K::Bool},
+          {"imgdata", K::Str},
+          {"kuaixun", K::Str},
+          {"goodstype", K::Str}}},
+        {SEND_CMD,
+         {{"roomid", K::Int}, {"content", K::Str}, {"font", K::Str}, {"hidestr", K::Str}}},
+        {SEND_NOTICE, {{"roomid", K::Int}, {"noticetype", K::Int}, {"content", K::Str}}},
+        {SET_ASSISTANT, {{"deptid", K::Str}, {"userid", K::Str}, {"roomid", K::Int}}},
+        {EXIT_ROOM, {{"userid", K::Str}, {"roomid", K::Int}}},
+        {EDIT_ROOM,
+         {{"roomid", K::Int}, {"roomname", K::Str}, {"roompwd", K::Str}, {"roommark", K::Str}}},
+        {KICK_USER, {{"deptid", K::Str}, {"userid", K::Str}, {"roomid", K::Int}}},
+        {CHANGE_BACK_LIST, {{"backlist", K::Str}, {"roomid", K::Int}}},
+        {CHANGE_ASSISTANT, {{"assistant", K::Str}, {"roomid", K::Int}}},
+        {IMAGE_UPLOAD_END, {{"roomid", K::Int}, {"md5filename", K::Str}}},
+        {LOGIN, {{"userid", K::Str}, {"userpwd", K::Str}}},
+        {IM_MESSAGE,
+         {{"touser", K::Str}, {"content", K::Str}, {"font", K::Str}, {"imgdata", K::Str}}},
+        {PHONE_MESSAGE,
+         {{"touserlist", K::Str},
+          {"content", K::Str},
+          {"isontime", K::Bool},
+          {"senddate", K::Str}}},
+        {IM_FRIEND_LIST, {{"userid", K::Str}}},
+        {IM_IMAGE_UPLOAD_END,
+         {{"fromuserid", K::Str}, {"touserid", K::Str}, {"md5filename", K::Str}}},
+        {DISCONNECT_USER, {{"userid", K::Str}, {"reason", K::Str}}},
+        {NO_DISTURB, {{"userid", K::Str}, {"allowdisturb", K::Bool}}},
+        {ADD_FILE_SHARE,
+         {{"filename", K::Str},
+          {"filesize", K::Int},
+          {"savename", K::Str},
+          {"pwd", K::Str},
+          {"mark", K::Str},
+          {"isok", K::Bool}}},
+        {EDIT_FILE_SHARE,
+         {{"fileid", K::Int}, {"filename", K::Str}, {"pwd", K::Str}, {"mark", K::Str}}},
+        {DEL_FILE_SHARE, {{"savename", K::Str}, {"fileid", K::Int}}},
+        {FILE_UP_END, {{"fileid", K::Int}}},
+        {SHARE_FILE_LIST, {{"userid", K::Str}}},
+        {GET_CMD_CMS, {{"expertid", K::Str}, {"isgetcms", K::Bool}}},
+        {PLAY_MUSIC,
+         {{"roomid", K::Int},
+          {"musicfilename", K::Str},
+          {"musicplaytype", K::Int},
+          {"isloop", K::Bool}}},
+        {UPDATE_OAUTH_TOKEN, {{"oauth_token", K::Str}, {"oauth_token_secret", K::Str}}},
+        {MUSIC_POSITION,
+         {{"touser", K::Str}, {"roomid", K::Int}, {"musicfilename", K::Str}, {"postion", K::Int}}},
+        {10004, {{"roomid", K::Int}}},
+        {9999, {{"x", K::Str}}},
+        {10038, {{"x", K::Str}}},
+    };
+    return requests;
+}
+
+const char* const Accounts[] = {"admin", "kf01", "gw01", "zj01", "zj02", "kh01", "kh02", ""};
+
+class TFuzzer {
+public:
+    TFuzzer(TTestServer& server, quint32 seed)
+        : FServer(server)
+        , FRandom(seed) {}
+
+    // A connection of `account` ("" never logs in), opened again whenever the server closed it.
+    TRawClient& Actor(int index) {
+        auto& actor = FActors[size_t(index)];
+        if (!actor || !actor->IsConnected()) {
+            actor = std::make_unique<TRawClient>(FServer.Port());
+            const QString id = QLatin1String(Accounts[index]);
+            if (!id.isEmpty() && actor->Join(id)) {
+                actor->Enter(1);
+                actor->Enter(2, TTestServer::Password);
+            }
+            ++FOpened;
+        }
+        actor->Clear();
+        return *actor;
+    }
+
+    QByteArray Packet() {
+        const auto& requests = Requests();
+        const auto& [code, fields] = requests[int(FRandom.bounded(requests.size()))];
+        wire::TJsonWriter inner;
+        for (const TField& f : fields) {
+            if (Chance(5))
+                continue; // a member left out
+            Value(inner, f.Key, Chance(15) ? TKind(FRandom.bounded(3)) : f.Kind);
+        }
+        if (Chance(5))
+            Value(inner, "unknown", TKind::Str);
+        QString envelope;
+        switch (FRandom.bounded(12)) {
+        case 0: // the inner object as an object, not as text
+            envelope = wire::TJsonWriter()
+                           .Add("protocol", code)
+                           .AddRaw("data", inner.Text())
+                           .Add("version", 34)
+                           .Text();
+            break;
+        case 1: // an old version, a code as text, no data
+            envelope = wire::TJsonWriter()
+                           .Add("protocol", QString::number(code))
+                           .Add("version", int(FRandom.bounded(40)))
+                           .Text();
+            break;
+        case 2: // inner text that is not JSON
+            envelope = BuildProtocolData(code, inner.Text().left(int(FRandom.bounded(20))));
+            break;
+        default:
+            envelope = BuildProtocolData(code, inner.Text());
+        }
+        QByteArray bytes = gbk::Encode(envelope);
+        if (Chance(10))
+            Mangle(bytes);
+        bytes.append('\0');
+        return bytes;
+    }
+
+    int Opened() const { return FOpened; }
+
+private:
+    bool Chance(int percent) { return int(FRandom.bounded(100)) < percent; }
+
+    QString Text() {
+        static const QStringList texts{
+            QString(),
+            QStringLiteral("kh01"),
+            QStringLiteral("KH02"),
+            QStringLiteral("zj01"),
+            QStringLiteral("admin"),
+            QStringLiteral("nobody"),
+            QStringLiteral("|kh01|zj01|kf01|"),
+            QStringLiteral("' OR '1'='1' --"),
+            QStringLiteral("../../../etc/passwd"),
+            QStringLiteral("<img src=x onerror=alert(1)>"),
+            QStringLiteral("今日行情：铜价震荡"),
+            QStringLiteral("\"\\/\t\r\n"),
+            QStringLiteral("0123456789abcdef0123456789abcdef.txt"),
+            QStringLiteral("13900000001,13900000002"),
+            QString(QChar(0)),
+        };
+        if (Chance(3))
+            return QString(int(FRandom.bounded(80 * 1024)), QChar(u'字'));
+        return texts[int(FRandom.bounded(texts.size()))];
+    }
+
+    void Value(wire::TJsonWriter& w, const char* key, TKind kind) {
+        static const int numbers[] = {0, 1, 2, -1, 3, 4, 99, 10005, 2147483647, -2147483647};
+        static const char* const odd[] = {"null", "{}", "[1,2]", "1.5", "1e309", "{\"a\":[{}]}"};
+        if (Chance(5)) {
+            w.AddRaw(key, QString::fromLatin1(odd[FRandom.bounded(6)]));
+            return;
+        }
+        switch (kind) {
+        case TKind::Str:
+            w.Add(key, Text());
+            break;
+        case TKind::Int:
+            w.Add(key, Chance(10) ? int(FRandom.generate()) : numbers[FRandom.bounded(10)]);
+            break;
+        case TKind::Bool:
+            w.Add(key, Chance(50));
+            break;
+        }
+    }
+
+    void Mangle(QByteArray& bytes) {
+        for (int i = 0, n = 1 + int(FRandom.bounded(4)); i < n && !bytes.isEmpty(); ++i) {
+            const qsizetype at = qsizetype(FRandom.bounded(bytes.size()));
+            switch (FRandom.bounded(4)) {
+            case 0:
+                bytes[at] = char(FRandom.bounded(256));
+                break;
+            case 1:
+                bytes.insert(at, char(0x80 + FRandom.bounded(128)));
+                break;
+            case 2:
+                bytes.truncate(at);
+                break;
+            default:
+                bytes.insert(at, bytes.mid(at, qsizetype(FRandom.bounded(64))));
+            }
+        }
+    }
+
+    TTestServer& FServer;
+    QRandomGenerator FRandom;
+    std::unique_ptr<TRawClient> FActors[std::size(Accounts)];
+    int FOpened = 0;
+};
+
+} // namespace
+
+class TestFuzz : public QObject {
+    Q_OBJECT
+
+private slots:
+    void theServerSurvivesMutatedPackets() {
+        const int packets = qEnvironmentVariableIsSet("VX_FUZZ_PACKETS")
+                                ? qEnvironmentVariableIntValue("VX_FUZZ_PACKETS")
+                                : 3000;
+        const quint32 seed = qEnvironmentVariableIsSet("VX_FUZZ_SEED")
+                                 ? quint32(qEnvironmentVariableIntValue("VX_FUZZ_SEED"))
+                                 : 20240601u;
+        qInfo("%d packets, seed %u", packets, seed);
+        TTestServer server;
+        TFuzzer fuzzer(server, seed);
+        const int actors = int(std::size(Accounts));
+        for (int i = 0; i < packets; ++i) {
+            fuzzer.Actor(i % actors).SendBytes(fuzzer.Packet());
+            if (i % 50 == 49)
+                QCoreApplication::processEvents();
+            if (i % 1000 == 999 || i == packets - 1) {
+                // A login on a fresh connection goes through every part of the server.
+                TRawClient probe(server.Port(), QHostAddress(QStringLiteral("127.0.0.2")));
+                QCOMPARE(probe.Login(QStringLiteral("gw01"), QStringLiteral("wrong")), 5);
+            }
+        }
+        QVERIFY(server.Server().HeldChars() <= TChatServer::MaxHeldCharsTotal);
+        qInfo("%d connections opened", fuzzer.Opened());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestFuzz)
+#include "tst_fuzz_server.moc"

@@ -1,0 +1,52 @@
+#pragma once
+
+// A server program for end-to-end tests (vornex-chatd, the stand-in scripts of scripts/) that
+// reports its loopback address as a line "listening HOST:PORT" once it is ready. Stopped when the
+// object goes.
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <QtTest>
+
+class TListeningProcess {
+public:
+    ~TListeningProcess() {
+        if (FProcess.state() != QProcess::NotRunning) {
+            FProcess.terminate();
+            FProcess.waitForFinished(10000);
+        }
+    }
+
+    // Starts the program and waits for its "listening" line; false when it never came.
+    bool Start(const QString& Program, const QStringList& Arguments,
+               const QProcessEnvironment& Environment = QProcessEnvironment::systemEnvironment()) {
+        QProcessEnvironment env = Environment;
+        env.insert(QStringLiteral("PYTHONIOENCODING"), QStringLiteral("utf-8"));
+        FProcess.setProcessEnvironment(env);
+        FProcess.setProcessChannelMode(QProcess::MergedChannels);
+        FProcess.start(Program, Arguments);
+        return WaitFor(QStringLiteral("listening "), 30000) && Port() > 0;
+    }
+
+    // Everything the program wrote so far.
+    QString Output() {
+        FOutput += QString::fromUtf8(FProcess.readAll());
+        return FOutput;
+    }
+    bool WaitFor(const QString& Text, int Ms = 10000) {
+        return QTest::qWaitFor([&] { return Output().contains(Text); }, Ms);
+    }
+    // The rest of the first line that starts with `Prefix` ("listening ", "http ").
+    QString Line(const QString& Prefix) {
+        const QRegularExpression line(QStringLiteral("^") + QRegularExpression::escape(Prefix) +
+                                          QStringLiteral("(\\S+)\\s*$"),
+                                      QRegularExpression::MultilineOption);
+        return line.match(Output()).captured(1);
+    }
+    QString Address() { return Line(QStringLiteral("listening ")); }
+    int Port() { return Address().section(QLatin1Char(':'), -1).toInt(); }
+
+private:
+    QProcess FProcess;
+    QString FOutput;
+};
