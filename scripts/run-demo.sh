@@ -138,14 +138,19 @@ sed -i "s|@WEBSITE@|http://$HTTP_ADDR|g" "$RUN"/ftproot/expert/zj0*.html "$RUN/s
 
 # The client's settings: these sections are ours, the rest of the file (the remembered user,
 # trade-model settings) is kept.
+# The back office's expert photos go to the demo FTP server; its password reset uses a password
+# made once (build/run/reset-password). Both come through the environment.
+FTP_PASSWORD="$FTP_PASSWORD" RESET_PASSWORD=$(secret reset-password) \
 "$PY" - "$BIN/VXOption.ini" "${CHAT_ADDR##*:}" "$HTTP_ADDR" "$RUN/vornex.db" "$EXPERT_PORT" \
-    "$INFO_PORT" <<'PYTHON'
-import sys, re
-path, port, http, db, expert, info = sys.argv[1:]
+    "$INFO_PORT" "$FTP_PORT" "$FTP_USER" <<'PYTHON'
+import os, sys, re
+path, port, http, db, expert, info, ftp_port, ftp_user = sys.argv[1:]
 ours = {
     "server": ["Host=127.0.0.1", "Port=" + port],
     "site": ["WebSite=http://" + http, "ExpertSitePort=" + expert, "InfoSitePort=" + info],
     "database": ["Driver=QSQLITE", "Database=" + db],
+    "expertftp": ["Port=" + ftp_port, "User=" + ftp_user, "Password=" + os.environ["FTP_PASSWORD"]],
+    "backoffice": ["ResetPassword=" + os.environ["RESET_PASSWORD"]],
 }
 try:
     text = open(path, "rb").read().decode("gbk", "replace")
@@ -158,7 +163,8 @@ for line in text.splitlines():
         skip = m.group(1).strip().lower() in ours
     if not skip:
         out.append(line)
-for name, keys in (("Server", ours["server"]), ("Site", ours["site"]), ("Database", ours["database"])):
+for name, keys in (("Server", ours["server"]), ("Site", ours["site"]), ("Database", ours["database"]),
+                   ("ExpertFtp", ours["expertftp"]), ("BackOffice", ours["backoffice"])):
     if keys:
         out += ["", "[" + name + "]"] + keys
 open(path, "wb").write(("\r\n".join(out).strip("\r\n") + "\r\n").encode("gbk"))

@@ -1,6 +1,6 @@
 #include "uDemoSeed.h"
 
-#include "uPasswordHash.h"
+#include "shell/uPasswordHash.h"
 #include "uServerDatabase.h"
 
 #include <QDate>
@@ -128,6 +128,19 @@ bool SeedDemo(TServerDatabase& db, const QString& password, int iterations, QStr
             s.Run(
                 QStringLiteral("INSERT INTO t_userrel (expertid, custid, GetSms) VALUES (?, ?, 0)"),
                 {expert, customer});
+
+    // The expert records whose photos the demo web site has (record number + ".jpg").
+    const QList<std::tuple<int, const char*, const char*, const char*>> experts{
+        {1, "zj01", "王建国", "十五年期货实战经验，擅长金属与能化品种的趋势交易。"},
+        {2, "zj02", "李文华", "专注农产品与股指期货，注重风险控制。"}};
+    for (const auto& [no, id, name, intro] : experts)
+        if (s.Missing(QStringLiteral("SELECT COUNT(*) FROM t_expert WHERE operid = ?"), {id}))
+            s.Run(QStringLiteral("INSERT INTO t_expert (No, operid, DeptID, ExpName, Intro, Sex, "
+                                 "TradeMethod, TradeGoods, Photo, RegDate) VALUES "
+                                 "(?, ?, '01', ?, ?, 1, ?, ?, ?, ?)"),
+                  {no, id, QString::fromUtf8(name), QString::fromUtf8(intro), no == 1 ? 2 : 1,
+                   no == 1 ? QStringLiteral("cu,al") : QStringLiteral("m,IF"),
+                   QString::number(no) + QStringLiteral(".jpg"), QDateTime(today, QTime(0, 0))});
 
     const QList<QPair<const char*, QString>> rooms{
         {"zj01", QStringLiteral("【实盘指导】王专家的互动区")},

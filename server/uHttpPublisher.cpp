@@ -1,6 +1,6 @@
 #include "uHttpPublisher.h"
 
-#include "uPasswordHash.h"
+#include "shell/uPasswordHash.h"
 #include "uShareFolders.h"
 
 #include <QDir>

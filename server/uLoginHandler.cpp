@@ -2,13 +2,13 @@
 
 #include "link/uProtocolConstant.h"
 #include "link/uWireJson.h"
+#include "shell/uPasswordHash.h"
 #include "uAccountStore.h"
 #include "uChatServer.h"
 #include "uChatSession.h"
 #include "uContactHandler.h"
 #include "uDbWorkers.h"
 #include "uDeptNoticeStore.h"
-#include "uPasswordHash.h"
 
 TLoginHandler::TLoginHandler(TChatServer& server)
     : FServer(server)

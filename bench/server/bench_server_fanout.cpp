@@ -18,7 +18,7 @@
 #include "link/uProtocolData.h"
 #include "link/uWireJson.h"
 #include "shell/uGbk.h"
-#include "uPasswordHash.h"
+#include "shell/uPasswordHash.h"
 #include "uServerDatabase.h"
 #include "uServerSettings.h"
 

@@ -12,7 +12,6 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QIntValidator>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -20,80 +19,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-// Captioned controls in rows of four, bound to fields of the customer dataset.
-class TFieldGrid {
-public:
-    TFieldGrid(QWidget* Parent)
-        : FParent(Parent)
-        , FLayout(new QGridLayout(Parent)) {
-        for (int column = 1; column < 8; column += 2)
-            FLayout->setColumnStretch(column, 1);
-    }
-    template <class T> T* Add(const char* Caption, T* Control, int Span = 1) {
-        const QString caption = QString::fromUtf8(Caption);
-        if (FColumn + 2 * Span > 8)
-            NewRow();
-        Control->setAccessibleName(caption);
-        auto* label = new QLabel(caption, FParent);
-        label->setBuddy(Control);
-        FLayout->addWidget(label, FRow, FColumn, Qt::AlignRight | Qt::AlignVCenter);
-        FLayout->addWidget(Control, FRow, FColumn + 1, 1, 2 * Span - 1);
-        FColumn += 2 * Span;
-        return Control;
-    }
-    TDBEdit* Edit(const char* Caption, const char* Field, int Span = 1) {
-        auto* edit = new TDBEdit(FParent);
-        edit->Bind(dmMain->adqCustomer, QString::fromLatin1(Field));
-        return Add(Caption, edit, Span);
-    }
-    TDBEdit* Number(const char* Caption, const char* Field) {
-        TDBEdit* edit = Edit(Caption, Field);
-        edit->setValidator(new QIntValidator(edit));
-        return edit;
-    }
-    TDBMemo* Memo(const char* Caption, const char* Field, int Span) {
-        auto* memo = new TDBMemo(FParent);
-        memo->setMaximumHeight(56);
-        memo->Bind(dmMain->adqCustomer, QString::fromLatin1(Field));
-        return Add(Caption, memo, Span);
-    }
-    TDBComboBox* Combo(const char* Caption, const char* Field) {
-        auto* combo = new TDBComboBox(FParent);
-        combo->Bind(dmMain->adqCustomer, QString::fromLatin1(Field));
-        return Add(Caption, combo);
-    }
-    TDBDateEdit* Date(const char* Caption, const char* Field) {
-        auto* date = new TDBDateEdit(FParent);
-        date->Bind(dmMain->adqCustomer, QString::fromLatin1(Field));
-        return Add(Caption, date);
-    }
-    // A radio group over the two texts of a bit column, or the texts given.
-    TDBRadioGroup* Radio(const char* Caption, const char* Field, const QStringList& Items = {}) {
-        auto* group = new TDBRadioGroup(QString(), FParent);
-        group->setStyleSheet(QStringLiteral("QGroupBox { border: 0; margin: 0; padding: 0; }"));
-        group->layout()->setContentsMargins(0, 0, 0, 0);
-        group->Bind(dmMain->adqCustomer, QString::fromLatin1(Field), Items);
-        return Add(Caption, group);
-    }
-    // A widget across the whole width, on a row of its own.
-    void Wide(QWidget* Widget) {
-        NewRow();
-        FLayout->addWidget(Widget, FRow++, 0, 1, 8);
-    }
-    void NewRow() {
-        if (FColumn > 0)
-            ++FRow;
-        FColumn = 0;
-    }
-    QGridLayout* Layout() const { return FLayout; }
-
-private:
-    QWidget* FParent;
-    QGridLayout* FLayout;
-    int FRow = 0;
-    int FColumn = 0;
-};
 
 const QList<TGridColumn> OwnerColumns{{QStringLiteral("operid"), QStringLiteral("编号")},
                                       {QStringLiteral("opername"), QStringLiteral("姓名")},
@@ -161,15 +86,11 @@ TfrmCustAdd::TfrmCustAdd(bool TracePage, std::function<void(const QVariant& No)>
 
 QWidget* TfrmCustAdd::BuildBasePage() {
     auto* page = new QWidget(this);
-    TFieldGrid g(page);
-    edOperID = g.Add("CTA账号", new TDBLookupCombo(page));
-    edOperID->SetLookup(dmMain->adqCustDept,
+    TFieldGrid g(page, dmMain->adqCustomer);
+    edOperID = g.Lookup("CTA账号", "OperID", dmMain->adqCustDept,
                         {{QStringLiteral("operid"), QStringLiteral("CTA账号")},
                          {QStringLiteral("opername"), QStringLiteral("姓名")}});
-    edOperID->Bind(dmMain->adqCustomer, QStringLiteral("OperID"));
-    edBOperID = g.Add("所属人员", new TDBLookupCombo(page));
-    edBOperID->SetLookup(dmMain->adqOperDept, OwnerColumns);
-    edBOperID->Bind(dmMain->adqCustomer, QStringLiteral("BOperID"));
+    edBOperID = g.Lookup("所属人员", "BOperID", dmMain->adqOperDept, OwnerColumns);
     g.Radio("客户性质", "Property");
     g.Combo("性格特征", "Trait");
     g.NewRow();
@@ -189,7 +110,7 @@ QWidget* TfrmCustAdd::BuildBasePage() {
     g.NewRow();
     auto* corp = new QGroupBox(QStringLiteral("企业"), page);
     {
-        TFieldGrid c(corp);
+        TFieldGrid c(corp, dmMain->adqCustomer);
         edCorp = c.Edit("企业名称", "Corp");
         c.Edit("负责人", "CorpCustName");
         c.Edit("联系人", "CorpConName");
@@ -204,9 +125,8 @@ QWidget* TfrmCustAdd::BuildBasePage() {
     g.Radio("盈亏状况", "IfTrade");
     g.Combo("市场分类", "MarketType");
     g.Edit("QQ号码", "qq");
-    auto* goods = new QWidget(page);
-    const TGoodsBox goodsBox = MakeGoodsBox(goods);
-    goods->setLayout(goodsBox.Row);
+    QWidget* goods = nullptr;
+    const TGoodsBox goodsBox = MakeGoodsField(page, &goods);
     edGoods = goodsBox.Edit;
     btnGoods = goodsBox.Button;
     connect(btnGoods, &QPushButton::clicked, this, &TfrmCustAdd::PickTradeGoods);

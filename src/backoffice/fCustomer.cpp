@@ -511,14 +511,6 @@ bool TfrmCustomer::eventFilter(QObject* Watched, QEvent* Event) {
 }
 
 void ShowCustomerForm() {
-    if (!frmCustomer) {
-        auto* form = new TfrmCustomer;
-        form->setAttribute(Qt::WA_DeleteOnClose);
-        dmMain->KeepOpen(form);
-        form->showMaximized();
-    } else {
-        frmCustomer->show();
-    }
-    frmCustomer->raise();
-    frmCustomer->activateWindow();
+    ShowSingleWindow(
+        frmCustomer, [] { return new TfrmCustomer; }, true);
 }

@@ -5,9 +5,12 @@
 #include <QButtonGroup>
 #include <QCalendarWidget>
 #include <QEvent>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QIntValidator>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStandardItemModel>
@@ -244,7 +247,11 @@ void TDBLookupCombo::Reload() {
 }
 
 void TDBLookupCombo::Bind(TDataSet* DataSet, const QString& Field) {
-    Link(this, DataSet, Field, [this] { SetKeyValue(FDataSet->FieldValue(FField).toString()); });
+    Link(this, DataSet, Field, [this] {
+        // A null number of an empty record would read as "0".
+        const QVariant value = FDataSet->FieldValue(FField);
+        SetKeyValue(value.isNull() ? QString() : value.toString());
+    });
 }
 
 QString TDBLookupCombo::KeyValue() const {
@@ -268,7 +275,10 @@ void TDBLookupCombo::SetKeyValue(const QString& Key) {
         }
     auto* item = new QStandardItem(Key);
     item->setData(true, Qt::UserRole);
-    FItems->appendRow(item);
+    QList<QStandardItem*> row{item};
+    for (int column = 1; column <= modelColumn(); ++column)
+        row << new QStandardItem(column == modelColumn() ? Key : QString());
+    FItems->appendRow(row);
     setCurrentIndex(FItems->rowCount() - 1);
 }
 
@@ -377,6 +387,84 @@ QList<int> TDBGrid::SelectedRows() const {
     return rows;
 }
 
+TFieldGrid::TFieldGrid(QWidget* Parent, TDataSet* DataSet, int Pairs)
+    : FParent(Parent)
+    , FDataSet(DataSet)
+    , FLayout(new QGridLayout(Parent))
+    , FColumns(2 * Pairs) {
+    for (int column = 1; column < FColumns; column += 2)
+        FLayout->setColumnStretch(column, 1);
+}
+
+void TFieldGrid::AddWidget(const QString& Caption, QWidget* Control, int Span) {
+    if (FColumn + 2 * Span > FColumns)
+        NewRow();
+    Control->setAccessibleName(Caption);
+    FLastLabel = new QLabel(Caption, FParent);
+    FLastLabel->setBuddy(Control);
+    FLayout->addWidget(FLastLabel, FRow, FColumn, Qt::AlignRight | Qt::AlignVCenter);
+    FLayout->addWidget(Control, FRow, FColumn + 1, 1, 2 * Span - 1);
+    FColumn += 2 * Span;
+}
+
+TDBEdit* TFieldGrid::Edit(const char* Caption, const char* Field, int Span) {
+    auto* edit = new TDBEdit(FParent);
+    edit->Bind(FDataSet, QString::fromLatin1(Field));
+    return Add(Caption, edit, Span);
+}
+
+TDBEdit* TFieldGrid::Number(const char* Caption, const char* Field) {
+    TDBEdit* edit = Edit(Caption, Field);
+    edit->setValidator(new QIntValidator(edit));
+    return edit;
+}
+
+TDBMemo* TFieldGrid::Memo(const char* Caption, const char* Field, int Span) {
+    auto* memo = new TDBMemo(FParent);
+    memo->setMaximumHeight(56);
+    memo->Bind(FDataSet, QString::fromLatin1(Field));
+    return Add(Caption, memo, Span);
+}
+
+TDBComboBox* TFieldGrid::Combo(const char* Caption, const char* Field) {
+    auto* combo = new TDBComboBox(FParent);
+    combo->Bind(FDataSet, QString::fromLatin1(Field));
+    return Add(Caption, combo);
+}
+
+TDBDateEdit* TFieldGrid::Date(const char* Caption, const char* Field) {
+    auto* date = new TDBDateEdit(FParent);
+    date->Bind(FDataSet, QString::fromLatin1(Field));
+    return Add(Caption, date);
+}
+
+TDBLookupCombo* TFieldGrid::Lookup(const char* Caption, const char* Field, TDataSet* List,
+                                   const QList<TGridColumn>& Columns) {
+    auto* lookup = new TDBLookupCombo(FParent);
+    lookup->SetLookup(List, Columns);
+    lookup->Bind(FDataSet, QString::fromLatin1(Field));
+    return Add(Caption, lookup);
+}
+
+TDBRadioGroup* TFieldGrid::Radio(const char* Caption, const char* Field, const QStringList& Items) {
+    auto* group = new TDBRadioGroup(QString(), FParent);
+    group->setStyleSheet(QStringLiteral("QGroupBox { border: 0; margin: 0; padding: 0; }"));
+    group->layout()->setContentsMargins(0, 0, 0, 0);
+    group->Bind(FDataSet, QString::fromLatin1(Field), Items);
+    return Add(Caption, group);
+}
+
+void TFieldGrid::Wide(QWidget* Widget) {
+    NewRow();
+    FLayout->addWidget(Widget, FRow++, 0, 1, FColumns);
+}
+
+void TFieldGrid::NewRow() {
+    if (FColumn > 0)
+        ++FRow;
+    FColumn = 0;
+}
+
 TGoodsBox MakeGoodsBox(QWidget* Parent) {
     TGoodsBox box;
     box.Edit = new QLineEdit(Parent);
@@ -389,6 +477,22 @@ TGoodsBox MakeGoodsBox(QWidget* Parent) {
     box.Row->setContentsMargins(0, 0, 0, 0);
     box.Row->addWidget(box.Edit);
     box.Row->addWidget(box.Button);
+    return box;
+}
+
+TGoodsBox MakeGoodsField(QWidget* Parent, QWidget** Field) {
+    *Field = new QWidget(Parent);
+    const TGoodsBox box = MakeGoodsBox(*Field);
+    (*Field)->setLayout(box.Row);
+    return box;
+}
+
+QLineEdit* MakeCountBox(QWidget* Parent, const QString& Caption) {
+    auto* box = new QLineEdit(Parent);
+    box->setReadOnly(true);
+    box->setAlignment(Qt::AlignRight);
+    box->setAccessibleName(Caption);
+    box->setMaximumWidth(90);
     return box;
 }
 

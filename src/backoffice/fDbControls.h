@@ -19,7 +19,9 @@
 #include <optional>
 
 class QButtonGroup;
+class QGridLayout;
 class QHBoxLayout;
+class QLabel;
 class QPushButton;
 class QStandardItemModel;
 
@@ -98,6 +100,8 @@ public:
     explicit TDBLookupCombo(QWidget* Parent = nullptr);
     // Fills the list from the rows `List` holds now; the first column is the key.
     void SetLookup(TDataSet* List, const QList<TGridColumn>& Columns);
+    // The box shows this column of the chosen row (the key by default).
+    void SetDisplayColumn(int Column) { setModelColumn(Column); }
     void Reload();
     void Bind(TDataSet* DataSet, const QString& Field);
     QString KeyValue() const;
@@ -143,6 +147,44 @@ private:
     bool FWrapRows = false;
 };
 
+// Captioned data-aware controls in rows of `Pairs` caption-control pairs, bound to fields of one
+// dataset. The caption is also the control's accessible name.
+class TFieldGrid {
+public:
+    TFieldGrid(QWidget* Parent, TDataSet* DataSet, int Pairs = 4);
+    template <class T> T* Add(const char* Caption, T* Control, int Span = 1) {
+        AddWidget(QString::fromUtf8(Caption), Control, Span);
+        return Control;
+    }
+    TDBEdit* Edit(const char* Caption, const char* Field, int Span = 1);
+    TDBEdit* Number(const char* Caption, const char* Field);
+    TDBMemo* Memo(const char* Caption, const char* Field, int Span);
+    TDBComboBox* Combo(const char* Caption, const char* Field);
+    TDBDateEdit* Date(const char* Caption, const char* Field);
+    // A look-up over `List`, whose first column is the key stored in `Field`.
+    TDBLookupCombo* Lookup(const char* Caption, const char* Field, TDataSet* List,
+                           const QList<TGridColumn>& Columns);
+    // A radio group over the two texts of a bit column, or the texts given.
+    TDBRadioGroup* Radio(const char* Caption, const char* Field, const QStringList& Items = {});
+    // A widget across the whole width, on a row of its own.
+    void Wide(QWidget* Widget);
+    void NewRow();
+    QGridLayout* Layout() const { return FLayout; }
+    // The caption label of the control added last.
+    QLabel* LastLabel() const { return FLastLabel; }
+
+private:
+    void AddWidget(const QString& Caption, QWidget* Control, int Span);
+
+    QWidget* FParent;
+    TDataSet* FDataSet;
+    QGridLayout* FLayout;
+    int FColumns;
+    int FRow = 0;
+    int FColumn = 0;
+    QLabel* FLastLabel = nullptr;
+};
+
 // The read-only goods box and the button beside it that opens the goods picker.
 struct TGoodsBox {
     QLineEdit* Edit;
@@ -150,6 +192,11 @@ struct TGoodsBox {
     QHBoxLayout* Row; // the two, side by side
 };
 TGoodsBox MakeGoodsBox(QWidget* Parent);
+// The same in a widget of its own (for a field grid).
+TGoodsBox MakeGoodsField(QWidget* Parent, QWidget** Field);
+
+// A read-only, right-aligned box showing a number of rows.
+QLineEdit* MakeCountBox(QWidget* Parent, const QString& Caption);
 
 // Buttons at the right end of a row.
 QHBoxLayout* ButtonRow(const QList<QPushButton*>& Buttons);

@@ -54,6 +54,8 @@ void SetPanelEditable(QWidget* Panel, bool Editable) {
             continue;
         QPalette p = control->palette();
         p.setColor(QPalette::Base, Editable ? QColor(Qt::white) : QColor(192, 192, 192));
+        // The current record stays legible on silver.
+        p.setColor(QPalette::Disabled, QPalette::Text, QColor(64, 64, 64));
         control->setPalette(p);
     }
 }
@@ -61,6 +63,20 @@ void SetPanelEditable(QWidget* Panel, bool Editable) {
 void SortGridByColumn(int Column, TDBGrid* Grid, TDataSet* DataSet) {
     SortByColumn(Grid->Columns(), Column, *DataSet);
     Grid->ApplyColumns();
+}
+
+void ShowSingleWindow(QWidget* Existing, const std::function<QWidget*()>& Create, bool Maximized) {
+    QWidget* window = Existing;
+    if (!window) {
+        window = Create();
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        dmMain->KeepOpen(window);
+        if (Maximized)
+            window->showMaximized();
+    }
+    window->show();
+    window->raise();
+    window->activateWindow();
 }
 
 QString PickGoods(const QString& Codes, QWidget* Parent) {

@@ -8,6 +8,7 @@
 
 #include <QObject>
 #include <QString>
+#include <functional>
 
 class QWidget;
 class TDataSet;
@@ -28,6 +29,11 @@ bool CheckRequiredFields(QWidget* Panel);
 void SetPanelEditable(QWidget* Panel, bool Editable);
 // A title click on the grid column at `Column` of the grid's columns.
 void SortGridByColumn(int Column, TDBGrid* Grid, TDataSet* DataSet);
+
+// Shows a single-instance top-level window: `Existing`, or the one `Create` builds (deleted on
+// close, keeping the connection open while it exists; maximized when asked); then brings it to
+// the front.
+void ShowSingleWindow(QWidget* Existing, const std::function<QWidget*()>& Create, bool Maximized);
 
 // The goods picker: returns the codes chosen, or `Codes` unchanged when the user leaves.
 QString PickGoods(const QString& Codes, QWidget* Parent = nullptr);

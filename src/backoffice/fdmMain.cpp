@@ -224,9 +224,31 @@ void TdmMain::KeepOpen(QObject* Holder) {
     connect(Holder, &QObject::destroyed, this, [this, Holder] { FHolders.remove(Holder); });
 }
 
+void TdmMain::Release(QObject* Holder) {
+    FHolders.remove(Holder);
+}
+
 bool TdmMain::Exec(const TSqlText& Text) {
     adqTmp->SetSql(Text);
     return adqTmp->ExecSQL();
+}
+
+bool TdmMain::ExecAll(const QList<TSqlText>& Statements, QString* Error) {
+    QSqlDatabase db = adcVXdb();
+    const bool transaction = db.transaction();
+    for (const TSqlText& statement : Statements)
+        if (!Exec(statement)) {
+            *Error = adqTmp->LastError();
+            if (transaction)
+                db.rollback();
+            return false;
+        }
+    if (transaction && !db.commit()) {
+        *Error = db.lastError().text();
+        db.rollback();
+        return false;
+    }
+    return true;
 }
 
 QVariant TdmMain::Scalar(const TSqlText& Text) {

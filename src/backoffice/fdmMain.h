@@ -54,6 +54,8 @@ public:
     // A window whose datasets must outlive other windows' Close keeps the connection open until
     // it is destroyed.
     void KeepOpen(QObject* Holder);
+    // The holder no longer keeps the connection open (a window closing it as it goes).
+    void Release(QObject* Holder);
 
     // The logged-in user's values (set by the main window at login).
     static const TLoginValues& UserValues();
@@ -83,6 +85,8 @@ public:
 
     // Runs a statement that returns no rows on the scratch query; false with LastError of adqTmp.
     bool Exec(const TSqlText& Text);
+    // Runs the statements in one transaction, all or none; false with the database's message.
+    bool ExecAll(const QList<TSqlText>& Statements, QString* Error);
     // Opens the scratch query on a statement and returns its first row's first value.
     QVariant Scalar(const TSqlText& Text);
 

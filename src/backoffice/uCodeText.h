@@ -19,7 +19,8 @@ enum class TCodeKind {
     PGoodsType,
     YesNo,
     IfTrade,
-    IfVornex
+    IfVornex,
+    TrueFalse // a flag shown as the platform's plain text
 };
 
 struct TCodeText {

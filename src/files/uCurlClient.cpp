@@ -30,6 +30,10 @@ size_t ReadUpload(char* Buffer, size_t Size, size_t Count, void* User) {
     return size_t(n);
 }
 
+size_t Discard(char*, size_t Size, size_t Count, void*) {
+    return Size * Count;
+}
+
 size_t WriteDownload(char* Buffer, size_t Size, size_t Count, void* User) {
     static_cast<QByteArray*>(User)->append(Buffer, qsizetype(Size * Count));
     return Size * Count;
@@ -93,6 +97,26 @@ QString TCurlClient::FtpUrl(const QString& Host, int Port, const QString& Path) 
     return QStringLiteral("ftp://") + host + u':' + QString::number(Port) + u'/' + path;
 }
 
+// The texts an FTP request's options point to; they live until the request ends.
+struct TFtpTexts {
+    QByteArray Url;
+    QByteArray User;
+    QByteArray Pwd;
+};
+
+// Login and data connection options of every FTP request.
+void FtpOptions(CURL* Curl, const TCurlClient::TFtpTarget& Target, const TFtpTexts& Texts) {
+    curl_easy_setopt(Curl, CURLOPT_URL, Texts.Url.constData());
+    curl_easy_setopt(Curl, CURLOPT_PROTOCOLS_STR, "ftp");
+    curl_easy_setopt(Curl, CURLOPT_USERNAME, Texts.User.constData());
+    curl_easy_setopt(Curl, CURLOPT_PASSWORD, Texts.Pwd.constData());
+    curl_easy_setopt(Curl, CURLOPT_FTPPORT, Target.Passive ? nullptr : "-");
+    curl_easy_setopt(Curl, CURLOPT_ACCEPTTIMEOUT_MS, AcceptTimeoutMs);
+    curl_easy_setopt(Curl, CURLOPT_FTP_CREATE_MISSING_DIRS,
+                     Target.CreateFolders ? long(CURLFTP_CREATE_DIR_RETRY) : 0L);
+    curl_easy_setopt(Curl, CURLOPT_TRANSFERTEXT, 0L);
+}
+
 QString TCurlClient::FtpStore(const TFtpTarget& Target, const QByteArray& Data,
                               const TProgress& Progress) {
     auto* curl = static_cast<CURL*>(FHandle);
@@ -101,18 +125,9 @@ QString TCurlClient::FtpStore(const TFtpTarget& Target, const QByteArray& Data,
     char error[CURL_ERROR_SIZE] = {};
     TProgressContext context{&Progress, true};
     CommonOptions(curl, error, &context);
-    const QByteArray url = FtpUrl(Target.Host, Target.Port, Target.Path).toUtf8();
-    const QByteArray user = Target.UserName.toUtf8();
-    const QByteArray pwd = Target.UserPwd.toUtf8();
-    curl_easy_setopt(curl, CURLOPT_URL, url.constData());
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "ftp");
-    curl_easy_setopt(curl, CURLOPT_USERNAME, user.constData());
-    curl_easy_setopt(curl, CURLOPT_PASSWORD, pwd.constData());
-    curl_easy_setopt(curl, CURLOPT_FTPPORT, Target.Passive ? nullptr : "-");
-    curl_easy_setopt(curl, CURLOPT_ACCEPTTIMEOUT_MS, AcceptTimeoutMs);
-    curl_easy_setopt(curl, CURLOPT_FTP_CREATE_MISSING_DIRS,
-                     Target.CreateFolders ? long(CURLFTP_CREATE_DIR_RETRY) : 0L);
-    curl_easy_setopt(curl, CURLOPT_TRANSFERTEXT, 0L);
+    const TFtpTexts texts{FtpUrl(Target.Host, Target.Port, Target.Path).toUtf8(),
+                          Target.UserName.toUtf8(), Target.UserPwd.toUtf8()};
+    FtpOptions(curl, Target, texts);
     curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
     TUpload upload{&Data};
     curl_easy_setopt(curl, CURLOPT_READFUNCTION, ReadUpload);
@@ -120,6 +135,36 @@ QString TCurlClient::FtpStore(const TFtpTarget& Target, const QByteArray& Data,
     curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, curl_off_t(Data.size()));
     const CURLcode code = curl_easy_perform(curl);
     curl_easy_reset(curl);
+    return Outcome(code, error);
+}
+
+QString TCurlClient::FtpNoData(const TFtpTarget& Target, const QStringList& Commands,
+                               bool* NotFound) {
+    if (NotFound)
+        *NotFound = false;
+    auto* curl = static_cast<CURL*>(FHandle);
+    if (!curl)
+        return QStringLiteral("libcurl is not available");
+    char error[CURL_ERROR_SIZE] = {};
+    const TProgress none;
+    TProgressContext context{&none, false};
+    CommonOptions(curl, error, &context);
+    const TFtpTexts texts{FtpUrl(Target.Host, Target.Port, Target.Path).toUtf8(),
+                          Target.UserName.toUtf8(), Target.UserPwd.toUtf8()};
+    FtpOptions(curl, Target, texts);
+    curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
+    // What libcurl reports of a file it does not fetch would otherwise go to stdout.
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Discard);
+    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, Discard);
+    curl_slist* commands = nullptr; // the list keeps copies of the texts
+    for (const QString& command : Commands)
+        commands = curl_slist_append(commands, command.toUtf8().constData());
+    curl_easy_setopt(curl, CURLOPT_POSTQUOTE, commands);
+    const CURLcode code = curl_easy_perform(curl);
+    curl_easy_reset(curl);
+    curl_slist_free_all(commands);
+    if (NotFound)
+        *NotFound = code == CURLE_REMOTE_FILE_NOT_FOUND;
     return Outcome(code, error);
 }
 

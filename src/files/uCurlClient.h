@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 class TCurlClient {
@@ -30,6 +31,11 @@ public:
 
     // Empty on success, otherwise the reason.
     QString FtpStore(const TFtpTarget& Target, const QByteArray& Data, const TProgress& Progress);
+    // Moves no data: enters the folders of `Target.Path` (for a path not ending in "/" also asks
+    // for that file's size), then sends `Commands` in that folder. `NotFound` tells a missing
+    // file apart from other failures. The connection stays open for the next request.
+    QString FtpNoData(const TFtpTarget& Target, const QStringList& Commands,
+                      bool* NotFound = nullptr);
     // Fails on an HTTP error status too; `Data` holds the whole body on success.
     QString HttpGet(const QString& Url, QByteArray& Data, const TProgress& Progress);
 

@@ -21,5 +21,7 @@ void ApplyLoginValues(TLoginValues& Values, const TMeInfo& Me, const QString& Se
                                           QStringLiteral("expert"));
     Values.ExpertFtpPwd =
         ini.ReadString(QStringLiteral("ExpertFtp"), QStringLiteral("Password"), QString());
-    Values.ExpertFtpPort = 21;
+    Values.ExpertFtpPort = ini.ReadInteger(QStringLiteral("ExpertFtp"), QStringLiteral("Port"), 21);
+    if (Values.ExpertFtpPort <= 0 || Values.ExpertFtpPort > 65535)
+        Values.ExpertFtpPort = 21;
 }

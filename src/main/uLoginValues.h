@@ -16,7 +16,7 @@ struct TLoginValues {
     QString Deptid;   // empty for the super administrator
     QString DeptName; // empty for the super administrator
     QString EnumModule;
-    // The FTP account for expert photos (installation settings).
+    // The FTP account for expert photos (installation settings, VXOption.ini [ExpertFtp]).
     QString ExpertFtpUser;
     QString ExpertFtpPwd;
     int ExpertFtpPort = 21;

@@ -1,7 +1,12 @@
 // The menus and the tool bar of the main window, and the rules that hide their items.
 
 #include "backoffice/fCustomer.h"
+#include "backoffice/fDept.h"
+#include "backoffice/fExpert.h"
+#include "backoffice/fExpertSms.h"
+#include "backoffice/fOperator.h"
 #include "backoffice/fPublic.h"
+#include "backoffice/fPwdModify.h"
 #include "link/uKestAppClient.h"
 #include "main/uMainRules.h"
 #include "main/ufrmAbout.h"
@@ -66,15 +71,19 @@ void TfrmMain::BuildMenus() {
         return [this, caption] { ShowTabWindow(caption); };
     };
 
+    // Back-office commands open the database connection first and nothing when that fails.
+    const auto connected = [this](void (*Open)(QWidget*)) {
+        return [this, Open] {
+            if (ConnectDatabase(this))
+                Open(this);
+        };
+    };
     QMenu* sys = AddMenu(bar, "mnSystem", QStringLiteral("系统"));
-    AddItem(sys, "mnModifyPwd", QStringLiteral("修改密码"), 0, nullptr);
+    AddItem(sys, "mnModifyPwd", QStringLiteral("修改密码"), 0, connected(ShowPwdModify));
     AddItem(sys, "mnReLogin", QStringLiteral("重新登录"), 0, [this] { ReLogin(); });
-    AddItem(sys, "mnUserManage", QStringLiteral("用户管理"), 1, nullptr);
-    AddItem(sys, "mnDeptManage", QStringLiteral("部门管理"), 9, nullptr);
-    AddItem(sys, "mnCourse", QStringLiteral("排课管理"), 91, [this] {
-        if (ConnectDatabase(this))
-            ShowCourse(this);
-    });
+    AddItem(sys, "mnUserManage", QStringLiteral("用户管理"), 1, connected(ShowOperatorForm));
+    AddItem(sys, "mnDeptManage", QStringLiteral("部门管理"), 9, connected(ShowDeptForm));
+    AddItem(sys, "mnCourse", QStringLiteral("排课管理"), 91, connected(ShowCourse));
     AddItem(sys, "mnChatLog", QStringLiteral("聊天记录"), 0, tab(QStringLiteral("聊天记录")))
         ->setVisible(false);
     sys->addSeparator();
@@ -111,10 +120,17 @@ void TfrmMain::BuildMenus() {
             ShowCustomerForm();
     });
     AddItem(crm, "mnIB", QStringLiteral("IB管理"), 22, nullptr);
-    AddItem(crm, "mnExpertManage", QStringLiteral("专家管理"), 23, nullptr);
+    AddItem(crm, "mnExpertManage", QStringLiteral("专家管理"), 23, [this] {
+        if (ConnectDatabase(this))
+            ShowExpertForm();
+    });
     AddItem(crm, "mnTWriter", QStringLiteral("服务管理"), 25, tab(QStringLiteral("服务管理")));
     AddItem(crm, "mnNavi", QStringLiteral("导航管理"), 26, tab(QStringLiteral("导航管理")));
-    AddItem(crm, "mnSubscribe", QStringLiteral("我的订阅"), 0, nullptr)->setVisible(false);
+    // Kept hidden and disabled, as the design has it.
+    QAction* subscribe =
+        AddItem(crm, "mnSubscribe", QStringLiteral("我的订阅"), 0, connected(ShowExpertSms));
+    subscribe->setVisible(false);
+    subscribe->setEnabled(false);
 
     QMenu* weibo = AddMenu(bar, "mnWeibo", QStringLiteral("微博"));
     AddItem(weibo, "mnSendWeibo", QStringLiteral("发送微博"), 0,

@@ -4,6 +4,7 @@
 // required fields, the login log and chart, the follow-up report and the adviser look-up.
 
 #include "BackOfficeFixture.h"
+#include "FormDriver.h"
 #include "backoffice/fAdviserInfo.h"
 #include "backoffice/fCustAdd.h"
 #include "backoffice/fCustTrace.h"
@@ -44,36 +45,6 @@ struct TBox {
     QString Text;
     QString Title;
 };
-
-// Runs `Action` on the modal window of type T once the event loop shows it.
-template <class T> void WhenModal(std::function<void(T*)> Action) {
-    QTimer::singleShot(0, [Action] {
-        auto* window = qobject_cast<T*>(QApplication::activeModalWidget());
-        if (!window)
-            qWarning("no modal %s", T::staticMetaObject.className());
-        else
-            Action(window);
-    });
-}
-
-void ChooseKey(TDBLookupCombo* Combo, const QString& Key) {
-    for (int row = 0; row < Combo->count(); ++row)
-        if (Combo->itemText(row) == Key) {
-            Combo->setCurrentIndex(row);
-            emit Combo->activated(row);
-            return;
-        }
-    qWarning("no key %s", qPrintable(Key));
-}
-
-// Typing through the input method, as Chinese text arrives.
-void Type(QLineEdit* Edit, const QString& Text) {
-    Edit->setFocus();
-    Edit->selectAll();
-    QInputMethodEvent input;
-    input.setCommitString(Text);
-    QApplication::sendEvent(Edit, &input);
-}
 
 } // namespace
 

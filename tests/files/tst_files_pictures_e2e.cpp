@@ -140,12 +140,18 @@ void TestFilesPicturesE2e::roomPictureReachesTheReceiver() {
     QVERIFY(expertRoom && customerRoom);
     TWebPane& pane = *customerRoom->WebPublic;
     // The first local picture of a page takes a while to show under a virtual screen; this one
-    // keeps it out of the pause before the upload is announced.
-    pane.AppendHtml("<img id=\"warm\" src=\"" + LocalImageUrl(PathInfo().WaitImgFile()) + "\">");
+    // keeps it out of the pause before the upload is announced. The room may still refill its
+    // pane after entry, so the picture is put back whenever it is gone.
+    const QString warm =
+        "<img id=\"warm\" src=\"" + LocalImageUrl(PathInfo().WaitImgFile()) + "\">";
     QVERIFY(QTest::qWaitFor(
         [&] {
-            return EvaluateInPane(pane, "document.getElementById('warm').naturalWidth").toInt() ==
-                   16;
+            const QVariant width =
+                EvaluateInPane(pane, "(function(){var w=document.getElementById('warm');"
+                                     "return w?w.naturalWidth:-1;})()");
+            if (width.toInt() < 0)
+                pane.AppendHtml(warm);
+            return width.toInt() == 16;
         },
         20000));
 

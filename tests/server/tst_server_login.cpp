@@ -5,9 +5,9 @@
 #include "link/uProtocolData.h"
 #include "link/uWireJson.h"
 #include "shell/uGbk.h"
+#include "shell/uPasswordHash.h"
 #include "uChatServer.h"
 #include "uChatSession.h"
-#include "uPasswordHash.h"
 
 #include <QtTest>
 

@@ -1,4 +1,4 @@
-#include "uPasswordHash.h"
+#include "shell/uPasswordHash.h"
 
 #include <QCryptographicHash>
 #include <QRandomGenerator>

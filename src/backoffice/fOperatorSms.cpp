@@ -1,0 +1,46 @@
+#include "backoffice/fOperatorSms.h"
+
+#include "backoffice/fPublic.h"
+#include "backoffice/fdmMain.h"
+#include "backoffice/uSmsCharge.h"
+#include "main/uLoginValues.h"
+#include "platform/uMessageBox.h"
+
+TfrmOperatorSms::TfrmOperatorSms(const QString& OperId, std::function<void()> OnCreditChanged,
+                                 QWidget* Parent)
+    : TSmsChargeForm(QStringLiteral("用户短信充值"), dmMain->adqSmsManage_Operator,
+                     QStringLiteral("IOperID"), QStringLiteral("充值用户"), OperId,
+                     std::move(OnCreditChanged), Parent)
+    , AOperid(OperId) {
+    Start();
+}
+
+bool TfrmOperatorSms::Allowed(int Quantity) {
+    TDataSet& tmp = *dmMain->adqTmp;
+    tmp.SetSql(AccountPoolSql(AOperid));
+    if (!tmp.Open()) {
+        ShowDatabaseError(this, tmp.LastError());
+        return false;
+    }
+    if (ChargeAllowed(ReadPool(tmp), Quantity))
+        return true;
+    ShowMessageBox(this, QStringLiteral("可用余额不足，请尽快充值！"), QStringLiteral("提示"),
+                   TMsgIcon::Information);
+    return false;
+}
+
+TSqlText TfrmOperatorSms::ListSql() const {
+    return OperatorChargesSql(AOperid);
+}
+
+TSqlText TfrmOperatorSms::BalanceSql(int Quantity) const {
+    return AddOperatorSmsSql(AOperid, Quantity);
+}
+
+TSqlText TfrmOperatorSms::DeleteSql(const QVariant& Pid) const {
+    return DeleteOperatorChargeSql(Pid);
+}
+
+bool TfrmOperatorSms::MayChange() const {
+    return TdmMain::UserValues().IsSuperAdmin;
+}
