@@ -116,40 +116,19 @@ void TstRoomsLive::cleanupTestCase() {
 void TstRoomsLive::expertReachesTheCustomerAndTheRoomComesBack() {
     // The customer: the real main window, logged in through its dialog.
     TfrmMain main;
-    main.Terminate = [] {};
-    QVERIFY2(LogInThroughDialog(main, QStringLiteral("kh01"), Password),
-             qPrintable(FBoxes.join('\n')));
-    main.setWindowState(Qt::WindowNoState);
-    main.resize(1280, 960);
-    main.show();
-    main.Action(QStringLiteral("mnChatRoom"))->trigger();
-    TfrmChatMain* customer = main.ChatMain();
-    QVERIFY(customer);
+    TfrmChatMain* customer = OpenRoomListInMain(main, QStringLiteral("kh01"), Password);
+    QVERIFY2(customer, qPrintable(FBoxes.join('\n')));
     QCOMPARE(main.MainPageControl->tabText(main.MainPageControl->currentIndex()),
              QStringLiteral("专家直播间"));
 
     // The expert: a client and a room list of its own.
-    TKestAppClient expertClient;
-    expertClient.MeInfo.UserId = QStringLiteral("zj01");
-    expertClient.MeInfo.UserPwd = Password;
-    int loginError = -1;
-    expertClient.OnLogin = [&](QObject*, int errorid) { loginError = errorid; };
-    expertClient.Login();
-    QTRY_COMPARE_WITH_TIMEOUT(loginError, 0, 10000);
-    TDataManage expertStore;
-    expertStore.SetUserID(QStringLiteral("zj01"));
-    TfrmChatMain expert(expertClient, expertStore);
-    expert.resize(1100, 700);
-    expert.show();
+    TRoomListUser expert;
+    QVERIFY(expert.LogIn(QStringLiteral("zj01"), Password));
 
-    EnterByList(expert, RoomName);
-    EnterByList(*customer, RoomName);
-    const int roomId =
-        customer->ListViewChatList->model()->index(RowOf(*customer, RoomName), 0).data().toInt();
-    QTRY_VERIFY_WITH_TIMEOUT(EnteredRoom(expert, roomId), 10000);
-    QTRY_VERIFY_WITH_TIMEOUT(EnteredRoom(*customer, roomId), 10000);
-    TfrmChat* expertRoom = EnteredRoom(expert, roomId);
-    TfrmChat* customerRoom = EnteredRoom(*customer, roomId);
+    TfrmChat* expertRoom = EnterRoom(*expert.List, RoomName);
+    TfrmChat* customerRoom = EnterRoom(*customer, RoomName);
+    QVERIFY(expertRoom && customerRoom);
+    const int roomId = customerRoom->State().RoomID;
     QCOMPARE(customer->PageControlChat->tabText(customer->PageControlChat->currentIndex()),
              QStringLiteral("【实盘指导】"));
     QVERIFY(!customerRoom->PlZhiLin->isVisibleTo(customerRoom));
@@ -174,7 +153,7 @@ void TstRoomsLive::expertReachesTheCustomerAndTheRoomComesBack() {
     QTest::qWait(300);
     const QString dir = QStringLiteral(QT_TESTCASE_BUILDDIR);
     QVERIFY(main.grab().save(dir + "/tst_rooms_live_customer.png"));
-    QVERIFY(expert.grab().save(dir + "/tst_rooms_live_expert.png"));
+    QVERIFY(expert.List->grab().save(dir + "/tst_rooms_live_expert.png"));
 
     // The link drops and comes back ("重新登录"): the room closes, is entered again once the
     // room list is back, and is refilled from the server's replay.
@@ -194,7 +173,7 @@ void TstRoomsLive::expertReachesTheCustomerAndTheRoomComesBack() {
     QCOMPARE(Rows(store, QStringLiteral("T_OrderHistory"), QStringLiteral("RB2405")), 1);
     QVERIFY2(FBoxes.isEmpty(), qPrintable(FBoxes.join('\n')));
 
-    expertClient.DisConnect();
+    expert.Client.DisConnect();
     main.AppClient().DisConnect();
 }
 
@@ -217,36 +196,14 @@ void TstRoomsLive::formattedInstructionOpensTheTradeModelThroughTheRoomList() {
             ini.WriteString("TradeParam", key, QString::fromLatin1(value));
     }
     TfrmMain main;
-    main.Terminate = [] {};
-    QVERIFY2(LogInThroughDialog(main, QStringLiteral("kh01"), Password),
-             qPrintable(FBoxes.join('\n')));
-    main.setWindowState(Qt::WindowNoState);
-    main.resize(1280, 960);
-    main.show();
-    main.Action(QStringLiteral("mnChatRoom"))->trigger();
-    TfrmChatMain* customer = main.ChatMain();
-    QVERIFY(customer);
+    TfrmChatMain* customer = OpenRoomListInMain(main, QStringLiteral("kh01"), Password);
+    QVERIFY2(customer, qPrintable(FBoxes.join('\n')));
 
-    TKestAppClient expertClient;
-    expertClient.MeInfo.UserId = QStringLiteral("zj01");
-    expertClient.MeInfo.UserPwd = Password;
-    int loginError = -1;
-    expertClient.OnLogin = [&](QObject*, int errorid) { loginError = errorid; };
-    expertClient.Login();
-    QTRY_COMPARE_WITH_TIMEOUT(loginError, 0, 10000);
-    TDataManage expertStore;
-    expertStore.SetUserID(QStringLiteral("zj01"));
-    TfrmChatMain expert(expertClient, expertStore);
-    expert.resize(1100, 700);
-    expert.show();
-    EnterByList(expert, RoomName);
-    EnterByList(*customer, RoomName);
-    const int roomId =
-        customer->ListViewChatList->model()->index(RowOf(*customer, RoomName), 0).data().toInt();
-    QTRY_VERIFY_WITH_TIMEOUT(EnteredRoom(expert, roomId), 10000);
-    QTRY_VERIFY_WITH_TIMEOUT(EnteredRoom(*customer, roomId), 10000);
-    TfrmChat* expertRoom = EnteredRoom(expert, roomId);
-    TfrmChat* customerRoom = EnteredRoom(*customer, roomId);
+    TRoomListUser expert;
+    QVERIFY(expert.LogIn(QStringLiteral("zj01"), Password));
+    TfrmChat* expertRoom = EnterRoom(*expert.List, RoomName);
+    TfrmChat* customerRoom = EnterRoom(*customer, RoomName);
+    QVERIFY(expertRoom && customerRoom);
     QVERIFY(customerRoom->chkSpjy->isVisible() && customerRoom->chkSpjy->isChecked());
 
     // The expert composes the instruction in the dialog behind "格式化指令" and sends it.
@@ -299,7 +256,7 @@ void TstRoomsLive::formattedInstructionOpensTheTradeModelThroughTheRoomList() {
     QVERIFY2(FBoxes.isEmpty(), qPrintable(FBoxes.join('\n')));
 
     trade->close();
-    expertClient.DisConnect();
+    expert.Client.DisConnect();
     main.AppClient().DisConnect();
 }
 
