@@ -139,21 +139,23 @@ void TestFilesPicturesE2e::roomPictureReachesTheReceiver() {
     TfrmChat* customerRoom = Enter(customer, RoomName);
     QVERIFY(expertRoom && customerRoom);
     TWebPane& pane = *customerRoom->WebPublic;
-    // The first local picture of a page takes a while to show under a virtual screen; this one
-    // keeps it out of the pause before the upload is announced. The room may still refill its
-    // pane after entry, so the picture is put back whenever it is gone.
-    const QString warm =
-        "<img id=\"warm\" src=\"" + LocalImageUrl(PathInfo().WaitImgFile()) + "\">";
+    // Reads of a pane can take seconds on a busy machine, longer than the waiting picture stays:
+    // the page itself notes every address its pictures take, in order.
+    const QString watch =
+        "(function(){if(!window.vxSeen){window.vxSeen=[];"
+        "var note=function(n){if(n.tagName=='IMG')vxSeen.push(n.id+'='+n.getAttribute('src'));};"
+        "new MutationObserver(function(ms){ms.forEach(function(m){"
+        "if(m.type=='attributes')note(m.target);"
+        "else m.addedNodes.forEach(function(a){if(a.nodeType!=1)return;note(a);"
+        "a.querySelectorAll('img').forEach(note);});});})"
+        ".observe(document.documentElement,"
+        "{subtree:true,childList:true,attributes:true,attributeFilter:['src']});}"
+        "return true;})()";
     QVERIFY(QTest::qWaitFor(
-        [&] {
-            const QVariant width =
-                EvaluateInPane(pane, "(function(){var w=document.getElementById('warm');"
-                                     "return w?w.naturalWidth:-1;})()");
-            if (width.toInt() < 0)
-                pane.AppendHtml(warm);
-            return width.toInt() == 16;
-        },
-        20000));
+        [&] { return !pane.IsLoading() && EvaluateInPane(pane, watch).toBool(); }, 60000));
+    const auto seen = [&] {
+        return EvaluateInPane(pane, "window.vxSeen?vxSeen.join('\\n'):''").toString().split('\n');
+    };
 
     // The expert picks a picture file and sends it with a line of text.
     const QString picture = FBin.filePath("chart.png");
@@ -171,25 +173,22 @@ void TestFilesPicturesE2e::roomPictureReachesTheReceiver() {
     QTest::mouseClick(expertRoom->BtnSendMes, Qt::LeftButton);
     QCOMPARE(TRoomPictures::Of(*expertRoom).ImageList.Count(), 0);
 
-    // First the waiting picture...
-    const QString img = "document.getElementById('" + md5 + "')";
-    QVERIFY(QTest::qWaitFor(
-        [&] {
-            return EvaluateInPane(pane, img + ".getAttribute('src')").toString() ==
-                   LocalImageUrl(PathInfo().WaitImgFile());
-        },
-        10000));
-    // (Whether it is drawn before the upload replaces it depends on the machine's load; the
-    // warm-up above showed that it can be.)
-    // ...then, once the upload is announced, the uploaded one from the web root.
-    const QString uploaded = customerClient.ImageWebRoot + md5 + ".png";
+    // First the waiting picture, then, once the upload is announced, the uploaded one from the
+    // web root.
     QVERIFY(customerClient.ImageWebRoot.startsWith("http://127.0.0.1:"));
-    QVERIFY(QTest::qWaitFor(
-        [&] { return EvaluateInPane(pane, img + ".getAttribute('src')").toString() == uploaded; },
-        30000));
+    const QString waiting = md5 + "=" + LocalImageUrl(PathInfo().WaitImgFile());
+    const QString uploaded = md5 + "=" + customerClient.ImageWebRoot + md5 + ".png";
+    QVERIFY(QTest::qWaitFor([&] { return seen().contains(uploaded); }, 60000));
+    const QStringList order = seen();
+    QVERIFY2(order.indexOf(waiting) >= 0 && order.indexOf(waiting) < order.indexOf(uploaded),
+             qPrintable(order.join('\n')));
     QVERIFY(!FFtp->Read("images/" + md5 + ".png").isEmpty());
     QVERIFY(QTest::qWaitFor(
-        [&] { return EvaluateInPane(pane, img + ".naturalWidth").toInt() == 40; }, 20000));
+        [&] {
+            return EvaluateInPane(pane, "document.getElementById('" + md5 + "').naturalWidth")
+                       .toInt() == 40;
+        },
+        60000));
     QVERIFY2(FBoxes.isEmpty(), qPrintable(FBoxes.join('\n')));
     QVERIFY(
         customer.grab().save(QStringLiteral(QT_TESTCASE_BUILDDIR) + "/tst_files_pictures_e2e.png"));
