@@ -1,7 +1,9 @@
 // A live room all day: room messages arrive over a loopback socket at 200 per second for 60
 // seconds and go through the room list into a real room window. Measures each message from the
-// packet's write to its HTML being in the public pane, and the memory the program (with its
-// browser processes) gains from message 2,000 to message 12,000.
+// packet's write to the page's answer to the script that put its HTML into the public pane, and
+// the memory the program (with its browser processes) gains from message 2,000 to message
+// 12,000 (the pages the processes hold of their own: the share of the libraries they map with
+// other programs on the host changes with those programs; the resident size is printed beside).
 
 #include "link/uKestAppClient.h"
 #include "link/uProtocolConstant.h"
@@ -18,15 +20,19 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
+#include <QImage>
 #include <QLoggingCategory>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QWebEngineScript>
 #include <algorithm>
 #include <cstdio>
+#include <deque>
+#include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -41,19 +47,29 @@ void Figure(const char* Name, double Value, const char* Unit) {
     std::fflush(stdout);
 }
 
-qint64 RssKb(int Pid) {
-    QFile status(QStringLiteral("/proc/%1/status").arg(Pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLongLong();
-    return 0;
+struct TMemory {
+    qint64 UssKb = 0; // pages of its own
+    qint64 RssKb = 0;
+};
+
+TMemory MemoryOf(int Pid) {
+    TMemory m;
+    QFile rollup(QStringLiteral("/proc/%1/smaps_rollup").arg(Pid));
+    if (!rollup.open(QIODevice::ReadOnly))
+        return m;
+    for (const QByteArray& line : rollup.readAll().split('\n')) {
+        const qint64 kb = line.mid(line.indexOf(':') + 1).trimmed().split(' ').first().toLongLong();
+        if (line.startsWith("Private_Clean:") || line.startsWith("Private_Dirty:"))
+            m.UssKb += kb;
+        else if (line.startsWith("Rss:"))
+            m.RssKb = kb;
+    }
+    return m;
 }
 
 // The process and everything it started (the browser's own processes).
-qint64 TreeRssKb(int Pid) {
-    qint64 sum = RssKb(Pid);
+TMemory TreeMemory(int Pid) {
+    TMemory sum = MemoryOf(Pid);
     const QStringList tasks =
         QDir(QStringLiteral("/proc/%1/task").arg(Pid)).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     for (const QString& task : tasks) {
@@ -61,8 +77,11 @@ qint64 TreeRssKb(int Pid) {
         if (!children.open(QIODevice::ReadOnly))
             continue;
         for (const QByteArray& child : children.readAll().split(' '))
-            if (!child.trimmed().isEmpty())
-                sum += TreeRssKb(child.trimmed().toInt());
+            if (!child.trimmed().isEmpty()) {
+                const TMemory m = TreeMemory(child.trimmed().toInt());
+                sum.UssKb += m.UssKb;
+                sum.RssKb += m.RssKb;
+            }
     }
     return sum;
 }
@@ -110,6 +129,11 @@ int main(int argc, char** argv) {
     if (!bin.isValid())
         return 1;
     SetPathInfoBinPath(bin.path());
+    // The messages carry an emoticon; an installed client has its picture.
+    QImage face(24, 24, QImage::Format_ARGB32);
+    face.fill(QColor(255, 200, 0));
+    if (!face.save(PathInfo().FacePath() + QStringLiteral("01.Gif"), "PNG"))
+        return 1;
 
     QTcpServer server;
     if (!server.listen(QHostAddress::LocalHost))
@@ -118,8 +142,18 @@ int main(int argc, char** argv) {
     ini.WriteString("Server", "Host", QStringLiteral("127.0.0.1"));
     ini.WriteInteger("Server", "Port", server.serverPort());
     QTcpSocket* peer = nullptr;
-    QObject::connect(&server, &QTcpServer::newConnection,
-                     [&] { peer = server.nextPendingConnection(); });
+    // Waits run the event loop as the program does, without spinning: a busy loop here would
+    // take a core from the program and its browser.
+    QEventLoop waiting;
+    QTimer giveUp;
+    giveUp.setSingleShot(true);
+    QObject::connect(&giveUp, &QTimer::timeout, &waiting, &QEventLoop::quit);
+    QObject::connect(&server, &QTcpServer::newConnection, [&] {
+        peer = server.nextPendingConnection();
+        // As the chat server does: each packet leaves at once.
+        peer->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        waiting.quit();
+    });
 
     TKestAppClient client;
     client.MeInfo.UserId = QStringLiteral("kh01");
@@ -131,10 +165,8 @@ int main(int argc, char** argv) {
     rooms.resize(1200, 800);
     rooms.show();
     client.Login();
-    QElapsedTimer wait;
-    wait.start();
-    while (!peer && wait.elapsed() < 10000)
-        app.processEvents(QEventLoop::WaitForMoreEvents, 50);
+    giveUp.start(10000);
+    waiting.exec();
     if (!peer)
         return 1;
 
@@ -154,30 +186,63 @@ int main(int argc, char** argv) {
     TfrmChat* window = rooms.FindRoomForm(RoomID);
     if (!window)
         return 1;
+    // The day's load begins once the room shows: its panes have their pages and the public pane
+    // has nothing left to send.
+    QTimer settle;
+    settle.setInterval(50);
+    QObject::connect(&settle, &QTimer::timeout, [&] {
+        for (TWebPane* pane :
+             {window->WebPublic, window->WebAlone, window->WebZhilin, window->WebNotice})
+            if (pane->IsLoading())
+                return;
+        settle.stop();
+        window->WebPublic->Evaluate(QStringLiteral("1"), [&](const QVariant&) { waiting.quit(); });
+    });
+    settle.start();
+    giveUp.start(20000);
+    waiting.exec();
+    if (settle.isActive())
+        return 1;
 
     QElapsedTimer clock;
     clock.start();
     std::vector<qint64> sentNs(Total + 1, 0);
     std::vector<double> latencies;
     latencies.reserve(Total);
-    qint64 rssAt2000 = 0;
-    qint64 rssAtEnd = 0;
+    TMemory at2000;
+    TMemory atEnd;
+    std::thread sampling;
     int received = 0;
     int sent = 0;
     int appended = 0;
+    // A message counts as appended when the pane's page has answered the script that carried
+    // its block.
+    std::deque<std::pair<qint64, int>> unanswered; // append number, message
+    bool lost = false;
     const TKestAppClient::TOnRecMes route = client.OnRecMes;
     client.OnRecMes = [&](QObject* Sender, const TMessageItem& Item) {
+        const qint64 before = window->WebPublic->AppendCount();
         route(Sender, Item);
-        const int seq = ++received;
-        // The probe runs after the append in the pane's script order.
-        window->WebPublic->page()->runJavaScript(
-            QStringLiteral("1"), QWebEngineScript::ApplicationWorld, [&, seq](const QVariant&) {
-                latencies.push_back((clock.nsecsElapsed() - sentNs[size_t(seq)]) / 1e6);
-                ++appended;
-                if (appended == 2000)
-                    rssAt2000 = TreeRssKb(int(QCoreApplication::applicationPid()));
-            });
+        ++received;
+        if (window->WebPublic->AppendCount() == before) {
+            lost = true;
+            waiting.quit();
+        }
+        unanswered.emplace_back(window->WebPublic->AppendCount(), received);
     };
+    QObject::connect(window->WebPublic, &TWebPane::AppendsShown, [&](qint64 Last) {
+        const qint64 now = clock.nsecsElapsed();
+        while (!unanswered.empty() && unanswered.front().first <= Last) {
+            latencies.push_back((now - sentNs[size_t(unanswered.front().second)]) / 1e6);
+            unanswered.pop_front();
+            if (++appended == 2000)
+                // Reading the process tables takes long: not on the thread that is measured.
+                sampling = std::thread(
+                    [&] { at2000 = TreeMemory(int(QCoreApplication::applicationPid())); });
+        }
+        if (appended == Total)
+            waiting.quit();
+    });
 
     QTimer feeder;
     feeder.setTimerType(Qt::PreciseTimer);
@@ -196,17 +261,23 @@ int main(int argc, char** argv) {
     clock.restart();
     feeder.start();
     // A pane that falls behind still gets every message; the wait for it shows in the worst time.
-    while (appended < Total && clock.elapsed() < (Seconds + 240) * 1000)
-        app.processEvents(QEventLoop::WaitForMoreEvents, 50);
-    rssAtEnd = TreeRssKb(int(QCoreApplication::applicationPid()));
+    giveUp.start((Seconds + 240) * 1000);
+    waiting.exec();
+    atEnd = TreeMemory(int(QCoreApplication::applicationPid()));
+    if (sampling.joinable())
+        sampling.join();
     if (appended < Total) {
-        std::fprintf(stderr, "only %d of %d messages reached the pane\n", appended, Total);
+        std::fprintf(stderr, "only %d of %d messages reached the pane%s\n", appended, Total,
+                     lost ? " (a message added no block)" : "");
         return 1;
     }
     Figure("room_pane_msgs_per_s", Total / (clock.elapsed() / 1000.0), "msgs/s");
     Figure("room_append_p50_ms", Percentile(latencies, 0.5), "ms");
+    Figure("room_append_p99_ms", Percentile(latencies, 0.99), "ms");
     Figure("room_append_max_ms", *std::max_element(latencies.begin(), latencies.end()), "ms");
-    Figure("room_pane_growth_mb", (rssAtEnd - rssAt2000) / 1024.0, "MB");
+    Figure("room_pane_growth_mb", (atEnd.UssKb - at2000.UssKb) / 1024.0, "MB");
+    // Counts the shared library once per process, and the host's page cache comes into it.
+    Figure("room_pane_rss_growth_mb", (atEnd.RssKb - at2000.RssKb) / 1024.0, "MB");
     client.DisConnect();
     return 0;
 }

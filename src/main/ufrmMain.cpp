@@ -108,6 +108,8 @@ TfrmMain::~TfrmMain() {
     // Conversation windows have no owner; they do not outlive the client they talk through.
     for (TfrmTalk* form : FTalkFormList.Windows())
         delete form;
+    // Nor do the room list and its rooms, which stop the room's music on the client's player.
+    delete FChatMain;
     if (frmMain == this)
         frmMain = nullptr;
 }

@@ -18,6 +18,9 @@ QWidget* TfrmMain::CreateChatMain() {
             ShowHintNotice(Title, Html);
     };
     hub.IsRoomSoundOn = [this] { return Action(QStringLiteral("mnOpenRoomSound"))->isChecked(); };
+    hub.ShowCmdStr = [this](const QString& HideString, const QString& From) {
+        ShowCmdStr(HideString, From);
+    };
     FChatMain = rooms;
     AddRoomNotice = [this](int RoomID, const QString& Html, QString& RoomName) {
         if (!FChatMain)

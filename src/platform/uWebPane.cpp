@@ -16,7 +16,9 @@
 #include <QWebEngineUrlRequestJob>
 #include <QWebEngineUrlScheme>
 #include <QWebEngineUrlSchemeHandler>
+#include <algorithm>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -104,6 +106,20 @@ QString Guarded(const QString& body) {
 void PrepareWebEngine() {
     if (geteuid() == 0)
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    // Panes send each batch of appends as a new script that carries its HTML. The script
+    // engine keeps compiled scripts in a cache for reuse, so a busy pane's cache only grows;
+    // and as message panes run almost no script of their own, the engine collects what their
+    // appends leave behind very late (hundreds of MB in a busy room). So no script cache, and
+    // panes ask for collections themselves. Flags of the user's own for the engine win.
+    QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    if (!flags.contains("--js-flags")) {
+        flags += " --js-flags=--expose-gc,--no-compilation-cache";
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.trimmed());
+    }
+    // Without the GPU the browser hands over finished pictures; drawing them through a software
+    // OpenGL costs more than all the rest of a busy pane, so the views draw them directly.
+    if (flags.contains("--disable-gpu") && !qEnvironmentVariableIsSet("QT_QUICK_BACKEND"))
+        qputenv("QT_QUICK_BACKEND", "software");
     QWebEngineUrlScheme scheme(LocalImageScheme);
     scheme.setSyntax(QWebEngineUrlScheme::Syntax::Path);
     QWebEngineUrlScheme::registerScheme(scheme);
@@ -127,8 +143,15 @@ TWebPane::TWebPane(QWidget* Parent, bool PageScripts)
         ShowLoadErrorsAsOurPage(page);
     connect(page, &QWebEnginePage::newWindowRequested, this,
             [](QWebEngineNewWindowRequest& request) { OpenExternally(request.requestedUrl()); });
-    connect(page, &QWebEnginePage::loadStarted, this, [this] { FLoading = true; });
+    connect(page, &QWebEnginePage::loadStarted, this, [this] {
+        FLoading = true;
+        DropInFlight();
+    });
     connect(page, &QWebEnginePage::loadFinished, this, &TWebPane::LoadDone);
+    connect(page, &QWebEnginePage::renderProcessTerminated, this, [this] { DropInFlight(); });
+    FFlushSoon.setSingleShot(true);
+    FFlushSoon.setInterval(0);
+    connect(&FFlushSoon, &QTimer::timeout, this, &TWebPane::Flush);
     Navigate(BlankPage);
 }
 
@@ -137,7 +160,10 @@ void TWebPane::SetNavigationFilter(TNavigationFilter Filter) {
 }
 
 void TWebPane::Navigate(const QString& Address) {
-    FPending.clear();
+    DropInFlight();
+    for (const TOp& op : std::exchange(FPending, {}))
+        if (op.Done)
+            op.Done(QVariant());
     // Clearing a pane that is still becoming blank needs no second load.
     if (Address == BlankPage && FLoading && url().toString() == BlankPage)
         return;
@@ -151,37 +177,115 @@ void TWebPane::Navigate(const QString& Address) {
 
 void TWebPane::LoadDone(bool Ok) {
     FLoading = false;
-    const QStringList pending = std::exchange(FPending, QStringList());
-    for (const QString& script : pending)
-        page()->runJavaScript(script, QWebEngineScript::ApplicationWorld);
+    // What the load handlers add goes with what waited for the load.
+    FFlushSoon.start();
     emit PageLoaded(Ok);
 }
 
-void TWebPane::Run(const QString& Script) {
-    const QString guarded = Guarded(Script);
-    if (FLoading)
-        FPending << guarded;
-    else
-        page()->runJavaScript(guarded, QWebEngineScript::ApplicationWorld);
+void TWebPane::DropInFlight() {
+    if (!FInFlight)
+        return;
+    ++*FGeneration;
+    FInFlight = false;
+    if (const auto done = std::exchange(FInFlightDone, nullptr))
+        done(QVariant());
+}
+
+void TWebPane::Queue(TOp Op) {
+    // A setter waiting since the last read is replaced: the page sees only the final value.
+    if (!Op.Key.isEmpty())
+        for (qsizetype i = FPending.size() - 1; i >= 0 && !FPending[i].Done; --i)
+            if (FPending[i].Key == Op.Key) {
+                FPending.removeAt(i);
+                break;
+            }
+    FPending << std::move(Op);
+    if (!FLoading && !FInFlight && !FFlushSoon.isActive())
+        FFlushSoon.start();
+}
+
+void TWebPane::Flush() {
+    if (FLoading || FInFlight || FPending.isEmpty())
+        return;
+    QString script;
+    qint64 lastAppend = 0;
+    std::function<void(const QVariant&)> done;
+    if (FPending.first().Done) {
+        // A read runs alone, so its value is its own.
+        TOp op = FPending.takeFirst();
+        script = op.Script;
+        done = std::move(op.Done);
+    } else {
+        script = QLatin1String("(function(){");
+        while (!FPending.isEmpty() && !FPending.first().Done) {
+            const TOp op = FPending.takeFirst();
+            script += Guarded(op.Script) + QLatin1Char(';');
+            lastAppend = std::max(lastAppend, op.Append);
+        }
+        if (lastAppend >= FCollectedAt + CollectEvery) {
+            FCollectedAt = lastAppend;
+            script +=
+                QLatin1String("if(typeof gc=='function')gc({type:'major',execution:'async'});");
+        }
+        script += QLatin1String("})()");
+    }
+    FInFlight = true;
+    FInFlightDone = std::move(done);
+    const std::weak_ptr<quint64> generation = FGeneration;
+    const quint64 sent = *FGeneration;
+    page()->runJavaScript(script, QWebEngineScript::ApplicationWorld,
+                          [this, generation, sent, lastAppend](const QVariant& v) {
+                              // The pane may be gone, or its page replaced, by the time the page
+                              // answers; and what is told of the answer may close the pane.
+                              if (generation.expired() || *generation.lock() != sent)
+                                  return;
+                              FInFlight = false;
+                              const auto answered = std::exchange(FInFlightDone, nullptr);
+                              if (lastAppend)
+                                  emit AppendsShown(lastAppend);
+                              if (answered)
+                                  answered(v);
+                              if (!generation.expired())
+                                  Flush();
+                          });
+}
+
+void TWebPane::Run(const QString& Script, const QString& Key) {
+    Queue({Script, Key, 0, nullptr});
+}
+
+void TWebPane::Evaluate(const QString& Script, std::function<void(const QVariant&)> Done) {
+    if (!Done)
+        Done = [](const QVariant&) {};
+    Queue({Script, QString(), 0, std::move(Done)});
 }
 
 void TWebPane::AppendHtml(const QString& Html) {
-    Run(QLatin1String("document.body.insertAdjacentHTML('beforeend',") + JsString(Html) +
-        QLatin1String(")"));
+    // Blocks go into groups of GroupSize whose layout is contained: a new block then lays out
+    // its group and the short list of groups, not every block before it.
+    Queue({QLatin1String("var b=document.body,c=b.lastElementChild;"
+                         "if(!c||c.className!='vxgroup'||c.childNodes.length>=") +
+               QString::number(GroupSize) +
+               QLatin1String("){c=document.createElement('div');c.className='vxgroup';"
+                             "c.style.contain='layout';b.appendChild(c);}"
+                             "c.insertAdjacentHTML('beforeend',") +
+               JsString(Html) + QLatin1String(")"),
+           QString(), ++FAppendCount, nullptr});
 }
 
 void TWebPane::SetBodyScroll(const QString& Value) {
     Run(QLatin1String("var v=") + JsString(Value) +
-        QLatin1String(";document.body.setAttribute('scroll',v);"
-                      "document.documentElement.style.overflow=(v=='no')?'hidden':''"));
+            QLatin1String(";document.body.setAttribute('scroll',v);"
+                          "document.documentElement.style.overflow=(v=='no')?'hidden':''"),
+        QStringLiteral("scroll"));
 }
 
 void TWebPane::SetBodyBorder(const QString& Value) {
-    Run(QLatin1String("document.body.style.border=") + JsString(Value));
+    Run(QLatin1String("document.body.style.border=") + JsString(Value), QStringLiteral("border"));
 }
 
 void TWebPane::SetBodyMargin(const QString& Value) {
-    Run(QLatin1String("document.body.style.margin=") + JsString(Value));
+    Run(QLatin1String("document.body.style.margin=") + JsString(Value), QStringLiteral("margin"));
 }
 
 void TWebPane::SetBodyInnerHtml(const QString& Html) {
@@ -189,7 +293,7 @@ void TWebPane::SetBodyInnerHtml(const QString& Html) {
 }
 
 void TWebPane::SetBackgroundColor(const QString& Color) {
-    Run(QLatin1String("document.bgColor=") + JsString(Color));
+    Run(QLatin1String("document.bgColor=") + JsString(Color), QStringLiteral("bgcolor"));
 }
 
 namespace {
@@ -226,15 +330,17 @@ void TWebPane::SetElementHref(const QString& Id, const QString& Href) {
 }
 
 void TWebPane::ScrollToBottom() {
-    Run(QLatin1String(ScrollToBottomScript));
+    Run(QLatin1String(ScrollToBottomScript), QStringLiteral("bottom"));
 }
 
 void TWebPane::DropOldBlocks(const QString& BlockClass, int Keep, const QString& NoteHtml) {
-    Run(QLatin1String("var l=document.body.getElementsByClassName(") + JsString(BlockClass) +
+    Run(QLatin1String("var b=document.body,l=b.getElementsByClassName(") + JsString(BlockClass) +
         QLatin1String(");var n=l.length-") + QString::number(Keep) +
         QLatin1String(";if(n>0){for(var i=0;i<n;++i)l[0].remove();"
+                      "for(var c=b.firstElementChild;c;){var x=c.nextElementSibling;"
+                      "if(c.className=='vxgroup'&&!c.hasChildNodes())c.remove();c=x;}"
                       "if(!document.getElementById('vxolder'))"
-                      "document.body.insertAdjacentHTML('afterbegin',") +
+                      "b.insertAdjacentHTML('afterbegin',") +
         JsString(QLatin1String("<div id=\"vxolder\">") + NoteHtml + QLatin1String("</div>")) +
         QLatin1String(");}"));
 }

@@ -31,8 +31,7 @@ void TChatRoomState::SetAssistantList(const QString& List) {
 
 void TChatRoomState::SetIsCreateUserOnline(bool Flag) {
     FIsCreateUserOnline = Flag;
-    if (!Flag)
-        IsMusicReady = true;
+    SetCreatorOnline(Flag);
     emit StateLineChanged(StateLine());
 }
 

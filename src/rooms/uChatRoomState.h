@@ -1,17 +1,18 @@
 #pragma once
 
 // The state and rules of one entered room behind its window: the room's fields, the users
-// present, the recipient of private messages, and the items the window sends. The window binds
-// its widgets to it; tests drive it without a display.
+// present, the recipient of private messages, the items the window sends and the room's
+// background music. The window binds its widgets to it; tests drive it without a display.
 
 #include "link/DataUnit.h"
 #include "render/uFont.h"
 #include "rooms/uRoomUserModel.h"
+#include "tools/uRoomMusic.h"
 
 #include <QObject>
 #include <memory>
 
-class TChatRoomState : public QObject {
+class TChatRoomState : public QObject, public TRoomMusic {
     Q_OBJECT
 public:
     // `Me` is the logged-in user; it outlives the room.
@@ -25,8 +26,6 @@ public:
     QString NickName; // the creator's
     QString Roomdeptid;
     QString BackList;
-    bool IsMusicReady = false;
-    bool IsPlayMusic = false;
     bool HasCourse = false; // a course ran when the room was entered
 
     // Taken when the window is made: an appointment applies after entering again.

@@ -9,6 +9,7 @@
 #include "rooms/uRoomRules.h"
 #include "rooms/uRoomView.h"
 #include "shell/uPathInfo.h"
+#include "tools/uMusicPlay.h"
 
 namespace {
 
@@ -83,6 +84,8 @@ void TRoomHub::Wire() {
     c.OnImageUploadEnd = [this](QObject*, int RoomID, const QString& MD5) {
         DoImageUploadEnd(RoomID, MD5);
     };
+    c.OnMusicPlay = [this](QObject*, const TMusicItem& Item) { DoMusicPlay(Item); };
+    c.OnMusicPositon = [this](QObject*, const TMusicItem& Item) { DoMusicPositon(Item); };
 }
 
 void TRoomHub::Unwire() {
@@ -101,6 +104,8 @@ void TRoomHub::Unwire() {
     c.OnChageBackList = nullptr;
     c.OnChageAssistant = nullptr;
     c.OnImageUploadEnd = nullptr;
+    c.OnMusicPlay = nullptr;
+    c.OnMusicPositon = nullptr;
 }
 
 bool TRoomHub::IsMe(const QString& UserID) const {
@@ -313,6 +318,18 @@ void TRoomHub::DoImageUploadEnd(int RoomID, const QString& MD5) {
         view->LoadCustomImage(MD5);
 }
 
+void TRoomHub::DoMusicPlay(const TMusicItem& MusicItem) {
+    TRoomView* view = FindRoomForm(MusicItem.RoomID);
+    if (TMusicPlay* player = MusicPlayOf(FClient); view && player)
+        view->State().Follow(*player, PathInfo().MusicPath(), MusicItem);
+}
+
+void TRoomHub::DoMusicPositon(const TMusicItem& MusicItem) {
+    TRoomView* view = FindRoomForm(MusicItem.RoomID);
+    if (TMusicPlay* player = MusicPlayOf(FClient); view && player)
+        view->State().Join(*player, PathInfo().MusicPath(), MusicItem);
+}
+
 // --- the list ---
 
 void TRoomHub::DoConnect(bool IsOk) {
@@ -420,8 +437,9 @@ void TRoomHub::DoExitRoom(int RoomID, int UserType, int UserCount, const QString
     if (UserType == 2 && row && UserID == row->CreateUser) {
         FRooms.SetRoomCreatorOnline(RoomID, false);
         TRoomView* view = FindRoomForm(RoomID);
-        if (view && view->State().IsPlayMusic && StopMusic)
-            StopMusic();
+        TMusicPlay* player = MusicPlayOf(FClient);
+        if (view && player)
+            view->State().Stop(*player);
     }
     THintInfoItem hint;
     hint.RoomID = RoomID;

@@ -44,7 +44,6 @@ public:
     std::function<bool()> IsRoomSoundOn;
     // Opens the trade model for a received instruction (hidden text, room window caption).
     std::function<void(const QString& HideString, const QString& From)> ShowCmdStr;
-    std::function<void()> StopMusic;
 
     // Open room windows.
     TRoomView* ShowNewChatRoom(const TRoomItem& RoomItem);
@@ -78,6 +77,9 @@ public:
     void DoRecMes(const TMessageItem& MessageItem);
     void DoRecCmd(const TOrderItem& OrderItem);
     void DoImageUploadEnd(int RoomID, const QString& MD5);
+    // The room's music commands and the creator's position message, for an open room.
+    void DoMusicPlay(const TMusicItem& MusicItem);
+    void DoMusicPositon(const TMusicItem& MusicItem);
 
     // The program closes: settings saved, every room left, the list emptied.
     void DoEventOnFree();

@@ -14,6 +14,7 @@
 #include "rooms/ufrmUserList.h"
 #include "shell/uAppConfig.h"
 #include "shell/uPathInfo.h"
+#include "tools/uMusicPlay.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -156,8 +157,8 @@ TfrmChat::TfrmChat(TKestAppClient& Client, TDataManage& Store, QWidget* Parent)
 }
 
 TfrmChat::~TfrmChat() {
-    if (FState.IsPlayMusic && Features().StopMusic)
-        Features().StopMusic();
+    if (TMusicPlay* player = MusicPlayOf(FClient))
+        FState.Stop(*player);
     SaveRoomConfig();
     if (Features().ClearImageList)
         Features().ClearImageList(*this);
@@ -198,7 +199,8 @@ void TfrmChat::EnableAllControl(bool ABool) {
 
 void TfrmChat::UpdateControl(int AUserType, const QString& ACreateUser) {
     ApplyUpdateControl(FControls, FClient.MeInfo, AUserType, ACreateUser, FState.AssistantList());
-    FState.IsMusicReady = FState.IsMusicReady || FControls.MusicReady;
+    if (FControls.MusicReady)
+        FState.SetIsCreator();
     ApplyControls();
 }
 

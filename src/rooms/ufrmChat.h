@@ -51,7 +51,6 @@ public:
         // The picture list of the message being sent; its pictures start uploading.
         std::function<QString(TfrmChat& Room)> BuildImageData;
         std::function<void(TfrmChat& Room)> ClearImageList;
-        std::function<void()> StopMusic;
     };
     static TFeatures& Features();
 

@@ -1,5 +1,6 @@
 // The room window's widgets and menus, as designed for an 840 x 459 window.
 
+#include "platform/uMemoLimit.h"
 #include "platform/uRatioSplitter.h"
 #include "platform/uRoleProxy.h"
 #include "platform/uWebPane.h"
@@ -50,13 +51,7 @@ TWebPane* Pane(QWidget* Parent, const char* Name) {
 // A memo that refuses text beyond `MaxLength` characters.
 QPlainTextEdit* Memo(QWidget* Parent, const char* Name, const QString& Caption, int MaxLength) {
     auto* memo = Named(new QPlainTextEdit(Parent), Name, Caption);
-    QObject::connect(memo, &QPlainTextEdit::textChanged, memo, [memo, MaxLength] {
-        const QString text = memo->toPlainText();
-        if (text.size() <= MaxLength)
-            return;
-        memo->setPlainText(text.left(MaxLength));
-        memo->moveCursor(QTextCursor::End);
-    });
+    LimitMemoLength(memo, MaxLength);
     return memo;
 }
 

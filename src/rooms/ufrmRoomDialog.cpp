@@ -1,6 +1,7 @@
 #include "rooms/ufrmRoomDialog.h"
 
 #include "platform/uFontChooser.h"
+#include "platform/uMemoLimit.h"
 #include "platform/uMessageBox.h"
 
 #include <QBoxLayout>
@@ -34,13 +35,7 @@ QPlainTextEdit* TfrmRoomDialog::AddMemo(const char* Name, int MaxLength, int Col
     font.Color = Color;
     SetEditFont(memo, font);
     if (MaxLength > 0)
-        connect(memo, &QPlainTextEdit::textChanged, memo, [memo, MaxLength] {
-            const QString text = memo->toPlainText();
-            if (text.size() <= MaxLength)
-                return;
-            memo->setPlainText(text.left(MaxLength));
-            memo->moveCursor(QTextCursor::End);
-        });
+        LimitMemoLength(memo, MaxLength);
     return memo;
 }
 

@@ -14,6 +14,7 @@
 #include "render/uClientFuns.h"
 #include "rooms/ufrmHintNotice.h"
 #include "rooms/ufrmRoomPictures.h"
+#include "rooms/ufrmRoomTools.h"
 #include "shell/uAppConfig.h"
 #include "shell/uPathInfo.h"
 #include "shell/ufrmHideMainForm.h"
@@ -66,6 +67,7 @@ int main(int argc, char* argv[]) {
     SetSoundPlayer(PlayWaveFile);
     TfrmMain::SetFileShareFormOpener(OpenFileShareForm);
     RegisterRoomPictureFeatures();
+    RegisterRoomToolFeatures();
     SetSysNoticeReader(
         [](int PType) { return TDictData(PathInfo().DictFile()).SysNotices(PType); });
 

@@ -7,18 +7,23 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QFile>
 #include <QImage>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QWebEngineScript>
 #include <QtTest>
 
 namespace {
 
-// Runs `script` in the pane's isolated world and waits for its value.
+// Runs `script` in the pane's isolated world after the operations before it and waits for its
+// value.
 QVariant Eval(TWebPane& pane, const QString& script) {
     return EvaluateInPane(pane, script);
+}
+
+void WaitLoaded(TWebPane& pane) {
+    QTRY_VERIFY_WITH_TIMEOUT(!pane.IsLoading(), 20000);
 }
 
 } // namespace
@@ -52,6 +57,73 @@ private slots:
         pane.Navigate("about:blank");
         WriteHtmlToWeb(&pane, "<p>fresh</p>", false, true);
         QTRY_COMPARE(Eval(pane, "document.body.innerText").toString(), QStringLiteral("fresh"));
+    }
+
+    void operationsKeepTheirOrderAndSettersTheirLastValue() {
+        TWebPane pane;
+        pane.resize(300, 200);
+        pane.show();
+        WaitLoaded(pane);
+        QSignalSpy shown(&pane, &TWebPane::AppendsShown);
+        pane.AppendHtml("<div id=\"a\">one</div>");
+        pane.SetBodyMargin("5px");
+        QVariant first;
+        pane.Evaluate("document.body.style.margin+'|'+document.body.innerText",
+                      [&](const QVariant& v) { first = v; });
+        pane.SetBodyMargin("0px");
+        pane.AppendHtml("<div>two</div>");
+        pane.SetBodyMargin("7px");
+        QCOMPARE(Eval(pane, "document.body.style.margin+'|'+document.body.innerText").toString(),
+                 QStringLiteral("7px|one\ntwo"));
+        QCOMPARE(first.toString(), QStringLiteral("5px|one"));
+        QVERIFY(!shown.isEmpty());
+        QCOMPARE(shown.last().at(0).toLongLong(), pane.AppendCount());
+        // The engine is set up for panes: they can ask for collections.
+        QCOMPARE(Eval(pane, "typeof gc").toString(), QStringLiteral("function"));
+    }
+
+    void blocksGoIntoContainedGroupsThatDropWithThem() {
+        TWebPane pane;
+        pane.resize(300, 200);
+        pane.show();
+        for (int i = 0; i < 120; ++i)
+            pane.AppendHtml(QStringLiteral("<div class=\"b\">%1</div>").arg(i));
+        const QString groups =
+            "Array.from(document.body.children).map(function(c){return c.className+':'+"
+            "c.childNodes.length+':'+c.style.contain}).join(',')";
+        QCOMPARE(Eval(pane, groups).toString(),
+                 QStringLiteral("vxgroup:50:layout,vxgroup:50:layout,vxgroup:20:layout"));
+        pane.DropOldBlocks("b", 30, "<a>older</a>");
+        pane.DropOldBlocks("b", 30, "<a>older</a>");
+        QCOMPARE(Eval(pane, groups).toString(),
+                 QStringLiteral(":1:,vxgroup:10:layout,vxgroup:20:layout"));
+        QCOMPARE(Eval(pane, "document.body.innerText.split('\\n').slice(0,2).join(',')").toString(),
+                 QStringLiteral("older,90"));
+        pane.AppendHtml("<div class=\"b\">120</div>");
+        QCOMPARE(Eval(pane, "document.body.lastElementChild.childNodes.length").toInt(), 21);
+    }
+
+    void aNewPageTakesOverFromTheOld() {
+        const QString page = FBin.filePath("page.html");
+        QFile file(page);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("<html><body><p>page</p></body></html>");
+        file.close();
+        TWebPane pane;
+        pane.resize(300, 200);
+        pane.show();
+        WaitLoaded(pane);
+        pane.AppendHtml("<p>old</p>");
+        QVariant waited = QStringLiteral("unanswered");
+        // The append leaves with the next pass of the event loop; the new page comes before the
+        // old one answers, and what waits behind it is for the old page.
+        QCoreApplication::processEvents();
+        pane.Evaluate("'read'", [&](const QVariant& v) { waited = v; });
+        pane.Navigate(page);
+        QVERIFY(!waited.isValid());
+        pane.AppendHtml("<p>new</p>");
+        QTRY_COMPARE_WITH_TIMEOUT(Eval(pane, "document.body.innerText").toString(),
+                                  QStringLiteral("page\n\nnew"), 20000);
     }
 
     void setSrcById() {

@@ -9,6 +9,8 @@
 #include "rooms/uRoomHub.h"
 #include "rooms/uRoomView.h"
 #include "shell/uPathInfo.h"
+#include "support/FakeMusicLib.h"
+#include "tools/uMusicPlay.h"
 
 #include <QFile>
 #include <QSqlQuery>
@@ -102,6 +104,7 @@ private slots:
     void kickWhileOpen();
     void assistantWithAndWithoutTheWindow();
     void presenceAndCounts();
+    void musicFollowsTheRoomAndStopsWhenTheCreatorLeaves();
     void deletionAndEdits();
     void disconnectEntersTheRoomsAgain();
 
@@ -110,6 +113,7 @@ private:
     TFakeRoom* Open(int RoomID);
 
     QTemporaryDir FBin;
+    QStringList FMusicCalls; // outlives the client's player
     std::unique_ptr<TKestAppClient> FClient;
     std::unique_ptr<TDataManage> FStore;
     std::unique_ptr<TRoomHub> FHub;
@@ -187,6 +191,7 @@ void TstRoomsHub::cleanup() {
     FHints.clear();
     FSounds.clear();
     FTradeModel.clear();
+    FMusicCalls.clear();
     FFlashes = 0;
     FPasswordGiven = true;
 }
@@ -424,6 +429,41 @@ void TstRoomsHub::presenceAndCounts() {
     FHub->DoExitRoom(1, 2, 0, QStringLiteral("zj01"), QStringLiteral("王专家"));
     QVERIFY(!FHub->Rooms().Find(1)->IsCreateUserOnline);
     QCOMPARE(room->Writes.size(), 4); // leaving writes no line
+}
+
+void TstRoomsHub::musicFollowsTheRoomAndStopsWhenTheCreatorLeaves() {
+    QStringList& calls = FMusicCalls;
+    FClient->MusicPlay = std::make_unique<TMusicPlay>(std::make_unique<TFakeMusicLib>(calls));
+    QFile tune(PathInfo().MusicPath() + QStringLiteral("清晨序曲.wav"));
+    QVERIFY(tune.open(QIODevice::WriteOnly));
+    tune.close();
+    calls.clear();
+    TFakeRoom* room = Open(1);
+    room->State().SetIsCreateUserOnline(true);
+    const auto command = [](int Room, TPlayType Type, int Postion = 0) {
+        TMusicItem item;
+        item.RoomID = Room;
+        item.PlayType = Type;
+        item.FileName = QStringLiteral("清晨序曲.wav");
+        item.IsLoop = true;
+        item.Postion = Postion;
+        return item;
+    };
+    // Through the client's events: commands wait for the creator's position message.
+    FClient->OnMusicPlay(nullptr, command(1, PT_Play));
+    QVERIFY(calls.isEmpty());
+    FClient->OnMusicPositon(nullptr, command(1, PT_Play, 4200));
+    FClient->OnMusicPlay(nullptr, command(1, PT_Pause));
+    FClient->OnMusicPlay(nullptr, command(2, PT_Resume)); // no window for that room
+    FClient->OnMusicPositon(nullptr, command(3, PT_Play));
+    QCOMPARE(calls, (QStringList{QStringLiteral("play 清晨序曲.wav 4200 loop"), "pause"}));
+    QVERIFY(room->State().IsMusicReady && room->State().IsPlayMusic);
+    // A member leaving is no reason; the creator leaving stops the music here.
+    FHub->DoExitRoom(1, 1, 1, QStringLiteral("kh02"), QStringLiteral("kh02"));
+    FHub->DoExitRoom(1, 2, 0, QStringLiteral("zj01"), QStringLiteral("王专家"));
+    QCOMPARE(calls.last(), QStringLiteral("stop"));
+    QCOMPARE(calls.size(), 3);
+    QVERIFY(!room->State().IsPlayMusic);
 }
 
 void TstRoomsHub::deletionAndEdits() {

@@ -2,7 +2,8 @@
 // expert in a room list of its own enter the same room through the list; the expert sends a
 // message, an instruction and a notice; the customer's panes show them and its store holds them
 // once. Then the customer's link drops and comes back: the room is entered again and refilled
-// without doubles.
+// without doubles. And an instruction composed in the formatted-instruction dialog opens a
+// filled trade model for a customer whose room has "关联交易模型" ticked.
 
 #include "link/uKestAppClient.h"
 #include "main/ufrmMain.h"
@@ -12,20 +13,28 @@
 #include "render/uDataManage.h"
 #include "rooms/ufrmChat.h"
 #include "rooms/ufrmChatMain.h"
+#include "rooms/ufrmRoomTools.h"
 #include "shell/uIniFile.h"
 #include "shell/uPathInfo.h"
 #include "shell/ufrmLogin.h"
 #include "support/GuiTestMain.h"
 #include "support/LiveRooms.h"
 #include "support/PaneScript.h"
+#include "tools/TestDict.h"
+#include "tools/fVornexTrade.h"
+#include "tools/ufrmCreateZhiLin.h"
+#include "tools/ufrmGoodsLookup.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTabWidget>
 #include <QTableView>
@@ -63,6 +72,7 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void expertReachesTheCustomerAndTheRoomComesBack();
+    void formattedInstructionOpensTheTradeModelThroughTheRoomList();
 
 private:
     QTemporaryDir FDir;
@@ -78,6 +88,8 @@ void TstRoomsLive::initTestCase() {
         return true;
     });
     SetHaltHook([](int) {});
+    MakeTestDictionary(PathInfo().DictFile());
+    RegisterRoomToolFeatures();
     const QString chatd = qEnvironmentVariable("VX_BIN_DIR") + QStringLiteral("/vornex-chatd");
     QVERIFY2(QFileInfo(chatd).isExecutable(), qPrintable(chatd));
     QFile(FDir.filePath("chatd.ini")).open(QIODevice::WriteOnly);
@@ -104,40 +116,19 @@ void TstRoomsLive::cleanupTestCase() {
 void TstRoomsLive::expertReachesTheCustomerAndTheRoomComesBack() {
     // The customer: the real main window, logged in through its dialog.
     TfrmMain main;
-    main.Terminate = [] {};
-    QVERIFY2(LogInThroughDialog(main, QStringLiteral("kh01"), Password),
-             qPrintable(FBoxes.join('\n')));
-    main.setWindowState(Qt::WindowNoState);
-    main.resize(1280, 960);
-    main.show();
-    main.Action(QStringLiteral("mnChatRoom"))->trigger();
-    TfrmChatMain* customer = main.ChatMain();
-    QVERIFY(customer);
+    TfrmChatMain* customer = OpenRoomListInMain(main, QStringLiteral("kh01"), Password);
+    QVERIFY2(customer, qPrintable(FBoxes.join('\n')));
     QCOMPARE(main.MainPageControl->tabText(main.MainPageControl->currentIndex()),
              QStringLiteral("专家直播间"));
 
     // The expert: a client and a room list of its own.
-    TKestAppClient expertClient;
-    expertClient.MeInfo.UserId = QStringLiteral("zj01");
-    expertClient.MeInfo.UserPwd = Password;
-    int loginError = -1;
-    expertClient.OnLogin = [&](QObject*, int errorid) { loginError = errorid; };
-    expertClient.Login();
-    QTRY_COMPARE_WITH_TIMEOUT(loginError, 0, 10000);
-    TDataManage expertStore;
-    expertStore.SetUserID(QStringLiteral("zj01"));
-    TfrmChatMain expert(expertClient, expertStore);
-    expert.resize(1100, 700);
-    expert.show();
+    TRoomListUser expert;
+    QVERIFY(expert.LogIn(QStringLiteral("zj01"), Password));
 
-    EnterByList(expert, RoomName);
-    EnterByList(*customer, RoomName);
-    const int roomId =
-        customer->ListViewChatList->model()->index(RowOf(*customer, RoomName), 0).data().toInt();
-    QTRY_VERIFY_WITH_TIMEOUT(EnteredRoom(expert, roomId), 10000);
-    QTRY_VERIFY_WITH_TIMEOUT(EnteredRoom(*customer, roomId), 10000);
-    TfrmChat* expertRoom = EnteredRoom(expert, roomId);
-    TfrmChat* customerRoom = EnteredRoom(*customer, roomId);
+    TfrmChat* expertRoom = EnterRoom(*expert.List, RoomName);
+    TfrmChat* customerRoom = EnterRoom(*customer, RoomName);
+    QVERIFY(expertRoom && customerRoom);
+    const int roomId = customerRoom->State().RoomID;
     QCOMPARE(customer->PageControlChat->tabText(customer->PageControlChat->currentIndex()),
              QStringLiteral("【实盘指导】"));
     QVERIFY(!customerRoom->PlZhiLin->isVisibleTo(customerRoom));
@@ -162,7 +153,7 @@ void TstRoomsLive::expertReachesTheCustomerAndTheRoomComesBack() {
     QTest::qWait(300);
     const QString dir = QStringLiteral(QT_TESTCASE_BUILDDIR);
     QVERIFY(main.grab().save(dir + "/tst_rooms_live_customer.png"));
-    QVERIFY(expert.grab().save(dir + "/tst_rooms_live_expert.png"));
+    QVERIFY(expert.List->grab().save(dir + "/tst_rooms_live_expert.png"));
 
     // The link drops and comes back ("重新登录"): the room closes, is entered again once the
     // room list is back, and is refilled from the server's replay.
@@ -182,7 +173,90 @@ void TstRoomsLive::expertReachesTheCustomerAndTheRoomComesBack() {
     QCOMPARE(Rows(store, QStringLiteral("T_OrderHistory"), QStringLiteral("RB2405")), 1);
     QVERIFY2(FBoxes.isEmpty(), qPrintable(FBoxes.join('\n')));
 
-    expertClient.DisConnect();
+    expert.Client.DisConnect();
+    main.AppClient().DisConnect();
+}
+
+void TstRoomsLive::formattedInstructionOpensTheTradeModelThroughTheRoomList() {
+    // A customer who has been given the trade model module, in the main window, with trade
+    // settings saved earlier.
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "chatd");
+        db.setDatabaseName(FDir.filePath("chat.db"));
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        QVERIFY(q.exec(QStringLiteral("UPDATE t_operator SET EnumModule = EnumModule || ',80' "
+                                      "WHERE OperID = 'kh01'")));
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("chatd"));
+    {
+        TIniFile ini(PathInfo().VXOptionFile());
+        for (const auto& [key, value] :
+             {std::pair{"Captial", "100000"}, {"Scale", "1"}, {"Scale2", "2"}, {"Time", "30"}})
+            ini.WriteString("TradeParam", key, QString::fromLatin1(value));
+    }
+    TfrmMain main;
+    TfrmChatMain* customer = OpenRoomListInMain(main, QStringLiteral("kh01"), Password);
+    QVERIFY2(customer, qPrintable(FBoxes.join('\n')));
+
+    TRoomListUser expert;
+    QVERIFY(expert.LogIn(QStringLiteral("zj01"), Password));
+    TfrmChat* expertRoom = EnterRoom(*expert.List, RoomName);
+    TfrmChat* customerRoom = EnterRoom(*customer, RoomName);
+    QVERIFY(expertRoom && customerRoom);
+    QVERIFY(customerRoom->chkSpjy->isVisible() && customerRoom->chkSpjy->isChecked());
+
+    // The expert composes the instruction in the dialog behind "格式化指令" and sends it.
+    QVERIFY(expertRoom->BtnCreateZhiLin->isEnabled());
+    QTimer::singleShot(0, [] {
+        QVERIFY(frmCreateZhiLin);
+        TfrmCreateZhiLin* d = frmCreateZhiLin;
+        const int cu = d->dblcGoods->findText(QStringLiteral("cu"));
+        QVERIFY(cu >= 0);
+        d->dblcGoods->setCurrentIndex(cu);
+        emit d->dblcGoods->activated(cu);
+        QTest::keyClicks(d->edtHeYue, QStringLiteral("2405"));
+        QTest::keyClicks(d->edtJin, QStringLiteral("70000"));
+        QTest::keyClicks(d->edtSun, QStringLiteral("69800"));
+        QTest::keyClicks(d->edtYing, QStringLiteral("70500"));
+        QTest::mouseClick(d->BtnCreate, Qt::LeftButton);
+    });
+    QTimer::singleShot(10000, [] {
+        if (frmCreateZhiLin && frmCreateZhiLin->isVisible())
+            frmCreateZhiLin->reject();
+    });
+    QTest::mouseClick(expertRoom->BtnCreateZhiLin, Qt::LeftButton);
+    const QString instruction =
+        QStringLiteral("铜,合约:2405,仓位:30%,进场点:70000,止损点:69800,止盈点:70500,多头,开仓");
+    QCOMPARE(expertRoom->MmoZhiLin->toPlainText(), instruction);
+    QVERIFY(expertRoom->MmoZhiLin->isReadOnly());
+    QTest::mouseClick(expertRoom->BtnSendCmd, Qt::LeftButton);
+
+    // The customer's room list hands it to the main window, which opens a filled trade model.
+    QTRY_VERIFY_WITH_TIMEOUT(frmTrade, 10000);
+    TfrmTrade* trade = frmTrade;
+    QVERIFY(trade->isVisible());
+    QVERIFY2(trade->windowTitle().startsWith(QStringLiteral("交易模型  来自【") + RoomName +
+                                             QStringLiteral("】的交易指令")),
+             qPrintable(trade->windowTitle()));
+    QCOMPARE(trade->edGoods->text(), QStringLiteral("铜"));
+    QCOMPARE(trade->edHeyue->text(), QStringLiteral("2405"));
+    QCOMPARE(trade->edGo->text(), QStringLiteral("70000"));
+    QCOMPARE(trade->edGoQuit->text(), QStringLiteral("69800"));
+    QVERIFY2(FBoxes.isEmpty(), qPrintable(FBoxes.join('\n')));
+    QCOMPARE(trade->edQuit2->text(), QStringLiteral("70400"));
+    QCOMPARE(trade->edNum->text(), QStringLiteral("1"));
+    QCOMPARE(
+        trade->edZhiLin->text(),
+        QStringLiteral("铜，cu2405，进场点：70000，止损点：69800，止盈点：70500，开仓手数：1"));
+    QTRY_VERIFY_WITH_TIMEOUT(PaneText(customerRoom->WebZhilin).contains(QStringLiteral("70500")),
+                             10000);
+    QCOMPARE(Rows(main.DataManage(), QStringLiteral("T_OrderHistory"), QStringLiteral("70500")), 1);
+    QVERIFY(trade->grab().save(QStringLiteral(QT_TESTCASE_BUILDDIR) + "/tst_rooms_live_trade.png"));
+    QVERIFY2(FBoxes.isEmpty(), qPrintable(FBoxes.join('\n')));
+
+    trade->close();
+    expert.Client.DisConnect();
     main.AppClient().DisConnect();
 }
 

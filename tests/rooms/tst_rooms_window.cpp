@@ -8,9 +8,13 @@
 #include "platform/uWebPane.h"
 #include "render/uDataManage.h"
 #include "rooms/ufrmChat.h"
+#include "rooms/ufrmRoomTools.h"
 #include "shell/uPathInfo.h"
+#include "support/FakeMusicLib.h"
 #include "support/GuiTestMain.h"
 #include "support/PaneScript.h"
+#include "tools/uMusicPlay.h"
+#include "tools/ufrmMusic.h"
 
 #include <QAction>
 #include <QApplication>
@@ -50,6 +54,7 @@ private slots:
     void formattedInstructionIsLocked();
     void settingsOfARoom();
     void publicPaneKeepsTheNewest();
+    void musicButtonOpensTheRoomsMusicWindow();
 
 private:
     std::unique_ptr<TfrmChat> Window(int UserType, const QString& UserId = "zj01");
@@ -302,6 +307,31 @@ void TstRoomsWindow::publicPaneKeepsTheNewest() {
     QTRY_COMPARE_WITH_TIMEOUT(clicked.count(), 1, 5000);
     QCOMPARE(clicked.first().first().toString(), QStringLiteral("history"));
     QTRY_COMPARE_WITH_TIMEOUT(viewer, QStringLiteral("浏览历史记录"), 10000);
+}
+
+void TstRoomsWindow::musicButtonOpensTheRoomsMusicWindow() {
+    RegisterRoomToolFeatures();
+    auto w = Window(2);
+    w->UpdateControl(2, QStringLiteral("zj01"));
+    w->show();
+    // The button shows in a course room only; without a player the user is told so.
+    QVERIFY(w->BtnMusic->isEnabled());
+    w->BtnMusic->click();
+    QCOMPARE(FBoxes, QStringList{QStringLiteral("提示:背景音乐播放器不可用！")});
+
+    static QStringList calls; // outlives the player
+    FClient.MusicPlay = std::make_unique<TMusicPlay>(std::make_unique<TFakeMusicLib>(calls));
+    int roomId = -1;
+    QTimer::singleShot(0, [&roomId] {
+        if (auto* form = qobject_cast<TfrmMusic*>(QApplication::activeModalWidget())) {
+            roomId = form->RoomID();
+            form->reject();
+        }
+    });
+    w->BtnMusic->click();
+    w.reset();
+    FClient.MusicPlay.reset();
+    QCOMPARE(roomId, 7);
 }
 
 VX_GUI_TEST_MAIN(TstRoomsWindow)

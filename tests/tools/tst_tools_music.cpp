@@ -2,6 +2,7 @@
 // selection table, durations and commands, and how room members follow and join the music.
 
 #include "link/uKestAppClient.h"
+#include "support/FakeMusicLib.h"
 #include "tools/uMusicPanel.h"
 #include "tools/uMusicPlay.h"
 #include "tools/uRoomMusic.h"
@@ -12,34 +13,6 @@
 #include <QtTest>
 
 namespace {
-
-// Records every call as a line; MP_PlayMusic answers Starts.
-class TFakeLib : public TMusicPlayLib {
-public:
-    explicit TFakeLib(QStringList& Calls)
-        : FCalls(Calls) {}
-    bool Starts = true;
-    int Position = 0;
-    int Length = 0;
-
-    void MP_Int() override { FCalls << QStringLiteral("int"); }
-    void MP_Free() override { FCalls << QStringLiteral("free"); }
-    bool MP_PlayMusic(const QString& FileName, int Postion, bool IsLoop) override {
-        FCalls << QStringLiteral("play %1 %2 %3")
-                      .arg(QFileInfo(FileName).fileName())
-                      .arg(Postion)
-                      .arg(IsLoop ? "loop" : "once");
-        return Starts;
-    }
-    void MP_PauseMusic() override { FCalls << QStringLiteral("pause"); }
-    void MP_ResumeMusic() override { FCalls << QStringLiteral("resume"); }
-    void MP_StopMusic() override { FCalls << QStringLiteral("stop"); }
-    int MP_GetPostion() override { return Position; }
-    int MP_GetMusicLength() override { return Length; }
-
-private:
-    QStringList& FCalls;
-};
 
 void Touch(const QString& Path) {
     QDir().mkpath(QFileInfo(Path).path());
@@ -63,7 +36,7 @@ class TstToolsMusic : public QObject {
     Q_OBJECT
     QTemporaryDir FDir;
     QStringList FCalls;
-    TFakeLib* FLib = nullptr;
+    TFakeMusicLib* FLib = nullptr;
     std::unique_ptr<TMusicPlay> FPlayer;
 
     QString Music(const QString& Name) const {
@@ -106,7 +79,7 @@ void TstToolsMusic::initTestCase() {
 
 void TstToolsMusic::init() {
     FCalls.clear();
-    auto lib = std::make_unique<TFakeLib>(FCalls);
+    auto lib = std::make_unique<TFakeMusicLib>(FCalls);
     FLib = lib.get();
     FPlayer = std::make_unique<TMusicPlay>(std::move(lib));
 }
