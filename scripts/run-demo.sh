@@ -167,6 +167,21 @@ for name, keys in (("Server", ours["server"]), ("Site", ours["site"]), ("Databas
                    ("ExpertFtp", ours["expertftp"]), ("BackOffice", ours["backoffice"])):
     if keys:
         out += ["", "[" + name + "]"] + keys
+# The trade model starts from sample settings; what the user saved is kept.
+trade, section = {}, None
+for line in out:
+    m = re.match(r"\s*\[([^\]]*)\]", line)
+    if m:
+        section = m.group(1).strip().lower()
+    elif section == "tradeparam" and "=" in line:
+        trade[line.split("=", 1)[0].strip().lower()] = True
+missing = [k + "=" + v for k, v in (("Captial", "100000"), ("Scale", "1"), ("Scale2", "2"),
+                                    ("Time", "30")) if k.lower() not in trade]
+headers = [i for i, line in enumerate(out) if re.match(r"\s*\[\s*tradeparam\s*\]", line, re.I)]
+if missing and headers:
+    out[headers[0] + 1:headers[0] + 1] = missing
+elif missing:
+    out += ["", "[TradeParam]"] + missing
 open(path, "wb").write(("\r\n".join(out).strip("\r\n") + "\r\n").encode("gbk"))
 PYTHON
 printf 'http://%s/sms/reply\n%s\n' "$HTTP_ADDR" "$SMS_REPLY_TOKEN" > "$RUN/sms-reply"
@@ -185,7 +200,7 @@ Vornex Tessary demo
   web site      http://$HTTP_ADDR   (expert pages on port $EXPERT_PORT, information on $INFO_PORT)
   FTP server    127.0.0.1:$FTP_PORT   user $FTP_USER   (root: $RUN/ftproot)
   accounts      admin (超级管理员), kf01 (客服), gw01 (财富顾问), zj01 zj02 (专家),
-                kh01 kh02 (客户; kh02 VIP), kh03 (客户, 限制登录), kh04 (客户, 尚无客户资料)
+                kh01 kh02 (客户; kh02 VIP, 关联下单), kh03 (客户, 限制登录), kh04 (客户, 尚无客户资料)
   password      $DEMO_PASSWORD   (all demo accounts)
   SMS gateway   $SMS_ADDR   (stand-in; what it sends and the phones' answers: $RUN/sms-gateway.log)
   microblog     http://$MICROBLOG_ADDR   (stand-in; posts and authorisations: $RUN/microblog.log)

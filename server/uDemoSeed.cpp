@@ -12,6 +12,8 @@ namespace {
 const QString StaffModules = QStringLiteral("0,1,2,3,4,5,7,8,9,10,21,22,23,25,26,80,81,88,89,91");
 const QString ExpertModules = QStringLiteral("0,2,3,4,5,7,8,10,80,88,89");
 const QString CustomerModules = QStringLiteral("0,2,3,4,5,7,8,10");
+// The VIP customer also has the trade model tied to the rooms' instructions.
+const QString VipCustomerModules = CustomerModules + QStringLiteral(",80");
 const QString WelcomeNotice = QStringLiteral(
     "<DIV style=\"\"line-height:100%;padding-left:10px; padding-bottom:0px;padding-top:6px;;"
     "font-family:宋体;color:#FF0000;font-size:12pt;text-decoration:\"\">欢迎光临本互动区！ </DIV>");
@@ -81,7 +83,7 @@ bool SeedDemo(TServerDatabase& db, const QString& password, int iterations, QStr
         {"zj01", "王专家", 2, ExpertModules, "13800000003", true, false, "", 50},
         {"zj02", "李专家", 2, ExpertModules, "13800000004", true, false, "", 50},
         {"kh01", "客户张三", 1, CustomerModules, "13900000001", true, false, "gw01", 10},
-        {"kh02", "客户李四", 1, CustomerModules, "13900000002", true, true, "gw01", 10},
+        {"kh02", "客户李四", 1, VipCustomerModules, "13900000002", true, true, "gw01", 10},
         {"kh03", "客户王五", 1, CustomerModules, "13900000003", false, false, "gw01", 0},
         {"kh04", "客户赵六", 1, CustomerModules, "13900000004", true, false, "gw01", 0},
     };
