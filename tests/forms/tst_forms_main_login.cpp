@@ -13,6 +13,7 @@
 #include "support/ChatdProcess.h"
 #include "support/GuiTestMain.h"
 #include "support/LoginThroughDialog.h"
+#include "support/RecordedBoxes.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -39,10 +40,7 @@ private:
 void TstFormsMainLogin::initTestCase() {
     QVERIFY(FDir.isValid());
     SetPathInfoBinPath(FDir.path());
-    SetMessageBoxHook([this](QWidget*, const QString& Text, const QString& Title, TMsgIcon) {
-        FBoxes << Title + QStringLiteral(": ") + Text;
-        return true;
-    });
+    RecordMessageBoxes(FBoxes);
     SetHaltHook([this](int Code) { FHalts << Code; });
 
     FServer = std::make_unique<TChatdProcess>(QStringLiteral("demo-pw"));

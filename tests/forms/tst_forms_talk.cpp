@@ -14,6 +14,7 @@
 #include "render/uDataManage.h"
 #include "support/ChatdProcess.h"
 #include "support/GuiTestMain.h"
+#include "support/RecordedBoxes.h"
 
 #include <QImage>
 #include <QJsonArray>
@@ -97,10 +98,7 @@ private:
 void TstFormsTalk::initTestCase() {
     QVERIFY(FDir.isValid());
     SetPathInfoBinPath(FDir.path());
-    SetMessageBoxHook([this](QWidget*, const QString& Text, const QString& Title, TMsgIcon) {
-        FBoxes << Title + QStringLiteral(": ") + Text;
-        return true;
-    });
+    RecordMessageBoxes(FBoxes);
     SetHaltHook([](int) {});
     FServer = std::make_unique<TChatdProcess>(Password);
     QVERIFY(FServer->Port() > 0);

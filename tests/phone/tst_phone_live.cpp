@@ -15,6 +15,7 @@
 #include "support/GuiTestMain.h"
 #include "support/ListeningProcess.h"
 #include "support/LoginThroughDialog.h"
+#include "support/RecordedBoxes.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -60,10 +61,7 @@ private slots:
 void TstPhoneLive::initTestCase() {
     QVERIFY(FDir.isValid());
     SetPathInfoBinPath(FDir.path());
-    SetMessageBoxHook([this](QWidget*, const QString& Text, const QString& Title, TMsgIcon) {
-        FBoxes << Title + QStringLiteral(": ") + Text;
-        return true;
-    });
+    RecordMessageBoxes(FBoxes);
     SetHaltHook([this](int Code) { FBoxes << QStringLiteral("halt %1").arg(Code); });
 
     const QString replyFile = FDir.filePath("sms-reply.txt");

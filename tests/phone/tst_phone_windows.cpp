@@ -11,6 +11,7 @@
 #include "platform/uMessageBox.h"
 #include "shell/uPathInfo.h"
 #include "support/GuiTestMain.h"
+#include "support/RecordedBoxes.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -59,10 +60,7 @@ private slots:
 
 void TstPhoneWindows::initTestCase() {
     SetPathInfoBinPath(FBin.path());
-    SetMessageBoxHook([this](QWidget*, const QString& Text, const QString& Title, TMsgIcon) {
-        FBoxes << Title + QStringLiteral(": ") + Text;
-        return true;
-    });
+    RecordMessageBoxes(FBoxes);
     TfrmSendPhoneMes::InputQuery = [this](QWidget*, const QString& Caption, const QString& Prompt,
                                           QString& Value) {
         FBoxes << Caption + QLatin1Char('/') + Prompt;

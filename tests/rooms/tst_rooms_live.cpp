@@ -20,6 +20,7 @@
 #include "support/GuiTestMain.h"
 #include "support/LiveRooms.h"
 #include "support/PaneScript.h"
+#include "support/RecordedBoxes.h"
 #include "tools/TestDict.h"
 #include "tools/fVornexTrade.h"
 #include "tools/ufrmCreateZhiLin.h"
@@ -83,10 +84,7 @@ private:
 void TstRoomsLive::initTestCase() {
     QVERIFY(FDir.isValid());
     SetPathInfoBinPath(FDir.path());
-    SetMessageBoxHook([this](QWidget*, const QString& Text, const QString& Title, TMsgIcon) {
-        FBoxes << Title + QStringLiteral(": ") + Text;
-        return true;
-    });
+    RecordMessageBoxes(FBoxes);
     SetHaltHook([](int) {});
     MakeTestDictionary(PathInfo().DictFile());
     RegisterRoomToolFeatures();
