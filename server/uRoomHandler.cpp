@@ -449,17 +449,16 @@ void TRoomHandler::Message(TChatSession* s, const QJsonObject& r) {
             return;
         item.ToUser = to->OperID;
         item.ToUserType = to->Type;
-        const QByteArray packet = TChatServer::Encode(SEND_MES, RoomItemJson(item, false));
-        if (!FServer.FitsMessageLimit(s, packet))
-            return;
-        s->Send(packet);
-        if (!SameId(to->OperID, s->Account.OperID))
-            FServer.SendToUser(to->OperID, packet);
-        return;
     }
     const QByteArray packet = TChatServer::Encode(SEND_MES, RoomItemJson(item, false));
     if (!FServer.FitsMessageLimit(s, packet))
         return;
+    if (item.IsAlone) {
+        s->Send(packet);
+        if (!SameId(item.ToUser, s->Account.OperID))
+            FServer.SendToUser(item.ToUser, packet);
+        return;
+    }
     Broadcast(*room, packet, item, HistoryKeep(FServer.Settings().ReplayCount));
 }
 
