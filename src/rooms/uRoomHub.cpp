@@ -271,12 +271,13 @@ void TRoomHub::ChatRoomAddInfo(TInfoType InfoType, const TBaseInfoItem& InfoItem
     case IT_UserLogout:
         break;
     }
-    if (IsMe(InfoItem.FromUser))
+    const bool news = InfoType == IT_PubMes || InfoType == IT_AloneMes || InfoType == IT_ZhiLin;
+    if (!news || IsMe(InfoItem.FromUser))
         return;
-    const QString sound = RoomSoundFile(InfoType);
-    if (!sound.isEmpty() && !InfoItem.IsHistory && IsRoomSoundOn && IsRoomSoundOn())
-        PlaySoundFile(sound);
-    if ((InfoType == IT_PubMes || InfoType == IT_AloneMes || InfoType == IT_ZhiLin) && FlashRoomTab)
+    // The sound's path makes its folder: looked up only when it plays.
+    if (!InfoItem.IsHistory && IsRoomSoundOn && IsRoomSoundOn())
+        PlaySoundFile(RoomSoundFile(InfoType));
+    if (FlashRoomTab)
         FlashRoomTab(view);
 }
 
