@@ -286,7 +286,9 @@ void TRoomHub::DoRecMes(const TMessageItem& MessageItem) {
     const QStringList pictures = PictureNames(MessageItem.ImgData);
     QString display = received;
     QString stored = received;
-    const QString waiting = LocalImageUrl(PathInfo().WaitImgFile());
+    // The waiting picture's path makes its folder: looked up only for a message with pictures.
+    const QString waiting =
+        pictures.isEmpty() ? QString() : LocalImageUrl(PathInfo().WaitImgFile());
     for (const QString& file : pictures) {
         const QString md5 = Md5Of(file);
         display.replace(ImgCode(md5), ImgTagHtml(md5, waiting), Qt::CaseInsensitive);
