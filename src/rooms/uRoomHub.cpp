@@ -271,12 +271,13 @@ void TRoomHub::ChatRoomAddInfo(TInfoType InfoType, const TBaseInfoItem& InfoItem
     case IT_UserLogout:
         break;
     }
-    if (IsMe(InfoItem.FromUser))
+    const bool news = InfoType == IT_PubMes || InfoType == IT_AloneMes || InfoType == IT_ZhiLin;
+    if (!news || IsMe(InfoItem.FromUser))
         return;
-    const QString sound = RoomSoundFile(InfoType);
-    if (!sound.isEmpty() && !InfoItem.IsHistory && IsRoomSoundOn && IsRoomSoundOn())
-        PlaySoundFile(sound);
-    if ((InfoType == IT_PubMes || InfoType == IT_AloneMes || InfoType == IT_ZhiLin) && FlashRoomTab)
+    // The sound's path makes its folder: looked up only when it plays.
+    if (!InfoItem.IsHistory && IsRoomSoundOn && IsRoomSoundOn())
+        PlaySoundFile(RoomSoundFile(InfoType));
+    if (FlashRoomTab)
         FlashRoomTab(view);
 }
 
@@ -285,7 +286,9 @@ void TRoomHub::DoRecMes(const TMessageItem& MessageItem) {
     const QStringList pictures = PictureNames(MessageItem.ImgData);
     QString display = received;
     QString stored = received;
-    const QString waiting = LocalImageUrl(PathInfo().WaitImgFile());
+    // The waiting picture's path makes its folder: looked up only for a message with pictures.
+    const QString waiting =
+        pictures.isEmpty() ? QString() : LocalImageUrl(PathInfo().WaitImgFile());
     for (const QString& file : pictures) {
         const QString md5 = Md5Of(file);
         display.replace(ImgCode(md5), ImgTagHtml(md5, waiting), Qt::CaseInsensitive);

@@ -385,11 +385,27 @@ void TfrmChat::ChooseMemoFont(QPlainTextEdit* Memo, QPushButton* Recolor) {
 
 void TfrmChat::MirrorRecipients() {
     FSyncing = true;
-    const TRoomUserModel& users = FState.Users();
     CbbUserList->clear();
     CbbUserList->addItem(QStringLiteral("所有用户"));
-    for (int i = 0; i < users.rowCount(); ++i)
-        CbbUserList->addItem(users.index(i).data(TRoomUserModel::RecipientTextRole).toString());
+    FSyncing = false;
+    InsertRecipients(0, FState.Users().rowCount() - 1);
+}
+
+// Users come and go all day: only their own items change, not the whole combo.
+void TfrmChat::InsertRecipients(int First, int Last) {
+    FSyncing = true;
+    const TRoomUserModel& users = FState.Users();
+    for (int row = First; row <= Last; ++row)
+        CbbUserList->insertItem(
+            row + 1, users.index(row).data(TRoomUserModel::RecipientTextRole).toString());
+    FSyncing = false;
+    SyncRecipient(FState.Recipient());
+}
+
+void TfrmChat::RemoveRecipients(int First, int Last) {
+    FSyncing = true;
+    for (int row = Last; row >= First; --row)
+        CbbUserList->removeItem(row + 1);
     FSyncing = false;
     SyncRecipient(FState.Recipient());
 }

@@ -167,7 +167,10 @@ private:
     void ApplyControls();
     void ApplyFeatures();
     void DressPanes();
+    // The recipient combo shows "所有用户" and then the user rows.
     void MirrorRecipients();
+    void InsertRecipients(int First, int Last);
+    void RemoveRecipients(int First, int Last);
     void ChooseMemoFont(QPlainTextEdit* Memo, QPushButton* Recolor);
     void SyncRecipient(int Recipient);
     void CenterWait();

@@ -330,8 +330,10 @@ void TfrmChat::BindUsers() {
     icons->setSourceModel(&FState.Users());
     ListViewUser->setModel(icons);
     TRoomUserModel& users = FState.Users();
-    connect(&users, &QAbstractItemModel::rowsInserted, this, [this] { MirrorRecipients(); });
-    connect(&users, &QAbstractItemModel::rowsRemoved, this, [this] { MirrorRecipients(); });
+    connect(&users, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex&, int First, int Last) { InsertRecipients(First, Last); });
+    connect(&users, &QAbstractItemModel::rowsRemoved, this,
+            [this](const QModelIndex&, int First, int Last) { RemoveRecipients(First, Last); });
     connect(&users, &QAbstractItemModel::modelReset, this, [this] { MirrorRecipients(); });
     connect(&users, &QAbstractItemModel::dataChanged, this, [this] { MirrorRecipients(); });
 }

@@ -38,14 +38,6 @@ namespace {
 const QString Password = QStringLiteral("demo-pw");
 const QString RoomName = QStringLiteral("【实盘指导】王专家的互动区");
 
-// Enters the room from the list; returns its window.
-TfrmChat* Enter(TfrmChatMain& List, const QString& Name) {
-    EnterByList(List, Name);
-    const int roomId = List.ListViewChatList->model()->index(RowOf(List, Name), 0).data().toInt();
-    (void)QTest::qWaitFor([&] { return EnteredRoom(List, roomId) != nullptr; }, 10000);
-    return EnteredRoom(List, roomId);
-}
-
 } // namespace
 
 class TestFilesPicturesE2e : public QObject {
@@ -135,8 +127,8 @@ void TestFilesPicturesE2e::roomPictureReachesTheReceiver() {
     customer.resize(1100, 700);
     customer.show();
 
-    TfrmChat* expertRoom = Enter(*main.ChatMain(), RoomName);
-    TfrmChat* customerRoom = Enter(customer, RoomName);
+    TfrmChat* expertRoom = EnterRoom(*main.ChatMain(), RoomName);
+    TfrmChat* customerRoom = EnterRoom(customer, RoomName);
     QVERIFY(expertRoom && customerRoom);
     TWebPane& pane = *customerRoom->WebPublic;
     // Reads of a pane can take seconds on a busy machine, longer than the waiting picture stays:
