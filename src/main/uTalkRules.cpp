@@ -3,9 +3,9 @@
 #include "files/uTransferNames.h"
 #include "link/uWireJson.h"
 #include "render/uClientFuns.h"
+#include "rooms/uImageList.h"
 #include "shell/KestLogUnit.h"
 
-#include <QFileInfo>
 #include <QJsonArray>
 
 const char* const VipOnlyText = "此功能为VIP专享，请联系您的财富顾问或咨询Vornex客服！";
@@ -41,19 +41,14 @@ QString SendRefusalText(TSendRefusal Refusal) {
 
 QString BuildPictureList(const QList<TImageItem>& Pictures, const QString& Text,
                          QList<TPictureUpload>* Uploads) {
-    wire::TJsonArrayWriter list;
-    for (const TImageItem& picture : Pictures) {
-        const QFileInfo file(picture.ImgFile);
-        if (!file.isFile() || !Text.contains(ImgCode(picture.Md5)))
-            continue;
-        const QString suffix = file.suffix();
-        const QString saveName =
-            picture.Md5 + (suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix);
-        list.AddRaw(wire::TJsonWriter().Add("filename", saveName).Text());
+    // The same rule as a room message's pictures.
+    TImageList list;
+    for (const TImageItem& picture : Pictures)
+        list.Add(picture);
+    return list.BuildImageData(Text, [Uploads](const QString& SaveName, const QString& ImgFile) {
         if (Uploads)
-            Uploads->append({saveName, picture.ImgFile});
-    }
-    return wire::TJsonWriter().AddRaw("imagelist", list.Text()).Text();
+            Uploads->append({SaveName, ImgFile});
+    });
 }
 
 TMessageItem BuildTalkMessage(const TMeInfo& Me, const TMeInfo& Peer, const QString& Text,

@@ -56,6 +56,15 @@ constexpr int NoticeExpandedHeight = 185;
 constexpr int NoticeCollapsedHeight = 20;
 constexpr int SysNoticeHeight = 24;
 
+// The tick items of the options menu and the option each one switches.
+struct TOptionTick {
+    const char* Name;
+    bool TMainOptions::*Field;
+};
+constexpr TOptionTick OptionTicks[] = {{"mnOpenMessage", &TMainOptions::IsOpenMessage},
+                                       {"mnOpenRoomSound", &TMainOptions::IsOpenRoomSound},
+                                       {"mnOpenImSound", &TMainOptions::IsOpenImSound}};
+
 TfrmMain::TWindowOpener& FileShareFormOpener() {
     static TfrmMain::TWindowOpener opener;
     return opener;
@@ -275,9 +284,7 @@ void TfrmMain::RunLogin() {
 
 void TfrmMain::LoadOptions() {
     FOptions.Load(PathInfo().GetUserConfigFile(FAppClient->MeInfo.UserId));
-    Action(QStringLiteral("mnOpenMessage"))->setChecked(FOptions.IsOpenMessage);
-    Action(QStringLiteral("mnOpenRoomSound"))->setChecked(FOptions.IsOpenRoomSound);
-    Action(QStringLiteral("mnOpenImSound"))->setChecked(FOptions.IsOpenImSound);
+    ShowOptionTicks();
     ShowTabWindow(FirstTabCaption);
 }
 
@@ -287,14 +294,15 @@ void TfrmMain::SaveOptions() {
 
 // The tick items are the switches: the options follow every change of them.
 void TfrmMain::BindOptionTicks() {
-    for (const auto& [name, field] : {std::pair{"mnOpenMessage", &TMainOptions::IsOpenMessage},
-                                      {"mnOpenRoomSound", &TMainOptions::IsOpenRoomSound},
-                                      {"mnOpenImSound", &TMainOptions::IsOpenImSound}}) {
-        QAction* tick = Action(QString::fromLatin1(name));
-        tick->setChecked(FOptions.*field);
-        connect(tick, &QAction::toggled, this,
-                [this, field = field](bool on) { FOptions.*field = on; });
-    }
+    for (const TOptionTick& tick : OptionTicks)
+        connect(Action(QString::fromLatin1(tick.Name)), &QAction::toggled, this,
+                [this, field = tick.Field](bool on) { FOptions.*field = on; });
+    ShowOptionTicks();
+}
+
+void TfrmMain::ShowOptionTicks() {
+    for (const TOptionTick& tick : OptionTicks)
+        Action(QString::fromLatin1(tick.Name))->setChecked(FOptions.*tick.Field);
 }
 
 const TFont& TfrmMain::IMMessageFont() const {

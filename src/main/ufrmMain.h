@@ -165,6 +165,7 @@ private:
     void LoadOptions();
     void SaveOptions();
     void BindOptionTicks();
+    void ShowOptionTicks();
     void SyncReconnect();
     void CenterReconnectPanel();
     void ReLogin();

@@ -17,7 +17,7 @@ QWidget* TfrmMain::CreateChatMain() {
         if (ShowHintNotice)
             ShowHintNotice(Title, Html);
     };
-    hub.IsRoomSoundOn = [this] { return Action(QStringLiteral("mnOpenRoomSound"))->isChecked(); };
+    hub.IsRoomSoundOn = [this] { return FOptions.IsOpenRoomSound; };
     hub.ShowCmdStr = [this](const QString& HideString, const QString& From) {
         ShowCmdStr(HideString, From);
     };

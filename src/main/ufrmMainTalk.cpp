@@ -15,13 +15,13 @@
 TfrmTalk* TfrmMain::ShowTalkForm(const QString& UserID, bool IsUserDo) {
     if (UserID.trimmed().isEmpty())
         return nullptr;
-    TfrmTalk* form = FindTalkForm(UserID);
-    const bool created = !form;
-    if (created) {
-        form = new TfrmTalk(*this);
-        form->SetToUserID(UserID);
-        FTalkFormList.Add(UserID, form);
-    }
+    bool created = false;
+    TfrmTalk* form = FTalkFormList.FindOrAdd(UserID, [&] {
+        created = true;
+        auto* talk = new TfrmTalk(*this);
+        talk->SetToUserID(UserID);
+        return talk;
+    });
     if (IsUserDo) {
         if (form->isMinimized())
             form->showNormal();

@@ -13,29 +13,22 @@ constexpr int LengthWaitMs = 3000;
 
 class TQtMusicPlayLib final : public TMusicPlayLib {
 public:
-    void MP_Int() override {
-        FPlayer = std::make_unique<QMediaPlayer>();
-        FOutput = std::make_unique<QAudioOutput>();
-        FPlayer->setAudioOutput(FOutput.get());
-        // A new source seeks only once it can; until then the start position waits here.
-        QObject::connect(FPlayer.get(), &QMediaPlayer::seekableChanged, FPlayer.get(),
-                         [this](bool Seekable) {
-                             if (Seekable)
-                                 SeekPending();
-                         });
-        QObject::connect(FPlayer.get(), &QMediaPlayer::errorOccurred, FPlayer.get(),
-                         [this] { FPendingStart = -1; });
-    }
+    // Making the player starts the platform's media framework, which takes a noticeable moment:
+    // it is made when the first file plays, not when the program starts.
+    void MP_Int() override { FReady = true; }
 
     void MP_Free() override {
+        FReady = false;
         FPlayer.reset();
         FOutput.reset();
     }
 
     bool MP_PlayMusic(const QString& FileName, int Postion, bool IsLoop) override {
         const QFileInfo file(FileName);
-        if (!FPlayer || !file.isFile() || !file.isReadable())
+        if (!FReady || !file.isFile() || !file.isReadable())
             return false;
+        if (!FPlayer)
+            MakePlayer();
         FPlayer->stop();
         FPlayer->setLoops(IsLoop ? QMediaPlayer::Infinite : QMediaPlayer::Once);
         FPlayer->setSource(QUrl::fromLocalFile(file.absoluteFilePath()));
@@ -71,6 +64,20 @@ public:
     int MP_GetMusicLength() override { return FPlayer ? int(FPlayer->duration()) : 0; }
 
 private:
+    void MakePlayer() {
+        FPlayer = std::make_unique<QMediaPlayer>();
+        FOutput = std::make_unique<QAudioOutput>();
+        FPlayer->setAudioOutput(FOutput.get());
+        // A new source seeks only once it can; until then the start position waits here.
+        QObject::connect(FPlayer.get(), &QMediaPlayer::seekableChanged, FPlayer.get(),
+                         [this](bool Seekable) {
+                             if (Seekable)
+                                 SeekPending();
+                         });
+        QObject::connect(FPlayer.get(), &QMediaPlayer::errorOccurred, FPlayer.get(),
+                         [this] { FPendingStart = -1; });
+    }
+
     void SeekPending() {
         if (FPendingStart < 0)
             return;
@@ -82,6 +89,7 @@ private:
     std::unique_ptr<QMediaPlayer> FPlayer;
     std::unique_ptr<QAudioOutput> FOutput;
     int FPendingStart = -1;
+    bool FReady = false;
 };
 
 } // namespace

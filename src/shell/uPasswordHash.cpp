@@ -3,6 +3,7 @@
 #include <QCryptographicHash>
 #include <QRandomGenerator>
 #include <QStringList>
+#include <openssl/crypto.h>
 #include <openssl/evp.h>
 
 namespace passwordhash {
@@ -38,12 +39,7 @@ QString Hash(const QString& password, int iterations) {
 }
 
 bool SameSecret(QByteArrayView a, QByteArrayView b) {
-    if (a.size() != b.size())
-        return false;
-    unsigned char diff = 0;
-    for (qsizetype i = 0; i < a.size(); ++i)
-        diff |= static_cast<unsigned char>(a[i] ^ b[i]);
-    return diff == 0;
+    return a.size() == b.size() && CRYPTO_memcmp(a.data(), b.data(), size_t(a.size())) == 0;
 }
 
 bool IsHash(const QString& stored) {

@@ -11,6 +11,7 @@
 #include "shell/uIniFile.h"
 #include "shell/uPathInfo.h"
 #include "support/GuiTestMain.h"
+#include "support/ListeningProcess.h"
 #include "support/RunScript.h"
 
 #include <QDirIterator>
@@ -74,28 +75,19 @@ private slots:
         ini.write("[Http]\r\nRoot=site/www\r\n"
                   "Sites=site/expertsite@127.0.0.1:0;site/infosite@127.0.0.1:0\r\n");
         ini.close();
-        FServer.start(qEnvironmentVariable("VX_BIN_DIR") + QStringLiteral("/vornex-chatd"),
-                      {QStringLiteral("--config"), ini.fileName(), QStringLiteral("--init-db"),
-                       QStringLiteral("--db"), FDir.filePath(QStringLiteral("chat.db")),
-                       QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"),
-                       QStringLiteral("--http"), QStringLiteral("127.0.0.1:0")});
-        QString web;
+        QVERIFY2(
+            FServer.Start(qEnvironmentVariable("VX_BIN_DIR") + QStringLiteral("/vornex-chatd"),
+                          {QStringLiteral("--config"), ini.fileName(), QStringLiteral("--init-db"),
+                           QStringLiteral("--db"), FDir.filePath(QStringLiteral("chat.db")),
+                           QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0"),
+                           QStringLiteral("--http"), QStringLiteral("127.0.0.1:0")}),
+            qPrintable(FServer.Output()));
+        const QString web = FServer.Line(QStringLiteral("http "));
         QMap<QString, int> ports;
-        QVERIFY(QTest::qWaitFor(
-            [&] {
-                while (FServer.canReadLine()) {
-                    const QString line = QString::fromLocal8Bit(FServer.readLine()).trimmed();
-                    if (line.startsWith(QLatin1String("http ")))
-                        web = line.mid(5);
-                    else if (line.startsWith(QLatin1String("site ")))
-                        ports[line.section(u' ', 1, 1).section(u'/', -1)] =
-                            line.section(u':', -1).toInt();
-                    else if (line.startsWith(QLatin1String("listening ")))
-                        return true;
-                }
-                return false;
-            },
-            20000));
+        for (const QString& line : FServer.Output().split(u'\n'))
+            if (line.startsWith(QLatin1String("site ")))
+                ports[line.section(u' ', 1, 1).section(u'/', -1)] =
+                    line.trimmed().section(u':', -1).toInt();
         QVERIFY(!web.isEmpty() && ports.size() == 2);
         FWebSite = QStringLiteral("http://") + web;
         QDirIterator pages(site, {QStringLiteral("*.html"), QStringLiteral("*.aspx")}, QDir::Files,
@@ -116,10 +108,7 @@ private slots:
                               ports.value(QStringLiteral("infosite")));
     }
 
-    void cleanupTestCase() {
-        FServer.terminate();
-        FServer.waitForFinished(10000);
-    }
+    void cleanupTestCase() { FServer.Stop(); }
 
     void everyWebTabShowsItsDemoPage_data() {
         QTest::addColumn<QString>("caption");
@@ -173,7 +162,7 @@ private slots:
 
 private:
     QTemporaryDir FDir;
-    QProcess FServer;
+    TListeningProcess FServer;
     QString FWebSite;
 };
 

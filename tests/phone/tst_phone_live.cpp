@@ -9,9 +9,9 @@
 #include "phone/ufrmSendPhoneMes.h"
 #include "platform/uMessageBox.h"
 #include "platform/uProcess.h"
-#include "shell/uIniFile.h"
 #include "shell/uPathInfo.h"
 #include "shell/ufrmLogin.h"
+#include "support/ChatdProcess.h"
 #include "support/GuiTestMain.h"
 #include "support/ListeningProcess.h"
 #include "support/LoginThroughDialog.h"
@@ -22,6 +22,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <memory>
 
 namespace {
 
@@ -50,7 +51,7 @@ class TstPhoneLive : public QObject {
     Q_OBJECT
     QTemporaryDir FDir;
     TListeningProcess FGateway;
-    TListeningProcess FChatd;
+    std::unique_ptr<TChatdProcess> FServer;
     QStringList FBoxes;
 
 private slots:
@@ -69,29 +70,22 @@ void TstPhoneLive::initTestCase() {
                                      "--auto-reply", QStringLiteral("收到，谢谢！"),
                                      "--reply-delay", "0.2"}),
              qPrintable(FGateway.Output()));
-    QFile ini(FDir.filePath("chatd.ini"));
-    QVERIFY(ini.open(QIODevice::WriteOnly));
-    ini.write(QStringLiteral("[Server]\r\nPasswordIterations=1000\r\n[Http]\r\nSmsReplyToken=%1\r\n"
-                             "[Sms]\r\nGateway=http://%2/send\r\nDispatchInterval=1\r\n")
-                  .arg(ReplyToken, FGateway.Address())
-                  .toUtf8());
-    ini.close();
-    const QString chatd = qEnvironmentVariable("VX_BIN_DIR") + QStringLiteral("/vornex-chatd");
-    QVERIFY2(FChatd.Start(chatd, {"--config", ini.fileName(), "--init-db", "--demo",
-                                  "--demo-password", "demo-pw", "--listen", "127.0.0.1:0", "--http",
-                                  "127.0.0.1:0", "--db", FDir.filePath("chat.db")}),
-             qPrintable(FChatd.Output()));
-    QVERIFY(FChatd.WaitFor(QStringLiteral("http ")));
+    FServer = std::make_unique<TChatdProcess>(
+        QStringLiteral("demo-pw"),
+        QStringLiteral("[Http]\r\nSmsReplyToken=%1\r\n"
+                       "[Sms]\r\nGateway=http://%2/send\r\nDispatchInterval=1\r\n")
+            .arg(ReplyToken, FGateway.Address()),
+        QStringList{"--http", "127.0.0.1:0"});
+    TListeningProcess& chatd = FServer->Process();
+    QVERIFY2(FServer->Port() > 0, qPrintable(chatd.Output()));
+    QVERIFY(chatd.WaitFor(QStringLiteral("http ")));
     // The gateway learns where replies go once the server is up.
     QFile reply(replyFile);
     QVERIFY(reply.open(QIODevice::WriteOnly));
     reply.write(
-        ("http://" + FChatd.Line(QStringLiteral("http ")) + "/sms/reply\n" + ReplyToken + "\n")
+        ("http://" + chatd.Line(QStringLiteral("http ")) + "/sms/reply\n" + ReplyToken + "\n")
             .toUtf8());
     reply.close();
-    TIniFile settings(PathInfo().ConfigFile());
-    settings.WriteString("Server", "Host", QStringLiteral("127.0.0.1"));
-    settings.WriteInteger("Server", "Port", FChatd.Port());
 }
 
 void TstPhoneLive::messageToTwoContactsAndTheirReplies() {

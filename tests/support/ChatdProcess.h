@@ -5,56 +5,43 @@
 
 #include "shell/uIniFile.h"
 #include "shell/uPathInfo.h"
+#include "support/ListeningProcess.h"
 
 #include <QFileInfo>
-#include <QProcess>
-#include <QRegularExpression>
 #include <QTemporaryDir>
-#include <QtTest>
 
 class TChatdProcess {
 public:
-    // Starts the server; Port() is 0 when it did not come up. Writes [Server] of the shared
+    // Starts the server, its settings followed by `ExtraIni` and its command line by
+    // `ExtraArguments`; Port() is 0 when it did not come up. Writes [Server] of the shared
     // TPathInfo's VXOption.ini.
-    explicit TChatdProcess(const QString& DemoPassword) {
+    explicit TChatdProcess(const QString& DemoPassword, const QString& ExtraIni = QString(),
+                           const QStringList& ExtraArguments = QStringList()) {
         const QString chatd = qEnvironmentVariable("VX_BIN_DIR") + QStringLiteral("/vornex-chatd");
         if (!QFileInfo(chatd).isExecutable() || !FDir.isValid())
             return;
         QFile ini(FDir.filePath("chatd.ini"));
         if (!ini.open(QIODevice::WriteOnly))
             return;
-        ini.write("[Server]\r\nPasswordIterations=1000\r\n");
+        ini.write("[Server]\r\nPasswordIterations=1000\r\n" + ExtraIni.toUtf8());
         ini.close();
-        FProcess.start(chatd,
-                       {"--config", ini.fileName(), "--init-db", "--demo", "--demo-password",
-                        DemoPassword, "--listen", "127.0.0.1:0", "--db", FDir.filePath("chat.db")});
-        const QRegularExpression listening("^listening (\\S+):(\\d+)\\s*$",
-                                           QRegularExpression::MultilineOption);
-        QString output;
-        QRegularExpressionMatch m;
-        if (!QTest::qWaitFor(
-                [&] {
-                    output += QString::fromUtf8(FProcess.readAllStandardOutput());
-                    m = listening.match(output);
-                    return m.hasMatch();
-                },
-                30000))
+        if (!FProcess.Start(chatd, QStringList{"--config", ini.fileName(), "--init-db", "--demo",
+                                               "--demo-password", DemoPassword, "--listen",
+                                               "127.0.0.1:0", "--db", FDir.filePath("chat.db")} +
+                                       ExtraArguments))
             return;
-        FPort = m.captured(2).toInt();
+        FPort = FProcess.Port();
         TIniFile settings(PathInfo().ConfigFile());
-        settings.WriteString("Server", "Host", m.captured(1));
+        settings.WriteString("Server", "Host", FProcess.Address().section(QLatin1Char(':'), 0, -2));
         settings.WriteInteger("Server", "Port", FPort);
     }
 
-    ~TChatdProcess() {
-        FProcess.terminate();
-        FProcess.waitForFinished(10000);
-    }
-
     int Port() const { return FPort; }
+    // The running server: what it wrote, and its other address lines.
+    TListeningProcess& Process() { return FProcess; }
 
 private:
     QTemporaryDir FDir;
-    QProcess FProcess;
+    TListeningProcess FProcess;
     int FPort = 0;
 };

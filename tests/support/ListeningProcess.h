@@ -10,12 +10,7 @@
 
 class TListeningProcess {
 public:
-    ~TListeningProcess() {
-        if (FProcess.state() != QProcess::NotRunning) {
-            FProcess.terminate();
-            FProcess.waitForFinished(10000);
-        }
-    }
+    ~TListeningProcess() { Stop(); }
 
     // Starts the program and waits for its "listening" line; false when it never came.
     bool Start(const QString& Program, const QStringList& Arguments,
@@ -45,6 +40,13 @@ public:
     }
     QString Address() { return Line(QStringLiteral("listening ")); }
     int Port() { return Address().section(QLatin1Char(':'), -1).toInt(); }
+    // Asks the program to end and waits for it.
+    void Stop() {
+        if (FProcess.state() != QProcess::NotRunning) {
+            FProcess.terminate();
+            FProcess.waitForFinished(10000);
+        }
+    }
     // Ends the program at once, with no chance to say goodbye to anyone.
     void Kill() {
         FProcess.kill();
