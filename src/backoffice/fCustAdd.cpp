@@ -50,12 +50,10 @@ TfrmCustAdd::TfrmCustAdd(bool TracePage, std::function<void(const QVariant& No)>
     // The selectors' lists are read again each time the editor opens.
     if (query.IsManager()) {
         dmMain->adqOperDept->SetSql(query.OwnerCandidatesSql());
-        if (!dmMain->adqOperDept->Open())
-            ShowDatabaseError(this, dmMain->adqOperDept->LastError());
+        OpenDataSet(this, *dmMain->adqOperDept);
     }
     dmMain->adqCustDept->SetSql(query.AccountsWithoutRecordSql());
-    if (!dmMain->adqCustDept->Open())
-        ShowDatabaseError(this, dmMain->adqCustDept->LastError());
+    OpenDataSet(this, *dmMain->adqCustDept);
 
     pcCust = new QTabWidget(this);
     pcCust->addTab(BuildBasePage(), QStringLiteral("基本资料"));
@@ -188,8 +186,7 @@ void TfrmCustAdd::LoadTraces() {
     trace.SetSql(QStringLiteral("SELECT * FROM t_custtrace WHERE CustNo = ? ORDER BY ") +
                      dmMain->Dialect().Order(QStringLiteral("tracedate"), true),
                  {FNo});
-    if (!trace.Open())
-        ShowDatabaseError(this, trace.LastError());
+    OpenDataSet(this, trace);
     const int count = trace.RecordCount();
     FHasTrace = count > 0;
     miTraceEdit->setEnabled(FHasTrace);
@@ -262,9 +259,8 @@ void TfrmCustAdd::DeleteTrace() {
         !ShowMessageBox(this, QStringLiteral("您正在删除一条记录!"), QStringLiteral("删除"),
                         TMsgIcon::Question))
         return;
-    if (!dmMain->Exec({QStringLiteral("DELETE FROM t_custtrace WHERE No = ?"),
-                       {trace.Value(trace.RecNo(), QStringLiteral("No"))}}))
-        ShowDatabaseError(this, dmMain->adqTmp->LastError());
+    ExecStatement(this, {QStringLiteral("DELETE FROM t_custtrace WHERE No = ?"),
+                         {trace.Value(trace.RecNo(), QStringLiteral("No"))}});
     TracesChanged = true;
     LoadTraces();
 }

@@ -294,14 +294,12 @@ void TfrmCustomer::showEvent(QShowEvent* Event) {
     const TLoginValues& user = TdmMain::UserValues();
     dpStart->setDate(QDate::currentDate());
     dpEnd->setDate(QDate::currentDate());
-    if (!dmMain->adtDept->Open())
-        ShowDatabaseError(this, dmMain->adtDept->LastError());
+    OpenDataSet(this, *dmMain->adtDept);
     FQuery = std::make_unique<TCustomerQuery>(user, dmMain->Dialect());
     RefreshList();
     if (FQuery->IsManager()) {
         dmMain->adqOperDept->SetSql(FQuery->OwnerCandidatesSql());
-        if (!dmMain->adqOperDept->Open())
-            ShowDatabaseError(this, dmMain->adqOperDept->LastError());
+        OpenDataSet(this, *dmMain->adqOperDept);
         edBOperId->SetLookup(dmMain->adqOperDept,
                              {{QStringLiteral("operid"), QStringLiteral("编号")},
                               {QStringLiteral("opername"), QStringLiteral("姓名")},
@@ -353,8 +351,7 @@ void TfrmCustomer::Search() {
 void TfrmCustomer::RefreshList(const QVariant& No) {
     TDataSet& list = *dmMain->adqCustomer;
     list.SetSql(FQuery->ListSql());
-    if (!list.Open())
-        ShowDatabaseError(this, list.LastError());
+    OpenDataSet(this, list);
     ShowTotals();
     if (No.isValid() && list.Active())
         list.SetRecNo(list.Locate(QStringLiteral("No"), No));
@@ -363,8 +360,7 @@ void TfrmCustomer::RefreshList(const QVariant& No) {
 void TfrmCustomer::ShowTotals() {
     TDataSet& tmp = *dmMain->adqTmp;
     tmp.SetSql(FQuery->TotalsSql());
-    if (!tmp.Open())
-        ShowDatabaseError(this, tmp.LastError());
+    OpenDataSet(this, tmp);
     const TCustomerTotals totals = TCustomerQuery::ReadTotals(tmp);
     edCount->setText(QString::number(totals.Count));
     edMoneys->setText(totals.Moneys.isNull() ? QString() : totals.Moneys.toString());
@@ -433,8 +429,7 @@ void TfrmCustomer::DeleteCustomers() {
         nos << list.Value(row, QStringLiteral("No"));
     for (const QVariant& no : nos)
         for (const TSqlText& statement : DeleteCustomerSql(no))
-            if (!dmMain->Exec(statement)) {
-                ShowDatabaseError(this, dmMain->adqTmp->LastError());
+            if (!ExecStatement(this, statement)) {
                 RefreshList();
                 return;
             }

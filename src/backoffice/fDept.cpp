@@ -93,8 +93,7 @@ TfrmDept::~TfrmDept() {
 
 void TfrmDept::RefreshList(const QVariant& DeptId) {
     TDataSet& depts = Depts();
-    if (!depts.Open())
-        ShowDatabaseError(this, depts.LastError());
+    OpenDataSet(this, depts);
     if (DeptId.isValid())
         depts.SetRecNo(depts.Locate(QStringLiteral("DeptID"), DeptId));
     edCount->setText(QString::number(depts.RecordCount()));
@@ -117,9 +116,9 @@ void TfrmDept::DeleteDept() {
     if (depts.RecNo() < 0 || !ShowMessageBox(this, QStringLiteral("您正在删除一条记录!"),
                                              QStringLiteral("删除"), TMsgIcon::Question))
         return;
-    if (!dmMain->Exec({QStringLiteral("DELETE FROM T_Dept WHERE DeptID = ?"),
-                       {depts.Value(depts.RecNo(), QStringLiteral("DeptID"))}}))
-        return ShowDatabaseError(this, dmMain->adqTmp->LastError());
+    if (!ExecStatement(this, {QStringLiteral("DELETE FROM T_Dept WHERE DeptID = ?"),
+                              {depts.Value(depts.RecNo(), QStringLiteral("DeptID"))}}))
+        return;
     RefreshList();
 }
 

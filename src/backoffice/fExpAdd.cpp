@@ -50,8 +50,7 @@ TfrmExpAdd::TfrmExpAdd(std::function<void(const QVariant& No)> RefreshList, QWid
     TDataSet& accounts = *dmMain->adqExpDept;
     accounts.SetSql(TExpertQuery(user, dmMain->Dialect()).AccountsWithoutRecordSql());
     for (TDataSet* list : {&accounts, dmMain->adtDept})
-        if (!list->Open())
-            ShowDatabaseError(this, list->LastError());
+        OpenDataSet(this, *list);
 
     auto* fields = new QWidget(this);
     TFieldGrid g(fields, &expert, 3);
@@ -186,8 +185,8 @@ void TfrmExpAdd::UpdatePhoto() {
         // The pending edit is posted first, as the list is read again.
         if (!expert.Post())
             return ShowDatabaseError(this, expert.LastError());
-        if (!dmMain->Exec(SetExpertPhotoSql(no, photo)))
-            return ShowDatabaseError(this, dmMain->adqTmp->LastError());
+        if (!ExecStatement(this, SetExpertPhotoSql(no, photo)))
+            return;
         if (FRefreshList)
             FRefreshList(no);
         expert.Edit();

@@ -112,8 +112,7 @@ void TfrmExpert::showEvent(QShowEvent* Event) {
     if (FQuery)
         return;
     const TLoginValues& user = TdmMain::UserValues();
-    if (!dmMain->adtDept->Open())
-        ShowDatabaseError(this, dmMain->adtDept->LastError());
+    OpenDataSet(this, *dmMain->adtDept);
     FQuery = std::make_unique<TExpertQuery>(user, dmMain->Dialect());
     RefreshList();
     if (user.IsSuperAdmin) {
@@ -138,8 +137,7 @@ void TfrmExpert::Search() {
 void TfrmExpert::RefreshList(const QVariant& No) {
     TDataSet& list = Experts();
     list.SetSql(FQuery->ListSql());
-    if (!list.Open())
-        ShowDatabaseError(this, list.LastError());
+    OpenDataSet(this, list);
     if (No.isValid() && list.Active())
         list.SetRecNo(list.Locate(QStringLiteral("No"), No));
     edCount->setText(QString::number(list.RecordCount()));

@@ -52,8 +52,7 @@ TfrmGoods::TfrmGoods(QWidget* Parent)
         edCodes->setText(codes.join(QLatin1Char(',')));
         accept();
     });
-    if (!dmMain->adqGoods->Open())
-        ShowDatabaseError(this, dmMain->adqGoods->LastError());
+    OpenDataSet(this, *dmMain->adqGoods);
 }
 
 void TfrmGoods::showEvent(QShowEvent* Event) {

@@ -62,8 +62,7 @@ TfrmOperator::TfrmOperator(QWidget* Parent)
     TDataSet& types = *dmMain->adtOperType;
     types.SetSql(FQuery->TypesSql());
     for (TDataSet* list : {&types, dmMain->adtDept})
-        if (!list->Open())
-            ShowDatabaseError(this, list->LastError());
+        OpenDataSet(this, *list);
 
     grdOperator = new TDBGrid(this);
     grdOperator->setObjectName(QStringLiteral("grdOperator"));
@@ -248,8 +247,7 @@ void TfrmOperator::ShowDeptSms() {
 void TfrmOperator::RefreshList(const QVariant& OperId) {
     TDataSet& list = Accounts();
     list.SetSql(FQuery->ListSql());
-    if (!list.Open())
-        ShowDatabaseError(this, list.LastError());
+    OpenDataSet(this, list);
     if (OperId.isValid())
         list.SetRecNo(list.Locate(QStringLiteral("OperID"), OperId));
     edCount->setText(QString::number(list.RecordCount()));
@@ -292,9 +290,7 @@ void TfrmOperator::EditAccount() {
 bool TfrmOperator::Found(const TSqlText& Statement, bool* Failed) {
     TDataSet& tmp = *dmMain->adqTmp;
     tmp.SetSql(Statement);
-    *Failed = !tmp.Open();
-    if (*Failed)
-        ShowDatabaseError(this, tmp.LastError());
+    *Failed = !OpenDataSet(this, tmp);
     return !*Failed && tmp.rowCount() > 0;
 }
 
@@ -356,13 +352,6 @@ void TfrmOperator::LinkUsers() {
     form.exec();
 }
 
-bool TfrmOperator::UpdateCurrent(const TSqlText& Statement) {
-    if (dmMain->Exec(Statement))
-        return true;
-    ShowDatabaseError(this, dmMain->adqTmp->LastError());
-    return false;
-}
-
 void TfrmOperator::ResetPassword() {
     const QString password = ResetPasswordSetting(PathInfo().ConfigFile());
     if (password.isEmpty()) {
@@ -372,14 +361,14 @@ void TfrmOperator::ResetPassword() {
                        QStringLiteral("提示"), TMsgIcon::Information);
         return;
     }
-    if (UpdateCurrent(SetPasswordSql(CurrentId(), StoredPassword(password))))
+    if (ExecStatement(this, SetPasswordSql(CurrentId(), StoredPassword(password))))
         ShowMessageBox(this, ResetPasswordMessage(password), QStringLiteral("提示"),
                        TMsgIcon::Information);
 }
 
 void TfrmOperator::SetUseFlag(bool MayLogIn) {
     const QString id = CurrentId();
-    if (!UpdateCurrent(SetUseFlagSql(id, MayLogIn)))
+    if (!ExecStatement(this, SetUseFlagSql(id, MayLogIn)))
         return;
     RefreshList(id);
     ShowMessageBox(this,
@@ -390,7 +379,7 @@ void TfrmOperator::SetUseFlag(bool MayLogIn) {
 
 void TfrmOperator::SetVip(bool Vip) {
     const QString id = CurrentId();
-    if (UpdateCurrent(SetVipSql(id, Vip)))
+    if (ExecStatement(this, SetVipSql(id, Vip)))
         RefreshList(id);
 }
 

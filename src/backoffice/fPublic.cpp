@@ -24,6 +24,20 @@ void ShowDatabaseError(QWidget* Parent, const QString& Error) {
     ShowMessageBox(Parent, Error, QStringLiteral("错误"), TMsgIcon::Error);
 }
 
+bool OpenDataSet(QWidget* Parent, TDataSet& DataSet) {
+    if (DataSet.Open())
+        return true;
+    ShowDatabaseError(Parent, DataSet.LastError());
+    return false;
+}
+
+bool ExecStatement(QWidget* Parent, const TSqlText& Statement) {
+    if (dmMain->Exec(Statement))
+        return true;
+    ShowDatabaseError(Parent, dmMain->adqTmp->LastError());
+    return false;
+}
+
 bool CheckRequiredFields(QWidget* Panel) {
     for (QWidget* control : Panel->findChildren<QWidget*>()) {
         if (control->property("Tag").toInt() != 1)

@@ -13,12 +13,18 @@
 class QWidget;
 class TDataSet;
 class TDBGrid;
+struct TSqlText;
 
 // Opens the back-office connection unless it is open; a failure shows the warning and returns
 // false, and the calling command opens nothing.
 bool ConnectDatabase(QWidget* Parent = nullptr);
 // A statement the database refused: its message, as the database gave it.
 void ShowDatabaseError(QWidget* Parent, const QString& Error);
+// Opens `DataSet` on its statement; a failure shows the database's message and returns false.
+bool OpenDataSet(QWidget* Parent, TDataSet& DataSet);
+// Runs a statement that returns no rows on the data module's scratch query; a failure shows the
+// database's message and returns false.
+bool ExecStatement(QWidget* Parent, const TSqlText& Statement);
 
 // Every control of `Panel` tagged 1 (property "Tag") must have a value: a data-aware edit a
 // trimmed text, a look-up a key. The first that has none is named (its tool tip) in a message,

@@ -41,8 +41,7 @@ TfrmTraceList::TfrmTraceList(const TSqlText& Statement, QWidget* Parent)
     layout->addWidget(grdTrace);
     layout->addLayout(bar);
     connect(grdTrace, &QAbstractItemView::doubleClicked, this, &TfrmTraceList::ShowDetail);
-    if (!report.Open())
-        ShowDatabaseError(this, report.LastError());
+    OpenDataSet(this, report);
     edCount->setText(QString::number(report.RecordCount()));
 }
 
