@@ -496,6 +496,12 @@ QLineEdit* MakeCountBox(QWidget* Parent, const QString& Caption) {
     return box;
 }
 
+QPushButton* CaptionButton(const char* Caption, QWidget* Parent) {
+    auto* button = new QPushButton(QString::fromUtf8(Caption), Parent);
+    button->setAccessibleName(button->text().trimmed());
+    return button;
+}
+
 QHBoxLayout* ButtonRow(const QList<QPushButton*>& Buttons) {
     auto* row = new QHBoxLayout;
     row->addStretch();

@@ -198,5 +198,7 @@ TGoodsBox MakeGoodsField(QWidget* Parent, QWidget** Field);
 // A read-only, right-aligned box showing a number of rows.
 QLineEdit* MakeCountBox(QWidget* Parent, const QString& Caption);
 
+// A push button named by its caption without the leading blanks.
+QPushButton* CaptionButton(const char* Caption, QWidget* Parent);
 // Buttons at the right end of a row.
 QHBoxLayout* ButtonRow(const QList<QPushButton*>& Buttons);

@@ -63,8 +63,7 @@ TfrmDept::TfrmDept(QWidget* Parent)
     edModules->hide();
 
     const QList<QPushButton*> buttons = MakeEditButtons(this, Buttons);
-    btnRights = new QPushButton(QStringLiteral("  权限"), this);
-    btnRights->setAccessibleName(QStringLiteral("权限"));
+    btnRights = CaptionButton("  权限", this);
     Buttons.Grid = grdDept;
     Buttons.Panel = plDept;
     Buttons.Rights = btnRights;

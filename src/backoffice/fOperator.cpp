@@ -106,14 +106,9 @@ TfrmOperator::TfrmOperator(QWidget* Parent)
     top->addWidget(lblSmsNum);
 
     const QList<QPushButton*> buttons = MakeEditButtons(this, Buttons);
-    const auto button = [this](const char* Caption) {
-        auto* b = new QPushButton(QString::fromUtf8(Caption), this);
-        b->setAccessibleName(b->text().trimmed());
-        return b;
-    };
-    btnRights = button("  权限");
-    btnExperts = button("  关联专家");
-    btnUsers = button("  关联用户");
+    btnRights = CaptionButton("  权限", this);
+    btnExperts = CaptionButton("  关联专家", this);
+    btnUsers = CaptionButton("  关联用户", this);
     Buttons.Grid = grdOperator;
     Buttons.Panel = BuildInputPanel();
     Buttons.Rights = btnRights;
