@@ -76,7 +76,7 @@ TfrmCustAdd::TfrmCustAdd(bool TracePage, std::function<void(const QVariant& No)>
             customer.FieldText(corporate ? QStringLiteral("Corp") : QStringLiteral("CustName")));
         LoadTraces();
     }
-    ShowGoodsNames();
+    ShowGoodsNames(customer, edGoods);
     pcCust->setCurrentIndex(TracePage && !adding ? 1 : 0);
     if (pcCust->currentIndex() == 0)
         edCustName->setFocus();
@@ -127,7 +127,8 @@ QWidget* TfrmCustAdd::BuildBasePage() {
     const TGoodsBox goodsBox = MakeGoodsField(page, &goods);
     edGoods = goodsBox.Edit;
     btnGoods = goodsBox.Button;
-    connect(btnGoods, &QPushButton::clicked, this, &TfrmCustAdd::PickTradeGoods);
+    connect(btnGoods, &QPushButton::clicked, this,
+            [this] { PickTradeGoods(*dmMain->adqCustomer, edGoods, this); });
     g.Add("交易品种", goods);
     g.Radio("是否股民", "IfStock");
     g.Number("资金量（万元）", "Moneys");
@@ -192,19 +193,6 @@ void TfrmCustAdd::LoadTraces() {
     miTraceEdit->setEnabled(FHasTrace);
     miTraceDelete->setEnabled(FHasTrace);
     edTraceCount->setText(QString::number(count));
-}
-
-void TfrmCustAdd::ShowGoodsNames() {
-    const QString codes = dmMain->adqCustomer->FieldValue(QStringLiteral("TradeGoods")).toString();
-    edGoods->setText(codes.isEmpty() ? QString() : GoodsCodesToNames(codes));
-}
-
-void TfrmCustAdd::PickTradeGoods() {
-    TDataSet& customer = *dmMain->adqCustomer;
-    const QString codes =
-        PickGoods(customer.FieldValue(QStringLiteral("TradeGoods")).toString(), this);
-    customer.SetFieldValue(QStringLiteral("TradeGoods"), codes);
-    ShowGoodsNames();
 }
 
 void TfrmCustAdd::Save() {

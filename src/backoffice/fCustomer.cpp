@@ -221,7 +221,7 @@ QWidget* TfrmCustomer::BuildSearchPanel() {
     connect(btnTraceList, &QPushButton::clicked, this, &TfrmCustomer::ShowTraceList);
     connect(btnLoginChart, &QPushButton::clicked, this, &TfrmCustomer::ShowLoginChart);
     connect(btnClear, &QPushButton::clicked, this, &TfrmCustomer::ClearConditions);
-    connect(btnGoods, &QPushButton::clicked, this, &TfrmCustomer::PickSearchGoods);
+    connect(btnGoods, &QPushButton::clicked, this, [this] { PickSearchGoods(edGoods, this); });
 
     auto* first = new QHBoxLayout;
     first->addWidget(label("人员"));
@@ -379,12 +379,6 @@ void TfrmCustomer::ClearConditions() {
     edGoods->setToolTip(QString());
     edDateType->setCurrentIndex(-1);
     ediftrade->setCurrentIndex(-1);
-}
-
-void TfrmCustomer::PickSearchGoods() {
-    const QString codes = PickGoods(edGoods->text(), this);
-    edGoods->setText(codes);
-    edGoods->setToolTip(codes.isEmpty() ? QString() : GoodsCodesToNames(codes));
 }
 
 void TfrmCustomer::AddCustomer() {

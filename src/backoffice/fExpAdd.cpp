@@ -81,7 +81,8 @@ TfrmExpAdd::TfrmExpAdd(std::function<void(const QVariant& No)> RefreshList, QWid
     const TGoodsBox goodsBox = MakeGoodsField(fields, &goods);
     edGoods = goodsBox.Edit;
     btnGoods = goodsBox.Button;
-    connect(btnGoods, &QPushButton::clicked, this, &TfrmExpAdd::PickTradeGoods);
+    connect(btnGoods, &QPushButton::clicked, this,
+            [this] { PickTradeGoods(Expert(), edGoods, this); });
     g.Add("交易品种", goods, 2);
     g.Edit("从业资格证", "ExpCard");
     g.Date("生日", "Birthday");
@@ -112,21 +113,8 @@ TfrmExpAdd::TfrmExpAdd(std::function<void(const QVariant& No)> RefreshList, QWid
     layout->addLayout(body);
     layout->addLayout(ButtonRow({btnOk, btnCancel}));
     ShowPhotoView(wbPhoto, expert.FieldText(QStringLiteral("Photo")));
-    ShowGoodsNames();
+    ShowGoodsNames(expert, edGoods);
     edExpName->setFocus();
-}
-
-void TfrmExpAdd::ShowGoodsNames() {
-    const QString codes = Expert().FieldValue(QStringLiteral("TradeGoods")).toString();
-    edGoods->setText(codes.isEmpty() ? QString() : GoodsCodesToNames(codes));
-}
-
-void TfrmExpAdd::PickTradeGoods() {
-    TDataSet& expert = Expert();
-    const QString codes =
-        PickGoods(expert.FieldValue(QStringLiteral("TradeGoods")).toString(), this);
-    expert.SetFieldValue(QStringLiteral("TradeGoods"), codes);
-    ShowGoodsNames();
 }
 
 void TfrmExpAdd::Save() {

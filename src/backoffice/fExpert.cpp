@@ -54,7 +54,7 @@ TfrmExpert::TfrmExpert(QWidget* Parent)
     btnAdd = new QPushButton(QStringLiteral("新增"), this);
     connect(btnSearch, &QPushButton::clicked, this, &TfrmExpert::Search);
     connect(edNickName, &QLineEdit::returnPressed, this, &TfrmExpert::Search);
-    connect(btnGoods, &QPushButton::clicked, this, &TfrmExpert::PickSearchGoods);
+    connect(btnGoods, &QPushButton::clicked, this, [this] { PickSearchGoods(edGoods, this); });
     connect(btnAdd, &QPushButton::clicked, this, &TfrmExpert::AddExpert);
 
     grdExpert = new TDBGrid(this);
@@ -141,12 +141,6 @@ void TfrmExpert::RefreshList(const QVariant& No) {
     if (No.isValid() && list.Active())
         list.SetRecNo(list.Locate(QStringLiteral("No"), No));
     edCount->setText(QString::number(list.RecordCount()));
-}
-
-void TfrmExpert::PickSearchGoods() {
-    const QString codes = PickGoods(edGoods->text(), this);
-    edGoods->setText(codes);
-    edGoods->setToolTip(codes.isEmpty() ? QString() : GoodsCodesToNames(codes));
 }
 
 void TfrmExpert::AddExpert() {

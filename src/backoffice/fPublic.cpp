@@ -100,6 +100,24 @@ QString PickGoods(const QString& Codes, QWidget* Parent) {
     return form.edCodes->text();
 }
 
+void PickSearchGoods(QLineEdit* Box, QWidget* Parent) {
+    const QString codes = PickGoods(Box->text(), Parent);
+    Box->setText(codes);
+    Box->setToolTip(codes.isEmpty() ? QString() : GoodsCodesToNames(codes));
+}
+
+void ShowGoodsNames(const TDataSet& DataSet, QLineEdit* Box) {
+    const QString codes = DataSet.FieldValue(QStringLiteral("TradeGoods")).toString();
+    Box->setText(codes.isEmpty() ? QString() : GoodsCodesToNames(codes));
+}
+
+void PickTradeGoods(TDataSet& DataSet, QLineEdit* Box, QWidget* Parent) {
+    const QString codes =
+        PickGoods(DataSet.FieldValue(QStringLiteral("TradeGoods")).toString(), Parent);
+    DataSet.SetFieldValue(QStringLiteral("TradeGoods"), codes);
+    ShowGoodsNames(DataSet, Box);
+}
+
 bool TMessageHandler::AppMessage(QObject* Receiver, QEvent* Event) {
     QWidget* focus = QApplication::focusWidget();
     if (!focus || !Receiver->isWidgetType())

@@ -10,6 +10,7 @@
 #include <QString>
 #include <functional>
 
+class QLineEdit;
 class QWidget;
 class TDataSet;
 class TDBGrid;
@@ -43,6 +44,12 @@ void ShowSingleWindow(QWidget* Existing, const std::function<QWidget*()>& Create
 
 // The goods picker: returns the codes chosen, or `Codes` unchanged when the user leaves.
 QString PickGoods(const QString& Codes, QWidget* Parent = nullptr);
+// A search's goods box: the picker's codes go into `Box`, its tool tip naming the goods.
+void PickSearchGoods(QLineEdit* Box, QWidget* Parent);
+// The field "TradeGoods" of the record `DataSet` edits: `Box` shows the names of its goods, and
+// PickTradeGoods changes it through the picker.
+void ShowGoodsNames(const TDataSet& DataSet, QLineEdit* Box);
+void PickTradeGoods(TDataSet& DataSet, QLineEdit* Box, QWidget* Parent);
 
 // The application-wide message hook: Enter in an edit, combo box, check box, radio button or
 // data-aware control becomes Tab; the mouse wheel over any control while a data grid has the
