@@ -44,14 +44,6 @@ QLineEdit* TotalBox(const QString& Caption, QWidget* Parent) {
     return box;
 }
 
-QDateEdit* DatePicker(const QString& Caption, QWidget* Parent) {
-    auto* picker = new QDateEdit(Parent);
-    picker->setCalendarPopup(true);
-    picker->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    picker->setAccessibleName(Caption);
-    return picker;
-}
-
 // The customer grid's columns, in order.
 const QList<TGridColumn>& CustomerColumns() {
     static const QList<TGridColumn> columns = [] {
@@ -184,8 +176,8 @@ QWidget* TfrmCustomer::BuildSearchPanel() {
                            QStringLiteral("上线日期"), QStringLiteral("VIP开始日期"),
                            QStringLiteral("VIP截止日期"), QStringLiteral("上次登录日期")},
                           panel);
-    dpStart = DatePicker(QStringLiteral("开始日期"), panel);
-    dpEnd = DatePicker(QStringLiteral("截止日期"), panel);
+    dpStart = MakeDatePicker(panel, QStringLiteral("开始日期"));
+    dpEnd = MakeDatePicker(panel, QStringLiteral("截止日期"));
     edm1 = new QLineEdit(panel);
     edm2 = new QLineEdit(panel);
     edm1->setAccessibleName(QStringLiteral("资金量"));
@@ -292,8 +284,6 @@ void TfrmCustomer::showEvent(QShowEvent* Event) {
     if (FQuery)
         return;
     const TLoginValues& user = TdmMain::UserValues();
-    dpStart->setDate(QDate::currentDate());
-    dpEnd->setDate(QDate::currentDate());
     OpenDataSet(this, *dmMain->adtDept);
     FQuery = std::make_unique<TCustomerQuery>(user, dmMain->Dialect());
     RefreshList();

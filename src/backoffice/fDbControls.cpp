@@ -496,6 +496,14 @@ QLineEdit* MakeCountBox(QWidget* Parent, const QString& Caption) {
     return box;
 }
 
+QDateEdit* MakeDatePicker(QWidget* Parent, const QString& Caption) {
+    auto* picker = new QDateEdit(QDate::currentDate(), Parent);
+    picker->setCalendarPopup(true);
+    picker->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    picker->setAccessibleName(Caption);
+    return picker;
+}
+
 QPushButton* CaptionButton(const char* Caption, QWidget* Parent) {
     auto* button = new QPushButton(QString::fromUtf8(Caption), Parent);
     button->setAccessibleName(button->text().trimmed());

@@ -197,6 +197,8 @@ TGoodsBox MakeGoodsField(QWidget* Parent, QWidget** Field);
 
 // A read-only, right-aligned box showing a number of rows.
 QLineEdit* MakeCountBox(QWidget* Parent, const QString& Caption);
+// A search's day picker ("yyyy-MM-dd", calendar pop-up), showing today.
+QDateEdit* MakeDatePicker(QWidget* Parent, const QString& Caption);
 
 // A push button named by its caption without the leading blanks.
 QPushButton* CaptionButton(const char* Caption, QWidget* Parent);
