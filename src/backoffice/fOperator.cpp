@@ -161,8 +161,7 @@ QWidget* TfrmOperator::BuildSearchPanel() {
     edSType->setMinimumWidth(110);
     row->addWidget(new QLabel(QStringLiteral("用户类别"), panel));
     row->addWidget(edSType);
-    btnSearch = new QPushButton(QStringLiteral("  查询"), panel);
-    btnSearch->setAccessibleName(QStringLiteral("查询"));
+    btnSearch = CaptionButton("  查询", panel);
     connect(btnSearch, &QPushButton::clicked, this, &TfrmOperator::Search);
     row->addWidget(btnSearch);
     row->addStretch();
