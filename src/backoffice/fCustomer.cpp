@@ -300,9 +300,7 @@ void TfrmCustomer::showEvent(QShowEvent* Event) {
         miDelete->setVisible(true);
     }
     if (user.IsSuperAdmin) {
-        wwDBLookupCombo1->SetLookup(dmMain->adtDept,
-                                    {{QStringLiteral("DeptID"), QStringLiteral("部门编码")},
-                                     {QStringLiteral("DeptName"), QStringLiteral("部门名称")}});
+        wwDBLookupCombo1->SetLookup(dmMain->adtDept, DeptLookupColumns());
         wwDBLookupCombo1->setVisible(true);
     }
     edCustName->setFocus();

@@ -465,6 +465,13 @@ void TFieldGrid::NewRow() {
     FColumn = 0;
 }
 
+const QList<TGridColumn>& DeptLookupColumns() {
+    static const QList<TGridColumn> columns{
+        {QStringLiteral("DeptID"), QStringLiteral("部门编码")},
+        {QStringLiteral("DeptName"), QStringLiteral("部门名称")}};
+    return columns;
+}
+
 TGoodsBox MakeGoodsBox(QWidget* Parent) {
     TGoodsBox box;
     box.Edit = new QLineEdit(Parent);

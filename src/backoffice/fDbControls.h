@@ -185,6 +185,9 @@ private:
     QLabel* FLastLabel = nullptr;
 };
 
+// A department look-up's columns: the code (the key) and the name.
+const QList<TGridColumn>& DeptLookupColumns();
+
 // The read-only goods box and the button beside it that opens the goods picker.
 struct TGoodsBox {
     QLineEdit* Edit;

@@ -57,9 +57,7 @@ TfrmExpAdd::TfrmExpAdd(std::function<void(const QVariant& No)> RefreshList, QWid
     edOperID = g.Lookup("CTA账号", "operid", &accounts,
                         {{QStringLiteral("operid"), QStringLiteral("CTA账号")},
                          {QStringLiteral("opername"), QStringLiteral("姓名")}});
-    edDept = g.Lookup("所属部门", "DeptID", dmMain->adtDept,
-                      {{QStringLiteral("DeptID"), QStringLiteral("部门编码")},
-                       {QStringLiteral("DeptName"), QStringLiteral("部门名称")}});
+    edDept = g.Lookup("所属部门", "DeptID", dmMain->adtDept, DeptLookupColumns());
     lblDept = g.LastLabel();
     edDept->setVisible(user.IsSuperAdmin);
     lblDept->setVisible(user.IsSuperAdmin);

@@ -116,9 +116,7 @@ void TfrmExpert::showEvent(QShowEvent* Event) {
     FQuery = std::make_unique<TExpertQuery>(user, dmMain->Dialect());
     RefreshList();
     if (user.IsSuperAdmin) {
-        edDept->SetLookup(dmMain->adtDept,
-                          {{QStringLiteral("DeptID"), QStringLiteral("部门编码")},
-                           {QStringLiteral("DeptName"), QStringLiteral("部门名称")}});
+        edDept->SetLookup(dmMain->adtDept, DeptLookupColumns());
         edDept->setVisible(true);
     }
     edNickName->setFocus();

@@ -195,9 +195,7 @@ QWidget* TfrmOperator::BuildInputPanel() {
     g.Edit("对应IB", "IBOperID")->setMaxLength(6);
     g.Date("VIP开始日期", "VipSDate");
     g.Date("VIP结束日期", "VipEDate");
-    edDept = g.Lookup("单位名称", "DeptID", dmMain->adtDept,
-                      {{QStringLiteral("DeptID"), QStringLiteral("部门编码")},
-                       {QStringLiteral("DeptName"), QStringLiteral("部门名称")}});
+    edDept = g.Lookup("单位名称", "DeptID", dmMain->adtDept, DeptLookupColumns());
     edDept->SetDisplayColumn(1);
     lblDept = g.LastLabel();
     const bool super = TdmMain::UserValues().IsSuperAdmin;
