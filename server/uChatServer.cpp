@@ -306,9 +306,8 @@ void TChatServer::ReleaseHeld(TChatSession* session) {
     if (session->IsClosing() || session->Waiting)
         return;
     const QPointer<TChatSession> guard(session);
-    const QStringList held = std::exchange(session->Held, {});
-    FHeldChars -= session->HeldChars;
-    session->HeldChars = 0;
+    const QStringList held = session->Held;
+    DropHeld(session);
     for (int i = 0; i < held.size(); ++i) {
         if (!guard || guard->IsClosing())
             return;

@@ -327,11 +327,17 @@ void TCluster::Refresh() {
         CheckNodes();
 }
 
-void TCluster::CheckNodes() {
+// The other nodes this one knows of: those of its remote users and room members.
+QSet<QByteArray> TCluster::KnownNodes() const {
     QSet<QByteArray> nodes = FRooms->Nodes();
     for (const TRemoteUser& user : std::as_const(FRemote))
         nodes.insert(user.Node);
-    for (const QByteArray& node : std::as_const(nodes))
+    return nodes;
+}
+
+void TCluster::CheckNodes() {
+    const QSet<QByteArray> nodes = KnownNodes();
+    for (const QByteArray& node : nodes)
         FBus->Command({"EXISTS", TClusterBus::Name("alive", node)},
                       [this, node](const TRedisReply* reply) {
                           if (reply && reply->Kind == TRedisReply::Integer && reply->Number == 0)
@@ -389,9 +395,7 @@ void TCluster::Resync() {
 // its liveness key after its records, so the records of a living one are all there; the records
 // of the others do not count yet.
 void TCluster::ReadAlive() {
-    QSet<QByteArray> nodes = FRooms->Nodes();
-    for (const TRemoteUser& u : std::as_const(FRemote))
-        nodes.insert(u.Node);
+    const QSet<QByteArray> nodes = KnownNodes();
     const QByteArrayList asked(nodes.begin(), nodes.end());
     QList<QByteArray> get{"MGET", TClusterBus::Name("alive", Node())};
     for (const QByteArray& node : asked)

@@ -101,6 +101,7 @@ private:
     void Ready();
     void Lost();
     void Refresh();
+    QSet<QByteArray> KnownNodes() const;
     void CheckNodes();
     void Purge(const QByteArray& node);
     void Resync();

@@ -105,20 +105,12 @@ void TContactHandler::Admitted(TChatSession* session) {
         FStaff.insert(session);
     // Someone whose list was read before this account existed (or was related) learns of it now;
     // the rules are symmetric, so this user's own list says who that is.
-    QSet<TChatSession*> others;
-    for (const QString& key : std::as_const(session->Contacts))
-        if (TChatSession* other = FServer.Online(key))
-            others.insert(other);
-    Introduce(a, session, others);
+    Introduce(a, session, session->Contacts);
 }
 
 void TContactHandler::Arrived(const TAccount& user, const QSet<QString>& contacts) {
     Presence(user, nullptr, true);
-    QSet<TChatSession*> others;
-    for (const QString& key : contacts)
-        if (TChatSession* other = FServer.Online(key))
-            others.insert(other);
-    Introduce(user, nullptr, others);
+    Introduce(user, nullptr, contacts);
 }
 
 void TContactHandler::Departed(const TAccount& user) {
@@ -126,9 +118,13 @@ void TContactHandler::Departed(const TAccount& user) {
 }
 
 void TContactHandler::Introduce(const TAccount& a, const TChatSession* self,
-                                QSet<TChatSession*> others) {
+                                const QSet<QString>& contacts) {
     if (a.Type == 99)
         return; // nobody's list holds the administrator
+    QSet<TChatSession*> others;
+    for (const QString& contact : contacts)
+        if (TChatSession* other = FServer.Online(contact))
+            others.insert(other);
     const QString key = a.OperID.toLower();
     const QByteArray packet =
         TChatServer::Encode(protocol::ADD_USER_TO_IM_LIST, wire::TJsonWriter()

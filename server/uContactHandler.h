@@ -34,8 +34,9 @@ private:
     void Admitted(TChatSession* session);
     void Leaving(TChatSession* session);
     void Presence(const TAccount& user, const TChatSession* self, bool online);
-    // Tells the sessions `others` that do not list the user yet that it exists.
-    void Introduce(const TAccount& user, const TChatSession* self, QSet<TChatSession*> others);
+    // Tells the online sessions among the user's `contacts` (lower-case ids), and the staff who
+    // see the user, that do not list the user yet that it exists.
+    void Introduce(const TAccount& user, const TChatSession* self, const QSet<QString>& contacts);
     void Watch(TChatSession* watcher, const QString& key);
     // Forgets the watcher's whole list.
     void Unwatch(TChatSession* watcher);

@@ -39,6 +39,24 @@ QString BarredId(const QString& text) {
     return id;
 }
 
+// The room's list of members gains or loses one, and whether its creator is in follows; true
+// when the member is the creator.
+bool ListMember(TRoom& room, const TAccount& member) {
+    room.Users.Add(member);
+    const bool creator = SameId(member.OperID, room.CreateUser);
+    if (creator)
+        room.CreatorIn = true;
+    return creator;
+}
+
+bool UnlistMember(TRoom& room, const QString& userId) {
+    room.Users.Remove(userId);
+    const bool creator = SameId(userId, room.CreateUser);
+    if (creator)
+        room.CreatorIn = false;
+    return creator;
+}
+
 } // namespace
 
 TRoomHandler::TRoomHandler(TChatServer& server)
@@ -173,10 +191,7 @@ void TRoomHandler::EnteredElsewhere(int roomId, const TAccount& member, bool tel
     TRoom* room = Find(roomId);
     if (!room)
         return;
-    room->Users.Add(member);
-    const bool creator = SameId(member.OperID, room->CreateUser);
-    if (creator)
-        room->CreatorIn = true;
+    const bool creator = ListMember(*room, member);
     if (!tell)
         return;
     const QByteArray notice = TChatServer::Encode(ENTER_ROOM, EnterNotice(*room, member));
@@ -192,10 +207,7 @@ void TRoomHandler::LeftElsewhere(int roomId, const QString& userId) {
     if (!listed)
         return;
     const TAccount member = *listed;
-    room->Users.Remove(userId);
-    const bool creator = SameId(member.OperID, room->CreateUser);
-    if (creator)
-        room->CreatorIn = false;
+    const bool creator = UnlistMember(*room, member.OperID);
     const QByteArray notice = TChatServer::Encode(EXIT_ROOM, ExitNotice(*room, member));
     Deliver(roomId, notice);
     FCounts.Changed(roomId, notice, creator);
@@ -239,11 +251,8 @@ void TRoomHandler::RemoveMember(TRoom& room, TChatSession* s) {
     const auto it = std::find(room.Members.begin(), room.Members.end(), s);
     if (it == room.Members.end())
         return;
-    room.Users.Remove(s->Account.OperID);
     room.Members.erase(it);
-    const bool creator = SameId(s->Account.OperID, room.CreateUser);
-    if (creator)
-        room.CreatorIn = false;
+    const bool creator = UnlistMember(room, s->Account.OperID);
     s->Rooms.erase(std::remove(s->Rooms.begin(), s->Rooms.end(), room.RoomID), s->Rooms.end());
     const QByteArray packet = TChatServer::Encode(EXIT_ROOM, ExitNotice(room, s->Account));
     Broadcast(room, packet);
@@ -344,14 +353,12 @@ void TRoomHandler::Enter(TChatSession* s, const QJsonObject& r) {
         refuse(QStringLiteral("直播间密码错误！"));
         return;
     }
-    const bool creator = SameId(a.OperID, room->CreateUser);
     const bool newcomer = !IsMember(*room, s);
+    bool creator = false;
     if (newcomer) {
         room->Members.push_back(s);
-        room->Users.Add(a);
+        creator = ListMember(*room, a);
         s->Rooms.push_back(roomId);
-        if (creator)
-            room->CreatorIn = true;
     }
     const QByteArray entered = TChatServer::Encode(ENTER_ROOM, EnterNotice(*room, a));
     Broadcast(*room, entered);
@@ -442,17 +449,16 @@ void TRoomHandler::Message(TChatSession* s, const QJsonObject& r) {
             return;
         item.ToUser = to->OperID;
         item.ToUserType = to->Type;
-        const QByteArray packet = TChatServer::Encode(SEND_MES, RoomItemJson(item, false));
-        if (!FServer.FitsMessageLimit(s, packet))
-            return;
-        s->Send(packet);
-        if (!SameId(to->OperID, s->Account.OperID))
-            FServer.SendToUser(to->OperID, packet);
-        return;
     }
     const QByteArray packet = TChatServer::Encode(SEND_MES, RoomItemJson(item, false));
     if (!FServer.FitsMessageLimit(s, packet))
         return;
+    if (item.IsAlone) {
+        s->Send(packet);
+        if (!SameId(item.ToUser, s->Account.OperID))
+            FServer.SendToUser(item.ToUser, packet);
+        return;
+    }
     Broadcast(*room, packet, item, HistoryKeep(FServer.Settings().ReplayCount));
 }
 
