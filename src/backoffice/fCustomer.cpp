@@ -136,7 +136,6 @@ TfrmCustomer::TfrmCustomer(QWidget* Parent)
     for (QAction* a : {miUpdateCust, miDelete})
         a->setVisible(false);
     btnAdd->setVisible(false);
-    wwDBLookupCombo1->setVisible(false);
 }
 
 TfrmCustomer::~TfrmCustomer() {
@@ -167,10 +166,7 @@ QWidget* TfrmCustomer::BuildSearchPanel() {
     const TGoodsBox goods = MakeGoodsBox(panel);
     edGoods = goods.Edit;
     btnGoods = goods.Button;
-    wwDBLookupCombo1 = new TDBLookupCombo(panel);
-    wwDBLookupCombo1->setToolTip(QStringLiteral("所属部门"));
-    wwDBLookupCombo1->setAccessibleName(QStringLiteral("所属部门"));
-    wwDBLookupCombo1->setPlaceholderText(QStringLiteral("所属部门"));
+    wwDBLookupCombo1 = MakeDeptSelector(panel);
     edDateType = Selector(QStringLiteral("日期类型"),
                           {QStringLiteral("注册日期"), QStringLiteral("开户日期"),
                            QStringLiteral("上线日期"), QStringLiteral("VIP开始日期"),

@@ -472,6 +472,16 @@ const QList<TGridColumn>& DeptLookupColumns() {
     return columns;
 }
 
+TDBLookupCombo* MakeDeptSelector(QWidget* Parent) {
+    auto* selector = new TDBLookupCombo(Parent);
+    const QString caption = QStringLiteral("所属部门");
+    selector->setToolTip(caption);
+    selector->setAccessibleName(caption);
+    selector->setPlaceholderText(caption);
+    selector->setVisible(false);
+    return selector;
+}
+
 TGoodsBox MakeGoodsBox(QWidget* Parent) {
     TGoodsBox box;
     box.Edit = new QLineEdit(Parent);

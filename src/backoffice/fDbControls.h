@@ -187,6 +187,8 @@ private:
 
 // A department look-up's columns: the code (the key) and the name.
 const QList<TGridColumn>& DeptLookupColumns();
+// A search's department selector "所属部门", hidden until its list is set.
+TDBLookupCombo* MakeDeptSelector(QWidget* Parent);
 
 // The read-only goods box and the button beside it that opens the goods picker.
 struct TGoodsBox {

@@ -45,11 +45,7 @@ TfrmExpert::TfrmExpert(QWidget* Parent)
     const TGoodsBox goods = MakeGoodsBox(this);
     edGoods = goods.Edit;
     btnGoods = goods.Button;
-    edDept = new TDBLookupCombo(this);
-    edDept->setToolTip(QStringLiteral("所属部门"));
-    edDept->setAccessibleName(QStringLiteral("所属部门"));
-    edDept->setPlaceholderText(QStringLiteral("所属部门"));
-    edDept->setVisible(false);
+    edDept = MakeDeptSelector(this);
     btnSearch = new QPushButton(QStringLiteral("查询"), this);
     btnAdd = new QPushButton(QStringLiteral("新增"), this);
     connect(btnSearch, &QPushButton::clicked, this, &TfrmExpert::Search);
