@@ -10,9 +10,7 @@ void ShowAdviserInfo(const QString& CustomerId, QWidget* Parent) {
         return;
     TDataSet& tmp = *dmMain->adqTmp;
     tmp.SetSql(AdviserSql(CustomerId));
-    if (!tmp.Open()) {
-        ShowDatabaseError(Parent, tmp.LastError());
-    } else {
+    if (OpenDataSet(Parent, tmp)) {
         const QString text = AdviserText(tmp);
         ShowMessageBox(Parent, text.isEmpty() ? QStringLiteral("没有找到该客户的客户资料！") : text,
                        QStringLiteral("提示"), TMsgIcon::Information);

@@ -50,12 +50,10 @@ TfrmCustAdd::TfrmCustAdd(bool TracePage, std::function<void(const QVariant& No)>
     // The selectors' lists are read again each time the editor opens.
     if (query.IsManager()) {
         dmMain->adqOperDept->SetSql(query.OwnerCandidatesSql());
-        if (!dmMain->adqOperDept->Open())
-            ShowDatabaseError(this, dmMain->adqOperDept->LastError());
+        OpenDataSet(this, *dmMain->adqOperDept);
     }
     dmMain->adqCustDept->SetSql(query.AccountsWithoutRecordSql());
-    if (!dmMain->adqCustDept->Open())
-        ShowDatabaseError(this, dmMain->adqCustDept->LastError());
+    OpenDataSet(this, *dmMain->adqCustDept);
 
     pcCust = new QTabWidget(this);
     pcCust->addTab(BuildBasePage(), QStringLiteral("基本资料"));
@@ -78,7 +76,7 @@ TfrmCustAdd::TfrmCustAdd(bool TracePage, std::function<void(const QVariant& No)>
             customer.FieldText(corporate ? QStringLiteral("Corp") : QStringLiteral("CustName")));
         LoadTraces();
     }
-    ShowGoodsNames();
+    ShowGoodsNames(customer, edGoods);
     pcCust->setCurrentIndex(TracePage && !adding ? 1 : 0);
     if (pcCust->currentIndex() == 0)
         edCustName->setFocus();
@@ -129,7 +127,8 @@ QWidget* TfrmCustAdd::BuildBasePage() {
     const TGoodsBox goodsBox = MakeGoodsField(page, &goods);
     edGoods = goodsBox.Edit;
     btnGoods = goodsBox.Button;
-    connect(btnGoods, &QPushButton::clicked, this, &TfrmCustAdd::PickTradeGoods);
+    connect(btnGoods, &QPushButton::clicked, this,
+            [this] { PickTradeGoods(*dmMain->adqCustomer, edGoods, this); });
     g.Add("交易品种", goods);
     g.Radio("是否股民", "IfStock");
     g.Number("资金量（万元）", "Moneys");
@@ -188,26 +187,12 @@ void TfrmCustAdd::LoadTraces() {
     trace.SetSql(QStringLiteral("SELECT * FROM t_custtrace WHERE CustNo = ? ORDER BY ") +
                      dmMain->Dialect().Order(QStringLiteral("tracedate"), true),
                  {FNo});
-    if (!trace.Open())
-        ShowDatabaseError(this, trace.LastError());
+    OpenDataSet(this, trace);
     const int count = trace.RecordCount();
     FHasTrace = count > 0;
     miTraceEdit->setEnabled(FHasTrace);
     miTraceDelete->setEnabled(FHasTrace);
     edTraceCount->setText(QString::number(count));
-}
-
-void TfrmCustAdd::ShowGoodsNames() {
-    const QString codes = dmMain->adqCustomer->FieldValue(QStringLiteral("TradeGoods")).toString();
-    edGoods->setText(codes.isEmpty() ? QString() : GoodsCodesToNames(codes));
-}
-
-void TfrmCustAdd::PickTradeGoods() {
-    TDataSet& customer = *dmMain->adqCustomer;
-    const QString codes =
-        PickGoods(customer.FieldValue(QStringLiteral("TradeGoods")).toString(), this);
-    customer.SetFieldValue(QStringLiteral("TradeGoods"), codes);
-    ShowGoodsNames();
 }
 
 void TfrmCustAdd::Save() {
@@ -262,9 +247,8 @@ void TfrmCustAdd::DeleteTrace() {
         !ShowMessageBox(this, QStringLiteral("您正在删除一条记录!"), QStringLiteral("删除"),
                         TMsgIcon::Question))
         return;
-    if (!dmMain->Exec({QStringLiteral("DELETE FROM t_custtrace WHERE No = ?"),
-                       {trace.Value(trace.RecNo(), QStringLiteral("No"))}}))
-        ShowDatabaseError(this, dmMain->adqTmp->LastError());
+    ExecStatement(this, {QStringLiteral("DELETE FROM t_custtrace WHERE No = ?"),
+                         {trace.Value(trace.RecNo(), QStringLiteral("No"))}});
     TracesChanged = true;
     LoadTraces();
 }

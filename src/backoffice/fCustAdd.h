@@ -51,7 +51,6 @@ public:
     bool TracesChanged = false;
 
     void Save();
-    void PickTradeGoods();
     void AddTrace();
     void EditTrace();
     void DeleteTrace();
@@ -61,7 +60,6 @@ private:
     QWidget* BuildBasePage();
     QWidget* BuildTracePage();
     void LoadTraces();
-    void ShowGoodsNames();
     void EditTraceIn(bool Append);
 
     std::function<void(const QVariant&)> FOnSaved;

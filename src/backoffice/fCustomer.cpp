@@ -44,14 +44,6 @@ QLineEdit* TotalBox(const QString& Caption, QWidget* Parent) {
     return box;
 }
 
-QDateEdit* DatePicker(const QString& Caption, QWidget* Parent) {
-    auto* picker = new QDateEdit(Parent);
-    picker->setCalendarPopup(true);
-    picker->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    picker->setAccessibleName(Caption);
-    return picker;
-}
-
 // The customer grid's columns, in order.
 const QList<TGridColumn>& CustomerColumns() {
     static const QList<TGridColumn> columns = [] {
@@ -144,7 +136,6 @@ TfrmCustomer::TfrmCustomer(QWidget* Parent)
     for (QAction* a : {miUpdateCust, miDelete})
         a->setVisible(false);
     btnAdd->setVisible(false);
-    wwDBLookupCombo1->setVisible(false);
 }
 
 TfrmCustomer::~TfrmCustomer() {
@@ -175,17 +166,14 @@ QWidget* TfrmCustomer::BuildSearchPanel() {
     const TGoodsBox goods = MakeGoodsBox(panel);
     edGoods = goods.Edit;
     btnGoods = goods.Button;
-    wwDBLookupCombo1 = new TDBLookupCombo(panel);
-    wwDBLookupCombo1->setToolTip(QStringLiteral("所属部门"));
-    wwDBLookupCombo1->setAccessibleName(QStringLiteral("所属部门"));
-    wwDBLookupCombo1->setPlaceholderText(QStringLiteral("所属部门"));
+    wwDBLookupCombo1 = MakeDeptSelector(panel);
     edDateType = Selector(QStringLiteral("日期类型"),
                           {QStringLiteral("注册日期"), QStringLiteral("开户日期"),
                            QStringLiteral("上线日期"), QStringLiteral("VIP开始日期"),
                            QStringLiteral("VIP截止日期"), QStringLiteral("上次登录日期")},
                           panel);
-    dpStart = DatePicker(QStringLiteral("开始日期"), panel);
-    dpEnd = DatePicker(QStringLiteral("截止日期"), panel);
+    dpStart = MakeDatePicker(panel, QStringLiteral("开始日期"));
+    dpEnd = MakeDatePicker(panel, QStringLiteral("截止日期"));
     edm1 = new QLineEdit(panel);
     edm2 = new QLineEdit(panel);
     edm1->setAccessibleName(QStringLiteral("资金量"));
@@ -221,7 +209,7 @@ QWidget* TfrmCustomer::BuildSearchPanel() {
     connect(btnTraceList, &QPushButton::clicked, this, &TfrmCustomer::ShowTraceList);
     connect(btnLoginChart, &QPushButton::clicked, this, &TfrmCustomer::ShowLoginChart);
     connect(btnClear, &QPushButton::clicked, this, &TfrmCustomer::ClearConditions);
-    connect(btnGoods, &QPushButton::clicked, this, &TfrmCustomer::PickSearchGoods);
+    connect(btnGoods, &QPushButton::clicked, this, [this] { PickSearchGoods(edGoods, this); });
 
     auto* first = new QHBoxLayout;
     first->addWidget(label("人员"));
@@ -292,16 +280,12 @@ void TfrmCustomer::showEvent(QShowEvent* Event) {
     if (FQuery)
         return;
     const TLoginValues& user = TdmMain::UserValues();
-    dpStart->setDate(QDate::currentDate());
-    dpEnd->setDate(QDate::currentDate());
-    if (!dmMain->adtDept->Open())
-        ShowDatabaseError(this, dmMain->adtDept->LastError());
+    OpenDataSet(this, *dmMain->adtDept);
     FQuery = std::make_unique<TCustomerQuery>(user, dmMain->Dialect());
     RefreshList();
     if (FQuery->IsManager()) {
         dmMain->adqOperDept->SetSql(FQuery->OwnerCandidatesSql());
-        if (!dmMain->adqOperDept->Open())
-            ShowDatabaseError(this, dmMain->adqOperDept->LastError());
+        OpenDataSet(this, *dmMain->adqOperDept);
         edBOperId->SetLookup(dmMain->adqOperDept,
                              {{QStringLiteral("operid"), QStringLiteral("编号")},
                               {QStringLiteral("opername"), QStringLiteral("姓名")},
@@ -312,9 +296,7 @@ void TfrmCustomer::showEvent(QShowEvent* Event) {
         miDelete->setVisible(true);
     }
     if (user.IsSuperAdmin) {
-        wwDBLookupCombo1->SetLookup(dmMain->adtDept,
-                                    {{QStringLiteral("DeptID"), QStringLiteral("部门编码")},
-                                     {QStringLiteral("DeptName"), QStringLiteral("部门名称")}});
+        wwDBLookupCombo1->SetLookup(dmMain->adtDept, DeptLookupColumns());
         wwDBLookupCombo1->setVisible(true);
     }
     edCustName->setFocus();
@@ -353,8 +335,7 @@ void TfrmCustomer::Search() {
 void TfrmCustomer::RefreshList(const QVariant& No) {
     TDataSet& list = *dmMain->adqCustomer;
     list.SetSql(FQuery->ListSql());
-    if (!list.Open())
-        ShowDatabaseError(this, list.LastError());
+    OpenDataSet(this, list);
     ShowTotals();
     if (No.isValid() && list.Active())
         list.SetRecNo(list.Locate(QStringLiteral("No"), No));
@@ -363,8 +344,7 @@ void TfrmCustomer::RefreshList(const QVariant& No) {
 void TfrmCustomer::ShowTotals() {
     TDataSet& tmp = *dmMain->adqTmp;
     tmp.SetSql(FQuery->TotalsSql());
-    if (!tmp.Open())
-        ShowDatabaseError(this, tmp.LastError());
+    OpenDataSet(this, tmp);
     const TCustomerTotals totals = TCustomerQuery::ReadTotals(tmp);
     edCount->setText(QString::number(totals.Count));
     edMoneys->setText(totals.Moneys.isNull() ? QString() : totals.Moneys.toString());
@@ -383,12 +363,6 @@ void TfrmCustomer::ClearConditions() {
     edGoods->setToolTip(QString());
     edDateType->setCurrentIndex(-1);
     ediftrade->setCurrentIndex(-1);
-}
-
-void TfrmCustomer::PickSearchGoods() {
-    const QString codes = PickGoods(edGoods->text(), this);
-    edGoods->setText(codes);
-    edGoods->setToolTip(codes.isEmpty() ? QString() : GoodsCodesToNames(codes));
 }
 
 void TfrmCustomer::AddCustomer() {
@@ -433,8 +407,7 @@ void TfrmCustomer::DeleteCustomers() {
         nos << list.Value(row, QStringLiteral("No"));
     for (const QVariant& no : nos)
         for (const TSqlText& statement : DeleteCustomerSql(no))
-            if (!dmMain->Exec(statement)) {
-                ShowDatabaseError(this, dmMain->adqTmp->LastError());
+            if (!ExecStatement(this, statement)) {
                 RefreshList();
                 return;
             }

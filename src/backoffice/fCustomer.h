@@ -76,7 +76,6 @@ public:
     // whose No is `No` current when given.
     void RefreshList(const QVariant& No = {});
     void ClearConditions();
-    void PickSearchGoods();
     void AddCustomer();
     void EditCustomer(bool TracePage);
     void DeleteCustomers();

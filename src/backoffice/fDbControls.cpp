@@ -465,6 +465,23 @@ void TFieldGrid::NewRow() {
     FColumn = 0;
 }
 
+const QList<TGridColumn>& DeptLookupColumns() {
+    static const QList<TGridColumn> columns{
+        {QStringLiteral("DeptID"), QStringLiteral("部门编码")},
+        {QStringLiteral("DeptName"), QStringLiteral("部门名称")}};
+    return columns;
+}
+
+TDBLookupCombo* MakeDeptSelector(QWidget* Parent) {
+    auto* selector = new TDBLookupCombo(Parent);
+    const QString caption = QStringLiteral("所属部门");
+    selector->setToolTip(caption);
+    selector->setAccessibleName(caption);
+    selector->setPlaceholderText(caption);
+    selector->setVisible(false);
+    return selector;
+}
+
 TGoodsBox MakeGoodsBox(QWidget* Parent) {
     TGoodsBox box;
     box.Edit = new QLineEdit(Parent);
@@ -494,6 +511,20 @@ QLineEdit* MakeCountBox(QWidget* Parent, const QString& Caption) {
     box->setAccessibleName(Caption);
     box->setMaximumWidth(90);
     return box;
+}
+
+QDateEdit* MakeDatePicker(QWidget* Parent, const QString& Caption) {
+    auto* picker = new QDateEdit(QDate::currentDate(), Parent);
+    picker->setCalendarPopup(true);
+    picker->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    picker->setAccessibleName(Caption);
+    return picker;
+}
+
+QPushButton* CaptionButton(const char* Caption, QWidget* Parent) {
+    auto* button = new QPushButton(QString::fromUtf8(Caption), Parent);
+    button->setAccessibleName(button->text().trimmed());
+    return button;
 }
 
 QHBoxLayout* ButtonRow(const QList<QPushButton*>& Buttons) {

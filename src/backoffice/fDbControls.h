@@ -185,6 +185,11 @@ private:
     QLabel* FLastLabel = nullptr;
 };
 
+// A department look-up's columns: the code (the key) and the name.
+const QList<TGridColumn>& DeptLookupColumns();
+// A search's department selector "所属部门", hidden until its list is set.
+TDBLookupCombo* MakeDeptSelector(QWidget* Parent);
+
 // The read-only goods box and the button beside it that opens the goods picker.
 struct TGoodsBox {
     QLineEdit* Edit;
@@ -197,6 +202,10 @@ TGoodsBox MakeGoodsField(QWidget* Parent, QWidget** Field);
 
 // A read-only, right-aligned box showing a number of rows.
 QLineEdit* MakeCountBox(QWidget* Parent, const QString& Caption);
+// A search's day picker ("yyyy-MM-dd", calendar pop-up), showing today.
+QDateEdit* MakeDatePicker(QWidget* Parent, const QString& Caption);
 
+// A push button named by its caption without the leading blanks.
+QPushButton* CaptionButton(const char* Caption, QWidget* Parent);
 // Buttons at the right end of a row.
 QHBoxLayout* ButtonRow(const QList<QPushButton*>& Buttons);

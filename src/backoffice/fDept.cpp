@@ -63,8 +63,7 @@ TfrmDept::TfrmDept(QWidget* Parent)
     edModules->hide();
 
     const QList<QPushButton*> buttons = MakeEditButtons(this, Buttons);
-    btnRights = new QPushButton(QStringLiteral("  权限"), this);
-    btnRights->setAccessibleName(QStringLiteral("权限"));
+    btnRights = CaptionButton("  权限", this);
     Buttons.Grid = grdDept;
     Buttons.Panel = plDept;
     Buttons.Rights = btnRights;
@@ -93,8 +92,7 @@ TfrmDept::~TfrmDept() {
 
 void TfrmDept::RefreshList(const QVariant& DeptId) {
     TDataSet& depts = Depts();
-    if (!depts.Open())
-        ShowDatabaseError(this, depts.LastError());
+    OpenDataSet(this, depts);
     if (DeptId.isValid())
         depts.SetRecNo(depts.Locate(QStringLiteral("DeptID"), DeptId));
     edCount->setText(QString::number(depts.RecordCount()));
@@ -117,9 +115,9 @@ void TfrmDept::DeleteDept() {
     if (depts.RecNo() < 0 || !ShowMessageBox(this, QStringLiteral("您正在删除一条记录!"),
                                              QStringLiteral("删除"), TMsgIcon::Question))
         return;
-    if (!dmMain->Exec({QStringLiteral("DELETE FROM T_Dept WHERE DeptID = ?"),
-                       {depts.Value(depts.RecNo(), QStringLiteral("DeptID"))}}))
-        return ShowDatabaseError(this, dmMain->adqTmp->LastError());
+    if (!ExecStatement(this, {QStringLiteral("DELETE FROM T_Dept WHERE DeptID = ?"),
+                              {depts.Value(depts.RecNo(), QStringLiteral("DeptID"))}}))
+        return;
     RefreshList();
 }
 

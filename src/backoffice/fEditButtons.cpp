@@ -1,5 +1,6 @@
 #include "backoffice/fEditButtons.h"
 
+#include "backoffice/fDbControls.h"
 #include "backoffice/fPublic.h"
 #include "backoffice/uDataSet.h"
 
@@ -38,14 +39,9 @@ bool TEditButtons::Press(TEditMode Target, TDataSet& DataSet) {
 }
 
 QList<QPushButton*> MakeEditButtons(QWidget* Parent, TEditButtons& Buttons) {
-    const auto button = [Parent](const char* Caption) {
-        auto* b = new QPushButton(QString::fromUtf8(Caption), Parent);
-        b->setAccessibleName(b->text().trimmed());
-        return b;
-    };
-    Buttons.Add = button("  新增");
-    Buttons.Edit = button("  编辑");
-    Buttons.Delete = button("  删除");
-    Buttons.Save = button("  保存");
+    Buttons.Add = CaptionButton("  新增", Parent);
+    Buttons.Edit = CaptionButton("  编辑", Parent);
+    Buttons.Delete = CaptionButton("  删除", Parent);
+    Buttons.Save = CaptionButton("  保存", Parent);
     return {Buttons.Add, Buttons.Edit, Buttons.Delete, Buttons.Save};
 }

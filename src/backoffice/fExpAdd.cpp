@@ -50,17 +50,14 @@ TfrmExpAdd::TfrmExpAdd(std::function<void(const QVariant& No)> RefreshList, QWid
     TDataSet& accounts = *dmMain->adqExpDept;
     accounts.SetSql(TExpertQuery(user, dmMain->Dialect()).AccountsWithoutRecordSql());
     for (TDataSet* list : {&accounts, dmMain->adtDept})
-        if (!list->Open())
-            ShowDatabaseError(this, list->LastError());
+        OpenDataSet(this, *list);
 
     auto* fields = new QWidget(this);
     TFieldGrid g(fields, &expert, 3);
     edOperID = g.Lookup("CTA账号", "operid", &accounts,
                         {{QStringLiteral("operid"), QStringLiteral("CTA账号")},
                          {QStringLiteral("opername"), QStringLiteral("姓名")}});
-    edDept = g.Lookup("所属部门", "DeptID", dmMain->adtDept,
-                      {{QStringLiteral("DeptID"), QStringLiteral("部门编码")},
-                       {QStringLiteral("DeptName"), QStringLiteral("部门名称")}});
+    edDept = g.Lookup("所属部门", "DeptID", dmMain->adtDept, DeptLookupColumns());
     lblDept = g.LastLabel();
     edDept->setVisible(user.IsSuperAdmin);
     lblDept->setVisible(user.IsSuperAdmin);
@@ -82,7 +79,8 @@ TfrmExpAdd::TfrmExpAdd(std::function<void(const QVariant& No)> RefreshList, QWid
     const TGoodsBox goodsBox = MakeGoodsField(fields, &goods);
     edGoods = goodsBox.Edit;
     btnGoods = goodsBox.Button;
-    connect(btnGoods, &QPushButton::clicked, this, &TfrmExpAdd::PickTradeGoods);
+    connect(btnGoods, &QPushButton::clicked, this,
+            [this] { PickTradeGoods(Expert(), edGoods, this); });
     g.Add("交易品种", goods, 2);
     g.Edit("从业资格证", "ExpCard");
     g.Date("生日", "Birthday");
@@ -113,21 +111,8 @@ TfrmExpAdd::TfrmExpAdd(std::function<void(const QVariant& No)> RefreshList, QWid
     layout->addLayout(body);
     layout->addLayout(ButtonRow({btnOk, btnCancel}));
     ShowPhotoView(wbPhoto, expert.FieldText(QStringLiteral("Photo")));
-    ShowGoodsNames();
+    ShowGoodsNames(expert, edGoods);
     edExpName->setFocus();
-}
-
-void TfrmExpAdd::ShowGoodsNames() {
-    const QString codes = Expert().FieldValue(QStringLiteral("TradeGoods")).toString();
-    edGoods->setText(codes.isEmpty() ? QString() : GoodsCodesToNames(codes));
-}
-
-void TfrmExpAdd::PickTradeGoods() {
-    TDataSet& expert = Expert();
-    const QString codes =
-        PickGoods(expert.FieldValue(QStringLiteral("TradeGoods")).toString(), this);
-    expert.SetFieldValue(QStringLiteral("TradeGoods"), codes);
-    ShowGoodsNames();
 }
 
 void TfrmExpAdd::Save() {
@@ -186,8 +171,8 @@ void TfrmExpAdd::UpdatePhoto() {
         // The pending edit is posted first, as the list is read again.
         if (!expert.Post())
             return ShowDatabaseError(this, expert.LastError());
-        if (!dmMain->Exec(SetExpertPhotoSql(no, photo)))
-            return ShowDatabaseError(this, dmMain->adqTmp->LastError());
+        if (!ExecStatement(this, SetExpertPhotoSql(no, photo)))
+            return;
         if (FRefreshList)
             FRefreshList(no);
         expert.Edit();

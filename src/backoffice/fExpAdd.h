@@ -39,12 +39,9 @@ public:
     static std::function<QString(QWidget* Parent)> OpenDlg;
 
     void Save();
-    void PickTradeGoods();
     void UpdatePhoto();
     void done(int Result) override;
 
 private:
-    void ShowGoodsNames();
-
     std::function<void(const QVariant&)> FRefreshList;
 };

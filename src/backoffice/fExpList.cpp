@@ -37,7 +37,6 @@ void TfrmExpList::SetSubscription(bool Subscribed) {
                        TMsgIcon::Information);
         return;
     }
-    if (!dmMain->Exec(SubscribeSql(OperId, item->data(Qt::UserRole).toString(), Subscribed)))
-        ShowDatabaseError(this, dmMain->adqTmp->LastError());
+    ExecStatement(this, SubscribeSql(OperId, item->data(Qt::UserRole).toString(), Subscribed));
     Rebuild();
 }

@@ -45,16 +45,12 @@ TfrmExpert::TfrmExpert(QWidget* Parent)
     const TGoodsBox goods = MakeGoodsBox(this);
     edGoods = goods.Edit;
     btnGoods = goods.Button;
-    edDept = new TDBLookupCombo(this);
-    edDept->setToolTip(QStringLiteral("所属部门"));
-    edDept->setAccessibleName(QStringLiteral("所属部门"));
-    edDept->setPlaceholderText(QStringLiteral("所属部门"));
-    edDept->setVisible(false);
+    edDept = MakeDeptSelector(this);
     btnSearch = new QPushButton(QStringLiteral("查询"), this);
     btnAdd = new QPushButton(QStringLiteral("新增"), this);
     connect(btnSearch, &QPushButton::clicked, this, &TfrmExpert::Search);
     connect(edNickName, &QLineEdit::returnPressed, this, &TfrmExpert::Search);
-    connect(btnGoods, &QPushButton::clicked, this, &TfrmExpert::PickSearchGoods);
+    connect(btnGoods, &QPushButton::clicked, this, [this] { PickSearchGoods(edGoods, this); });
     connect(btnAdd, &QPushButton::clicked, this, &TfrmExpert::AddExpert);
 
     grdExpert = new TDBGrid(this);
@@ -112,14 +108,11 @@ void TfrmExpert::showEvent(QShowEvent* Event) {
     if (FQuery)
         return;
     const TLoginValues& user = TdmMain::UserValues();
-    if (!dmMain->adtDept->Open())
-        ShowDatabaseError(this, dmMain->adtDept->LastError());
+    OpenDataSet(this, *dmMain->adtDept);
     FQuery = std::make_unique<TExpertQuery>(user, dmMain->Dialect());
     RefreshList();
     if (user.IsSuperAdmin) {
-        edDept->SetLookup(dmMain->adtDept,
-                          {{QStringLiteral("DeptID"), QStringLiteral("部门编码")},
-                           {QStringLiteral("DeptName"), QStringLiteral("部门名称")}});
+        edDept->SetLookup(dmMain->adtDept, DeptLookupColumns());
         edDept->setVisible(true);
     }
     edNickName->setFocus();
@@ -138,17 +131,10 @@ void TfrmExpert::Search() {
 void TfrmExpert::RefreshList(const QVariant& No) {
     TDataSet& list = Experts();
     list.SetSql(FQuery->ListSql());
-    if (!list.Open())
-        ShowDatabaseError(this, list.LastError());
+    OpenDataSet(this, list);
     if (No.isValid() && list.Active())
         list.SetRecNo(list.Locate(QStringLiteral("No"), No));
     edCount->setText(QString::number(list.RecordCount()));
-}
-
-void TfrmExpert::PickSearchGoods() {
-    const QString codes = PickGoods(edGoods->text(), this);
-    edGoods->setText(codes);
-    edGoods->setToolTip(codes.isEmpty() ? QString() : GoodsCodesToNames(codes));
 }
 
 void TfrmExpert::AddExpert() {

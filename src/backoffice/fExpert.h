@@ -40,7 +40,6 @@ public:
     void Search();
     // Reopens the list; makes the record `No` current when given.
     void RefreshList(const QVariant& No = {});
-    void PickSearchGoods();
     void AddExpert();
     void EditExpert();
     void DeleteExperts();

@@ -20,8 +20,7 @@ TfrmExpertSms::TfrmExpertSms(QWidget* Parent)
     layout->addWidget(lvCustomers);
     TDataSet& tmp = *dmMain->adqTmp;
     tmp.SetSql(SubscribersSql(TdmMain::UserValues().UserId));
-    if (!tmp.Open())
-        ShowDatabaseError(this, tmp.LastError());
+    OpenDataSet(this, tmp);
     for (int row = 0; tmp.Active() && row < tmp.RecordCount(); ++row)
         new QListWidgetItem(style()->standardIcon(QStyle::SP_FileIcon),
                             AccountCaption(tmp.Text(row, QStringLiteral("opername")),

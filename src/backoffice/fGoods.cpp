@@ -1,5 +1,6 @@
 #include "backoffice/fGoods.h"
 
+#include "backoffice/fDbControls.h"
 #include "backoffice/fPublic.h"
 #include "backoffice/fdmMain.h"
 
@@ -22,15 +23,10 @@ TfrmGoods::TfrmGoods(QWidget* Parent)
     lvGoods->setHeaderLabels(
         {QStringLiteral("品种代码"), QStringLiteral("品种名称"), QStringLiteral("交易所")});
     lvGoods->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    const auto button = [this](const char* Caption) {
-        auto* b = new QPushButton(QString::fromUtf8(Caption), this);
-        b->setAccessibleName(b->text().trimmed());
-        return b;
-    };
-    btnOk = button("  确认");
-    btnExit = button("  退出");
-    btnAll = button("  全选");
-    btnNone = button("  取消");
+    btnOk = CaptionButton("  确认", this);
+    btnExit = CaptionButton("  退出", this);
+    btnAll = CaptionButton("  全选", this);
+    btnNone = CaptionButton("  取消", this);
     auto* buttons = new QHBoxLayout;
     for (QPushButton* b : {btnAll, btnNone})
         buttons->addWidget(b);
@@ -52,8 +48,7 @@ TfrmGoods::TfrmGoods(QWidget* Parent)
         edCodes->setText(codes.join(QLatin1Char(',')));
         accept();
     });
-    if (!dmMain->adqGoods->Open())
-        ShowDatabaseError(this, dmMain->adqGoods->LastError());
+    OpenDataSet(this, *dmMain->adqGoods);
 }
 
 void TfrmGoods::showEvent(QShowEvent* Event) {

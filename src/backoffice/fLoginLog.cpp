@@ -12,18 +12,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace {
-
-QDateEdit* DatePicker(const QString& Caption, QWidget* Parent) {
-    auto* picker = new QDateEdit(QDate::currentDate(), Parent);
-    picker->setCalendarPopup(true);
-    picker->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    picker->setAccessibleName(Caption);
-    return picker;
-}
-
-} // namespace
-
 TfrmLoginLog::TfrmLoginLog(const QString& Id, QWidget* Parent)
     : QDialog(Parent)
     , vId(Id) {
@@ -36,12 +24,9 @@ TfrmLoginLog::TfrmLoginLog(const QString& Id, QWidget* Parent)
                         {QStringLiteral("OnLineTimes"), QStringLiteral("停留分钟"), 70},
                         {QStringLiteral("UpLoginDate"), QStringLiteral("上线时间"), 170},
                         {QStringLiteral("DownLoginDate"), QStringLiteral("下线时间"), 170}});
-    edCount = new QLineEdit(this);
-    edCount->setReadOnly(true);
-    edCount->setAccessibleName(QStringLiteral("上线总数"));
-    edCount->setMaximumWidth(90);
-    dpStart = DatePicker(QStringLiteral("开始"), this);
-    dpEnd = DatePicker(QStringLiteral("截止"), this);
+    edCount = MakeCountBox(this, QStringLiteral("上线总数"));
+    dpStart = MakeDatePicker(this, QStringLiteral("开始"));
+    dpEnd = MakeDatePicker(this, QStringLiteral("截止"));
     btnSearch = new QPushButton(QStringLiteral("查询"), this);
     btnSearch->setToolTip(QStringLiteral("查询"));
     auto* bar = new QHBoxLayout;

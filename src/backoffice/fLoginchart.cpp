@@ -69,14 +69,11 @@ TfrmLoginchart::TfrmLoginchart(const QString& BOperId, const QDate& Start, const
     TDataSet& tmp = *dmMain->adqTmp;
     tmp.SetSql(LoginChartSql(dmMain->Dialect(), TdmMain::UserValues(), BOperId, Start, End));
     int most = 0;
-    if (tmp.Open()) {
+    if (OpenDataSet(this, tmp))
         for (const auto& [day, count] : ReadLoginChart(tmp)) {
             Series->append(double(QDateTime(day, QTime(0, 0)).toMSecsSinceEpoch()), count);
             most = qMax(most, count);
         }
-    } else {
-        ShowDatabaseError(this, tmp.LastError());
-    }
 
     auto* chart = new QChart;
     // Laid out at its first size, a vertical axis title that did not fit stays cut short.

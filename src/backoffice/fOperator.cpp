@@ -62,8 +62,7 @@ TfrmOperator::TfrmOperator(QWidget* Parent)
     TDataSet& types = *dmMain->adtOperType;
     types.SetSql(FQuery->TypesSql());
     for (TDataSet* list : {&types, dmMain->adtDept})
-        if (!list->Open())
-            ShowDatabaseError(this, list->LastError());
+        OpenDataSet(this, *list);
 
     grdOperator = new TDBGrid(this);
     grdOperator->setObjectName(QStringLiteral("grdOperator"));
@@ -107,14 +106,9 @@ TfrmOperator::TfrmOperator(QWidget* Parent)
     top->addWidget(lblSmsNum);
 
     const QList<QPushButton*> buttons = MakeEditButtons(this, Buttons);
-    const auto button = [this](const char* Caption) {
-        auto* b = new QPushButton(QString::fromUtf8(Caption), this);
-        b->setAccessibleName(b->text().trimmed());
-        return b;
-    };
-    btnRights = button("  权限");
-    btnExperts = button("  关联专家");
-    btnUsers = button("  关联用户");
+    btnRights = CaptionButton("  权限", this);
+    btnExperts = CaptionButton("  关联专家", this);
+    btnUsers = CaptionButton("  关联用户", this);
     Buttons.Grid = grdOperator;
     Buttons.Panel = BuildInputPanel();
     Buttons.Rights = btnRights;
@@ -167,8 +161,7 @@ QWidget* TfrmOperator::BuildSearchPanel() {
     edSType->setMinimumWidth(110);
     row->addWidget(new QLabel(QStringLiteral("用户类别"), panel));
     row->addWidget(edSType);
-    btnSearch = new QPushButton(QStringLiteral("  查询"), panel);
-    btnSearch->setAccessibleName(QStringLiteral("查询"));
+    btnSearch = CaptionButton("  查询", panel);
     connect(btnSearch, &QPushButton::clicked, this, &TfrmOperator::Search);
     row->addWidget(btnSearch);
     row->addStretch();
@@ -202,9 +195,7 @@ QWidget* TfrmOperator::BuildInputPanel() {
     g.Edit("对应IB", "IBOperID")->setMaxLength(6);
     g.Date("VIP开始日期", "VipSDate");
     g.Date("VIP结束日期", "VipEDate");
-    edDept = g.Lookup("单位名称", "DeptID", dmMain->adtDept,
-                      {{QStringLiteral("DeptID"), QStringLiteral("部门编码")},
-                       {QStringLiteral("DeptName"), QStringLiteral("部门名称")}});
+    edDept = g.Lookup("单位名称", "DeptID", dmMain->adtDept, DeptLookupColumns());
     edDept->SetDisplayColumn(1);
     lblDept = g.LastLabel();
     const bool super = TdmMain::UserValues().IsSuperAdmin;
@@ -248,8 +239,7 @@ void TfrmOperator::ShowDeptSms() {
 void TfrmOperator::RefreshList(const QVariant& OperId) {
     TDataSet& list = Accounts();
     list.SetSql(FQuery->ListSql());
-    if (!list.Open())
-        ShowDatabaseError(this, list.LastError());
+    OpenDataSet(this, list);
     if (OperId.isValid())
         list.SetRecNo(list.Locate(QStringLiteral("OperID"), OperId));
     edCount->setText(QString::number(list.RecordCount()));
@@ -292,9 +282,7 @@ void TfrmOperator::EditAccount() {
 bool TfrmOperator::Found(const TSqlText& Statement, bool* Failed) {
     TDataSet& tmp = *dmMain->adqTmp;
     tmp.SetSql(Statement);
-    *Failed = !tmp.Open();
-    if (*Failed)
-        ShowDatabaseError(this, tmp.LastError());
+    *Failed = !OpenDataSet(this, tmp);
     return !*Failed && tmp.rowCount() > 0;
 }
 
@@ -356,13 +344,6 @@ void TfrmOperator::LinkUsers() {
     form.exec();
 }
 
-bool TfrmOperator::UpdateCurrent(const TSqlText& Statement) {
-    if (dmMain->Exec(Statement))
-        return true;
-    ShowDatabaseError(this, dmMain->adqTmp->LastError());
-    return false;
-}
-
 void TfrmOperator::ResetPassword() {
     const QString password = ResetPasswordSetting(PathInfo().ConfigFile());
     if (password.isEmpty()) {
@@ -372,14 +353,14 @@ void TfrmOperator::ResetPassword() {
                        QStringLiteral("提示"), TMsgIcon::Information);
         return;
     }
-    if (UpdateCurrent(SetPasswordSql(CurrentId(), StoredPassword(password))))
+    if (ExecStatement(this, SetPasswordSql(CurrentId(), StoredPassword(password))))
         ShowMessageBox(this, ResetPasswordMessage(password), QStringLiteral("提示"),
                        TMsgIcon::Information);
 }
 
 void TfrmOperator::SetUseFlag(bool MayLogIn) {
     const QString id = CurrentId();
-    if (!UpdateCurrent(SetUseFlagSql(id, MayLogIn)))
+    if (!ExecStatement(this, SetUseFlagSql(id, MayLogIn)))
         return;
     RefreshList(id);
     ShowMessageBox(this,
@@ -390,7 +371,7 @@ void TfrmOperator::SetUseFlag(bool MayLogIn) {
 
 void TfrmOperator::SetVip(bool Vip) {
     const QString id = CurrentId();
-    if (UpdateCurrent(SetVipSql(id, Vip)))
+    if (ExecStatement(this, SetVipSql(id, Vip)))
         RefreshList(id);
 }
 

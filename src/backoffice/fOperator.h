@@ -86,8 +86,6 @@ private:
     // The current account's id and a field of it as read; empty without a current account.
     QString CurrentId() const;
     QVariant Current(const QString& Field) const;
-    // Runs one update of the current account; false after the error.
-    bool UpdateCurrent(const TSqlText& Statement);
     // Whether the look-up finds a row; `Failed` after an error message.
     bool Found(const TSqlText& Statement, bool* Failed);
 

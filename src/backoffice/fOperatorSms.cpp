@@ -18,8 +18,7 @@ TfrmOperatorSms::TfrmOperatorSms(const QString& OperId, std::function<void()> On
 bool TfrmOperatorSms::Allowed(int Quantity) {
     TDataSet& tmp = *dmMain->adqTmp;
     tmp.SetSql(AccountPoolSql(AOperid));
-    if (!tmp.Open()) {
-        ShowDatabaseError(this, tmp.LastError());
+    if (!OpenDataSet(this, tmp)) {
         return false;
     }
     if (ChargeAllowed(ReadPool(tmp), Quantity))

@@ -24,6 +24,20 @@ void ShowDatabaseError(QWidget* Parent, const QString& Error) {
     ShowMessageBox(Parent, Error, QStringLiteral("错误"), TMsgIcon::Error);
 }
 
+bool OpenDataSet(QWidget* Parent, TDataSet& DataSet) {
+    if (DataSet.Open())
+        return true;
+    ShowDatabaseError(Parent, DataSet.LastError());
+    return false;
+}
+
+bool ExecStatement(QWidget* Parent, const TSqlText& Statement) {
+    if (dmMain->Exec(Statement))
+        return true;
+    ShowDatabaseError(Parent, dmMain->adqTmp->LastError());
+    return false;
+}
+
 bool CheckRequiredFields(QWidget* Panel) {
     for (QWidget* control : Panel->findChildren<QWidget*>()) {
         if (control->property("Tag").toInt() != 1)
@@ -84,6 +98,24 @@ QString PickGoods(const QString& Codes, QWidget* Parent) {
     form.edCodes->setText(Codes);
     form.exec();
     return form.edCodes->text();
+}
+
+void PickSearchGoods(QLineEdit* Box, QWidget* Parent) {
+    const QString codes = PickGoods(Box->text(), Parent);
+    Box->setText(codes);
+    Box->setToolTip(codes.isEmpty() ? QString() : GoodsCodesToNames(codes));
+}
+
+void ShowGoodsNames(const TDataSet& DataSet, QLineEdit* Box) {
+    const QString codes = DataSet.FieldValue(QStringLiteral("TradeGoods")).toString();
+    Box->setText(codes.isEmpty() ? QString() : GoodsCodesToNames(codes));
+}
+
+void PickTradeGoods(TDataSet& DataSet, QLineEdit* Box, QWidget* Parent) {
+    const QString codes =
+        PickGoods(DataSet.FieldValue(QStringLiteral("TradeGoods")).toString(), Parent);
+    DataSet.SetFieldValue(QStringLiteral("TradeGoods"), codes);
+    ShowGoodsNames(DataSet, Box);
 }
 
 bool TMessageHandler::AppMessage(QObject* Receiver, QEvent* Event) {

@@ -10,15 +10,22 @@
 #include <QString>
 #include <functional>
 
+class QLineEdit;
 class QWidget;
 class TDataSet;
 class TDBGrid;
+struct TSqlText;
 
 // Opens the back-office connection unless it is open; a failure shows the warning and returns
 // false, and the calling command opens nothing.
 bool ConnectDatabase(QWidget* Parent = nullptr);
 // A statement the database refused: its message, as the database gave it.
 void ShowDatabaseError(QWidget* Parent, const QString& Error);
+// Opens `DataSet` on its statement; a failure shows the database's message and returns false.
+bool OpenDataSet(QWidget* Parent, TDataSet& DataSet);
+// Runs a statement that returns no rows on the data module's scratch query; a failure shows the
+// database's message and returns false.
+bool ExecStatement(QWidget* Parent, const TSqlText& Statement);
 
 // Every control of `Panel` tagged 1 (property "Tag") must have a value: a data-aware edit a
 // trimmed text, a look-up a key. The first that has none is named (its tool tip) in a message,
@@ -37,6 +44,12 @@ void ShowSingleWindow(QWidget* Existing, const std::function<QWidget*()>& Create
 
 // The goods picker: returns the codes chosen, or `Codes` unchanged when the user leaves.
 QString PickGoods(const QString& Codes, QWidget* Parent = nullptr);
+// A search's goods box: the picker's codes go into `Box`, its tool tip naming the goods.
+void PickSearchGoods(QLineEdit* Box, QWidget* Parent);
+// The field "TradeGoods" of the record `DataSet` edits: `Box` shows the names of its goods, and
+// PickTradeGoods changes it through the picker.
+void ShowGoodsNames(const TDataSet& DataSet, QLineEdit* Box);
+void PickTradeGoods(TDataSet& DataSet, QLineEdit* Box, QWidget* Parent);
 
 // The application-wide message hook: Enter in an edit, combo box, check box, radio button or
 // data-aware control becomes Tab; the mouse wheel over any control while a data grid has the

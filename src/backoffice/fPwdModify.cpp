@@ -42,11 +42,9 @@ void TfrmPwdModify::Modify() {
         edNewPwd->setFocus();
         return;
     }
-    if (!dmMain->Exec(
-            SetPasswordSql(TdmMain::UserValues().UserId, StoredPassword(edNewPwd->text())))) {
-        ShowDatabaseError(this, dmMain->adqTmp->LastError());
+    if (!ExecStatement(
+            this, SetPasswordSql(TdmMain::UserValues().UserId, StoredPassword(edNewPwd->text()))))
         return;
-    }
     if (dmMain->adqTmp->RowsAffected() == 0) {
         ShowDatabaseError(this, QStringLiteral("没有找到您的账号，密码没有修改！"));
         return;

@@ -13,8 +13,7 @@ void TRelationList::Rebuild() {
     ClearRows();
     TDataSet& tmp = *dmMain->adqTmp;
     tmp.SetSql(ListSql());
-    if (!tmp.Open()) {
-        ShowDatabaseError(this, tmp.LastError());
+    if (!OpenDataSet(this, tmp)) {
         Rows.clear();
         return;
     }

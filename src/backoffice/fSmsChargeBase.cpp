@@ -66,8 +66,7 @@ void TSmsChargeForm::Start() {
 
 void TSmsChargeForm::Reopen() {
     FCharges->SetSql(ListSql());
-    if (!FCharges->Open())
-        ShowDatabaseError(this, FCharges->LastError());
+    OpenDataSet(this, *FCharges);
 }
 
 bool TSmsChargeForm::Allowed(int) {
@@ -92,8 +91,7 @@ void TSmsChargeForm::DeleteCharge() {
     if (row < 0 || !ShowMessageBox(this, QStringLiteral("您正在删除一条记录!"),
                                    QStringLiteral("删除"), TMsgIcon::Question))
         return;
-    if (!dmMain->Exec(DeleteSql(FCharges->Value(row, QStringLiteral("PID")))))
-        ShowDatabaseError(this, dmMain->adqTmp->LastError());
+    ExecStatement(this, DeleteSql(FCharges->Value(row, QStringLiteral("PID"))));
     Reopen();
 }
 
@@ -114,9 +112,7 @@ void TSmsChargeForm::SaveCharge() {
     if (!FCharges->Post())
         return ShowDatabaseError(this, FCharges->LastError());
     Buttons.Apply(TEditMode::Browsing);
-    if (!dmMain->Exec(BalanceSql(quantity)))
-        ShowDatabaseError(this, dmMain->adqTmp->LastError());
-    else if (FOnBalanceChanged)
+    if (ExecStatement(this, BalanceSql(quantity)) && FOnBalanceChanged)
         FOnBalanceChanged();
     Reopen();
 }

@@ -21,6 +21,5 @@ TfrmSmsChargeLog::TfrmSmsChargeLog(QWidget* Parent)
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(grdLog);
     log.SetSql(ChargeLogSql(TdmMain::UserValues()));
-    if (!log.Open())
-        ShowDatabaseError(this, log.LastError());
+    OpenDataSet(this, log);
 }

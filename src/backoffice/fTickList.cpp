@@ -1,5 +1,7 @@
 #include "backoffice/fTickList.h"
 
+#include "backoffice/fDbControls.h"
+
 #include <QHBoxLayout>
 #include <QListWidget>
 #include <QPushButton>
@@ -13,15 +15,10 @@ TTickListDialog::TTickListDialog(const QString& Caption, QWidget* Parent)
     lvList = new QListWidget(this);
     lvList->setObjectName(QStringLiteral("lvList"));
     lvList->setIconSize(QSize(16, 16));
-    const auto button = [this](const char* Text) {
-        auto* b = new QPushButton(QString::fromUtf8(Text), this);
-        b->setAccessibleName(b->text().trimmed());
-        return b;
-    };
-    btnSave = button("  保存");
-    btnAll = button("  全选");
-    btnNone = button("  取消");
-    btnExit = button("  退出");
+    btnSave = CaptionButton("  保存", this);
+    btnAll = CaptionButton("  全选", this);
+    btnNone = CaptionButton("  取消", this);
+    btnExit = CaptionButton("  退出", this);
     auto* buttons = new QHBoxLayout;
     for (QPushButton* b : {btnAll, btnNone})
         buttons->addWidget(b);

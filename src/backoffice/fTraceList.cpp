@@ -29,10 +29,7 @@ TfrmTraceList::TfrmTraceList(const TSqlText& Statement, QWidget* Parent)
                           {QStringLiteral("tracecont"), QStringLiteral("跟进内容"), 0}});
     grdTrace->horizontalHeader()->setStretchLastSection(true);
     grdTrace->SetWrapRows(true);
-    edCount = new QLineEdit(this);
-    edCount->setReadOnly(true);
-    edCount->setAccessibleName(QStringLiteral("跟进次数合计"));
-    edCount->setMaximumWidth(90);
+    edCount = MakeCountBox(this, QStringLiteral("跟进次数合计"));
     auto* bar = new QHBoxLayout;
     bar->addWidget(new QLabel(QStringLiteral("跟进次数合计"), this));
     bar->addWidget(edCount);
@@ -41,8 +38,7 @@ TfrmTraceList::TfrmTraceList(const TSqlText& Statement, QWidget* Parent)
     layout->addWidget(grdTrace);
     layout->addLayout(bar);
     connect(grdTrace, &QAbstractItemView::doubleClicked, this, &TfrmTraceList::ShowDetail);
-    if (!report.Open())
-        ShowDatabaseError(this, report.LastError());
+    OpenDataSet(this, report);
     edCount->setText(QString::number(report.RecordCount()));
 }
 

@@ -53,10 +53,8 @@ void TfrmUpdateCust::Confirm() {
                         TMsgIcon::Question))
         return;
     for (int i = 0; i < lvCustomers->topLevelItemCount(); ++i)
-        if (!dmMain->Exec(
-                ReassignCustomerSql(lvCustomers->topLevelItem(i)->data(0, Qt::UserRole), owner))) {
-            ShowDatabaseError(this, dmMain->adqTmp->LastError());
+        if (!ExecStatement(this, ReassignCustomerSql(
+                                     lvCustomers->topLevelItem(i)->data(0, Qt::UserRole), owner)))
             break;
-        }
     accept();
 }

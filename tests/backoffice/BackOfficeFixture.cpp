@@ -145,3 +145,8 @@ QSet<QString> OperIds(TDataSet& DataSet, const QString& Field) {
         ids.insert(DataSet.Value(row, Field).toString());
     return ids;
 }
+
+QSet<QString> Ids(const QString& Text) {
+    const QStringList list = Text.split(QLatin1Char(','), Qt::SkipEmptyParts);
+    return QSet<QString>(list.begin(), list.end());
+}

@@ -44,3 +44,5 @@ private:
 
 // The OperIDs of the rows of an open dataset, as a set.
 QSet<QString> OperIds(TDataSet& DataSet, const QString& Field = QStringLiteral("OperID"));
+// The ids of a comma text ("kh01,kh02"), as a set.
+QSet<QString> Ids(const QString& Text);

@@ -22,11 +22,6 @@ using TIds = QSet<QString>;
 
 namespace {
 
-TIds Ids(const QString& Text) {
-    const QStringList list = Text.split(QLatin1Char(','), Qt::SkipEmptyParts);
-    return TIds(list.begin(), list.end());
-}
-
 // The main menu's module items in menu order, as the main window declares them.
 QList<TModuleItem> MenuItems() {
     return {{"用户管理", 1},   {"部门管理", 9},      {"排课管理", 91}, {"专家档案", 2},

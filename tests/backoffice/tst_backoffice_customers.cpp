@@ -15,11 +15,6 @@ Q_DECLARE_METATYPE(TCustomerSearch)
 
 namespace {
 
-TIds Ids(const QString& Text) {
-    const QStringList list = Text.split(QLatin1Char(','), Qt::SkipEmptyParts);
-    return TIds(list.begin(), list.end());
-}
-
 TCustomerSearch Dates(int Type, const QDate& Start, const QDate& End) {
     TCustomerSearch s;
     s.DateType = Type;
