@@ -405,12 +405,13 @@ void TfrmCustomer::DeleteCustomers() {
     QVariantList nos;
     for (const int row : rows)
         nos << list.Value(row, QStringLiteral("No"));
+    // A customer goes with its follow-ups or not at all.
+    QString error;
     for (const QVariant& no : nos)
-        for (const TSqlText& statement : DeleteCustomerSql(no))
-            if (!ExecStatement(this, statement)) {
-                RefreshList();
-                return;
-            }
+        if (!dmMain->ExecAll(DeleteCustomerSql(no), &error)) {
+            ShowDatabaseError(this, error);
+            break;
+        }
     RefreshList();
 }
 

@@ -275,6 +275,19 @@ private slots:
         QCOMPARE(F->Column("SELECT COUNT(*) FROM t_custtrace WHERE CustNo IN (1, 2)"),
                  QStringList{"0"});
         QCOMPARE(w->edCount->text(), QStringLiteral("3"));
+
+        // A customer whose follow-ups cannot be deleted stays, with its follow-ups.
+        F->Run({"CREATE TRIGGER keep_trace BEFORE DELETE ON t_custtrace "
+                "BEGIN SELECT RAISE(ABORT, 'kept'); END"});
+        w->grdCustomer->clearSelection();
+        selection->select(list.index(list.Locate("OperID", "kh03"), 0),
+                          QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        w->miDelete->trigger();
+        QCOMPARE(FBoxes.last().Title, QStringLiteral("错误"));
+        QCOMPARE(F->Column("SELECT COUNT(*) FROM t_customer WHERE No = 3"), QStringList{"1"});
+        QCOMPARE(F->Column("SELECT COUNT(*) FROM t_custtrace WHERE CustNo = 3"), QStringList{"1"});
+        QCOMPARE(w->edCount->text(), QStringLiteral("3"));
+        F->Run({"DROP TRIGGER keep_trace"});
     }
 
     // Shift-clicking from an anchor selects every row between; a plain click moves the anchor.
