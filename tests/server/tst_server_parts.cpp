@@ -1,5 +1,5 @@
 // The server's building blocks on their own: the turns and bounds of the login queue, the log
-// limiter and the room user list kept as wire bytes.
+// limiter, the room user list kept as wire bytes and the signed tokens.
 
 #include "link/uProtocolConstant.h"
 #include "link/uWireJson.h"
@@ -9,6 +9,7 @@
 #include "uLoginQueue.h"
 #include "uPoller.h"
 #include "uRoomUserList.h"
+#include "uSignedToken.h"
 
 #include <QtTest>
 #include <algorithm>
@@ -203,6 +204,50 @@ private slots:
         QVERIFY(!list.Remove(QStringLiteral("gw01")));
         QCOMPARE(list.Find(QStringLiteral("zj01"))->OperName, QStringLiteral("王老师"));
         QCOMPARE(list.Size(), size_t(2));
+    }
+    void signedTokensServeOnePurposeSubjectAndTime_data() {
+        QTest::addColumn<QByteArray>("key");
+        QTest::addColumn<QString>("purpose");
+        QTest::addColumn<QString>("subject");
+        QTest::addColumn<qint64>("now");
+        QTest::addColumn<bool>("accepted");
+        const QByteArray key("k1");
+        QTest::newRow("as made") << key << "ftp"
+                                 << "kh01" << qint64(1000) << true;
+        QTest::newRow("at expiry") << key << "ftp"
+                                   << "kh01" << qint64(2000) << true;
+        QTest::newRow("expired") << key << "ftp"
+                                 << "kh01" << qint64(2001) << false;
+        QTest::newRow("other key") << QByteArray("k2") << "ftp"
+                                   << "kh01" << qint64(1000) << false;
+        QTest::newRow("no key") << QByteArray() << "ftp"
+                                << "kh01" << qint64(1000) << false;
+        QTest::newRow("other purpose") << key << "file"
+                                       << "kh01" << qint64(1000) << false;
+        QTest::newRow("other subject") << key << "ftp"
+                                       << "kh02" << qint64(1000) << false;
+    }
+    void signedTokensServeOnePurposeSubjectAndTime() {
+        QFETCH(QByteArray, key);
+        QFETCH(QString, purpose);
+        QFETCH(QString, subject);
+        QFETCH(qint64, now);
+        QFETCH(bool, accepted);
+        const QString token =
+            signedtoken::Make("k1", QStringLiteral("ftp"), QStringLiteral("kh01"), 2000);
+        QCOMPARE(signedtoken::Check(key, purpose, subject, token, now), accepted);
+    }
+    void signedTokensRefuseTampering() {
+        const QString token =
+            signedtoken::Make("k1", QStringLiteral("ftp"), QStringLiteral("kh01"), 2000);
+        const QString later = QStringLiteral("9000") + token.mid(token.indexOf(QLatin1Char('.')));
+        for (const QString& forged : {later, token.left(token.size() - 1), QString(), token.mid(4),
+                                      QStringLiteral("x.") + token})
+            QVERIFY2(
+                !signedtoken::Check("k1", QStringLiteral("ftp"), QStringLiteral("kh01"), forged, 0),
+                qPrintable(forged));
+        QCOMPARE(signedtoken::RandomKey().size(), 32);
+        QVERIFY(signedtoken::RandomKey() != signedtoken::RandomKey());
     }
 };
 
