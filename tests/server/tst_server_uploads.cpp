@@ -87,49 +87,44 @@ private slots:
 
     void tokenAccountStoresOnlyInItsFolders_data() {
         QTest::addColumn<QString>("path");
-        QTest::addColumn<QByteArray>("data");
         QTest::addColumn<QString>("storedAs"); // empty: refused
         const QString picture = Md5(Picture) + QStringLiteral(".png");
-        QTest::newRow("own folder")
-            << "ShareFiles/kh01/a.txt" << Picture << "ShareFiles/kh01/a.txt";
-        QTest::newRow("own folder, typed upper")
-            << "ShareFiles/KH01/b.txt" << Picture << "ShareFiles/kh01/b.txt";
-        QTest::newRow("picture named by its bytes")
-            << "images/" + picture << Picture << "images/" + picture;
-        QTest::newRow("picture, upper-case extension")
-            << "images/" + Md5(Picture) + ".JPG" << Picture << "images/" + Md5(Picture) + ".JPG";
-        QTest::newRow("another picture's name")
-            << "images/" + Md5(FirmPage) + ".png" << Picture << QString();
+        QTest::newRow("own folder") << "ShareFiles/kh01/a.txt"
+                                    << "ShareFiles/kh01/a.txt";
+        QTest::newRow("own folder, typed upper") << "ShareFiles/KH01/b.txt"
+                                                 << "ShareFiles/kh01/b.txt";
+        QTest::newRow("picture named by its bytes") << "images/" + picture << "images/" + picture;
+        QTest::newRow("the same picture again") << "images/" + picture << "images/" + picture;
+        QTest::newRow("picture, upper-case extension") << "images/" + Md5(Picture) + ".JPG"
+                                                       << "images/" + Md5(Picture) + ".JPG";
+        QTest::newRow("another picture's name") << "images/" + Md5(FirmPage) + ".png" << QString();
         QTest::newRow("picture named by other bytes")
-            << "images/" + Md5("other") + ".png" << Picture << QString();
+            << "images/" + Md5("other") + ".png" << QString();
         QTest::newRow("page under a picture's name")
-            << "images/" + Md5(Picture) + ".html" << Picture << QString();
-        QTest::newRow("picture in a sub-folder") << "images/x/" + picture << Picture << QString();
-        QTest::newRow("the firm's page") << "vornex/notice.htm" << Picture << QString();
-        QTest::newRow("the firm's index") << "index.html" << Picture << QString();
-        QTest::newRow("root") << "notice.htm" << Picture << QString();
-        QTest::newRow("new folder at the root") << "x/notice.htm" << Picture << QString();
-        QTest::newRow("the experts' pages") << "expert/zj01.html" << Picture << QString();
-        QTest::newRow("another user's folder")
-            << "ShareFiles/kh02/plan.txt" << Picture << QString();
-        QTest::newRow("another user's new folder")
-            << "ShareFiles/kh03/plan.txt" << Picture << QString();
-        QTest::newRow("the folders' folder") << "ShareFiles/plan.txt" << Picture << QString();
-        QTest::newRow("out of the own folder")
-            << "ShareFiles/kh01/../kh02/plan.txt" << Picture << QString();
+            << "images/" + Md5(Picture) + ".html" << QString();
+        QTest::newRow("picture in a sub-folder") << "images/x/" + picture << QString();
+        QTest::newRow("the firm's page") << "vornex/notice.htm" << QString();
+        QTest::newRow("the firm's index") << "index.html" << QString();
+        QTest::newRow("root") << "notice.htm" << QString();
+        QTest::newRow("new folder at the root") << "x/notice.htm" << QString();
+        QTest::newRow("the experts' pages") << "expert/zj01.html" << QString();
+        QTest::newRow("another user's folder") << "ShareFiles/kh02/plan.txt" << QString();
+        QTest::newRow("another user's new folder") << "ShareFiles/kh03/plan.txt" << QString();
+        QTest::newRow("the folders' folder") << "ShareFiles/plan.txt" << QString();
+        QTest::newRow("out of the own folder") << "ShareFiles/kh01/../kh02/plan.txt" << QString();
     }
 
     void tokenAccountStoresOnlyInItsFolders() {
         QFETCH(QString, path);
-        QFETCH(QByteArray, data);
         QFETCH(QString, storedAs);
         const QDir root(FFtp.Root());
-        QCOMPARE(FtpStore(FFtp.Port(), QStringLiteral("kh01"), TDemoFtp::Token("kh01"), path, data),
-                 !storedAs.isEmpty());
+        QCOMPARE(
+            FtpStore(FFtp.Port(), QStringLiteral("kh01"), TDemoFtp::Token("kh01"), path, Picture),
+            !storedAs.isEmpty());
         if (!storedAs.isEmpty())
-            QCOMPARE(Read(root.filePath(storedAs)), data);
+            QCOMPARE(Read(root.filePath(storedAs)), Picture);
         else
-            QVERIFY(Read(root.filePath(path)) != data);
+            QVERIFY(Read(root.filePath(path)) != Picture);
         QCOMPARE(
             QDir(root.filePath("images")).entryList(QDir::Files | QDir::Hidden).filter(".part"),
             QStringList());
