@@ -25,16 +25,21 @@ fi
 
 mkdir -p "$RUN/ftproot/vornex" "$RUN/ftproot/images" "$RUN/ftproot/ShareFiles"
 umask 077
-secret() { # the value kept in run/$1, made once
-    [ -s "$RUN/$1" ] || "$PY" -c 'import secrets; print(secrets.token_urlsafe(9))' > "$RUN/$1"
+secret() { # the value kept in run/$1, made once ($2 random bytes, default 9)
+    [ -s "$RUN/$1" ] || "$PY" -c 'import secrets, sys; print(secrets.token_urlsafe(int(sys.argv[1])))' \
+        "${2:-9}" > "$RUN/$1"
     cat "$RUN/$1"
 }
 if [ -n "${VX_DEMO_PASSWORD:-}" ]; then
     printf '%s\n' "$VX_DEMO_PASSWORD" > "$RUN/demo-password"
 fi
 DEMO_PASSWORD=$(secret demo-password)
+# The FTP server's one fixed account is the back office's, for the experts' pages; every other
+# user logs in with its own id and the token of its login answer, which the FTP server checks
+# with the key it shares with the chat server.
 FTP_USER=vornex
 FTP_PASSWORD=$(secret ftp-password)
+UPLOAD_KEY=$(secret upload-key 32)
 # The stand-ins for the SMS gateway and the microblog service, and the keys they share with the
 # chat server.
 STANDINS=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -68,9 +73,8 @@ SystemOauthToken=$MICROBLOG_OFFICIAL_TOKEN
 SystemOauthTokenSecret=$MICROBLOG_OFFICIAL_SECRET
 FtpHost=127.0.0.1
 FtpPort=$FTP_PORT
-FtpUser=$FTP_USER
-FtpPassword=$FTP_PASSWORD
 FtpRootDir=/
+UploadKey=$UPLOAD_KEY
 [Sms]
 Gateway=http://@SMS_GATEWAY@/send
 DispatchInterval=2
@@ -88,9 +92,11 @@ stop_all() {
 trap stop_all EXIT
 trap 'exit 130' INT TERM
 
-# The FTP password goes through the environment, not the command line that every user can read.
-FTP_PASSWORD="$FTP_PASSWORD" "$PY" "$(dirname "${BASH_SOURCE[0]}")/demo-ftpd.py" "$RUN/ftproot" \
-    "$FTP_PORT" "$FTP_USER" > "$RUN/ftp.log" 2>&1 &
+# The FTP server's secrets go through the environment, not the command line that every user can
+# read.
+FTP_UPLOAD_KEY="$UPLOAD_KEY" FTP_STAFF_USER="$FTP_USER" FTP_STAFF_PASSWORD="$FTP_PASSWORD" \
+    "$PY" "$(dirname "${BASH_SOURCE[0]}")/demo-ftpd.py" "$RUN/ftproot" "$FTP_PORT" \
+    > "$RUN/ftp.log" 2>&1 &
 PIDS+=($!)
 # Each stand-in reports "listening ADDR" once it is up; ADDR is printed.
 listening() {
@@ -198,7 +204,7 @@ cat <<TEXT
 Vornex Tessary demo
   chat server   $CHAT_ADDR   (log: $RUN/chatd.log)
   web site      http://$HTTP_ADDR   (expert pages on port $EXPERT_PORT, information on $INFO_PORT)
-  FTP server    127.0.0.1:$FTP_PORT   user $FTP_USER   (root: $RUN/ftproot)
+  FTP server    127.0.0.1:$FTP_PORT   (root: $RUN/ftproot; users by login token, staff: $FTP_USER)
   accounts      admin (超级管理员), kf01 (客服), gw01 (财富顾问), zj01 zj02 (专家),
                 kh01 kh02 (客户; kh02 VIP, 关联下单), kh03 (客户, 限制登录), kh04 (客户, 尚无客户资料)
   password      $DEMO_PASSWORD   (all demo accounts)

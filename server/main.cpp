@@ -41,7 +41,9 @@ Settings file (GBK INI; every key optional):
              Postgres=postgresql://USER@HOST:PORT/DATABASE (PostgreSQL)  Password=<its password>
   [Cluster]  Redis=redis://HOST:PORT (several servers sharing their users)  Password=<Redis's>
              Ttl=20 (s: a node that stops answering is gone after this)
-  [Service]  FtpHost FtpPort FtpUser FtpPassword FtpRootDir ImageWebRoot FileWebRoot
+  [Service]  FtpHost FtpPort FtpRootDir ImageWebRoot FileWebRoot
+             UploadKey=<secret shared with the FTP server; empty: no uploads>
+             UploadTokenHours=24 (each login's FTP password: a token for that user alone)
              FriendListWebRoot SystemNotice DeptNotice Notice SystemAppKey SystemAppSecret
              SystemOauthToken SystemOauthTokenSecret
   [Http]     Listen=ADDR:PORT  Root=ftproot  SmsReplyToken=<bearer token of POST /sms/reply>

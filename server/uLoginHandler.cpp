@@ -10,6 +10,9 @@
 #include "uContactHandler.h"
 #include "uDbWorkers.h"
 #include "uDeptNoticeStore.h"
+#include "uUploadAccount.h"
+
+#include <QDateTime>
 
 TLoginHandler::TLoginHandler(TChatServer& server)
     : FServer(server)
@@ -154,6 +157,7 @@ void TLoginHandler::Refuse(TChatSession* session, int errorId) {
 void TLoginHandler::Answer(TChatSession* session, const TCheck& check) {
     const TAccount& a = session->Account;
     const TServerSettings& s = FServer.Settings();
+    const TUploadAccount upload = UploadAccountFor(s, a.OperID, QDateTime::currentSecsSinceEpoch());
     FServer.Send(
         session, protocol::LOGIN,
         wire::TJsonWriter()
@@ -181,8 +185,8 @@ void TLoginHandler::Answer(TChatSession* session, const TCheck& check) {
             .Add("fnotice", s.Notice)
             .Add("ftphost", s.FtpHost)
             .Add("ftpport", s.FtpPort)
-            .Add("ftpuser", s.FtpUser)
-            .Add("ftppwd", s.FtpPassword)
+            .Add("ftpuser", upload.User)
+            .Add("ftppwd", upload.Password)
             .Add("ftprootdir", s.FtpRootDir)
             .Add("imagewebroot", FServer.ImageWebRoot())
             .Add("filewebroot", FServer.FileWebRoot())

@@ -54,9 +54,7 @@ bool TServerApp::Start(const TServerOptions& o, QString* error) {
                                     "--demo-password-file FILE or --demo-password PW");
             return false;
         }
-        // The local demo: its FTP account takes the demo password, its files are published.
-        if (FSettings.FtpPassword.isEmpty())
-            FSettings.FtpPassword = o.DemoPassword;
+        // The local demo publishes its files.
         if (FSettings.HttpListen.isEmpty())
             FSettings.HttpListen = QStringLiteral("127.0.0.1:0");
     }

@@ -49,9 +49,9 @@ TServerSettings TServerSettings::Load(const QString& fileName) {
 
     s.FtpHost = str("Service", "FtpHost", s.FtpHost);
     s.FtpPort = num("Service", "FtpPort", s.FtpPort);
-    s.FtpUser = str("Service", "FtpUser", s.FtpUser);
-    s.FtpPassword = str("Service", "FtpPassword", s.FtpPassword);
     s.FtpRootDir = str("Service", "FtpRootDir", s.FtpRootDir);
+    s.UploadKey = str("Service", "UploadKey", s.UploadKey);
+    s.UploadTokenHours = num("Service", "UploadTokenHours", s.UploadTokenHours);
     s.ImageWebRoot = str("Service", "ImageWebRoot", s.ImageWebRoot);
     s.FileWebRoot = str("Service", "FileWebRoot", s.FileWebRoot);
     s.FriendListWebRoot = str("Service", "FriendListWebRoot", s.FriendListWebRoot);

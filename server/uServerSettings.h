@@ -38,9 +38,11 @@ struct TServerSettings {
     // [Service] handed out with every login answer
     QString FtpHost = QStringLiteral("127.0.0.1");
     int FtpPort = 2121;
-    QString FtpUser = QStringLiteral("vornex");
-    QString FtpPassword;
     QString FtpRootDir = QStringLiteral("/");
+    // Shared with the file server, which checks the users' upload tokens with it; empty: the
+    // login answer carries no FTP account.
+    QString UploadKey;
+    int UploadTokenHours = 24;
     QString ImageWebRoot; // default: the HTTP publisher's "images/"
     QString FileWebRoot;  // default: the HTTP publisher's "ShareFiles/"
     QString FriendListWebRoot;

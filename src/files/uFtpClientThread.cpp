@@ -25,6 +25,10 @@ TFtpClientThread* TFtpClientThread::ForAccount(const TKestAppClient& Client, QOb
     return worker;
 }
 
+bool TFtpClientThread::HasAccount(const TKestAppClient& Client) {
+    return !Client.FtpUser.isEmpty() && !Client.FtpPwd.isEmpty();
+}
+
 void TFtpClientThread::run() {
     DoUpload();
 }

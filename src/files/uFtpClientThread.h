@@ -27,6 +27,9 @@ public:
     // A worker with the FTP account of the login answer that notifies `Receiver`; the starter
     // sets what is uploaded, then starts it.
     static TFtpClientThread* ForAccount(const TKestAppClient& Client, QObject* Receiver);
+    // Whether the login answer gave an upload account: a server without a file server gives
+    // none, and then nothing is tried.
+    static bool HasAccount(const TKestAppClient& Client);
 
     // Set them all, then start().
     QString FileName; // the local file

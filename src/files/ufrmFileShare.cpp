@@ -343,6 +343,11 @@ void TfrmFileShare::DoGetFileList(bool IsOk, const QString& FileList) {
 
 void TfrmFileShare::AddUpFileTask(const QString& AFileName, const QString& APwd,
                                   const QString& AMark) {
+    if (!TFtpClientThread::HasAccount(FClient)) {
+        ShowMessageBox(this, QStringLiteral("服务器没有提供上传帐号，文件无法上传！"),
+                       QStringLiteral("提示"), TMsgIcon::Error);
+        return;
+    }
     const std::optional<TFileItem> item =
         NewShareFile(AFileName, APwd, AMark, FClient.MeInfo.UserId, QDateTime::currentDateTime());
     if (!item) {

@@ -527,6 +527,11 @@ QString TfrmMain::GetSysNotice(int Atype) const {
 
 void TfrmMain::CreateSendImgThread(TUploadType AUploadType, int ARoomID, const QString& AUserID,
                                    const QString& ASaveName, const QString& AFileName) {
+    if (!TFtpClientThread::HasAccount(*FAppClient)) {
+        ShowMessageBox(this, QStringLiteral("服务器没有提供上传帐号，图片无法上传！"),
+                       QStringLiteral("提示"), TMsgIcon::Error);
+        return;
+    }
     TFtpClientThread* worker = TFtpClientThread::ForAccount(*FAppClient, this);
     worker->SaveName = ASaveName;
     worker->FileName = AFileName;

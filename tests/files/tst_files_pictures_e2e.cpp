@@ -1,7 +1,8 @@
 // End to end: an expert inserts a picture into a room message in the desktop program's room
 // window; the picture goes up by FTP from the main window, the customer's room pane shows the
 // waiting picture, and once the server relays the upload's end, the picture from the chat
-// server's HTTP publishing. Real vornex-chatd, pyftpdlib and room windows on both sides.
+// server's HTTP publishing. Real vornex-chatd, the demo's FTP server (the expert uploads with the
+// own account of its login answer) and room windows on both sides.
 
 #include "FtpTestServer.h"
 #include "link/uKestAppClient.h"
@@ -65,15 +66,13 @@ void TestFilesPicturesE2e::initTestCase() {
     });
     SetHaltHook([](int) {});
     RegisterRoomPictureFeatures();
-    FFtp = std::make_unique<TFtpTestServer>();
+    FFtp = std::make_unique<TFtpTestServer>(QStringLiteral("demo"));
     QVERIFY(FFtp->Port() > 0);
-    QVERIFY(QDir(FFtp->Root()).mkdir("images"));
 
     TIniFile chatdIni(FBin.filePath("chatd.ini"));
     chatdIni.WriteString("Service", "FtpHost", "127.0.0.1");
     chatdIni.WriteInteger("Service", "FtpPort", FFtp->Port());
-    chatdIni.WriteString("Service", "FtpUser", QString::fromLatin1(TFtpTestServer::User));
-    chatdIni.WriteString("Service", "FtpPassword", QString::fromLatin1(TFtpTestServer::Password));
+    chatdIni.WriteString("Service", "UploadKey", QString::fromLatin1(TFtpTestServer::UploadKey));
     chatdIni.WriteString("Service", "FtpRootDir", "/");
     chatdIni.WriteString("Http", "Root", FFtp->Root());
     FChatd.start(qEnvironmentVariable("VX_BIN_DIR") + "/vornex-chatd",
@@ -107,6 +106,7 @@ void TestFilesPicturesE2e::roomPictureReachesTheReceiver() {
     main.Terminate = [] {};
     QVERIFY2(LogInThroughDialog(main, QStringLiteral("zj01"), Password),
              qPrintable(FBoxes.join('\n')));
+    QCOMPARE(main.AppClient().FtpUser, QStringLiteral("zj01"));
     main.setWindowState(Qt::WindowNoState);
     main.resize(1280, 960);
     main.show();

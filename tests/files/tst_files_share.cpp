@@ -1,5 +1,6 @@
 // The file share window and its upload dialog on real widgets, against a scripted chat server,
-// pyftpdlib for the upload and the chat server's HTTP publisher for the download.
+// the demo's FTP server for the upload (with the user's own token account) and the chat server's
+// HTTP publisher for the download.
 
 #include "FtpTestServer.h"
 #include "ScriptServer.h"
@@ -12,8 +13,10 @@
 #include "shell/uPathInfo.h"
 #include "support/GuiTestMain.h"
 #include "uHttpPublisher.h"
+#include "uSignedToken.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -68,6 +71,7 @@ private slots:
     void editAnswerUpdatesTheRow();
     void downloadChecksThePassword();
     void waitTimesOutAndStaysLocked();
+    void uploadWithoutAnAccountIsNotTried();
     void uploadThenEditTheNewRow();
 
 private:
@@ -385,13 +389,33 @@ void TestFilesShare::waitTimesOutAndStaysLocked() {
     QVERIFY(!form->PlWait->isVisibleTo(form.get()));
 }
 
+void TestFilesShare::uploadWithoutAnAccountIsNotTried() {
+    // What a server without a file server hands out.
+    FClient.FtpUser.clear();
+    FClient.FtpPwd.clear();
+    QTemporaryDir local;
+    const QString path = local.filePath("plan.txt");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("plan text");
+    file.close();
+    auto form = OpenWith("kh01", {});
+    form->AddUpFileTask(path, QString(), QString());
+    QCOMPARE(FBoxes, QStringList{"服务器没有提供上传帐号，文件无法上传！"});
+    TScriptServer::TPacket packet;
+    QVERIFY(!FServer.Next(packet, 300));
+    QVERIFY(!form->IsLocked());
+}
+
 void TestFilesShare::uploadThenEditTheNewRow() {
-    TFtpTestServer ftp;
+    TFtpTestServer ftp(QStringLiteral("demo"));
     QVERIFY(ftp.Port() > 0);
     FClient.FtpHost = QStringLiteral("127.0.0.1");
     FClient.FtpPort = ftp.Port();
-    FClient.FtpUser = QString::fromLatin1(TFtpTestServer::User);
-    FClient.FtpPwd = QString::fromLatin1(TFtpTestServer::Password);
+    FClient.FtpUser = QStringLiteral("kh01");
+    FClient.FtpPwd =
+        signedtoken::Make(TFtpTestServer::UploadKey, QStringLiteral("ftp"), QStringLiteral("kh01"),
+                          QDateTime::currentSecsSinceEpoch() + 3600);
     FClient.FtpRootDir = QStringLiteral("/");
     QTemporaryDir local;
     const QString path = local.filePath("计划 v2.txt");

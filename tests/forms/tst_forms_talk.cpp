@@ -151,6 +151,9 @@ void TstFormsTalk::twoDesktopsAndACommandLineClientTalk() {
     QVERIFY(theirs->InsertPicture(file));
     const QString md5 = theirs->ImageList().first().Md5;
     QTest::keyClick(theirs->MmoMes, Qt::Key_Return, Qt::ControlModifier);
+    // This server hands out no upload account: the upload is not tried, and the sender is told.
+    QCOMPARE(FBoxes, QStringList{QStringLiteral("提示: 服务器没有提供上传帐号，图片无法上传！")});
+    FBoxes.clear();
     QVERIFY(theirs->MmoMes->toPlainText().isEmpty());
     QVERIFY(theirs->ImageList().isEmpty());
     QVERIFY(PaneShows(mine->WebIMmes, QStringLiteral("可以的，请看图")));

@@ -8,7 +8,9 @@
 #include "shell/uPasswordHash.h"
 #include "uChatServer.h"
 #include "uChatSession.h"
+#include "uSignedToken.h"
 
+#include <QDateTime>
 #include <QtTest>
 
 using namespace protocol;
@@ -48,7 +50,7 @@ private slots:
 
     void answerCarriesProfileAndSettings() {
         TTestServer server([](TServerSettings& s) {
-            s.FtpPassword = QStringLiteral("ftp-secret");
+            s.UploadKey = QStringLiteral("upload-key");
             s.ImageWebRoot = QStringLiteral("http://files/images/");
         });
         TRawClient client(server.Port());
@@ -59,7 +61,10 @@ private slots:
         QCOMPARE(wire::Str(a, QLatin1String("deptid")), QStringLiteral("01"));
         QCOMPARE(wire::Str(a, QLatin1String("deptname")), QStringLiteral("演示部门"));
         QVERIFY(wire::Bool(a, QLatin1String("fromuseribteach")));
-        QCOMPARE(wire::Str(a, QLatin1String("ftppwd")), QStringLiteral("ftp-secret"));
+        QCOMPARE(wire::Str(a, QLatin1String("ftpuser")), QStringLiteral("kh02"));
+        QVERIFY(signedtoken::Check("upload-key", QStringLiteral("ftp"), QStringLiteral("kh02"),
+                                   wire::Str(a, QLatin1String("ftppwd")),
+                                   QDateTime::currentSecsSinceEpoch()));
         QCOMPARE(wire::Str(a, QLatin1String("imagewebroot")),
                  QStringLiteral("http://files/images/"));
         QCOMPARE(wire::Int(a, QLatin1String("phonemescount")), 10);

@@ -2,60 +2,21 @@
 // server and through the HTTP publisher alike; deleting the last record of a stored file removes
 // the file.
 
+#include "DemoFtp.h"
 #include "TestServer.h"
 #include "link/uProtocolConstant.h"
 #include "link/uWireJson.h"
-#include "support/ListeningProcess.h"
 #include "uHttpPublisher.h"
 
 #include <QDir>
 #include <QFile>
 #include <QtTest>
-#include <curl/curl.h>
 
 using namespace protocol;
 
 namespace {
 
 const QString Name = QStringLiteral("0123456789abcdef0123456789abcdef.txt");
-
-const char* const FtpPassword = "ftp-pw";
-
-// The demo's FTP server on a free port over `root`.
-bool StartDemoFtp(TListeningProcess& ftp, const QString& root) {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("FTP_PASSWORD"), QString::fromLatin1(FtpPassword));
-    return ftp.Start(
-        QStringLiteral("/usr/bin/python3"),
-        {QStringLiteral(VX_DEMO_FTPD), root, QStringLiteral("0"), QStringLiteral("vornex")}, env);
-}
-
-size_t ReadFrom(char* buffer, size_t size, size_t count, void* source) {
-    auto* data = static_cast<QByteArray*>(source);
-    const size_t n = std::min(size * count, size_t(data->size()));
-    memcpy(buffer, data->constData(), n);
-    data->remove(0, qsizetype(n));
-    return n;
-}
-
-// Stores `data` under `path` from the FTP root as the client does, making missing folders.
-bool FtpStore(int port, const QString& path, QByteArray data) {
-    CURL* curl = curl_easy_init();
-    // "%2F" names the root itself, as the client addresses it.
-    const QByteArray url =
-        (QStringLiteral("ftp://127.0.0.1:%1/").arg(port) + QLatin1String("%2F") + path).toUtf8();
-    curl_easy_setopt(curl, CURLOPT_URL, url.constData());
-    curl_easy_setopt(curl, CURLOPT_USERNAME, "vornex");
-    curl_easy_setopt(curl, CURLOPT_PASSWORD, FtpPassword);
-    curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
-    curl_easy_setopt(curl, CURLOPT_FTP_CREATE_MISSING_DIRS, long(CURLFTP_CREATE_DIR_RETRY));
-    curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, curl_off_t(data.size()));
-    curl_easy_setopt(curl, CURLOPT_READFUNCTION, ReadFrom);
-    curl_easy_setopt(curl, CURLOPT_READDATA, &data);
-    const CURLcode result = curl_easy_perform(curl);
-    curl_easy_cleanup(curl);
-    return result == CURLE_OK;
-}
 
 void Write(const QString& file, const QByteArray& data) {
     QDir().mkpath(QFileInfo(file).absolutePath());
@@ -73,11 +34,14 @@ private slots:
     // Uploads under the id as typed land in the lower-case folder; the publisher serves them
     // under any case, and finds a folder another file server made with upper case too.
     void oneFolderPerUserOnFtpAndHttp() {
-        QTemporaryDir root;
-        TListeningProcess ftp;
-        QVERIFY2(StartDemoFtp(ftp, root.path()), qPrintable(ftp.Output()));
-        QVERIFY(FtpStore(ftp.Port(), QStringLiteral("ShareFiles/KH01/a.txt"), "typed upper"));
-        QVERIFY(FtpStore(ftp.Port(), QStringLiteral("ShareFiles/kh01/b.txt"), "as stored"));
+        TDemoFtp ftp;
+        QVERIFY2(ftp.Started(), qPrintable(ftp.Output()));
+        const QDir root(ftp.Root());
+        const QString token = TDemoFtp::Token(QStringLiteral("kh01"));
+        QVERIFY(FtpStore(ftp.Port(), QStringLiteral("KH01"), token,
+                         QStringLiteral("ShareFiles/KH01/a.txt"), "typed upper"));
+        QVERIFY(FtpStore(ftp.Port(), QStringLiteral("kh01"), token,
+                         QStringLiteral("ShareFiles/kh01/b.txt"), "as stored"));
         QCOMPARE(QDir(root.filePath(QStringLiteral("ShareFiles")))
                      .entryList(QDir::Dirs | QDir::NoDotAndDotDot),
                  QStringList{QStringLiteral("kh01")});
