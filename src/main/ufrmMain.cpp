@@ -549,6 +549,8 @@ void TfrmMain::customEvent(QEvent* Event) {
         DoRoomImageStored(notice->FileName, int(notice->Value));
     else if (notice->Message == WM_ImImageStored)
         DoImImageStored(notice->FileName, notice->UserID);
+    else if (notice->Message == WM_UploadFailed)
+        DoImageUploadFailed();
 }
 
 void TfrmMain::DoRoomImageStored(const QString& FileName, int RoomID) {
@@ -558,6 +560,15 @@ void TfrmMain::DoRoomImageStored(const QString& FileName, int RoomID) {
 
 void TfrmMain::DoImImageStored(const QString& FileName, const QString& UserID) {
     FAppClient->SendIMImageUploadEnd(UserID, FileName);
+}
+
+// The receivers keep a waiting picture; the sender must know that it will never come.
+void TfrmMain::DoImageUploadFailed() {
+    const QString text = QStringLiteral("图片上传失败，对方无法看到这张图片，请重新发送。");
+    if (ShowHintNotice)
+        ShowHintNotice(QStringLiteral("提示"), text);
+    else
+        ShowMessageBox(this, text, QStringLiteral("提示"), TMsgIcon::Error);
 }
 
 // The user's window from the registry, made by the opener and registered when absent.

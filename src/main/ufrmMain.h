@@ -145,6 +145,7 @@ public slots:
     // stored, 2026 a private-message picture is stored.
     void DoRoomImageStored(const QString& FileName, int RoomID);
     void DoImImageStored(const QString& FileName, const QString& UserID);
+    void DoImageUploadFailed();
 
 protected:
     void customEvent(QEvent* Event) override;

@@ -450,6 +450,11 @@ void TstFormsMain::uploadNotifications() {
     TfrmMain main;
     TKestAppClient& c = main.AppClient();
     SetUser(c, "kh01", 1, "0");
+    QStringList hints;
+    main.ShowHintNotice = [&](const QString& Title, const QString& Html) -> QWidget* {
+        hints << Title + QLatin1Char('|') + Html;
+        return nullptr;
+    };
     const int before = c.PendingSendCount();
     // The upload worker's notifications, as it delivers them: events on the window's thread.
     std::thread worker([&main] {
@@ -461,6 +466,8 @@ void TstFormsMain::uploadNotifications() {
     worker.join();
     QCOMPARE(c.PendingSendCount(), before); // queued: nothing ran on the worker
     QTRY_COMPARE(c.PendingSendCount(), before + 2);
+    QCOMPARE(hints,
+             QStringList(QStringLiteral("提示|图片上传失败，对方无法看到这张图片，请重新发送。")));
 }
 
 void TstFormsMain::windowRegistries() {
