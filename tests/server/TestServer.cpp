@@ -104,7 +104,7 @@ THttpAnswer Http(const QString& url, const QByteArray& postBody, const QByteArra
         postBody.isNull() ? network.get(request) : network.post(request, postBody);
     (void)QTest::qWaitFor([&] { return reply->isFinished(); }, 10000);
     THttpAnswer answer{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
-                       reply->readAll()};
+                       reply->readAll(), reply->rawHeader("Cache-Control")};
     delete reply;
     return answer;
 }

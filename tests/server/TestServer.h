@@ -64,6 +64,7 @@ private:
 struct THttpAnswer {
     int Status = 0;
     QByteArray Body;
+    QByteArray CacheControl;
 };
 
 // A GET, or a form POST when `postBody` is set, with a bearer token when one is given.
