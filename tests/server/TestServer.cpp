@@ -9,6 +9,8 @@
 #include "uChatServer.h"
 #include "uDbWorkers.h"
 #include "uDemoSeed.h"
+#include "uFileShareHandler.h"
+#include "uHttpPublisher.h"
 #include "uServerDatabase.h"
 
 #include <QNetworkAccessManager>
@@ -91,6 +93,15 @@ QString TTestServer::Dump(const QString& sql) {
         rows << cells.join(QLatin1Char('|'));
     }
     return rows.join(QLatin1Char('\n'));
+}
+
+std::unique_ptr<THttpPublisher> TTestServer::StartPublisher() {
+    auto http = std::make_unique<THttpPublisher>(FSettings.PublishRoot, QString(), nullptr);
+    http->SetShareGuard(FServer->Files().PublisherGuard());
+    if (!http->Start(QStringLiteral("127.0.0.1"), 0, nullptr))
+        return nullptr;
+    FServer->SetWebBase(QStringLiteral("http://127.0.0.1:%1/").arg(http->Port()));
+    return http;
 }
 
 THttpAnswer Http(const QString& url, const QByteArray& postBody, const QByteArray& token) {

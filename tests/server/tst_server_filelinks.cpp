@@ -33,11 +33,9 @@ class TFixture {
 public:
     TFixture()
         : Server([](TServerSettings& s) { s.LinkKey = Key; })
-        , Http(Server.Settings().PublishRoot, QString(), {}) {
-        Http.SetShareGuard(Server.Server().Files().PublisherGuard());
-        Ok = Http.Start(QStringLiteral("127.0.0.1"), 0, nullptr);
-        Base = QStringLiteral("http://127.0.0.1:%1/").arg(Http.Port());
-        Server.Server().SetWebBase(Base);
+        , Http(Server.StartPublisher()) {
+        Ok = Http != nullptr;
+        Base = Ok ? QStringLiteral("http://127.0.0.1:%1/").arg(Http->Port()) : QString();
         ReportId = Add("zj01", "report.pdf", Protected, Secret, "the report");
         NotesId = Add("zj01", "notes.txt", Open, "", "open notes");
         StrangerId = Add("zj02", "secret-plan.doc", Stranger, "zz", "plan");
@@ -77,7 +75,7 @@ public:
     }
 
     TTestServer Server;
-    THttpPublisher Http;
+    std::unique_ptr<THttpPublisher> Http;
     bool Ok = false;
     QString Base;
     int ReportId = 0, NotesId = 0, StrangerId = 0;
