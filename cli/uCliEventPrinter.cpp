@@ -76,6 +76,7 @@ void BindEvents(TKestAppClient& c, const TEmit& Emit) {
     Bind(c.OnGetFileList, "OnGetFileList", {"IsOk", "FileList"}, Emit);
     Bind(c.OnEditFileShare, "OnEditFileShare", {"IsOk", "FileInfo"}, Emit);
     Bind(c.OnDelFileShare, "OnDelFileShare", {"IsOk", "ID"}, Emit);
+    Bind(c.OnShareFileLink, "OnShareFileLink", {"IsOk", "ID", "URL", "ErrorInfo"}, Emit);
     Bind(c.OnDecreaseCmsCount, "OnDecreaseCmsCount", {}, Emit);
     Bind(c.OnAddUserToImUserList, "OnAddUserToImUserList", {"UserInfo"}, Emit);
     Bind(c.OnMusicPlay, "OnMusicPlay", {"MusicItem"}, Emit);

@@ -48,6 +48,8 @@ Settings file (GBK INI; every key optional):
              SystemOauthToken SystemOauthTokenSecret
   [Http]     Listen=ADDR:PORT  Root=ftproot  SmsReplyToken=<bearer token of POST /sms/reply>
              Sites=DIR@ADDR:PORT;... (further folders published read-only, one address each)
+             LinkKey=<key signing the download addresses of protected shared files; empty:
+             random per process; every node of a cluster needs the same>
   [Sms]      Gateway=<program, or http(s) URL>  DispatchInterval=10 (s)
 )";
 

@@ -60,6 +60,7 @@ public:
     TContactHandler& Contacts() { return *FContacts; }
     TRoomHandler& Rooms() { return *FRooms; }
     TPhoneHandler& Phone() { return *FPhone; }
+    TFileShareHandler& Files() { return *FFiles; }
     TDbWorkers& Workers() { return *FWorkers; }
     // The cluster this server is a node of ([Cluster] Redis); nullptr for a server on its own.
     TCluster* Cluster() { return FCluster.get(); }

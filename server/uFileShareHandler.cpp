@@ -2,18 +2,50 @@
 
 #include "link/uProtocolConstant.h"
 #include "link/uWireJson.h"
+#include "shell/uPasswordHash.h"
 #include "uChatServer.h"
 #include "uChatSession.h"
+#include "uDbWorkers.h"
 #include "uShareFolders.h"
+#include "uSignedToken.h"
 
+#include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QRegularExpression>
+#include <QUrl>
 #include <algorithm>
+#include <chrono>
+#include <future>
 
 using namespace protocol;
 
+namespace {
+
+// A file as others may see it: whether it has a password, never the password.
+wire::TJsonWriter FileInfo(const TSharedFile& f) {
+    wire::TJsonWriter info;
+    info.Add("fileid", f.ID)
+        .Add("filename", f.FileName)
+        .Add("haspwd", !f.Pwd.isEmpty())
+        .Add("mark", f.Mark);
+    return info;
+}
+
+// Digests first, so that neither the time nor the length of the comparison tells anything.
+bool SamePassword(const QString& given, const QString& stored) {
+    auto digest = [](const QString& text) {
+        return QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha256);
+    };
+    return passwordhash::SameSecret(digest(given), digest(stored));
+}
+
+} // namespace
+
 TFileShareHandler::TFileShareHandler(TChatServer& server)
-    : FServer(server) {
+    : FServer(server)
+    , FLinkKey(server.Settings().LinkKey.isEmpty() ? signedtoken::RandomKey()
+                                                   : server.Settings().LinkKey.toUtf8()) {
     auto on = [this](int code, void (TFileShareHandler::*f)(TChatSession*, const QJsonObject&)) {
         FServer.Register(code,
                          [this, f](TChatSession* s, const QJsonObject& r) { (this->*f)(s, r); });
@@ -23,12 +55,18 @@ TFileShareHandler::TFileShareHandler(TChatServer& server)
     on(DEL_FILE_SHARE, &TFileShareHandler::Delete);
     on(FILE_UP_END, &TFileShareHandler::UploadDone);
     on(SHARE_FILE_LIST, &TFileShareHandler::List);
+    on(SHARE_FILE_LINK, &TFileShareHandler::Link);
 }
 
 bool TFileShareHandler::IsSaveName(const QString& name) {
     static const QRegularExpression pattern(
         QStringLiteral("^[0-9a-f]{32}(\\.[A-Za-z0-9]{1,10})?$"));
     return pattern.match(name).hasMatch();
+}
+
+bool TFileShareHandler::MaySee(const TChatSession* s, const QString& userId) const {
+    return userId.compare(s->Account.OperID, Qt::CaseInsensitive) == 0 ||
+           s->Account.IsStaffAdmin() || s->Contacts.contains(userId.toLower());
 }
 
 bool TFileShareHandler::MayChange(const TChatSession* s, const TSharedFile& file) {
@@ -57,26 +95,25 @@ void TFileShareHandler::Add(TChatSession* s, const QJsonObject& r) {
 }
 
 void TFileShareHandler::Edit(TChatSession* s, const QJsonObject& r) {
-    auto file = FServer.FileShares().Find(wire::Int(r, QLatin1String("fileid")));
+    const int id = wire::Int(r, QLatin1String("fileid"));
+    auto file = FServer.FileShares().Find(id);
     const QString name = wire::Str(r, QLatin1String("filename")).trimmed();
     bool ok = file && MayChange(s, *file) && !name.isEmpty();
     if (ok) {
         file->FileName = name;
-        file->Pwd = wire::Str(r, QLatin1String("pwd"));
+        // An empty password keeps the old one; only an explicit clear removes it.
+        const QString pwd = wire::Str(r, QLatin1String("pwd"));
+        if (wire::Bool(r, QLatin1String("clearpwd")))
+            file->Pwd.clear();
+        else if (!pwd.isEmpty())
+            file->Pwd = pwd;
         file->Mark = wire::Str(r, QLatin1String("mark"));
         ok = FServer.FileShares().Update(*file);
     }
-    // The window applies the file info without looking at ok, so a refusal carries the record
-    // as it stands.
-    const auto shown = ok ? file : FServer.FileShares().Find(wire::Int(r, QLatin1String("fileid")));
-    wire::TJsonWriter info;
-    if (shown)
-        info.Add("fileid", shown->ID)
-            .Add("filename", shown->FileName)
-            .Add("pwd", shown->Pwd)
-            .Add("mark", shown->Mark);
+    // A refusal tells nothing of the file, only which request it answers.
+    const QString info = ok ? FileInfo(*file).Text() : wire::TJsonWriter().Add("fileid", id).Text();
     FServer.Send(s, EDIT_FILE_SHARE,
-                 wire::TJsonWriter().Add("fileinfo", info.Text()).Add("ok", ok).Text());
+                 wire::TJsonWriter().Add("fileinfo", info).Add("ok", ok).Text());
 }
 
 void TFileShareHandler::Delete(TChatSession* s, const QJsonObject& r) {
@@ -117,7 +154,7 @@ void TFileShareHandler::List(TChatSession* s, const QJsonObject& r) {
     if (userId.isEmpty())
         userId = s->Account.OperID;
     const bool own = userId.compare(s->Account.OperID, Qt::CaseInsensitive) == 0;
-    const bool allowed = own || s->Account.IsStaffAdmin() || s->Contacts.contains(userId.toLower());
+    const bool allowed = MaySee(s, userId);
     wire::TJsonArrayWriter list;
     if (allowed)
         for (const TSharedFile& f : FServer.FileShares().ListOf(userId, !own))
@@ -128,10 +165,74 @@ void TFileShareHandler::List(TChatSession* s, const QJsonObject& r) {
                             .Add("filesize", f.FileSize)
                             .Add("savename", f.SaveName)
                             .Add("date", f.Date)
-                            .Add("pwd", f.Pwd)
+                            .Add("haspwd", !f.Pwd.isEmpty())
                             .Add("mark", f.Mark)
                             .Add("isok", f.IsOk)
                             .Text());
     FServer.Send(s, SHARE_FILE_LIST,
                  wire::TJsonWriter().Add("filelist", list.Text()).Add("ok", allowed).Text());
+}
+
+void TFileShareHandler::Link(TChatSession* s, const QJsonObject& r) {
+    const int id = wire::Int(r, QLatin1String("fileid"));
+    const auto file = FServer.FileShares().Find(id);
+    const bool own = file && file->UserID.compare(s->Account.OperID, Qt::CaseInsensitive) == 0;
+    const bool protectedFile = file && !file->Pwd.isEmpty();
+    const QString root = FServer.FileWebRoot();
+    QString error;
+    // Whether a file exists is nobody's business who may not see it.
+    if (!file || !(own || (file->IsOk && MaySee(s, file->UserID))))
+        error = QStringLiteral("该文件不存在或您无权下载！");
+    else if (!own && protectedFile && !MayTryPassword(s->Account.OperID))
+        error = QStringLiteral("密码错误次数太多，请稍后再试！");
+    else if (!own && protectedFile &&
+             !SamePassword(wire::Str(r, QLatin1String("pwd")), file->Pwd)) {
+        FWrongPasswords[s->Account.OperID.toLower()].append(QDateTime::currentSecsSinceEpoch());
+        error = QStringLiteral("密码不正确，您无权下载该文件！");
+    } else if (root.isEmpty() || !IsSaveName(file->SaveName))
+        error = QStringLiteral("文件服务器未设置，无法下载该文件！");
+    wire::TJsonWriter answer;
+    answer.Add("fileid", id).Add("ok", error.isEmpty());
+    if (!error.isEmpty()) {
+        FServer.Send(s, SHARE_FILE_LINK, answer.Add("errorinfo", error).Text());
+        return;
+    }
+    QString url = root + QString::fromUtf8(QUrl::toPercentEncoding(file->UserID)) +
+                  QLatin1Char('/') + file->SaveName;
+    if (protectedFile)
+        url += QStringLiteral("?token=") +
+               signedtoken::Make(FLinkKey, QLatin1String(THttpPublisher::LinkPurpose),
+                                 TShareFolders::LinkSubject(file->UserID, file->SaveName),
+                                 QDateTime::currentSecsSinceEpoch() + LinkLifetimeSec);
+    FServer.Send(s, SHARE_FILE_LINK, answer.Add("url", url).Text());
+}
+
+bool TFileShareHandler::MayTryPassword(const QString& userId) {
+    const qint64 since = QDateTime::currentSecsSinceEpoch() - WrongPasswordWindowSec;
+    auto it = FWrongPasswords.find(userId.toLower());
+    if (it == FWrongPasswords.end())
+        return true;
+    it->removeIf([since](qint64 at) { return at <= since; });
+    if (it->isEmpty()) {
+        FWrongPasswords.erase(it);
+        return true;
+    }
+    return it->size() < MaxWrongPasswords;
+}
+
+THttpPublisher::TShareGuard TFileShareHandler::PublisherGuard() {
+    TDbWorkers* workers = &FServer.Workers();
+    auto isProtected = [workers](const QString& userId,
+                                 const QString& saveName) -> std::optional<bool> {
+        auto answer = std::make_shared<std::promise<std::optional<bool>>>();
+        std::future<std::optional<bool>> future = answer->get_future();
+        workers->Post([answer, userId, saveName](TServerDatabase& db, bool ok) {
+            answer->set_value(ok ? TFileShareStore(db).IsProtected(userId, saveName)
+                                 : std::nullopt);
+        });
+        if (future.wait_for(std::chrono::seconds(10)) != std::future_status::ready)
+            return std::nullopt;
+        return future.get();
+    };
+    return {FLinkKey, isProtected};
 }

@@ -71,3 +71,21 @@ QList<TSharedFile> TFileShareStore::ListOf(const QString& userId, bool finishedO
         out.append(Read(q));
     return out;
 }
+
+std::optional<bool> TFileShareStore::IsProtected(const QString& userId, const QString& saveName) {
+    QSqlQuery q(FDb.Db());
+    if (!FDb.Exec(q,
+                  QStringLiteral("SELECT Pwd, IsOk FROM vx_file_share "
+                                 "WHERE LOWER(UserID) = ? AND LOWER(SaveName) = ?"),
+                  {userId.toLower(), saveName.toLower()}))
+        return std::nullopt;
+    bool withPwd = false;
+    while (q.next()) {
+        const bool hasPwd = !q.value(0).toString().isEmpty();
+        // The same content shared openly is open anyway.
+        if (!hasPwd && q.value(1).toInt() != 0)
+            return false;
+        withPwd = withPwd || hasPwd;
+    }
+    return withPwd;
+}

@@ -31,6 +31,10 @@ public:
     bool Update(const TSharedFile& file);
     bool Remove(int id);
     QList<TSharedFile> ListOf(const QString& userId, bool finishedOnly);
+    // Whether `userId`'s stored file `saveName` (both without regard to case) is downloaded only
+    // with a link: some record of it has a password and no finished one is without. None on a
+    // database error.
+    std::optional<bool> IsProtected(const QString& userId, const QString& saveName);
 
 private:
     TServerDatabase& FDb;

@@ -2,7 +2,9 @@
 
 #include "shell/uPasswordHash.h"
 #include "uShareFolders.h"
+#include "uSignedToken.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QMimeDatabase>
@@ -49,6 +51,28 @@ QString ResolveIn(const QString& base, const QString& relative) {
     return real;
 }
 
+enum class TAccess { Open, Protected, Refused, Unknown };
+
+// Whether the published file `file` (canonical, under `root`) may go out for `token`.
+TAccess Access(const THttpPublisher::TShareGuard& guard, const QString& root, const QString& file,
+               const QString& token) {
+    QString userId, saveName;
+    const QString base = QFileInfo(root).canonicalFilePath();
+    if (!guard.IsProtected ||
+        !TShareFolders::IsSharedFile(file.mid(base.size() + 1), &userId, &saveName))
+        return TAccess::Open;
+    const std::optional<bool> needsLink = guard.IsProtected(userId, saveName);
+    if (!needsLink)
+        return TAccess::Unknown;
+    if (!*needsLink)
+        return TAccess::Open;
+    return signedtoken::Check(guard.Key, QLatin1String(THttpPublisher::LinkPurpose),
+                              TShareFolders::LinkSubject(userId, saveName), token,
+                              QDateTime::currentSecsSinceEpoch())
+               ? TAccess::Protected
+               : TAccess::Refused;
+}
+
 } // namespace
 
 THttpPublisher::THttpPublisher(const QString& root, const QString& replyToken, TOnReply onReply)
@@ -75,11 +99,21 @@ QString THttpPublisher::Resolve(const QString& root, const QString& urlPath) {
 bool THttpPublisher::Start(const QString& host, int port, QString* error) {
     FServer = std::make_unique<httplib::Server>();
     const QString root = FRoot;
-    FServer->Get(R"(/.*)", [root](const httplib::Request& req, httplib::Response& res) {
+    FServer->Get(R"(/.*)", [root, this](const httplib::Request& req, httplib::Response& res) {
         const QString file = Resolve(root, QString::fromStdString(req.path));
         if (file.isEmpty()) {
             res.status = 404;
             res.set_content("Not Found", "text/plain");
+            return;
+        }
+        const TAccess access =
+            Access(FGuard, root, file, QString::fromStdString(req.get_param_value("token")));
+        if (access != TAccess::Open)
+            res.set_header("Cache-Control", "no-store");
+        if (access == TAccess::Refused || access == TAccess::Unknown) {
+            res.status = access == TAccess::Refused ? 403 : 503;
+            res.set_content(access == TAccess::Refused ? "Forbidden" : "Try again later",
+                            "text/plain");
             return;
         }
         const auto size = static_cast<size_t>(QFileInfo(file).size());

@@ -3,6 +3,7 @@
 #include "shell/uPathInfo.h"
 #include "uChatServer.h"
 #include "uDemoSeed.h"
+#include "uFileShareHandler.h"
 #include "uHttpPublisher.h"
 #include "uRedisClient.h"
 #include "uServerDatabase.h"
@@ -94,6 +95,7 @@ bool TServerApp::Start(const TServerOptions& o, QString* error) {
             [server](const QString& to, const QString& phone, const QString& content) {
                 server->DeliverPhoneReply(to, phone, content);
             });
+        FHttp->SetShareGuard(FServer->Files().PublisherGuard());
         if (!FHttp->Start(FHttpHost, port, error))
             return false;
         FServer->SetWebBase(QStringLiteral("http://%1:%2/").arg(FHttpHost).arg(FHttp->Port()));

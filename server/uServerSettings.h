@@ -58,6 +58,9 @@ struct TServerSettings {
     QString HttpListen;                              // "ADDR:PORT"; empty: no HTTP publisher
     QString PublishRoot = QStringLiteral("ftproot"); // the FTP server's folder on this machine
     QString SmsReplyToken; // bearer token of the phone-reply endpoint; empty: endpoint off
+    // Signs the download addresses of password-protected shared files; empty: a random key for
+    // this process. The nodes of a cluster share one.
+    QString LinkKey;
     // Further folders published read-only, each on an address of its own ("DIR@ADDR:PORT"; the
     // web site's other ports).
     QStringList Sites;

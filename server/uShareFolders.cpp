@@ -39,11 +39,27 @@ void TShareFolders::RemoveStored(const QString& shareRoot, const QString& userId
     }
 }
 
-QStringList TShareFolders::Candidates(const QString& root, const QString& relativePath) {
-    QStringList parts = relativePath.split(QLatin1Char('/'));
+bool TShareFolders::IsSharedFile(const QString& relativePath, QString* userId, QString* saveName) {
+    const QStringList parts = relativePath.split(QLatin1Char('/'));
     const qsizetype at = parts.size() - 3; // ShareFiles, user, name
-    if (at < 0 || parts[at] != ShareFiles || parts[at + 2].isEmpty())
+    if (at < 0 || parts[at] != ShareFiles || parts[at + 1].isEmpty() || parts[at + 2].isEmpty())
+        return false;
+    if (userId)
+        *userId = parts[at + 1];
+    if (saveName)
+        *saveName = parts[at + 2];
+    return true;
+}
+
+QString TShareFolders::LinkSubject(const QString& userId, const QString& saveName) {
+    return (userId + QLatin1Char('/') + saveName).toLower();
+}
+
+QStringList TShareFolders::Candidates(const QString& root, const QString& relativePath) {
+    if (!IsSharedFile(relativePath, nullptr, nullptr))
         return {};
+    QStringList parts = relativePath.split(QLatin1Char('/'));
+    const qsizetype at = parts.size() - 3;
     const QString prefix = QStringList(parts.mid(0, at + 1)).join(QLatin1Char('/'));
     QStringList out;
     for (const QString& folder : UserFolders(QDir(root).filePath(prefix), parts[at + 1])) {

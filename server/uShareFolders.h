@@ -18,4 +18,8 @@ public:
     // For a path ".../ShareFiles/USER/NAME" under a published folder: the same path in each of
     // the user's folders, the lower-case one first. Empty for any other path.
     static QStringList Candidates(const QString& root, const QString& relativePath);
+    // Whether a path ".../ShareFiles/USER/NAME" names a shared file, and whose and which.
+    static bool IsSharedFile(const QString& relativePath, QString* userId, QString* saveName);
+    // What a download link of a protected file is signed for: its owner and stored name.
+    static QString LinkSubject(const QString& userId, const QString& saveName);
 };

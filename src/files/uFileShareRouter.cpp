@@ -36,6 +36,7 @@ void TFileShareRouter::Detach(TReceiver* Receiver) {
     FClient.OnFileUpEnd = nullptr;
     FClient.OnEditFileShare = nullptr;
     FClient.OnDelFileShare = nullptr;
+    FClient.OnShareFileLink = nullptr;
 }
 
 void TFileShareRouter::Expect(TReceiver* Receiver, int Code, int FileID) {
@@ -81,5 +82,10 @@ void TFileShareRouter::InstallHandlers() {
     FClient.OnDelFileShare = [this](QObject*, bool IsOk, int ID) {
         if (TReceiver* r = Take(pc::DEL_FILE_SHARE, ID))
             r->DoDelFileShare(IsOk, ID);
+    };
+    FClient.OnShareFileLink = [this](QObject*, bool IsOk, int ID, const QString& URL,
+                                     const QString& ErrorInfo) {
+        if (TReceiver* r = Take(pc::SHARE_FILE_LINK, ID))
+            r->DoShareFileLink(IsOk, ID, URL, ErrorInfo);
     };
 }

@@ -4,7 +4,7 @@
 // answers each connection's requests in order, so an answer goes to the window that sent the
 // oldest open request of its kind (matched by file id where the answer carries one); an answer
 // nobody is waiting for goes to the most recently opened window. The router is the client's
-// handler of the five file-share events while any window is attached.
+// handler of the six file-share events while any window is attached.
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -26,6 +26,8 @@ public:
         virtual void DoFileUpEnd(int ID) = 0;
         virtual void DoEditFileShare(bool IsOk, const QString& FileInfo) = 0;
         virtual void DoDelFileShare(bool IsOk, int ID) = 0;
+        virtual void DoShareFileLink(bool IsOk, int ID, const QString& URL,
+                                     const QString& ErrorInfo) = 0;
     };
 
     // A request nobody answered within this long no longer holds its place.

@@ -41,7 +41,7 @@ std::vector<TFileItem> ParseFileList(const QString& Text) {
         item.FileSize = o.value(QLatin1String("filesize")).toInteger();
         item.SaveName = o.value(QLatin1String("savename")).toString();
         item.Date = o.value(QLatin1String("date")).toString();
-        item.Pwd = o.value(QLatin1String("pwd")).toString();
+        item.IsHavePwd = o.value(QLatin1String("haspwd")).toBool();
         item.Mark = o.value(QLatin1String("mark")).toString();
         item.IsOk = o.value(QLatin1String("isok")).toBool();
         items.push_back(std::move(item));
@@ -63,12 +63,12 @@ std::optional<TFileInfo> ParseFileInfo(const QString& Text) {
         return std::nullopt;
     return TFileInfo{
         o.value(QLatin1String("fileid")).toInt(), o.value(QLatin1String("filename")).toString(),
-        o.value(QLatin1String("pwd")).toString(), o.value(QLatin1String("mark")).toString()};
+        o.value(QLatin1String("haspwd")).toBool(), o.value(QLatin1String("mark")).toString()};
 }
 
 QStringList FileRowTexts(const TFileItem& Item) {
     return {FileNamePart(Item.FileName), QString::number(Item.FileSize),
-            BoolToYesNo(!Item.Pwd.isEmpty()), Item.Date, Item.Mark};
+            BoolToYesNo(Item.IsHavePwd), Item.Date, Item.Mark};
 }
 
 TFileShareView FileShareViewFor(const QString& ToUserID, const QString& OwnUserID, int OwnUserType,
@@ -102,4 +102,8 @@ QString ShareFileUrl(const QString& FileWebRoot, const QString& UserID, const QS
     if (!TPathInfo::IsUsableUserId(UserID) || !IsMd5SaveName(SaveName))
         return QString();
     return FileWebRoot + QString::fromUtf8(QUrl::toPercentEncoding(UserID)) + u'/' + SaveName;
+}
+
+bool AsksFilePassword(const TFileItem& Item, const QString& ToUserID, const QString& OwnUserID) {
+    return Item.IsHavePwd && ToUserID.compare(OwnUserID, Qt::CaseInsensitive) != 0;
 }

@@ -30,7 +30,7 @@ std::vector<TFileItem> SearchFileList(const QString& Text, const QString& Keywor
 struct TFileInfo {
     int FileId = 0;
     QString FileName;
-    QString Pwd;
+    bool HasPwd = false;
     QString Mark;
 };
 // A `fileinfo` text; none when it is not an object with a file id.
@@ -55,3 +55,7 @@ std::optional<TFileItem> NewShareFile(const QString& Path, const QString& Pwd, c
 // FileWebRoot + owner + "/" + saved name; empty when the owner or the saved name would leave
 // their folders.
 QString ShareFileUrl(const QString& FileWebRoot, const QString& UserID, const QString& SaveName);
+
+// Whether a download of `Item` in a window of `ToUserID`'s files asks for the password first
+// (the owner's own files do not).
+bool AsksFilePassword(const TFileItem& Item, const QString& ToUserID, const QString& OwnUserID);

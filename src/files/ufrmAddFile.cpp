@@ -4,6 +4,7 @@
 #include "link/DataUnit.h"
 #include "platform/uMessageBox.h"
 
+#include <QCheckBox>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -56,13 +57,20 @@ TfrmAddFile::TfrmAddFile(TfrmFileShare* FileShareForm, const TFileItem* FileItem
     grid->addWidget(new QLabel(QStringLiteral("密码"), this), 2, 0);
     auto* pwdRow = new QHBoxLayout;
     pwdRow->addWidget(EdtPwd, 1);
-    pwdRow->addWidget(new QLabel(QStringLiteral("不需要设置密码请留空！"), this));
+    const bool protectedFile = edit && FileItem->IsHavePwd;
+    LbPwdHint = new QLabel(protectedFile ? QStringLiteral("不修改密码请留空！")
+                                         : QStringLiteral("不需要设置密码请留空！"),
+                           this);
+    pwdRow->addWidget(LbPwdHint);
     grid->addLayout(pwdRow, 2, 1);
-    grid->addLayout(buttons, 3, 0, 1, 2);
+    ChkClearPwd = new QCheckBox(QStringLiteral("取消密码"), this);
+    ChkClearPwd->setVisible(protectedFile);
+    grid->addWidget(ChkClearPwd, 3, 1);
+    grid->addLayout(buttons, 4, 0, 1, 2);
+    connect(ChkClearPwd, &QCheckBox::toggled, EdtPwd, &QWidget::setDisabled);
 
     if (edit) {
         EdtFile->setText(FileItem->FileName);
-        EdtPwd->setText(FileItem->Pwd);
         MmoMark->setPlainText(FileItem->Mark.left(MaxMarkLength));
     }
     connect(MmoMark, &QPlainTextEdit::textChanged, this, [this] {
@@ -97,7 +105,8 @@ void TfrmAddFile::Accept() {
             EdtFile->setFocus();
             return;
         }
-        FFileShareForm->EditFile(FFileItem->ID, file, pwd, mark);
+        const bool clear = FFileItem->IsHavePwd && ChkClearPwd->isChecked();
+        FFileShareForm->EditFile(FFileItem->ID, file, clear ? QString() : pwd, mark, clear);
     } else {
         if (!QFileInfo(file).isFile()) {
             ShowMessageBox(this, QStringLiteral("本地文件不存在，请重新选择！"),

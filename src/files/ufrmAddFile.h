@@ -1,11 +1,13 @@
 #pragma once
 
 // The dialog of a new shared-file upload ("上传共享文件": local file, remark, password) and of an
-// edit of an entry ("编辑文件信息": its name, remark and password).
+// edit of an entry ("编辑文件信息": its name, remark and password). The client never has a file's
+// password: an edit leaves the password box empty, which keeps it, and "取消密码" removes it.
 
 #include <QDialog>
 #include <functional>
 
+class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -30,6 +32,8 @@ public:
     QToolButton* BtnBrowse; // upload only
     QPlainTextEdit* MmoMark;
     QLineEdit* EdtPwd;
+    QLabel* LbPwdHint;
+    QCheckBox* ChkClearPwd; // an edit of a file with a password only
     QPushButton* BtnOk;
     QPushButton* BtnClose;
 

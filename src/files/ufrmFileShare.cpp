@@ -410,6 +410,9 @@ void TfrmFileShare::customEvent(QEvent* Event) {
 void TfrmFileShare::DoFileUpEnd(int ID) {
     TFileItem item = FFileItem;
     item.ID = ID;
+    // The row knows that the file has a password, not the password.
+    item.IsHavePwd = !item.Pwd.isEmpty();
+    item.Pwd.clear();
     // The server keeps the file's name, not the uploader's local path.
     item.FileName = FileNamePart(FFileItem.FileName);
     item.IsOk = true;
@@ -419,19 +422,22 @@ void TfrmFileShare::DoFileUpEnd(int ID) {
 }
 
 void TfrmFileShare::EditFile(int ID, const QString& FileName, const QString& Pwd,
-                             const QString& Mark) {
+                             const QString& Mark, bool ClearPwd) {
     FRouter.Expect(this, pc::EDIT_FILE_SHARE, ID);
-    FClient.EditFileShare(ID, FileName, Pwd, Mark);
+    FClient.EditFileShare(ID, FileName, Pwd, Mark, ClearPwd);
 }
 
-void TfrmFileShare::DoEditFileShare(bool, const QString& FileInfo) {
-    if (const std::optional<TFileInfo> info = ParseFileInfo(FileInfo)) {
+void TfrmFileShare::DoEditFileShare(bool IsOk, const QString& FileInfo) {
+    if (!IsOk) {
+        ShowMessageBox(this, QStringLiteral("修改文件信息失败！"), QStringLiteral("提示"),
+                       TMsgIcon::Error);
+    } else if (const std::optional<TFileInfo> info = ParseFileInfo(FileInfo)) {
         for (int row = int(FRows.size()) - 1; row >= 0; --row) {
             TFileItem& item = FRows[size_t(row)];
             if (item.ID != info->FileId)
                 continue;
             item.FileName = info->FileName;
-            item.Pwd = info->Pwd;
+            item.IsHavePwd = info->HasPwd;
             item.Mark = info->Mark;
             ShowRow(row);
             break;
@@ -472,29 +478,51 @@ void TfrmFileShare::DownloadSelected() {
     if (!selected)
         return;
     const TFileItem item = *selected;
-    if (!item.Pwd.isEmpty()) {
-        QString answer;
-        if (!InputPassword || !InputPassword(answer, this))
-            return;
-        if (answer != item.Pwd) {
-            ShowMessageBox(this, QStringLiteral("密码不正确，您无权下载该文件！"),
-                           QStringLiteral("提示"), TMsgIcon::Error);
-            return;
-        }
-    }
     const QString url = ShareFileUrl(FClient.FileWebRoot, FToUserID, item.SaveName);
     if (url.isEmpty()) {
         ShowMessageBox(this, QStringLiteral("该文件的存放名称不正确，无法下载！"),
                        QStringLiteral("提示"), TMsgIcon::Error);
         return;
     }
-    const QString proposed = FileNamePart(item.FileName);
+    if (!item.IsHavePwd)
+        return Download(item, url);
+    // The server checks the password and hands out an address that works for a few minutes.
+    QString answer;
+    if (AsksFilePassword(item, FToUserID, FClient.MeInfo.UserId) &&
+        (!InputPassword || !InputPassword(answer, this)))
+        return;
+    FAwaitingLink[item.ID] = item;
+    EnabledControl(false);
+    FRouter.Expect(this, pc::SHARE_FILE_LINK, item.ID);
+    FClient.GetShareFileLink(item.ID, answer);
+}
+
+void TfrmFileShare::DoShareFileLink(bool IsOk, int ID, const QString& URL,
+                                    const QString& ErrorInfo) {
+    EnabledControl(true);
+    const auto waiting = FAwaitingLink.find(ID);
+    if (waiting == FAwaitingLink.end())
+        return;
+    const TFileItem item = waiting->second;
+    FAwaitingLink.erase(waiting);
+    if (!IsOk || URL.isEmpty()) {
+        ShowMessageBox(this,
+                       ErrorInfo.isEmpty() ? QStringLiteral("密码不正确，您无权下载该文件！")
+                                           : ErrorInfo,
+                       QStringLiteral("提示"), TMsgIcon::Error);
+        return;
+    }
+    Download(item, URL);
+}
+
+void TfrmFileShare::Download(const TFileItem& Item, const QString& Url) {
+    const QString proposed = FileNamePart(Item.FileName);
     const QString target =
         SaveDlg ? SaveDlg(this, proposed, QFileInfo(proposed).suffix()) : QString();
     if (target.isEmpty())
         return;
     SetStatus(QStringLiteral("正在准备下载文件..."));
-    FDownFileThread->AddTask({url, target});
+    FDownFileThread->AddTask({Url, target});
 }
 
 void TfrmFileShare::closeEvent(QCloseEvent* Event) {

@@ -3,13 +3,15 @@
 // The shared files of one user ("文件共享"): the list with search and refresh, and for the owner
 // and the service staff upload, edit and delete; anybody who may see the list downloads a file,
 // giving its password when it has one. The list lives on the chat server, the files on the file
-// server (uploads through an FTP worker, downloads through the window's HTTP worker).
+// server (uploads through an FTP worker, downloads through the window's HTTP worker). The server
+// checks a password and answers with a short-lived address of the protected file.
 
 #include "files/uFileShareRouter.h"
 #include "link/DataUnit.h"
 
 #include <QWidget>
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -39,7 +41,9 @@ public:
     void Refresh();
     void Search();
     void AddUpFileTask(const QString& AFileName, const QString& APwd, const QString& AMark);
-    void EditFile(int ID, const QString& FileName, const QString& Pwd, const QString& Mark);
+    // An empty Pwd keeps the password; ClearPwd removes it.
+    void EditFile(int ID, const QString& FileName, const QString& Pwd, const QString& Mark,
+                  bool ClearPwd = false);
     void DeleteSelected();
     void DownloadSelected();
     // False locks the window while it waits for the server; true unlocks it.
@@ -85,6 +89,9 @@ private:
     void DoFileUpEnd(int ID) override;
     void DoEditFileShare(bool IsOk, const QString& FileInfo) override;
     void DoDelFileShare(bool IsOk, int ID) override;
+    void DoShareFileLink(bool IsOk, int ID, const QString& URL, const QString& ErrorInfo) override;
+    // Offers the save dialog and queues the download of `Item` from `Url`.
+    void Download(const TFileItem& Item, const QString& Url);
 
     void BuildControls();
     void ClearRows();
@@ -102,6 +109,7 @@ private:
     QString FFileList;
     std::unique_ptr<TDownFileThread> FDownFileThread;
     std::vector<TFileItem> FRows;
+    std::map<int, TFileItem> FAwaitingLink; // downloads waiting for their address, by file id
     QLabel* FStatus;
     bool FLocked = false;
     bool FCanChange = true;

@@ -134,10 +134,10 @@ public:
     QString SaveName;
     QString UserId;
     bool IsOk = false;
-    QString Pwd;
+    QString Pwd; // only of an upload or edit being sent; lists never carry it
     QString Mark;
     QString Date;
-    bool IsHavePwd = false;
+    bool IsHavePwd = false; // downloaded through the password check
 };
 
 // One image of a message.

@@ -78,6 +78,9 @@ public:
     using TOnEditFileShare =
         std::function<void(QObject* Sender, bool IsOk, const QString& FileInfo)>;
     using TOnDelFileShare = std::function<void(QObject* Sender, bool IsOk, int ID)>;
+    // A download address of a shared file, or why there is none (ErrorInfo, for the user).
+    using TOnShareFileLink = std::function<void(QObject* Sender, bool IsOk, int ID,
+                                                const QString& URL, const QString& ErrorInfo)>;
     using TOnDecreaseCmsCount = std::function<void(QObject* Sender)>;
     using TOnAddUserToImUserList = std::function<void(QObject* Sender, TMeInfo* UserInfo)>;
     using TOnMusicPlay = std::function<void(QObject* Sender, const TMusicItem& MusicItem)>;
@@ -139,11 +142,16 @@ public:
     void DisConnectUser(const QString& UserID, const QString& reason);
     void SetNoDisturb(bool IsAllowDisturb);
     void AddFileShare(const TFileItem& FileItem);
-    void EditFileShare(int ID, const QString& FileName, const QString& Pwd, const QString& Mark);
+    // An empty Pwd keeps the file's password; ClearPwd removes it.
+    void EditFileShare(int ID, const QString& FileName, const QString& Pwd, const QString& Mark,
+                       bool ClearPwd = false);
     void DelFileShare(int ID, const QString& SaveName);
     void FileUpEnd(int ID);
     // Sent ShareFileListDelayMs later from a timer; the caller is not held.
     void GetShareFileList(const QString& UserID);
+    // Asks for a download address of a shared file; Pwd is the file's password (the owner needs
+    // none).
+    void GetShareFileLink(int ID, const QString& Pwd);
     void GetCmdCms(const QString& expertid, bool IsGetCMs);
     void PlayMusic(const TMusicItem& MusicItem);
     void SendMusicPositon(int RoomID, const QString& ToUserID);
@@ -216,6 +224,7 @@ public:
     TOnGetFileList OnGetFileList;
     TOnEditFileShare OnEditFileShare;
     TOnDelFileShare OnDelFileShare;
+    TOnShareFileLink OnShareFileLink;
     TOnDecreaseCmsCount OnDecreaseCmsCount;
     TOnAddUserToImUserList OnAddUserToImUserList;
     TOnMusicPlay OnMusicPlay;
@@ -271,6 +280,7 @@ private:
     void DoDelFileShare(const QJsonObject& o);
     void DoFileUpEnd(const QJsonObject& o);
     void DoGetFileList(const QJsonObject& o);
+    void DoShareFileLink(const QJsonObject& o);
     void DoGetCmdCms(const QJsonObject& o);
     void DoDecreaseCmsCount(const QJsonObject& o);
     void DoAddUserToImUserList(const QJsonObject& o);

@@ -94,6 +94,7 @@ const TKestAppClient::TInboundRule* TKestAppClient::FindRule(int Code) {
         {pc::DEL_FILE_SHARE, VX_NEEDS(OnDelFileShare), &C::DoDelFileShare},
         {pc::FILE_UP_END, VX_NEEDS(OnFileUpEnd), &C::DoFileUpEnd},
         {pc::SHARE_FILE_LIST, VX_NEEDS(OnGetFileList), &C::DoGetFileList},
+        {pc::SHARE_FILE_LINK, VX_NEEDS(OnShareFileLink), &C::DoShareFileLink},
         {pc::GET_CMD_CMS, nullptr, &C::DoGetCmdCms},
         {pc::DECREASE_CMS_COUNT, VX_NEEDS(OnDecreaseCmsCount), &C::DoDecreaseCmsCount},
         {pc::ADD_USER_TO_IM_LIST, VX_NEEDS(OnAddUserToImUserList), &C::DoAddUserToImUserList},
@@ -408,6 +409,10 @@ void TKestAppClient::DoFileUpEnd(const QJsonObject& o) {
 
 void TKestAppClient::DoGetFileList(const QJsonObject& o) {
     Raise(OnGetFileList, B(o, "ok"), Text(o, "filelist"));
+}
+
+void TKestAppClient::DoShareFileLink(const QJsonObject& o) {
+    Raise(OnShareFileLink, B(o, "ok"), I(o, "fileid"), S(o, "url"), S(o, "errorinfo"));
 }
 
 void TKestAppClient::DoGetCmdCms(const QJsonObject& o) {

@@ -263,14 +263,16 @@ void TKestAppClient::AddFileShare(const TFileItem& FileItem) {
 }
 
 void TKestAppClient::EditFileShare(int ID, const QString& FileName, const QString& Pwd,
-                                   const QString& Mark) {
-    Send(pc::EDIT_FILE_SHARE, TJsonWriter()
-                                  .Add("userid", MeInfo.UserId)
-                                  .Add("fileid", ID)
-                                  .Add("filename", FileName)
-                                  .Add("pwd", Pwd)
-                                  .Add("mark", Mark)
-                                  .Text());
+                                   const QString& Mark, bool ClearPwd) {
+    TJsonWriter inner;
+    inner.Add("userid", MeInfo.UserId)
+        .Add("fileid", ID)
+        .Add("filename", FileName)
+        .Add("pwd", Pwd)
+        .Add("mark", Mark);
+    if (ClearPwd)
+        inner.Add("clearpwd", true);
+    Send(pc::EDIT_FILE_SHARE, inner.Text());
 }
 
 void TKestAppClient::DelFileShare(int ID, const QString& SaveName) {
@@ -294,6 +296,10 @@ void TKestAppClient::GetShareFileList(const QString& UserID) {
         --FDelayedSends;
         Send(pc::SHARE_FILE_LIST, inner);
     });
+}
+
+void TKestAppClient::GetShareFileLink(int ID, const QString& Pwd) {
+    Send(pc::SHARE_FILE_LINK, TJsonWriter().Add("fileid", ID).Add("pwd", Pwd).Text());
 }
 
 void TKestAppClient::GetCmdCms(const QString& expertid, bool IsGetCMs) {

@@ -44,8 +44,9 @@ constexpr int ADD_USER_TO_IM_LIST = 10034; // server to client only
 constexpr int PLAY_MUSIC = 10035;
 constexpr int UPDATE_OAUTH_TOKEN = 10036; // client to server only
 constexpr int MUSIC_POSITION = 10037;
+constexpr int SHARE_FILE_LINK = 10038; // a short-lived download address of a shared file
 
 constexpr int FirstCode = HEARTBEAT;
-constexpr int LastCode = MUSIC_POSITION;
+constexpr int LastCode = SHARE_FILE_LINK;
 
 } // namespace protocol

@@ -355,7 +355,13 @@ private slots:
         QTest::newRow("contact added with wrong types")
             << pc::ADD_USER_TO_IM_LIST << "{\"userid\":7,\"isonline\":\"yes\"}"
             << "contact::0";
-        QTest::newRow("unknown code") << 10038 << "{}"
+        QTest::newRow("file link refused")
+            << pc::SHARE_FILE_LINK << "{\"fileid\":3,\"ok\":false,\"errorinfo\":\"密码不正确\"}"
+            << "link:0:3::密码不正确";
+        QTest::newRow("file link")
+            << pc::SHARE_FILE_LINK << "{\"fileid\":3,\"ok\":true,\"url\":\"http://w/a?token=t\"}"
+            << "link:1:3:http://w/a?token=t:";
+        QTest::newRow("unknown code") << pc::LastCode + 1 << "{}"
                                       << "";
         QTest::newRow("unused code") << pc::UNUSED_10004 << "{}"
                                      << "";
@@ -392,6 +398,10 @@ private slots:
         };
         FClient->OnAddUserToImUserList = [&](QObject*, TMeInfo* u) {
             events << QStringLiteral("contact:%1:%2").arg(u->UserId).arg(u->IsOnline);
+        };
+        FClient->OnShareFileLink = [&](QObject*, bool ok, int id, const QString& url,
+                                       const QString& error) {
+            events << QStringLiteral("link:%1:%2:%3:%4").arg(ok).arg(id).arg(url, error);
         };
         FServer->Send(code, inner);
         Sync();

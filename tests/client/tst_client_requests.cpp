@@ -205,6 +205,13 @@ private slots:
             << TCall([](C& c) { c.EditFileShare(8, "a.txt", "p", "m"); }) << pc::EDIT_FILE_SHARE
             << "{\"userid\":\"u1\",\"fileid\":8,\"filename\":\"a.txt\",\"pwd\":\"p\","
                "\"mark\":\"m\"}";
+        QTest::newRow("EditFileShare clearing the password")
+            << TCall([](C& c) { c.EditFileShare(8, "a.txt", "", "m", true); })
+            << pc::EDIT_FILE_SHARE
+            << "{\"userid\":\"u1\",\"fileid\":8,\"filename\":\"a.txt\",\"pwd\":\"\","
+               "\"mark\":\"m\",\"clearpwd\":true}";
+        QTest::newRow("GetShareFileLink") << TCall([](C& c) { c.GetShareFileLink(8, "s3"); })
+                                          << pc::SHARE_FILE_LINK << "{\"fileid\":8,\"pwd\":\"s3\"}";
         QTest::newRow("DelFileShare")
             << TCall([](C& c) { c.DelFileShare(8, "s.txt"); }) << pc::DEL_FILE_SHARE
             << "{\"userid\":\"u1\",\"savename\":\"s.txt\",\"fileid\":8}";

@@ -27,6 +27,9 @@ public:
     void DoDelFileShare(bool IsOk, int ID) override {
         Got << QStringLiteral("del %1 %2").arg(IsOk).arg(ID);
     }
+    void DoShareFileLink(bool IsOk, int ID, const QString& URL, const QString& Error) override {
+        Got << QStringLiteral("link %1 %2 %3%4").arg(IsOk).arg(ID).arg(URL, Error);
+    }
 };
 
 QString WriteFile(const QTemporaryDir& Dir, const QString& Name, const QByteArray& Bytes) {
@@ -79,7 +82,8 @@ void TestFilesRules::fileList() {
     const QString text = QStringLiteral(
         "[{\"id\":7,\"userid\":\"zj01\",\"filename\":\"报告.pdf\",\"filesize\":12345678901,"
         "\"savename\":\"0123456789abcdef0123456789abcdef.pdf\",\"date\":\"2024-05-06 07:08:09\","
-        "\"pwd\":\"s3\",\"mark\":\"周报\",\"isok\":true},3,{\"id\":8,\"filename\":\"b.txt\"}]");
+        "\"haspwd\":true,\"mark\":\"周报\",\"isok\":true},3,"
+        "{\"id\":8,\"filename\":\"b.txt\",\"pwd\":\"x\"}]");
     const std::vector<TFileItem> items = ParseFileList(text);
     QCOMPARE(items.size(), size_t(2));
     const TFileItem& a = items[0];
@@ -90,15 +94,22 @@ void TestFilesRules::fileList() {
     QVERIFY(a.IsOk);
     QCOMPARE(FileRowTexts(a),
              (QStringList{"报告.pdf", "12345678901", "是", "2024-05-06 07:08:09", "周报"}));
+    // Whether a file is protected is the server's "haspwd"; a password the list carried is
+    // neither kept nor taken for protection.
     QCOMPARE(FileRowTexts(items[1]), (QStringList{"b.txt", "0", "否", "", ""}));
     QVERIFY(!items[1].IsOk);
+    QVERIFY(a.Pwd.isEmpty() && items[1].Pwd.isEmpty());
+    QVERIFY(AsksFilePassword(a, "zj01", "kh01"));
+    QVERIFY(!AsksFilePassword(a, "KH01", "kh01"));
+    QVERIFY(!AsksFilePassword(items[1], "zj01", "kh01"));
     for (const char* bad : {"", "{}", "not json", "[1,2]", "{\"id\":1}"})
         QVERIFY2(ParseFileList(QString::fromUtf8(bad)).empty(), bad);
 
     const auto info =
-        ParseFileInfo("{\"fileid\":7,\"filename\":\"n.txt\",\"pwd\":\"\",\"mark\":\"m\"}");
+        ParseFileInfo("{\"fileid\":7,\"filename\":\"n.txt\",\"haspwd\":true,\"mark\":\"m\"}");
     QVERIFY(info);
     QCOMPARE(info->FileId, 7);
+    QVERIFY(info->HasPwd);
     QCOMPARE(info->FileName, "n.txt");
     QCOMPARE(info->Mark, "m");
     QVERIFY(!ParseFileInfo("{}"));
@@ -230,9 +241,13 @@ void TestFilesRules::answersReachTheAsker() {
     client.OnAddFileShare(&client, true, 11);
     router.Expect(&older, 10030, 11);
     client.OnFileUpEnd(&client, 11);
+    router.Expect(&older, 10038, 3);
+    router.Expect(&newer, 10038, 4);
+    client.OnShareFileLink(&client, false, 4, "", "no");
+    client.OnShareFileLink(&client, true, 3, "http://u", "");
     QCOMPARE(older.Got, (QStringList{"list 1 []", "del 0 5", "edit 1 {\"fileid\":9}", "add 1 11",
-                                     "upend 11"}));
-    QCOMPARE(newer.Got, (QStringList{"list 0 ", "del 1 7"}));
+                                     "upend 11", "link 1 3 http://u"}));
+    QCOMPARE(newer.Got, (QStringList{"list 0 ", "del 1 7", "link 0 4 no"}));
 
     // A window that closes loses its open requests; the last one takes the handlers along.
     router.Expect(&older, 10031);
@@ -245,6 +260,7 @@ void TestFilesRules::answersReachTheAsker() {
     QVERIFY(!client.OnFileUpEnd);
     QVERIFY(!client.OnEditFileShare);
     QVERIFY(!client.OnDelFileShare);
+    QVERIFY(!client.OnShareFileLink);
 }
 
 QTEST_GUILESS_MAIN(TestFilesRules)

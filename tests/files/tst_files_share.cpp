@@ -1,6 +1,7 @@
 // The file share window and its upload dialog on real widgets, against a scripted chat server,
 // the demo's FTP server for the upload (with the user's own token account) and the chat server's
-// HTTP publisher for the download.
+// HTTP publisher for the download; a protected file's download against a real chat server and its
+// publisher.
 
 #include "FtpTestServer.h"
 #include "ScriptServer.h"
@@ -10,12 +11,14 @@
 #include "link/uProtocolConstant.h"
 #include "link/uWireJson.h"
 #include "platform/uMessageBox.h"
+#include "server/TestServer.h"
 #include "shell/uPathInfo.h"
 #include "support/GuiTestMain.h"
 #include "uHttpPublisher.h"
 #include "uSignedToken.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDateTime>
 #include <QLabel>
 #include <QLineEdit>
@@ -32,7 +35,7 @@ namespace {
 const QString Md5A = QStringLiteral("0123456789abcdef0123456789abcdef");
 const QString Md5B = QStringLiteral("fedcba9876543210fedcba9876543210");
 
-QString FileEntry(int Id, const QString& Name, const QString& Save, const QString& Pwd,
+QString FileEntry(int Id, const QString& Name, const QString& Save, bool HasPwd,
                   const QString& Mark = QString()) {
     return wire::TJsonWriter()
         .Add("id", Id)
@@ -41,7 +44,7 @@ QString FileEntry(int Id, const QString& Name, const QString& Save, const QStrin
         .Add("filesize", qint64(1234))
         .Add("savename", Save)
         .Add("date", "2024-05-06 07:08:09")
-        .Add("pwd", Pwd)
+        .Add("haspwd", HasPwd)
         .Add("mark", Mark)
         .Add("isok", true)
         .Text();
@@ -69,7 +72,8 @@ private slots:
     void searchKeepsTheLastList();
     void deleteAsksFirst();
     void editAnswerUpdatesTheRow();
-    void downloadChecksThePassword();
+    void downloadAsksTheServer();
+    void protectedDownloadFromARealServer();
     void waitTimesOutAndStaysLocked();
     void uploadWithoutAnAccountIsNotTried();
     void uploadThenEditTheNewRow();
@@ -214,8 +218,8 @@ void TestFilesShare::refreshSendsOnTheSeventeenthTick() {
 }
 
 void TestFilesShare::listAnswerAndSelection() {
-    auto form = OpenWith("kh01", {FileEntry(1, "report.pdf", Md5A + ".pdf", "pw", "周报"),
-                                  FileEntry(2, "tools.zip", Md5B + ".zip", "")});
+    auto form = OpenWith("kh01", {FileEntry(1, "report.pdf", Md5A + ".pdf", true, "周报"),
+                                  FileEntry(2, "tools.zip", Md5B + ".zip", false)});
     QCOMPARE(form->ListViewFile->rowCount(), 2);
     QStringList cells;
     for (int c = 0; c < TfrmFileShare::ColumnCount; ++c)
@@ -254,9 +258,9 @@ void TestFilesShare::listAnswerAndSelection() {
 }
 
 void TestFilesShare::searchKeepsTheLastList() {
-    auto form = OpenWith("kh01", {FileEntry(1, "report.pdf", Md5A + ".pdf", ""),
-                                  FileEntry(2, "readme.TXT", Md5B + ".TXT", ""),
-                                  FileEntry(3, "tools.zip", Md5B + ".zip", "")});
+    auto form = OpenWith("kh01", {FileEntry(1, "report.pdf", Md5A + ".pdf", false),
+                                  FileEntry(2, "readme.TXT", Md5B + ".TXT", false),
+                                  FileEntry(3, "tools.zip", Md5B + ".zip", false)});
     form->EdtKeyWord->setText("PDF");
     QTest::mouseClick(form->BtnSearch, Qt::LeftButton);
     QCOMPARE(form->ListViewFile->rowCount(), 1);
@@ -274,8 +278,8 @@ void TestFilesShare::searchKeepsTheLastList() {
 }
 
 void TestFilesShare::deleteAsksFirst() {
-    auto form = OpenWith("kh01", {FileEntry(5, "a.txt", Md5A + ".txt", ""),
-                                  FileEntry(6, "b.txt", Md5B + ".txt", "")});
+    auto form = OpenWith("kh01", {FileEntry(5, "a.txt", Md5A + ".txt", false),
+                                  FileEntry(6, "b.txt", Md5B + ".txt", false)});
     QVERIFY(Select(*form, "b.txt"));
     FBoxAnswer = false;
     QTest::mouseClick(form->BtnDelete, Qt::LeftButton);
@@ -305,69 +309,83 @@ void TestFilesShare::deleteAsksFirst() {
 }
 
 void TestFilesShare::editAnswerUpdatesTheRow() {
-    auto form = OpenWith("kh01", {FileEntry(7, "old.txt", Md5A + ".txt", ""),
-                                  FileEntry(8, "keep.txt", Md5B + ".txt", "", "m")});
+    auto form = OpenWith("kh01", {FileEntry(7, "old.txt", Md5A + ".txt", false),
+                                  FileEntry(8, "keep.txt", Md5B + ".txt", false, "m")});
     form->EditFile(7, "new.zip", "pw", "备注");
     QCOMPARE(Expect(pc::EDIT_FILE_SHARE).Inner,
              "{\"userid\":\"kh01\",\"fileid\":7,\"filename\":\"new.zip\",\"pwd\":\"pw\","
              "\"mark\":\"备注\"}");
     FServer.Send(pc::EDIT_FILE_SHARE,
                  wire::TJsonWriter()
-                     .Add("fileinfo", "{\"fileid\":7,\"filename\":\"new.zip\",\"pwd\":\"pw\","
+                     .Add("fileinfo", "{\"fileid\":7,\"filename\":\"new.zip\",\"haspwd\":true,"
                                       "\"mark\":\"备注\"}")
                      .Add("ok", true)
                      .Text());
     QVERIFY(QTest::qWaitFor([&] { return Row(*form, "new.zip") == 0; }, 5000));
     QCOMPARE(form->ListViewFile->item(0, TfrmFileShare::ColPwd)->text(), "是");
     QCOMPARE(form->ListViewFile->item(0, TfrmFileShare::ColMark)->text(), "备注");
-    QCOMPARE(form->Rows()[0].Pwd, "pw");
+    QVERIFY(form->Rows()[0].IsHavePwd);
+    QCOMPARE(form->ListViewFile->item(1, TfrmFileShare::ColName)->text(), "keep.txt");
+
+    // A refusal changes no row and says so.
+    form->EditFile(8, "other.txt", "", "x");
+    Expect(pc::EDIT_FILE_SHARE);
+    FServer.Send(pc::EDIT_FILE_SHARE, "{\"fileinfo\":\"{\\\"fileid\\\":8}\",\"ok\":false}");
+    QVERIFY(QTest::qWaitFor([&] { return !FBoxes.isEmpty(); }, 5000));
+    QCOMPARE(FBoxes, QStringList{"修改文件信息失败！"});
     QCOMPARE(form->ListViewFile->item(1, TfrmFileShare::ColName)->text(), "keep.txt");
 }
 
-void TestFilesShare::downloadChecksThePassword() {
+void TestFilesShare::downloadAsksTheServer() {
     QTemporaryDir published;
     QVERIFY(QDir(published.path()).mkpath("ShareFiles/zj01"));
-    QFile file(published.filePath("ShareFiles/zj01/" + Md5A + ".pdf"));
+    QFile file(published.filePath("ShareFiles/zj01/" + Md5B + ".txt"));
     QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("the report");
+    file.write("open notes");
     file.close();
     THttpPublisher http(published.path(), QString(), {});
     QVERIFY(http.Start("127.0.0.1", 0, nullptr));
     FClient.FileWebRoot = QStringLiteral("http://127.0.0.1:%1/ShareFiles/").arg(http.Port());
 
-    auto form = OpenWith("zj01", {FileEntry(1, "report.pdf", Md5A + ".pdf", "s3cret"),
-                                  FileEntry(2, "bad.pdf", "../../x.pdf", "")});
+    auto form = OpenWith("zj01", {FileEntry(1, "report.pdf", Md5A + ".pdf", true),
+                                  FileEntry(2, "bad.pdf", "../../x.pdf", false),
+                                  FileEntry(3, "notes.txt", Md5B + ".txt", false)});
     QStringList asked;
-    QString typed;
     bool confirm = false;
     form->InputPassword = [&](QString& Password, QWidget*) {
         asked << "password";
-        Password = typed;
+        Password = "wrong";
         return confirm;
     };
     QTemporaryDir target;
-    QString chosen;
-    form->SaveDlg = [&](QWidget*, const QString& Proposed, const QString& Ext) {
-        asked << Proposed + " " + Ext;
-        return chosen;
+    form->SaveDlg = [&](QWidget*, const QString& Proposed, const QString&) {
+        asked << Proposed;
+        return target.filePath(Proposed);
     };
+    // A cancelled prompt asks nothing; a typed password goes to the server, whose refusal is
+    // shown as it came.
     QVERIFY(Select(*form, "report.pdf"));
-    QTest::mouseClick(form->BtnDown, Qt::LeftButton); // prompt cancelled
-    typed = "wrong";
+    QTest::mouseClick(form->BtnDown, Qt::LeftButton);
+    QTest::qWait(100);
+    QCOMPARE(FServer.Unread(), 0);
     confirm = true;
     form->mnDown->trigger();
+    QCOMPARE(Expect(pc::SHARE_FILE_LINK).Inner, "{\"fileid\":1,\"pwd\":\"wrong\"}");
+    QVERIFY(form->IsLocked());
+    FServer.Send(pc::SHARE_FILE_LINK,
+                 "{\"fileid\":1,\"ok\":false,\"errorinfo\":\"密码不正确，您无权下载该文件！\"}");
+    QVERIFY(QTest::qWaitFor([&] { return !form->IsLocked(); }, 5000));
     QCOMPARE(FBoxes, QStringList{"密码不正确，您无权下载该文件！"});
-    typed = "s3cret";
-    QTest::mouseClick(form->BtnDown, Qt::LeftButton); // save dialog cancelled
-    chosen = target.filePath("saved.pdf");
+    QCOMPARE(asked, (QStringList{"password", "password"}));
+
+    // An open file downloads from its address, without a prompt or a request.
+    asked.clear();
+    QVERIFY(Select(*form, "notes.txt"));
     QTest::mouseClick(form->BtnDown, Qt::LeftButton);
-    QCOMPARE(asked, (QStringList{"password", "password", "password", "report.pdf pdf", "password",
-                                 "report.pdf pdf"}));
-    QVERIFY(QTest::qWaitFor([&] { return QFile::exists(chosen); }, 10000));
-    QFile saved(chosen);
-    QVERIFY(saved.open(QIODevice::ReadOnly));
-    QCOMPARE(saved.readAll(), QByteArray("the report"));
-    QVERIFY(QTest::qWaitFor([&] { return form->StatusText() == "下载进度：100%"; }, 5000));
+    QCOMPARE(asked, QStringList{"notes.txt"});
+    QVERIFY(QTest::qWaitFor([&] { return QFile::exists(target.filePath("notes.txt")); }, 10000));
+    QTest::qWait(100);
+    QCOMPARE(FServer.Unread(), 0);
 
     // A saved name from the server that would leave its folder is never fetched.
     QVERIFY(Select(*form, "bad.pdf"));
@@ -376,6 +394,75 @@ void TestFilesShare::downloadChecksThePassword() {
     QCOMPARE(FBoxes.last(), "该文件的存放名称不正确，无法下载！");
     QVERIFY(asked.isEmpty());
     FClient.FileWebRoot.clear();
+}
+
+void TestFilesShare::protectedDownloadFromARealServer() {
+    TTestServer server;
+    const std::unique_ptr<THttpPublisher> http = server.StartPublisher();
+    QVERIFY(http);
+    const QString folder = server.Settings().PublishRoot + "/ShareFiles/zj01";
+    QVERIFY(QDir().mkpath(folder));
+    QFile file(folder + "/" + Md5A + ".pdf");
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("the report");
+    file.close();
+    server.Dump("INSERT INTO vx_file_share (UserID, FileName, FileSize, SaveName, Pwd, Mark, "
+                "IsOk, Date) VALUES ('zj01', 'report.pdf', 10, '" +
+                Md5A + ".pdf', 's3cret', '', 1, '2024-05-06 07:08:09')");
+
+    TKestAppClient client;
+    client.SetHostOverride(QStringLiteral("127.0.0.1"));
+    client.SetPortOverride(server.Port());
+    client.MeInfo.UserId = QStringLiteral("kh01");
+    client.MeInfo.UserPwd = TTestServer::Password;
+    int loginError = -1;
+    bool contacts = false;
+    client.OnLogin = [&](QObject*, int Error) { loginError = Error; };
+    client.OnImFriendList = [&](QObject*, const QString&) { contacts = true; };
+    client.Login();
+    // The server lets a contact list its files once it has handed out the contact list.
+    QVERIFY(QTest::qWaitFor([&] { return contacts; }, 10000));
+    QCOMPARE(loginError, 0);
+
+    TfrmFileShare form(client);
+    form.setAttribute(Qt::WA_DeleteOnClose, false);
+    form.trmRefreash->setInterval(1);
+    form.SetToUserID("zj01");
+    form.show();
+    QVERIFY(QTest::qWaitFor([&] { return form.Rows().size() == 1; }, 10000));
+    QCOMPARE(form.ListViewFile->item(0, TfrmFileShare::ColPwd)->text(), "是");
+    // The window never has the password; the file's own address does not serve it.
+    QVERIFY(form.Rows()[0].Pwd.isEmpty());
+    QCOMPARE(Http(client.FileWebRoot + "zj01/" + Md5A + ".pdf").Status, 403);
+    QString typed;
+    form.InputPassword = [&](QString& Password, QWidget*) {
+        Password = typed;
+        return true;
+    };
+    QTemporaryDir target;
+    const QString chosen = target.filePath("saved.pdf");
+    QStringList offered;
+    form.SaveDlg = [&](QWidget*, const QString& Proposed, const QString& Ext) {
+        offered << Proposed + " " + Ext;
+        return chosen;
+    };
+    QVERIFY(Select(form, "report.pdf"));
+    typed = "s3cre";
+    QTest::mouseClick(form.BtnDown, Qt::LeftButton);
+    QVERIFY(QTest::qWaitFor([&] { return !FBoxes.isEmpty(); }, 5000));
+    QCOMPARE(FBoxes, QStringList{"密码不正确，您无权下载该文件！"});
+    QVERIFY(offered.isEmpty());
+
+    typed = "s3cret";
+    QTest::mouseClick(form.BtnDown, Qt::LeftButton);
+    QVERIFY(QTest::qWaitFor([&] { return QFile::exists(chosen); }, 10000));
+    QCOMPARE(offered, QStringList{"report.pdf pdf"});
+    QFile saved(chosen);
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QCOMPARE(saved.readAll(), QByteArray("the report"));
+    QVERIFY(QTest::qWaitFor([&] { return form.StatusText() == "下载进度：100%"; }, 5000));
+    form.close();
+    client.DisConnect();
 }
 
 void TestFilesShare::waitTimesOutAndStaysLocked() {
@@ -473,19 +560,24 @@ void TestFilesShare::uploadThenEditTheNewRow() {
         QVERIFY(dialog);
         dialogTexts << dialog->windowTitle() << dialog->LbFile->text() << dialog->BtnOk->text()
                     << dialog->EdtFile->text() << dialog->EdtPwd->text()
-                    << (dialog->BtnBrowse->isVisible() ? "browse" : "no browse");
+                    << (dialog->BtnBrowse->isVisible() ? "browse" : "no browse")
+                    << (dialog->ChkClearPwd->isVisible() ? "clear" : "no clear");
         dialog->EdtFile->setText("  ");
         QTest::mouseClick(dialog->BtnOk, Qt::LeftButton);
         dialog->EdtFile->setText("计划 v3.txt");
         QTest::mouseClick(dialog->BtnOk, Qt::LeftButton);
     });
     QTest::mouseClick(form->BtnEdit, Qt::LeftButton);
-    QCOMPARE(dialogTexts,
-             (QStringList{"编辑文件信息", "文件名称", "保存", "计划 v2.txt", "pw", "no browse"}));
+    QCOMPARE(dialogTexts, (QStringList{"编辑文件信息", "文件名称", "保存", "计划 v2.txt", "",
+                                       "no browse", "clear"}));
     QCOMPARE(FBoxes, QStringList{"文件名称不能为空！"});
     const QJsonObject edit = wire::ParseObject(Expect(pc::EDIT_FILE_SHARE).Inner);
     QCOMPARE(edit.value("fileid").toInt(), 42);
     QCOMPARE(edit.value("filename").toString(), "计划 v3.txt");
+    // An empty password box keeps the password.
+    QCOMPARE(edit.value("pwd").toString(), "");
+    QVERIFY(!edit.contains("clearpwd"));
+    QVERIFY(form->Rows()[0].IsHavePwd && form->Rows()[0].Pwd.isEmpty());
 }
 
 VX_GUI_TEST_MAIN(TestFilesShare)

@@ -82,10 +82,15 @@ const QList<QPair<int, QList<TField>>>& Requests() {
           {"mark", K::Str},
           {"isok", K::Bool}}},
         {EDIT_FILE_SHARE,
-         {{"fileid", K::Int}, {"filename", K::Str}, {"pwd", K::Str}, {"mark", K::Str}}},
+         {{"fileid", K::Int},
+          {"filename", K::Str},
+          {"pwd", K::Str},
+          {"mark", K::Str},
+          {"clearpwd", K::Bool}}},
         {DEL_FILE_SHARE, {{"savename", K::Str}, {"fileid", K::Int}}},
         {FILE_UP_END, {{"fileid", K::Int}}},
         {SHARE_FILE_LIST, {{"userid", K::Str}}},
+        {SHARE_FILE_LINK, {{"fileid", K::Int}, {"pwd", K::Str}}},
         {GET_CMD_CMS, {{"expertid", K::Str}, {"isgetcms", K::Bool}}},
         {PLAY_MUSIC,
          {{"roomid", K::Int},
@@ -97,7 +102,7 @@ const QList<QPair<int, QList<TField>>>& Requests() {
          {{"touser", K::Str}, {"roomid", K::Int}, {"musicfilename", K::Str}, {"postion", K::Int}}},
         {10004, {{"roomid", K::Int}}},
         {9999, {{"x", K::Str}}},
-        {10038, {{"x", K::Str}}},
+        {LastCode + 1, {{"x", K::Str}}},
     };
     return requests;
 }

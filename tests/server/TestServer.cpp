@@ -9,6 +9,8 @@
 #include "uChatServer.h"
 #include "uDbWorkers.h"
 #include "uDemoSeed.h"
+#include "uFileShareHandler.h"
+#include "uHttpPublisher.h"
 #include "uServerDatabase.h"
 
 #include <QNetworkAccessManager>
@@ -93,6 +95,15 @@ QString TTestServer::Dump(const QString& sql) {
     return rows.join(QLatin1Char('\n'));
 }
 
+std::unique_ptr<THttpPublisher> TTestServer::StartPublisher() {
+    auto http = std::make_unique<THttpPublisher>(FSettings.PublishRoot, QString(), nullptr);
+    http->SetShareGuard(FServer->Files().PublisherGuard());
+    if (!http->Start(QStringLiteral("127.0.0.1"), 0, nullptr))
+        return nullptr;
+    FServer->SetWebBase(QStringLiteral("http://127.0.0.1:%1/").arg(http->Port()));
+    return http;
+}
+
 THttpAnswer Http(const QString& url, const QByteArray& postBody, const QByteArray& token) {
     QNetworkAccessManager network;
     QNetworkRequest request{QUrl(url)};
@@ -104,7 +115,7 @@ THttpAnswer Http(const QString& url, const QByteArray& postBody, const QByteArra
         postBody.isNull() ? network.get(request) : network.post(request, postBody);
     (void)QTest::qWaitFor([&] { return reply->isFinished(); }, 10000);
     THttpAnswer answer{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
-                       reply->readAll()};
+                       reply->readAll(), reply->rawHeader("Cache-Control")};
     delete reply;
     return answer;
 }

@@ -17,6 +17,7 @@
 #include <optional>
 
 class TChatServer;
+class THttpPublisher;
 class TServerDatabase;
 class QSemaphore;
 
@@ -34,6 +35,9 @@ public:
     const TServerSettings& Settings() const { return FSettings; }
     // One text column of a query, rows joined by "\n" (state snapshots for the tests).
     QString Dump(const QString& sql);
+    // The HTTP publisher of the file server's folder, wired as vornex-chatd wires it, on a free
+    // loopback port that the login answer's web roots name; nullptr when it did not start.
+    std::unique_ptr<THttpPublisher> StartPublisher();
 
     // Whether the tests run on PostgreSQL; a run that needs it where it is not installed ends
     // with SkippedExitCode.
@@ -64,6 +68,7 @@ private:
 struct THttpAnswer {
     int Status = 0;
     QByteArray Body;
+    QByteArray CacheControl;
 };
 
 // A GET, or a form POST when `postBody` is set, with a bearer token when one is given.
