@@ -4,7 +4,10 @@
 // nodes' role owns its database without the rights to run programs or make roles.
 
 #include "LocalServices.h"
+#include "TestServer.h"
+#include "uServerSettings.h"
 
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -43,16 +46,17 @@ class TestClusterClosed : public QObject {
 private:
     std::unique_ptr<TRedisProcess> FRedis;
 
-    // Opens a connection to the server's database `database`; returns the error, "" when open.
+    // Opens a connection to the database `database`, hands it to `use`; returns the error, ""
+    // when it opened. The test services' server unless `port` says otherwise.
     static QString Open(const QString& host, const QString& user, const QString& password,
-                        const QString& database, const std::function<void(QSqlDatabase&)>& use) {
-        const TPostgresProcess& postgres = TPostgresProcess::Shared();
+                        const QString& database, const std::function<void(QSqlDatabase&)>& use,
+                        int port = 0) {
         QString error;
         {
             QSqlDatabase db =
                 QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("closed"));
             db.setHostName(host);
-            db.setPort(postgres.Port());
+            db.setPort(port ? port : TPostgresProcess::Shared().Port());
             db.setUserName(user);
             db.setPassword(password);
             db.setDatabaseName(database);
@@ -205,6 +209,70 @@ private slots:
                  });
         QVERIFY2(error.isEmpty(), qPrintable(error));
         QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QStringLiteral("; "))));
+    }
+
+    // ./vx cluster: three nodes that answer, on a Redis and a PostgreSQL closed the same way,
+    // PostgreSQL's folder outside the run folder and gone once it stops.
+    void theClusterScriptStartsThreeClosedNodes() {
+        QTemporaryDir run;
+        const QList<int> ports{FreeLoopbackPort(), FreeLoopbackPort(), FreeLoopbackPort()};
+        QProcess script;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("VX_CLUSTER_DIR"), run.filePath(QStringLiteral("cluster")));
+        env.insert(QStringLiteral("VX_CLUSTER_PORTS"),
+                   QStringLiteral("%1 %2 %3").arg(ports[0]).arg(ports[1]).arg(ports[2]));
+        env.insert(QStringLiteral("VX_DEMO_PASSWORD"), TTestServer::Password);
+        script.setProcessEnvironment(env);
+        script.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        script.start(QStringLiteral("bash"),
+                     {QStringLiteral(VX_RUN_CLUSTER),
+                      qEnvironmentVariable("VX_BIN_DIR") + QStringLiteral("/..")});
+        QByteArray banner;
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                banner += script.readAllStandardOutput();
+                return banner.contains("Press Ctrl-C") || script.state() == QProcess::NotRunning;
+            },
+            60000));
+        QVERIFY2(banner.contains("Press Ctrl-C"), banner.constData());
+        const auto found = [&](const char* pattern) {
+            return QRegularExpression(QLatin1String(pattern))
+                .match(QString::fromUtf8(banner))
+                .captured(1);
+        };
+        const QString pgDir = found("data in (\\S+)\\)");
+        const int pgPort = found("postgresql://vornex@127\\.0\\.0\\.1:(\\d+)/").toInt();
+        const int redisPort = found("redis://vornex@127\\.0\\.0\\.1:(\\d+)").toInt();
+        QVERIFY(!pgDir.startsWith(run.path()) && QFileInfo(pgDir).isDir());
+
+        for (int port : ports) {
+            TRawClient client(static_cast<quint16>(port));
+            QCOMPARE(client.Login(QStringLiteral("kh01"), TTestServer::Password), 0);
+        }
+        const QByteArrayList replies = Exchange(redisPort, {{"PUBLISH", "vx:everyone", "x"}});
+        QVERIFY(!replies.isEmpty() && replies[0].startsWith("-NOAUTH"));
+        const TServerSettings node =
+            TServerSettings::Load(run.filePath(QStringLiteral("cluster/node1/node.ini")));
+        QVERIFY(!node.DatabasePassword.isEmpty() && !node.ClusterPassword.isEmpty());
+        const QString tcp = QStringLiteral("127.0.0.1");
+        QVERIFY(!Open(tcp, QStringLiteral("vornex"), {}, QStringLiteral("vornex"), {}, pgPort)
+                     .isEmpty());
+        bool superuser = true;
+        QCOMPARE(Open(
+                     tcp, QStringLiteral("vornex"), node.DatabasePassword, QStringLiteral("vornex"),
+                     [&](QSqlDatabase& db) {
+                         QSqlQuery q(db);
+                         superuser = !q.exec(QStringLiteral("SELECT rolsuper FROM pg_roles WHERE "
+                                                            "rolname = current_user")) ||
+                                     !q.next() || q.value(0).toBool();
+                     },
+                     pgPort),
+                 QString());
+        QVERIFY(!superuser);
+
+        script.terminate();
+        QVERIFY(script.waitForFinished(30000));
+        QVERIFY(!QFileInfo::exists(pgDir));
     }
 };
 
