@@ -213,8 +213,10 @@ bool TPostgresProcess::Start() {
         return false;
     }
     const QString data = FDir.filePath(QStringLiteral("data"));
-    if (!QFileInfo::exists(data) && !Initialise(bin, data))
+    const bool fresh = !QFileInfo::exists(data);
+    if (fresh && !Initialise(bin, data))
         return false;
+    FRoleMissing = FRoleMissing || fresh;
     const int port = FreeLoopbackPort();
     Prepare(FProcess, ids);
     FProcess.setStandardOutputFile(FDir.filePath(QStringLiteral("server.log")));
@@ -249,9 +251,13 @@ bool TPostgresProcess::Start() {
         return false;
     }
     FPort = port;
-    if (AddNodeRole())
+    if (!FRoleMissing || AddNodeRole()) {
+        FRoleMissing = false;
         return true;
+    }
     FPort = 0;
+    FProcess.kill();
+    FProcess.waitForFinished(5000);
     return false;
 }
 

@@ -57,6 +57,7 @@ private:
     QString FError;
     QString FPassword;
     QString FSuperPassword;
+    bool FRoleMissing = false; // until the nodes' role is made in a fresh cluster
 };
 
 class TRedisProcess {
