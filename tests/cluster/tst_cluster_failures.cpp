@@ -134,6 +134,28 @@ private slots:
         QCOMPARE(int(node.Server().Rooms().Rooms().at(1).Users.Size()), 1);
     }
 
+    // A node that Redis refuses logs why, and stays on its own.
+    void aNodeRefusedByRedisSaysWhy_data() {
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("no password") << QString() << QStringLiteral("NOAUTH");
+        QTest::newRow("wrong password") << QStringLiteral("guess") << QStringLiteral("WRONGPASS");
+    }
+    void aNodeRefusedByRedisSaysWhy() {
+        QFETCH(QString, password);
+        QFETCH(QString, reason);
+        TClusterFixture cluster;
+        TTestServer node([&](TServerSettings& s) {
+            s.PostgresUrl = cluster.Database();
+            s.DatabasePassword = TPostgresProcess::Shared().Password();
+            s.ClusterRedis = cluster.Redis().Url();
+            s.ClusterPassword = password;
+        });
+        QTRY_VERIFY(LogText().contains(QStringLiteral("cannot reach Redis")) &&
+                    LogText().contains(reason));
+        QVERIFY(!node.Server().Cluster()->IsReady());
+    }
+
     void aNodeThatLosesRedisServesItsOwnAndResynchronises() {
         TClusterFixture cluster;
         TTestServer& a = cluster.Node();
