@@ -1,16 +1,24 @@
 #!/usr/bin/env bash
 # Runs the chat server as a cluster on this machine, for trying it by hand: a PostgreSQL server
 # with the demo data, a Redis server, and three vornex-chatd nodes on loopback that share them.
-# Everything lives in BUILD_DIR/cluster (laid anew at every start); Ctrl-C stops what this started.
+# Both servers are closed as on real machines: Redis has its default user off and an ACL user for
+# the nodes (demo/cluster/redis-acl.conf), PostgreSQL wants scram-sha-256 passwords and the nodes'
+# role owns its database without being a superuser. The passwords are generated at every start
+# and kept in files only their owner reads; the nodes read theirs from their settings files.
+# Everything lives in BUILD_DIR/cluster (laid anew at every start), but PostgreSQL's data and
+# socket, which go to a folder under /tmp that its account can enter, removed at the end; Ctrl-C
+# stops what this started.
 #
 #   scripts/run-cluster.sh BUILD_DIR
 #   VX_DEMO_PASSWORD=...               the demo accounts' password (default: generated)
 #   VX_CLUSTER_PORTS="8831 8832 8833"  the nodes' chat ports
+#   VX_CLUSTER_DIR=...                 the folder instead of BUILD_DIR/cluster
 set -euo pipefail
 
+ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 BUILD=$(cd "${1:?usage: run-cluster.sh BUILD_DIR}" && pwd)
 BIN="$BUILD/bin"
-RUN="$BUILD/cluster"
+RUN="${VX_CLUSTER_DIR:-$BUILD/cluster}"
 PORTS=(${VX_CLUSTER_PORTS:-8831 8832 8833})
 PY=/usr/bin/python3
 PGBIN=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -1)
@@ -18,56 +26,85 @@ PGBIN=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -1)
 [ -n "$PGBIN" ] && [ -x "$PGBIN/postgres" ] || { echo "run-cluster: PostgreSQL is not installed (./vx deps)" >&2; exit 1; }
 command -v redis-server >/dev/null || { echo "run-cluster: redis-server is not installed (./vx deps)" >&2; exit 1; }
 
+umask 077
 rm -rf "$RUN"
 mkdir -p "$RUN"
-umask 077
+secret() { "$PY" -c 'import secrets; print(secrets.token_urlsafe('"${1:-24}"'))'; }
 if [ -n "${VX_DEMO_PASSWORD:-}" ]; then
     printf '%s\n' "$VX_DEMO_PASSWORD" > "$RUN/demo-password"
 else
-    "$PY" -c 'import secrets; print(secrets.token_urlsafe(9))' > "$RUN/demo-password"
+    secret 9 > "$RUN/demo-password"
 fi
+PG_PASSWORD=$(secret)       # the nodes' role
+PG_SUPER_PASSWORD=$(secret) # the bootstrap superuser "postgres", for administration
+REDIS_PASSWORD=$(secret)    # the nodes' Redis user
 free_port() { "$PY" -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'; }
 PG_PORT=$(free_port)
 REDIS_PORT=$(free_port)
 
 PIDS=()
+PG_DIR=
 stop_all() {
     # Nodes first (they say goodbye through Redis), then Redis and PostgreSQL.
     for ((i = ${#PIDS[@]} - 1; i >= 0; i--)); do kill -INT "${PIDS[$i]}" 2>/dev/null || true; done
     wait 2>/dev/null || true
+    [ -z "$PG_DIR" ] || rm -rf "$PG_DIR"
 }
 trap stop_all EXIT
 trap 'exit 130' INT TERM HUP
 
-# PostgreSQL does not run as root: its folder and processes then belong to the postgres user.
+# PostgreSQL does not run as root: its folder and processes then belong to the postgres user,
+# which may not be able to enter the checkout's folders (root's home), so they live under /tmp.
+PG_DIR=$(mktemp -d /tmp/vornex-pg.XXXXXX)
 as_pg=()
 if [ "$(id -u)" -eq 0 ]; then
-    mkdir -p "$RUN/pg" && chown postgres "$RUN/pg" && chmod 755 "$RUN"
+    chown postgres: "$PG_DIR"
     as_pg=(setpriv --reuid=postgres --regid=postgres --init-groups --)
 fi
-"${as_pg[@]}" "$PGBIN/initdb" -D "$RUN/pg/data" -U vornex -A trust -E UTF8 --locale=C.UTF-8 \
-    > "$RUN/initdb.log" 2>&1 || { cat "$RUN/initdb.log" >&2; exit 1; }
-"${as_pg[@]}" "$PGBIN/postgres" -D "$RUN/pg/data" -p "$PG_PORT" -k "$RUN/pg" \
-    -c listen_addresses=127.0.0.1 > "$RUN/postgres.log" 2>&1 &
+# Every connection, over TCP or the socket, needs a scram-sha-256 password; the superuser's comes
+# from a file that is gone once initdb is done.
+printf '%s\n' "$PG_SUPER_PASSWORD" > "$PG_DIR/pwfile"
+[ -z "${as_pg[*]}" ] || chown postgres: "$PG_DIR/pwfile"
+"${as_pg[@]}" "$PGBIN/initdb" -D "$PG_DIR/data" -U postgres --auth=scram-sha-256 \
+    --pwfile="$PG_DIR/pwfile" -E UTF8 --locale=C.UTF-8 > "$RUN/initdb.log" 2>&1 ||
+    { cat "$RUN/initdb.log" >&2; exit 1; }
+rm -f "$PG_DIR/pwfile"
+"${as_pg[@]}" "$PGBIN/postgres" -D "$PG_DIR/data" -p "$PG_PORT" -k "$PG_DIR" \
+    -c listen_addresses=127.0.0.1 -c password_encryption=scram-sha-256 \
+    > "$RUN/postgres.log" 2>&1 &
 PIDS+=($!)
 for _ in $(seq 100); do
     "$PGBIN/pg_isready" -q -h 127.0.0.1 -p "$PG_PORT" && break
     sleep 0.1
 done
-"$PGBIN/createdb" -h 127.0.0.1 -p "$PG_PORT" -U vornex vornex
+# The superuser makes the nodes' role (no superuser, no roles or databases of its own making) and
+# its database. The statements go on standard input, not on a command line.
+printf '127.0.0.1:%s:*:postgres:%s\n' "$PG_PORT" "$PG_SUPER_PASSWORD" > "$RUN/pgpass"
+PGPASSFILE="$RUN/pgpass" "$PGBIN/psql" -X -q -v ON_ERROR_STOP=1 -h 127.0.0.1 -p "$PG_PORT" \
+    -U postgres -d postgres > "$RUN/psql.log" 2>&1 <<SQL || { cat "$RUN/psql.log" >&2; exit 1; }
+CREATE ROLE vornex LOGIN NOSUPERUSER NOCREATEDB NOCREATEROLE PASSWORD '$PG_PASSWORD';
+CREATE DATABASE vornex OWNER vornex;
+SQL
 DB="postgresql://vornex@127.0.0.1:$PG_PORT/vornex"
 
-redis-server --port "$REDIS_PORT" --bind 127.0.0.1 --save "" --appendonly no --dir "$RUN" \
-    > "$RUN/redis.log" 2>&1 &
+# Redis with its default user off: the nodes' ACL user, its password stored as its SHA-256.
+{
+    printf 'port %s\nbind 127.0.0.1\nsave ""\nappendonly no\ndir %s\nuser default off\n' \
+        "$REDIS_PORT" "$RUN"
+    printf '%s #%s\n' "$(grep '^user ' "$ROOT/demo/cluster/redis-acl.conf")" \
+        "$(printf '%s' "$REDIS_PASSWORD" | sha256sum | cut -d' ' -f1)"
+} > "$RUN/redis.conf"
+redis-server "$RUN/redis.conf" > "$RUN/redis.log" 2>&1 &
 PIDS+=($!)
-REDIS="redis://127.0.0.1:$REDIS_PORT"
+REDIS="redis://vornex@127.0.0.1:$REDIS_PORT"
 
 # The first node makes the schema and the demo data; the others join it. Each node has a folder
-# of its own for its settings, its log (Log.txt) and its published files.
+# of its own for its settings (with the passwords), its log (Log.txt) and its published files.
 start_node() { # number, extra options...
     local n=$1; shift
     mkdir -p "$RUN/node$n"
-    printf '[Http]\r\nRoot=ftproot\r\n' > "$RUN/node$n/node.ini"
+    printf '[Http]\r\nRoot=ftproot\r\n[Database]\r\nPassword=%s\r\n[Cluster]\r\nPassword=%s\r\n' \
+        "$PG_PASSWORD" "$REDIS_PASSWORD" > "$RUN/node$n/node.ini"
     "$BIN/vornex-chatd" --config "$RUN/node$n/node.ini" --db "$DB" --cluster "$REDIS" \
         --listen "127.0.0.1:${PORTS[$((n - 1))]}" "$@" > "$RUN/node$n/output.log" 2>&1 &
     PIDS+=($!)
@@ -87,8 +124,9 @@ start_node 3
 cat <<TEXT
 Vornex Tessary cluster demo
   nodes         127.0.0.1:${PORTS[0]} (pid ${NODE_PIDS[1]})  127.0.0.1:${PORTS[1]} (pid ${NODE_PIDS[2]})  127.0.0.1:${PORTS[2]} (pid ${NODE_PIDS[3]})
-  database      $DB
+  database      $DB  (data in $PG_DIR)
   Redis         $REDIS
+  passwords     the nodes': in node1/node.ini; PostgreSQL's superuser "postgres": in $RUN/pgpass
   accounts      admin kf01 gw01 zj01 zj02 kh01 kh02, password in $RUN/demo-password
   logs          $RUN/node1/Log.txt, node2/, node3/ (and output.log beside each)
 

@@ -39,7 +39,7 @@ Settings file (GBK INI; every key optional):
              MaxMessageBytes=65536  LogMaxKB=10240
   [Database] File=vornex-chatd.db (SQLite)  Odbc=<ODBC connection string for SQL Server>
              Postgres=postgresql://USER@HOST:PORT/DATABASE (PostgreSQL)  Password=<its password>
-  [Cluster]  Redis=redis://HOST:PORT (several servers sharing their users)  Password=<Redis's>
+  [Cluster]  Redis=redis://[USER@]HOST:PORT (servers sharing their users)  Password=<Redis's>
              Ttl=20 (s: a node that stops answering is gone after this)
   [Service]  FtpHost FtpPort FtpRootDir ImageWebRoot FileWebRoot
              UploadKey=<secret shared with the FTP server; empty: no uploads>

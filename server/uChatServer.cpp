@@ -153,6 +153,18 @@ int TChatServer::PacketCode(const QByteArray& packet) {
     return packet.mid(head.size(), 5).toInt();
 }
 
+bool TChatServer::WholePackets(const QByteArray& bytes) {
+    if (!bytes.endsWith('\0'))
+        return false;
+    for (qsizetype from = 0; from < bytes.size();) {
+        const qsizetype end = bytes.indexOf('\0', from);
+        if (PacketCode(bytes.mid(from, end - from)) == 0)
+            return false;
+        from = end + 1;
+    }
+    return true;
+}
+
 void TChatServer::Send(TChatSession* session, int code, const QString& inner) {
     session->Send(Encode(code, inner));
 }

@@ -73,6 +73,8 @@ public:
     static QByteArray Encode(int code, const QString& inner);
     // The code of a packet as Encode wrote it (0 when it is not one).
     static int PacketCode(const QByteArray& packet);
+    // Whether `bytes` are one or more whole packets as Encode wrote them, each with its zero byte.
+    static bool WholePackets(const QByteArray& bytes);
     void Send(TChatSession* session, int code, const QString& inner);
     // Whether a message packet is within MaxMessageBytes; if not, its sender is told.
     bool FitsMessageLimit(TChatSession* sender, const QByteArray& packet);

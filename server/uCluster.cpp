@@ -558,7 +558,8 @@ bool TCluster::ToUser(const QString& userId, const QByteArray& packet, bool logO
 void TCluster::UserReceived(const QString& key, const QByteArrayList& fields,
                             const QByteArray& body) {
     TChatSession* s = FServer.Online(key);
-    if (!s || !FLocal.contains(s))
+    // Only whole packets reach a client: anything else would spoil its stream.
+    if (!s || !FLocal.contains(s) || !TChatServer::WholePackets(body))
         return;
     s->Send(body);
     if (fields[0] == "K")
@@ -579,12 +580,10 @@ void TCluster::ToDepartment(const QString& deptId, bool withAdmins, const QByteA
 }
 
 void TCluster::DepartmentReceived(const QByteArrayList& fields, const QByteArray& body) {
-    if (fields.size() < 4 || fields[0] != "N")
+    if (fields.size() < 4 || fields[0] != "N" || !TChatServer::WholePackets(body))
         return;
     // Packets end with their zero byte: the staff's, when there is one, follows.
     const qsizetype end = body.indexOf('\0');
-    if (end < 0)
-        return;
     const QByteArray packet = body.left(end + 1);
     if (IsRoomListChange(packet))
         FRooms->RoomsChanged();

@@ -181,7 +181,7 @@ bool TClusterRooms::Replayable(int roomId, qint64 historyId) const {
 }
 
 void TClusterRooms::Received(int roomId, const QByteArrayList& fields, const QByteArray& body) {
-    if (fields.size() < 4 || body.isEmpty())
+    if (fields.size() < 4 || !TChatServer::WholePackets(body))
         return;
     const qint64 historyId = fields[3].toLongLong();
     if (fields[1] == FBus.Node()) {
@@ -200,7 +200,8 @@ void TClusterRooms::Received(int roomId, const QByteArrayList& fields, const QBy
     }
     switch (TChatServer::PacketCode(body)) {
     case ENTER_ROOM:
-        Entered(roomId, fields[1], EnteredMember(Inner(body)), true);
+        if (const TAccount member = EnteredMember(Inner(body)); !member.OperID.isEmpty())
+            Entered(roomId, fields[1], member, true);
         return;
     case EXIT_ROOM:
         Left(roomId, wire::Str(Inner(body), QLatin1String("userid")));

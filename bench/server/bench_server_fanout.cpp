@@ -463,14 +463,23 @@ void ClusterFanout(const QString& program, const QString& ini, const QString& co
         Fail(qPrintable(redis.Ok() ? postgres.Error() : redis.Error()));
     TServerSettings settings;
     settings.PostgresUrl = postgres.CreateDatabase(QStringLiteral("bench"));
+    settings.DatabasePassword = postgres.Password();
     Seed(settings, RoomMembers);
+    // The nodes read both passwords from their settings, never from the command line.
+    QFile base(ini);
+    QFile nodeIni(ini + QStringLiteral(".cluster"));
+    if (!base.open(QIODevice::ReadOnly) || !nodeIni.open(QIODevice::WriteOnly))
+        Fail("cannot write the nodes' settings file");
+    nodeIni.write(base.readAll() + "[Database]\r\nPassword=" + postgres.Password().toUtf8() +
+                  "\r\n[Cluster]\r\nPassword=" + redis.Password().toUtf8() + "\r\n");
+    nodeIni.close();
     std::vector<std::unique_ptr<QProcess>> nodes;
     std::vector<int> ports;
     for (int n = 0; n < ClusterNodes; ++n) {
         nodes.push_back(std::make_unique<QProcess>());
         ports.push_back(
             StartServer(*nodes.back(), program,
-                        {QStringLiteral("--config"), ini, QStringLiteral("--db"),
+                        {QStringLiteral("--config"), nodeIni.fileName(), QStringLiteral("--db"),
                          settings.PostgresUrl, QStringLiteral("--cluster"), redis.Url()}));
     }
     QThread::msleep(500); // every node has reached Redis

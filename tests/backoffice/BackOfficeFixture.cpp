@@ -1,6 +1,7 @@
 #include "BackOfficeFixture.h"
 
 #include "main/uLoginValues.h"
+#include "server/LocalServices.h"
 #include "server/TestServer.h"
 #include "shell/uIniFile.h"
 #include "shell/uPathInfo.h"
@@ -15,8 +16,10 @@
 TBackOfficeFixture::TBackOfficeFixture() {
     SetPathInfoBinPath(FDir.path());
     FDatabase.DatabaseFile = DatabaseFile();
-    if (TTestServer::OnPostgres())
+    if (TTestServer::OnPostgres()) {
         FDatabase.PostgresUrl = TTestServer::FreshPostgresDatabase();
+        FDatabase.DatabasePassword = TPostgresProcess::Shared().Password();
+    }
     {
         TServerDatabase db;
         QString error;
@@ -95,6 +98,8 @@ TBackOfficeFixture::TBackOfficeFixture() {
         ini.WriteString(QStringLiteral("Database"), QStringLiteral("Server"), url.host());
         ini.WriteInteger(QStringLiteral("Database"), QStringLiteral("Port"), url.port());
         ini.WriteString(QStringLiteral("Database"), QStringLiteral("User"), url.userName());
+        ini.WriteString(QStringLiteral("Database"), QStringLiteral("Password"),
+                        FDatabase.DatabasePassword);
         ini.WriteString(QStringLiteral("Database"), QStringLiteral("Database"), url.path().mid(1));
     }
     FDm = std::make_unique<TdmMain>();

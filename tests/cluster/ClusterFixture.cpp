@@ -27,7 +27,9 @@ TClusterFixture::~TClusterFixture() {
 TTestServer& TClusterFixture::Node(const std::function<void(TServerSettings&)>& tweak) {
     FNodes.push_back(std::make_unique<TTestServer>([&](TServerSettings& s) {
         s.PostgresUrl = FDatabase;
+        s.DatabasePassword = TPostgresProcess::Shared().Password();
         s.ClusterRedis = FRedis->Url();
+        s.ClusterPassword = FRedis->Password();
         s.ClusterTtlSec = TtlSec;
         if (tweak)
             tweak(s);
@@ -43,8 +45,12 @@ int TClusterFixture::NodeProcess() {
     QFile ini(FProcessDir.filePath(QStringLiteral("node.ini")));
     if (!ini.open(QIODevice::WriteOnly))
         return 0;
-    ini.write(QStringLiteral("[Server]\r\nPasswordIterations=1000\r\n[Cluster]\r\nTtl=%1\r\n")
+    // The passwords come from the settings, as on a real node: never on the command line.
+    ini.write(QStringLiteral("[Server]\r\nPasswordIterations=1000\r\n[Database]\r\nPassword=%1\r\n"
+                             "[Cluster]\r\nTtl=%2\r\nPassword=%3\r\n")
+                  .arg(TPostgresProcess::Shared().Password())
                   .arg(TtlSec)
+                  .arg(FRedis->Password())
                   .toLatin1());
     ini.close();
     const bool started =
@@ -60,9 +66,7 @@ void TClusterFixture::KillProcess() {
 }
 
 QByteArray TClusterFixture::Ask(const QList<QByteArray>& command) {
-    TRedisAddress address;
-    TRedisAddress::Parse(FRedis->Url(), QString(), address, nullptr);
-    TRedisClient client(address);
+    TRedisClient client(FRedis->Inspector());
     client.Start();
     QByteArray out;
     bool answered = false;

@@ -86,6 +86,76 @@ private slots:
         QCOMPARE(back.Login(QStringLiteral("kh01"), TTestServer::Password), 0);
     }
 
+    // What reaches a node through Redis and is not what nodes publish is dropped: its clients'
+    // streams stay whole, nobody is logged out, and the room keeps its members.
+    void aMalformedPublicationIsDropped_data() {
+        QTest::addColumn<QByteArray>("channel"); // "NODE": the node's own channel
+        QTest::addColumn<QByteArray>("message");
+        const QByteArray entry = TChatServer::Encode(ENTER_ROOM, QStringLiteral("{}"));
+        const QByteArray message = TChatServer::Encode(SEND_MES, Message(QStringLiteral("x")));
+        QTest::newRow("room, no header") << QByteArray("vx:room:1") << QByteArray("garbage");
+        QTest::newRow("room, no body") << QByteArray("vx:room:1") << QByteArray("S\tn2\t0\t5\n");
+        QTest::newRow("room, not a packet")
+            << QByteArray("vx:room:1") << QByteArray("S\tn2\t0\t5\nnot a packet");
+        QTest::newRow("room, packet cut short")
+            << QByteArray("vx:room:1") << "S\tn2\t0\t5\n" + message.chopped(1);
+        QTest::newRow("room, garbage after a packet")
+            << QByteArray("vx:room:1") << "S\tn2\t0\t5\n" + message + "tail";
+        QTest::newRow("room, entry without a member")
+            << QByteArray("vx:room:1") << "S\tn2\t0\t0\n" + entry;
+        QTest::newRow("user, not a packet")
+            << QByteArray("vx:user:kh01") << QByteArray("P\tn2\ngarbage");
+        QTest::newRow("user, logout without a packet")
+            << QByteArray("vx:user:kh01") << QByteArray("K\tn2\n");
+        QTest::newRow("everyone, not a packet")
+            << QByteArray("vx:everyone") << QByteArray("N\tn2\t1\t\ngarbage");
+        QTest::newRow("everyone, short header") << QByteArray("vx:everyone") << "N\tn2\n" + message;
+        QTest::newRow("presence, not JSON")
+            << QByteArray("vx:presence:kh02") << QByteArray("O\tn2\n{");
+        QTest::newRow("node, short question") << QByteArray("NODE") << QByteArray("Q\tn2\n");
+        QTest::newRow("node, short answer") << QByteArray("NODE") << QByteArray("A\tn2\t1\n");
+    }
+    void aMalformedPublicationIsDropped() {
+        QFETCH(QByteArray, channel);
+        QFETCH(QByteArray, message);
+        TClusterFixture cluster;
+        TTestServer& node = cluster.Node();
+        TRawClient member(node.Port());
+        QVERIFY(member.JoinRoom(QStringLiteral("kh01"), 1));
+        QVERIFY(member.Sync());
+        member.Clear();
+        if (channel == "NODE")
+            channel = "vx:node:" + node.Server().Cluster()->Node();
+        QCOMPARE(cluster.Ask({"PUBLISH", channel, message}), QByteArray("1"));
+        QTest::qWait(200); // the node has read it before the heartbeat below
+        QVERIFY(member.Sync());
+        QVERIFY(member.IsConnected());
+        QCOMPARE(member.All().size(), 0);
+        QCOMPARE(int(node.Server().Rooms().Rooms().at(1).Users.Size()), 1);
+    }
+
+    // A node that Redis refuses logs why, and stays on its own.
+    void aNodeRefusedByRedisSaysWhy_data() {
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("no password") << QString() << QStringLiteral("NOAUTH");
+        QTest::newRow("wrong password") << QStringLiteral("guess") << QStringLiteral("WRONGPASS");
+    }
+    void aNodeRefusedByRedisSaysWhy() {
+        QFETCH(QString, password);
+        QFETCH(QString, reason);
+        TClusterFixture cluster;
+        TTestServer node([&](TServerSettings& s) {
+            s.PostgresUrl = cluster.Database();
+            s.DatabasePassword = TPostgresProcess::Shared().Password();
+            s.ClusterRedis = cluster.Redis().Url();
+            s.ClusterPassword = password;
+        });
+        QTRY_VERIFY(LogText().contains(QStringLiteral("cannot reach Redis")) &&
+                    LogText().contains(reason));
+        QVERIFY(!node.Server().Cluster()->IsReady());
+    }
+
     void aNodeThatLosesRedisServesItsOwnAndResynchronises() {
         TClusterFixture cluster;
         TTestServer& a = cluster.Node();

@@ -12,12 +12,9 @@ namespace {
 
 struct TClients {
     explicit TClients(const TRedisProcess& redis) {
-        TRedisAddress address;
-        QString error;
-        if (!TRedisAddress::Parse(redis.Url(), QString(), address, &error))
-            qFatal("%s", qPrintable(error));
-        Commands = std::make_unique<TRedisClient>(address);
-        Listener = std::make_unique<TRedisClient>(address);
+        // A user with every right: these are the client's commands, not only the nodes'.
+        Commands = std::make_unique<TRedisClient>(redis.Inspector());
+        Listener = std::make_unique<TRedisClient>(redis.Inspector());
         for (TRedisClient* c : {Commands.get(), Listener.get()}) {
             c->ReconnectMs = 100;
             c->PingTimeoutMs = 800;

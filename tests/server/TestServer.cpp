@@ -41,6 +41,7 @@ QString TTestServer::FreshPostgresDatabase() {
     static const bool made = [&] {
         TServerSettings settings;
         settings.PostgresUrl = postgres.CreateDatabase(schema);
+        settings.DatabasePassword = postgres.Password();
         TServerDatabase db;
         QString error;
         if (settings.PostgresUrl.isEmpty() || !db.Open(settings, &error) || !db.InitSchema(&error))
@@ -62,8 +63,10 @@ TTestServer::TTestServer(const std::function<void(TServerSettings&)>& tweak) {
     FSettings.PublishRoot = FDir.filePath(QStringLiteral("ftproot"));
     if (tweak)
         tweak(FSettings);
-    if (OnPostgres() && FSettings.PostgresUrl.isEmpty())
+    if (OnPostgres() && FSettings.PostgresUrl.isEmpty()) {
         FSettings.PostgresUrl = FreshPostgresDatabase();
+        FSettings.DatabasePassword = TPostgresProcess::Shared().Password();
+    }
     SetPathInfoBinPath(FDir.path());
     FDb = std::make_unique<TServerDatabase>();
     QString error;
