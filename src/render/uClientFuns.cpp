@@ -34,9 +34,11 @@ QString CssFontName(const QString& Name) {
 }
 
 QString FontStyle(const TFont& Font) {
+    // A descriptor comes from the sender.
+    const int size = std::clamp(Font.Size, MinShownFontSize, MaxShownFontSize);
     QString s = QLatin1String(";font-family:") + CssFontName(Font.Name) + QLatin1String(";color:") +
-                ColorToHtml(Font.Color) + QLatin1String(";font-size:") +
-                QString::number(Font.Size) + QLatin1String("pt");
+                ColorToHtml(Font.Color) + QLatin1String(";font-size:") + QString::number(size) +
+                QLatin1String("pt");
     if (Font.Bold)
         s += QLatin1String(";font-weight:bold");
     if (Font.Italic)
