@@ -307,6 +307,11 @@ QString RenderReceivedContent(const QString& Html) {
     return ReplaceFaceCode(SanitizeHtml(Html));
 }
 
+TSanitizedHtml RenderReceivedMessage(const QString& Html) {
+    const TSanitizedHtml safe = SanitizeReceivedHtml(Html);
+    return {ReplaceFaceCode(safe.Shown), ReplaceFaceCode(safe.Stored)};
+}
+
 void WriteHtmlToWeb(THtmlPane* Pane, const QString& Html, bool ScrollToEnd, bool KeepScrollBar) {
     if (!Pane || Html.trimmed().isEmpty())
         return;

@@ -4,6 +4,7 @@
 #include "render/uLocalImageUrl.h"
 #include "render/uPictureSources.h"
 
+#include <QStringList>
 #include <QStringView>
 #include <algorithm>
 #include <cmath>
@@ -150,8 +151,10 @@ std::string SchemeOf(const char* url) {
     return std::string(); // relative
 }
 
-// What the sanitised text may load as a picture besides web addresses.
-enum class TPictures { Web, WebAndFaces };
+// What the sanitised text may load as a picture: the current picture sources, those and the
+// installation's emoticons, or (for the local store, which applies the rule when it shows its
+// content) any web address.
+enum class TPictures { Sources, SourcesAndFaces, AnyWeb };
 
 // An emoticon of the installation as the face expansion writes it: "vximg:/face/07.Gif".
 bool IsFacePicture(const char* url) {
@@ -169,9 +172,11 @@ bool IsFacePicture(const char* url) {
 
 bool IsSafeAddress(const char* url, bool picture, TPictures pictures) {
     const std::string scheme = SchemeOf(url);
+    if (picture && pictures == TPictures::AnyWeb)
+        return scheme == "http" || scheme == "https";
     if (picture)
         return PictureSources().Allows(QString::fromUtf8(url)) ||
-               (pictures == TPictures::WebAndFaces && IsFacePicture(url));
+               (pictures == TPictures::SourcesAndFaces && IsFacePicture(url));
     return scheme == "http" || scheme == "https" || scheme == "ftp" || scheme == "mailto";
 }
 
@@ -557,29 +562,38 @@ bool IsEncodedMessageText(QStringView s) {
     return !inLink;
 }
 
-QString Sanitize(const QString& Html, TPictures Pictures) {
-    if (Html.isEmpty() || IsEncodedMessageText(Html))
-        return Html;
-    if (Html.count(u'<') > MaxTags)
-        return Html.toHtmlEscaped();
+// One safe form of `Html` for each picture rule, from one parse.
+QStringList Sanitize(const QString& Html, std::initializer_list<TPictures> Rules) {
+    QStringList forms;
+    if (Html.isEmpty() || IsEncodedMessageText(Html) || Html.count(u'<') > MaxTags) {
+        const QString same = Html.count(u'<') > MaxTags ? Html.toHtmlEscaped() : Html;
+        for (std::size_t i = 0; i < Rules.size(); ++i)
+            forms += same;
+        return forms;
+    }
     const QByteArray utf8 = Html.toUtf8();
     GumboOptions options = kGumboDefaultOptions;
     options.max_errors = 0;
     GumboOutput* output =
         gumbo_parse_with_options(&options, utf8.constData(), static_cast<size_t>(utf8.size()));
-    std::string safe;
-    if (const GumboNode* body = FindBody(output->root))
-        safe = Serialize(body, Pictures);
+    const GumboNode* body = FindBody(output->root);
+    for (TPictures rule : Rules)
+        forms += body ? QString::fromStdString(Serialize(body, rule)) : QString();
     gumbo_destroy_output(&options, output);
-    return QString::fromStdString(safe);
+    return forms;
 }
 
 } // namespace
 
 QString SanitizeHtml(const QString& Html) {
-    return Sanitize(Html, TPictures::Web);
+    return Sanitize(Html, {TPictures::Sources}).first();
 }
 
 QString SanitizeStoredHtml(const QString& Html) {
-    return Sanitize(Html, TPictures::WebAndFaces);
+    return Sanitize(Html, {TPictures::SourcesAndFaces}).first();
+}
+
+TSanitizedHtml SanitizeReceivedHtml(const QString& Html) {
+    const QStringList forms = Sanitize(Html, {TPictures::Sources, TPictures::AnyWeb});
+    return {forms.at(0), forms.at(1)};
 }

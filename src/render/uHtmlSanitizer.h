@@ -18,6 +18,13 @@
 #include <QString>
 
 QString SanitizeHtml(const QString& Html);
-// The same for content the local store kept: its emoticons are already expanded, so the
+
+struct TSanitizedHtml {
+    QString Shown;
+    QString Stored; // any web picture stays: the store applies the rule when it shows them
+};
+// Both forms of received content from one parse.
+TSanitizedHtml SanitizeReceivedHtml(const QString& Html);
+// SanitizeHtml for content the local store kept: its emoticons are already expanded, so the
 // installation's own emoticon pictures stay as well.
 QString SanitizeStoredHtml(const QString& Html);

@@ -249,6 +249,20 @@ private slots:
         QCOMPARE(SanitizeHtml(html), html);
     }
 
+    // The store keeps what it always kept; the rule applies whenever the content is shown.
+    void storedCopyKeepsRemotePicturesUntilShown() {
+        const QString remote = QStringLiteral("<img src=\"http://evil.example/r.png\">");
+        const QString own = QStringLiteral("<img src=\"http://h/images/a.png\">");
+        const TSanitizedHtml received =
+            RenderReceivedMessage(remote + own + "[face:03.gif]<script>x</script>");
+        const QString face = ReplaceFaceCode(QStringLiteral("[face:03.gif]"));
+        QCOMPARE(received.Shown, "<img>" + own + face);
+        QCOMPARE(received.Stored, remote + own + face);
+        const QString history = BuildHistoryHtml("n", received.Stored, QString(), "t");
+        QVERIFY2(history.contains("<img>" + own + face), qPrintable(history));
+        QVERIFY(!history.contains(QLatin1String("evil")));
+    }
+
     // One glyph must not fill the pane, nor text vanish; relative sizes must not multiply.
     void sizesAreKeptReadable_data() {
         QTest::addColumn<QString>("html");
