@@ -309,7 +309,9 @@ QString RenderReceivedContent(const QString& Html) {
 
 TSanitizedHtml RenderReceivedMessage(const QString& Html) {
     const TSanitizedHtml safe = SanitizeReceivedHtml(Html);
-    return {ReplaceFaceCode(safe.Shown), ReplaceFaceCode(safe.Stored)};
+    const QString shown = ReplaceFaceCode(safe.Shown);
+    // Most messages carry no picture of their own: both forms are the same text.
+    return {shown, safe.Stored == safe.Shown ? shown : ReplaceFaceCode(safe.Stored)};
 }
 
 void WriteHtmlToWeb(THtmlPane* Pane, const QString& Html, bool ScrollToEnd, bool KeepScrollBar) {

@@ -565,8 +565,9 @@ bool IsEncodedMessageText(QStringView s) {
 // One safe form of `Html` for each picture rule, from one parse.
 QStringList Sanitize(const QString& Html, std::initializer_list<TPictures> Rules) {
     QStringList forms;
-    if (Html.isEmpty() || IsEncodedMessageText(Html) || Html.count(u'<') > MaxTags) {
-        const QString same = Html.count(u'<') > MaxTags ? Html.toHtmlEscaped() : Html;
+    const bool tooMany = Html.count(u'<') > MaxTags;
+    if (Html.isEmpty() || tooMany || IsEncodedMessageText(Html)) {
+        const QString same = tooMany ? Html.toHtmlEscaped() : Html;
         for (std::size_t i = 0; i < Rules.size(); ++i)
             forms += same;
         return forms;
@@ -577,8 +578,14 @@ QStringList Sanitize(const QString& Html, std::initializer_list<TPictures> Rules
     GumboOutput* output =
         gumbo_parse_with_options(&options, utf8.constData(), static_cast<size_t>(utf8.size()));
     const GumboNode* body = FindBody(output->root);
-    for (TPictures rule : Rules)
-        forms += body ? QString::fromStdString(Serialize(body, rule)) : QString();
+    // The rules differ only in "src" attributes: without one every form is the first.
+    const bool pictures = Html.contains(QLatin1String("src"), Qt::CaseInsensitive);
+    for (TPictures rule : Rules) {
+        if (!forms.isEmpty() && !pictures)
+            forms += forms.first();
+        else
+            forms += body ? QString::fromStdString(Serialize(body, rule)) : QString();
+    }
     gumbo_destroy_output(&options, output);
     return forms;
 }
