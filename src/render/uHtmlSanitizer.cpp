@@ -216,7 +216,7 @@ std::size_t NumberAt(const std::string& s, double& number) {
         if (i == digits + 1)
             return 0;
     }
-    return digits == 0 && i == 0 ? 0 : i;
+    return i;
 }
 
 const double MinFontPoints = MinShownFontSize;
@@ -285,7 +285,6 @@ bool FontSizePoints(const std::string& value, double& points, bool& absolute) {
 // What a declaration keeps: nothing (false), itself (`replacement` empty) or `replacement`.
 bool KeptDeclaration(const std::string& property, const std::string& value,
                      std::string& replacement) {
-    replacement.clear();
     // The shorthand and zoom could size the text past the clamp below.
     if (IsPositioning(property) || property == "font" || property == "zoom")
         return false;
@@ -326,6 +325,7 @@ bool KeptStyle(const char* value, std::string& kept) {
             end = style.size();
         const std::string declaration = style.substr(from, end - from);
         const std::size_t colon = declaration.find(':');
+        replacement.clear();
         const bool keep = colon == std::string::npos ||
                           KeptDeclaration(Trimmed(declaration.substr(0, colon)),
                                           Trimmed(declaration.substr(colon + 1)), replacement);

@@ -271,6 +271,8 @@ private slots:
             return QStringLiteral("<span style=\"%1\">x</span>").arg(QLatin1String(style));
         };
         QTest::newRow("huge points") << span("font-size:1500pt") << span("font-size:36pt");
+        QTest::newRow("clamped beside a stray word")
+            << span("font-size:99pt;junk;color:red") << span("font-size:36pt;junk;color:red");
         QTest::newRow("huge pixels")
             << span("color:red;font-size:1500px") << span("color:red;font-size:36pt");
         QTest::newRow("spaced capitals, important")
