@@ -66,7 +66,7 @@ double RendersPerSecond(const QString& Message) {
     QElapsedTimer t;
     t.start();
     for (int i = 0; i < renders; ++i)
-        sink += RenderReceivedContent(Message).size();
+        sink += RenderReceivedMessage(Message).Shown.size();
     return sink > 0 ? renders / (t.nsecsElapsed() / 1e9) : 0;
 }
 

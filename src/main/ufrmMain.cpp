@@ -19,6 +19,7 @@
 #include "platform/uWebPane.h"
 #include "render/uClientFuns.h"
 #include "render/uDataManage.h"
+#include "render/uPictureSources.h"
 #include "rooms/ufrmAdminCreateRoom.h"
 #include "rooms/ufrmChatMain.h"
 #include "shell/uAppConfig.h"
@@ -344,6 +345,7 @@ void TfrmMain::DoLoginSucceeded() {
     ApplyLoginValues();
     ApplyUserTypeMenus();
     const TMeInfo& me = FAppClient->MeInfo;
+    SetPictureSources(TPictureSources({FAppClient->ImageWebRoot, FAppClient->FileWebRoot}));
     FDataManage->SetUserID(me.UserId);
     ShowHtmlFile(webDeptNotice, 1, FAppClient->deptnotice, me.UserId);
     const QString greeting = GetSysNotice(0);

@@ -55,10 +55,10 @@ void TfrmMain::DoRecImSendMes(const TMessageItem& MessageItem) {
     const QString peer = TalkPeerOf(MessageItem, me.UserId);
     if (peer.trimmed().isEmpty())
         return;
-    const QString content = RenderReceivedContent(MessageItem.Content);
+    const TSanitizedHtml content = RenderReceivedMessage(MessageItem.Content);
     TMessageItem shown = MessageItem;
-    shown.Content =
-        TalkDisplayContent(content, MessageItem.ImgData, LocalImageUrl(PathInfo().WaitImgFile()));
+    shown.Content = TalkDisplayContent(content.Shown, MessageItem.ImgData,
+                                       LocalImageUrl(PathInfo().WaitImgFile()));
     const bool own = MessageItem.FromUser.compare(me.UserId, Qt::CaseInsensitive) == 0;
     if (!own && FOptions.IsOpenImSound)
         PlaySoundFile(PathInfo().IMMessageSoundFile());
@@ -66,7 +66,8 @@ void TfrmMain::DoRecImSendMes(const TMessageItem& MessageItem) {
         form->AddMessage(shown);
     // The stored copy points at the uploaded pictures from the start.
     TMessageItem stored = MessageItem;
-    stored.Content = TalkStoredContent(content, MessageItem.ImgData, FAppClient->ImageWebRoot);
+    stored.Content =
+        TalkStoredContent(content.Stored, MessageItem.ImgData, FAppClient->ImageWebRoot);
     FDataManage->SaveIMMessage(stored);
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/uLoadErrorPage.h"
 #include "render/uLocalImageUrl.h"
+#include "render/uPictureSources.h"
 
 #include <QDesktopServices>
 #include <QFile>
@@ -90,6 +91,12 @@ private:
     TWebPane* FPane;
     bool FFollowLinks;
 };
+
+// A picture set into received content obeys the sanitiser's rule: the firm's web roots, or
+// the program's own images.
+bool IsShownPicture(const QString& Src) {
+    return !LocalImageFile(QUrl(Src)).isEmpty() || PictureSources().Allows(Src);
+}
 
 QString JsString(const QString& s) {
     const QByteArray array = QJsonDocument(QJsonArray{s}).toJson(QJsonDocument::Compact);
@@ -313,7 +320,8 @@ const char* const ScrollToBottomScript = "window.scrollTo(0,document.documentEle
 } // namespace
 
 void TWebPane::SetElementSrc(const QString& Id, const QString& Src) {
-    SetElementAttribute(Id, QStringLiteral("src"), Src);
+    if (IsShownPicture(Src))
+        SetElementAttribute(Id, QStringLiteral("src"), Src);
 }
 
 void TWebPane::SetElementAttribute(const QString& Id, const QString& Name, const QString& Value) {
@@ -321,7 +329,8 @@ void TWebPane::SetElementAttribute(const QString& Id, const QString& Name, const
 }
 
 void TWebPane::ShowLoadedImage(const QString& Id, const QString& Src) {
-    Run(ElementScript(Id, QStringLiteral("src"), Src, ScrollToBottomScript));
+    if (IsShownPicture(Src))
+        Run(ElementScript(Id, QStringLiteral("src"), Src, ScrollToBottomScript));
 }
 
 void TWebPane::SetElementHref(const QString& Id, const QString& Href) {

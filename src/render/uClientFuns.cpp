@@ -34,9 +34,11 @@ QString CssFontName(const QString& Name) {
 }
 
 QString FontStyle(const TFont& Font) {
+    // A descriptor comes from the sender.
+    const int size = std::clamp(Font.Size, MinShownFontSize, MaxShownFontSize);
     QString s = QLatin1String(";font-family:") + CssFontName(Font.Name) + QLatin1String(";color:") +
-                ColorToHtml(Font.Color) + QLatin1String(";font-size:") +
-                QString::number(Font.Size) + QLatin1String("pt");
+                ColorToHtml(Font.Color) + QLatin1String(";font-size:") + QString::number(size) +
+                QLatin1String("pt");
     if (Font.Bold)
         s += QLatin1String(";font-weight:bold");
     if (Font.Italic)
@@ -303,6 +305,13 @@ QString ReplaceFaceCode(const QString& Html) {
 
 QString RenderReceivedContent(const QString& Html) {
     return ReplaceFaceCode(SanitizeHtml(Html));
+}
+
+TSanitizedHtml RenderReceivedMessage(const QString& Html) {
+    const TSanitizedHtml safe = SanitizeReceivedHtml(Html);
+    const QString shown = ReplaceFaceCode(safe.Shown);
+    // Most messages carry no picture of their own: both forms are the same text.
+    return {shown, safe.Stored == safe.Shown ? shown : ReplaceFaceCode(safe.Stored)};
 }
 
 void WriteHtmlToWeb(THtmlPane* Pane, const QString& Html, bool ScrollToEnd, bool KeepScrollBar) {

@@ -5,11 +5,13 @@
 // functions for the user-interface thread.
 //
 // Received content is untrusted: pass it through RenderReceivedContent (sanitise, then expand
-// emoticons) before it goes into BuildMessageHtml, a pane or the store. Names, times and hint
+// emoticons) before it goes into BuildMessageHtml or a pane, and what is kept through
+// RenderReceivedMessage. Names, times and hint
 // texts given to the block builders are sanitised by the builders themselves, and so is the
 // stored content BuildHistoryHtml shows.
 
 #include "render/uFont.h"
+#include "render/uHtmlSanitizer.h"
 
 #include <QString>
 #include <functional>
@@ -43,8 +45,10 @@ QString BuildFontDivHtml(const QString& Text, const TFont& Font);
 
 // Emoticon markups [face:01.gif] .. [face:120.gif] (any case) become pictures of the face folder.
 QString ReplaceFaceCode(const QString& Html);
-// Received message, notice or tip content made safe for a pane and the store, emoticons expanded.
+// Received message, notice or tip content made safe for a pane, emoticons expanded.
 QString RenderReceivedContent(const QString& Html);
+// The same, and the form for the local store, from one parse.
+TSanitizedHtml RenderReceivedMessage(const QString& Html);
 
 void WriteHtmlToWeb(THtmlPane* Pane, const QString& Html, bool ScrollToEnd, bool KeepScrollBar);
 // PageKind 0 system notice, 1 department notice, 2 room notice page of the user's folder.

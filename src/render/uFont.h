@@ -5,6 +5,11 @@
 
 #include <QString>
 
+// Received text is shown in these sizes at most and at least (points): one glyph must not fill
+// a pane, nor text vanish.
+constexpr int MinShownFontSize = 8;
+constexpr int MaxShownFontSize = 36;
+
 struct TFont {
     QString Name = QStringLiteral("宋体");
     int Size = 9;

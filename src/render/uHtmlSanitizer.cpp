@@ -1,8 +1,13 @@
 #include "render/uHtmlSanitizer.h"
 
+#include "render/uFont.h"
 #include "render/uLocalImageUrl.h"
+#include "render/uPictureSources.h"
 
+#include <QStringList>
 #include <QStringView>
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <gumbo.h>
 #include <string>
@@ -146,8 +151,10 @@ std::string SchemeOf(const char* url) {
     return std::string(); // relative
 }
 
-// What the sanitised text may load as a picture besides web addresses.
-enum class TPictures { Web, WebAndFaces };
+// What the sanitised text may load as a picture: the current picture sources, those and the
+// installation's emoticons, or (for the local store, which applies the rule when it shows its
+// content) any web address.
+enum class TPictures { Sources, SourcesAndFaces, AnyWeb };
 
 // An emoticon of the installation as the face expansion writes it: "vximg:/face/07.Gif".
 bool IsFacePicture(const char* url) {
@@ -165,11 +172,12 @@ bool IsFacePicture(const char* url) {
 
 bool IsSafeAddress(const char* url, bool picture, TPictures pictures) {
     const std::string scheme = SchemeOf(url);
-    if (scheme == "http" || scheme == "https")
-        return true;
+    if (picture && pictures == TPictures::AnyWeb)
+        return scheme == "http" || scheme == "https";
     if (picture)
-        return pictures == TPictures::WebAndFaces && IsFacePicture(url);
-    return scheme == "ftp" || scheme == "mailto";
+        return PictureSources().Allows(QString::fromUtf8(url)) ||
+               (pictures == TPictures::SourcesAndFaces && IsFacePicture(url));
+    return scheme == "http" || scheme == "https" || scheme == "ftp" || scheme == "mailto";
 }
 
 // Properties that take a box out of the text flow or move it over the pane: a received block
@@ -187,8 +195,118 @@ bool IsPositioning(const std::string& property) {
     return false;
 }
 
-// The style value without positioning declarations; false when nothing of it may stay (a value
-// that could load or run anything is dropped whole).
+std::string Trimmed(const std::string& s) {
+    const std::size_t first = s.find_first_not_of(" \t\r\n\f");
+    if (first == std::string::npos)
+        return std::string();
+    return s.substr(first, s.find_last_not_of(" \t\r\n\f") + 1 - first);
+}
+
+// A plain non-negative number ("12", "10.5") at the start of `s`; its length, or 0.
+std::size_t NumberAt(const std::string& s, double& number) {
+    std::size_t i = 0;
+    number = 0;
+    while (i < s.size() && s[i] >= '0' && s[i] <= '9' && i < 9)
+        number = number * 10 + (s[i++] - '0');
+    const std::size_t digits = i;
+    if (i < s.size() && s[i] == '.') {
+        double scale = 0.1;
+        for (++i; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i, scale /= 10)
+            number += (s[i] - '0') * scale;
+        if (i == digits + 1)
+            return 0;
+    }
+    return i;
+}
+
+const double MinFontPoints = MinShownFontSize;
+const double MaxFontPoints = MaxShownFontSize;
+// Relative sizes are taken against the panes' usual text; nested relative sizes would
+// otherwise multiply without bound.
+const double BasePoints = 12;
+
+struct TUnit {
+    const char* Name;
+    double Points; // points per unit
+    bool Relative;
+};
+
+// The points a font-size value asks for and whether it was written in points or another
+// absolute unit; false when it is not a plain size (calc(), var(), viewport units, ...).
+bool FontSizePoints(const std::string& value, double& points, bool& absolute) {
+    static const TUnit units[] = {{"pt", 1, false},
+                                  {"px", 0.75, false},
+                                  {"pc", 12, false},
+                                  {"in", 72, false},
+                                  {"cm", 72 / 2.54, false},
+                                  {"mm", 72 / 25.4, false},
+                                  {"q", 72 / 101.6, false},
+                                  {"em", BasePoints, true},
+                                  {"rem", BasePoints, true},
+                                  {"ex", BasePoints / 2, true},
+                                  {"ch", BasePoints / 2, true},
+                                  {"%", BasePoints / 100, true}};
+    static const TUnit keywords[] = {{"xx-small", 7, true},  {"x-small", 7.5, true},
+                                     {"small", 10, true},    {"medium", 12, true},
+                                     {"large", 13.5, true},  {"x-large", 18, true},
+                                     {"xx-large", 24, true}, {"xxx-large", 36, true},
+                                     {"smaller", 10, true},  {"larger", 14, true}};
+    std::string v = value;
+    const std::size_t important = v.find("!important");
+    if (important != std::string::npos)
+        v = Trimmed(v.substr(0, important));
+    for (const TUnit& k : keywords) {
+        if (v == k.Name) {
+            points = k.Points;
+            absolute = false;
+            return true;
+        }
+    }
+    double number = 0;
+    const std::size_t length = NumberAt(v, number);
+    if (length == 0)
+        return false;
+    const std::string unit = v.substr(length);
+    if (unit.empty() && number == 0) {
+        points = 0;
+        absolute = true;
+        return true;
+    }
+    for (const TUnit& u : units) {
+        if (unit == u.Name) {
+            points = number * u.Points;
+            absolute = !u.Relative;
+            return true;
+        }
+    }
+    return false;
+}
+
+// What a declaration keeps: nothing (false), itself (`replacement` empty) or `replacement`.
+bool KeptDeclaration(const std::string& property, const std::string& value,
+                     std::string& replacement) {
+    // The shorthand and zoom could size the text past the clamp below.
+    if (IsPositioning(property) || property == "font" || property == "zoom")
+        return false;
+    if (property != "font-size")
+        return true;
+    double points = 0;
+    bool absolute = false;
+    if (!FontSizePoints(value, points, absolute))
+        return false;
+    if (absolute && points >= MinFontPoints && points <= MaxFontPoints)
+        return true;
+    // Tenths written by hand: the C library's formats follow the user's locale.
+    const long tenths = std::lround(std::clamp(points, MinFontPoints, MaxFontPoints) * 10);
+    replacement = "font-size:" + std::to_string(tenths / 10);
+    if (tenths % 10)
+        replacement += "." + std::to_string(tenths % 10);
+    replacement += "pt";
+    return true;
+}
+
+// The style value without positioning declarations and with readable font sizes; false when
+// nothing of it may stay (a value that could load or run anything is dropped whole).
 bool KeptStyle(const char* value, std::string& kept) {
     static const char* const blocked[] = {"url(",    "expression", "javascript", "vbscript", "\\",
                                           "@import", "behavior",   "binding",    "image",    "/*"};
@@ -198,7 +316,8 @@ bool KeptStyle(const char* value, std::string& kept) {
             return false;
     }
     kept.clear();
-    bool dropped = false;
+    bool changed = false;
+    std::string replacement;
     std::size_t from = 0;
     while (from <= style.size()) {
         std::size_t end = style.find(';', from);
@@ -206,25 +325,64 @@ bool KeptStyle(const char* value, std::string& kept) {
             end = style.size();
         const std::string declaration = style.substr(from, end - from);
         const std::size_t colon = declaration.find(':');
-        std::string property = declaration.substr(0, colon);
-        property.erase(0, property.find_first_not_of(" \t\r\n\f"));
-        property.erase(property.find_last_not_of(" \t\r\n\f") + 1);
-        if (colon != std::string::npos && IsPositioning(property)) {
-            dropped = true;
-        } else if (end > from) {
+        replacement.clear();
+        const bool keep = colon == std::string::npos ||
+                          KeptDeclaration(Trimmed(declaration.substr(0, colon)),
+                                          Trimmed(declaration.substr(colon + 1)), replacement);
+        if (!keep || !replacement.empty())
+            changed = true;
+        if (keep && end > from) {
             if (!kept.empty())
                 kept += ';';
-            kept.append(value + from, end - from);
+            if (replacement.empty())
+                kept.append(value + from, end - from);
+            else
+                kept += replacement;
         }
         from = end + 1;
     }
-    if (!dropped)
+    if (!changed)
         kept = value;
     return !kept.empty();
 }
 
+// HTML font sizes run from 1 to 7; "+n" and "-n" count from 3. Anything else is dropped.
+bool KeptFontSize(const char* value, std::string& kept) {
+    std::string v = Trimmed(value);
+    int base = 0;
+    int sign = 1;
+    if (!v.empty() && (v[0] == '+' || v[0] == '-')) {
+        base = 3;
+        sign = v[0] == '-' ? -1 : 1;
+        v.erase(0, 1);
+    }
+    double number = 0;
+    if (v.empty() || NumberAt(v, number) != v.size() || v.find('.') != std::string::npos)
+        return false;
+    kept = std::to_string(std::clamp(base + sign * static_cast<int>(number), 1, 7));
+    return true;
+}
+
+// Widths and heights in pixels or per cent, at most what a screen shows.
+bool KeptBoxSize(const char* value, std::string& kept) {
+    const int MaxPixels = 2000;
+    const std::string v = Trimmed(value);
+    double number = 0;
+    const std::size_t length = NumberAt(v, number);
+    const std::string unit = Lower(v.substr(length).c_str());
+    if (length == 0 || !(unit.empty() || unit == "px" || unit == "%"))
+        return false;
+    const double limit = unit == "%" ? 100 : MaxPixels;
+    if (number <= limit) {
+        kept = value;
+        return true;
+    }
+    kept = std::to_string(static_cast<int>(limit)) + (unit == "%" ? "%" : "");
+    return true;
+}
+
 // The value an attribute keeps, or false when it is dropped.
-bool KeptAttribute(const GumboAttribute& a, TPictures pictures, std::string& value) {
+bool KeptAttribute(const GumboAttribute& a, GumboTag tag, TPictures pictures, std::string& value) {
     if (std::strlen(a.value) > MaxAttributeLength)
         return false;
     const char* n = a.name;
@@ -235,13 +393,17 @@ bool KeptAttribute(const GumboAttribute& a, TPictures pictures, std::string& val
         return IsSafeAddress(a.value, true, pictures);
     if (!std::strcmp(n, "style"))
         return KeptStyle(a.value, value);
+    if (!std::strcmp(n, "size"))
+        return tag == GUMBO_TAG_FONT && KeptFontSize(a.value, value);
+    if (!std::strcmp(n, "width") || !std::strcmp(n, "height"))
+        return KeptBoxSize(a.value, value);
     // Links open outside the pane anyway; any other target could reach the window around it.
     if (!std::strcmp(n, "target"))
         return Lower(a.value) == "_blank";
     // No "id" or "name": the pane finds its own pictures by them.
-    static const char* const plain[] = {
-        "color",  "size",    "face",    "width",       "height",      "border", "align",
-        "valign", "colspan", "rowspan", "cellpadding", "cellspacing", "bgcolor"};
+    static const char* const plain[] = {"color",       "face",    "border",  "align",
+                                        "valign",      "colspan", "rowspan", "cellpadding",
+                                        "cellspacing", "bgcolor"};
     for (const char* p : plain) {
         if (!std::strcmp(n, p))
             return true;
@@ -285,7 +447,7 @@ void OpenTag(std::string& out, const GumboElement& e, TPictures pictures) {
     std::string value;
     for (unsigned i = 0; i < e.attributes.length; ++i) {
         const auto* a = static_cast<const GumboAttribute*>(e.attributes.data[i]);
-        if (!KeptAttribute(*a, pictures, value))
+        if (!KeptAttribute(*a, e.tag, pictures, value))
             continue;
         out += ' ';
         out += a->name;
@@ -400,29 +562,45 @@ bool IsEncodedMessageText(QStringView s) {
     return !inLink;
 }
 
-QString Sanitize(const QString& Html, TPictures Pictures) {
-    if (Html.isEmpty() || IsEncodedMessageText(Html))
-        return Html;
-    if (Html.count(u'<') > MaxTags)
-        return Html.toHtmlEscaped();
+// One safe form of `Html` for each picture rule, from one parse.
+QStringList Sanitize(const QString& Html, std::initializer_list<TPictures> Rules) {
+    QStringList forms;
+    const bool tooMany = Html.count(u'<') > MaxTags;
+    if (Html.isEmpty() || tooMany || IsEncodedMessageText(Html)) {
+        const QString same = tooMany ? Html.toHtmlEscaped() : Html;
+        for (std::size_t i = 0; i < Rules.size(); ++i)
+            forms += same;
+        return forms;
+    }
     const QByteArray utf8 = Html.toUtf8();
     GumboOptions options = kGumboDefaultOptions;
     options.max_errors = 0;
     GumboOutput* output =
         gumbo_parse_with_options(&options, utf8.constData(), static_cast<size_t>(utf8.size()));
-    std::string safe;
-    if (const GumboNode* body = FindBody(output->root))
-        safe = Serialize(body, Pictures);
+    const GumboNode* body = FindBody(output->root);
+    // The rules differ only in "src" attributes: without one every form is the first.
+    const bool pictures = Html.contains(QLatin1String("src"), Qt::CaseInsensitive);
+    for (TPictures rule : Rules) {
+        if (!forms.isEmpty() && !pictures)
+            forms += forms.first();
+        else
+            forms += body ? QString::fromStdString(Serialize(body, rule)) : QString();
+    }
     gumbo_destroy_output(&options, output);
-    return QString::fromStdString(safe);
+    return forms;
 }
 
 } // namespace
 
 QString SanitizeHtml(const QString& Html) {
-    return Sanitize(Html, TPictures::Web);
+    return Sanitize(Html, {TPictures::Sources}).first();
 }
 
 QString SanitizeStoredHtml(const QString& Html) {
-    return Sanitize(Html, TPictures::WebAndFaces);
+    return Sanitize(Html, {TPictures::SourcesAndFaces}).first();
+}
+
+TSanitizedHtml SanitizeReceivedHtml(const QString& Html) {
+    const QStringList forms = Sanitize(Html, {TPictures::Sources, TPictures::AnyWeb});
+    return {forms.at(0), forms.at(1)};
 }

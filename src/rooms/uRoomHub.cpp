@@ -282,10 +282,10 @@ void TRoomHub::ChatRoomAddInfo(TInfoType InfoType, const TBaseInfoItem& InfoItem
 }
 
 void TRoomHub::DoRecMes(const TMessageItem& MessageItem) {
-    const QString received = RenderReceivedContent(MessageItem.Content);
+    const TSanitizedHtml received = RenderReceivedMessage(MessageItem.Content);
     const QStringList pictures = PictureNames(MessageItem.ImgData);
-    QString display = received;
-    QString stored = received;
+    QString display = received.Shown;
+    QString stored = received.Stored;
     // The waiting picture's path makes its folder: looked up only for a message with pictures.
     const QString waiting =
         pictures.isEmpty() ? QString() : LocalImageUrl(PathInfo().WaitImgFile());
@@ -305,14 +305,16 @@ void TRoomHub::DoRecMes(const TMessageItem& MessageItem) {
 }
 
 void TRoomHub::DoRecCmd(const TOrderItem& OrderItem) {
+    const TSanitizedHtml received = RenderReceivedMessage(OrderItem.Content);
     TOrderItem item = OrderItem;
-    item.Content = RenderReceivedContent(OrderItem.Content);
     if (!item.IsHistory) {
+        item.Content = received.Stored;
         FStore.SaveRoomOrder(item);
         TRoomView* view = FindRoomForm(item.RoomID);
         if (view && !item.HideString.trimmed().isEmpty() && view->TradeModelLinked() && ShowCmdStr)
             ShowCmdStr(item.HideString, view->Caption());
     }
+    item.Content = received.Shown;
     ChatRoomAddInfo(IT_ZhiLin, item);
 }
 

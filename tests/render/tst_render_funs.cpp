@@ -143,6 +143,27 @@ private slots:
         QVERIFY(!font.Bold);
     }
 
+    // The sender chooses the size; the pane shows it between 8 and 36 points.
+    void descriptorFontSizeIsClamped_data() {
+        QTest::addColumn<int>("size");
+        QTest::addColumn<int>("shown");
+        QTest::newRow("one glyph a pane") << 1500 << 36;
+        QTest::newRow("largest") << 36 << 36;
+        QTest::newRow("just beyond") << 37 << 36;
+        QTest::newRow("smallest") << 8 << 8;
+        QTest::newRow("unreadable") << 1 << 8;
+        QTest::newRow("missing") << 0 << 8;
+        QTest::newRow("negative") << -400 << 8;
+    }
+    void descriptorFontSizeIsClamped() {
+        QFETCH(int, size);
+        QFETCH(int, shown);
+        const QString html =
+            BuildMessageHtml(1, false, QStringLiteral("n"), QStringLiteral("t"),
+                             QStringLiteral("x"), QStringLiteral("{\"size\":%1}").arg(size));
+        QVERIFY2(html.contains(QStringLiteral(";font-size:%1pt;").arg(shown)), qPrintable(html));
+    }
+
     void markups() {
         QCOMPARE(FaceCode(QStringLiteral("07.Gif")), QStringLiteral("[face:07.gif]"));
         QCOMPARE(ImgCode(QStringLiteral("ABCDEF")), QStringLiteral("[img:abcdef]"));

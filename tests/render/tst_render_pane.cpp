@@ -1,15 +1,19 @@
 #include "platform/uWebPane.h"
 #include "render/uClientFuns.h"
 #include "render/uLocalImageUrl.h"
+#include "render/uPictureSources.h"
 #include "shell/uPathInfo.h"
 #include "support/GuiTestMain.h"
 #include "support/PaneScript.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QEventLoop>
 #include <QFile>
 #include <QImage>
 #include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -25,6 +29,56 @@ QVariant Eval(TWebPane& pane, const QString& script) {
 void WaitLoaded(TWebPane& pane) {
     QTRY_VERIFY_WITH_TIMEOUT(!pane.IsLoading(), 20000);
 }
+
+QByteArray RedPng() {
+    QImage image(5, 7, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png;
+}
+
+// Answers every request with a small picture and remembers every connection and path.
+class TPictureServer : public QObject {
+public:
+    int Connections = 0;
+    QStringList Paths;
+
+    TPictureServer() {
+        FServer.listen(QHostAddress::LocalHost);
+        connect(&FServer, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* socket = FServer.nextPendingConnection()) {
+                ++Connections;
+                connect(socket, &QTcpSocket::readyRead, this, [this, socket] { Serve(socket); });
+                connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            }
+        });
+    }
+    bool IsListening() const { return FServer.isListening(); }
+    QString Address(const QString& Path) const {
+        return QStringLiteral("http://127.0.0.1:%1%2").arg(FServer.serverPort()).arg(Path);
+    }
+
+private:
+    void Serve(QTcpSocket* Socket) {
+        QByteArray& request = FRequests[Socket];
+        request += Socket->readAll();
+        if (!request.contains("\r\n\r\n"))
+            return;
+        Paths += QString::fromLatin1(request.split(' ').value(1));
+        const QByteArray png = RedPng();
+        Socket->write("HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nConnection: close\r\n"
+                      "Content-Length: " +
+                      QByteArray::number(png.size()) + "\r\n\r\n" + png);
+        Socket->disconnectFromHost();
+        FRequests.remove(Socket);
+    }
+
+    QTcpServer FServer;
+    QHash<QTcpSocket*, QByteArray> FRequests;
+};
 
 } // namespace
 
@@ -137,6 +191,37 @@ private slots:
             Eval(pane, "var e=document.getElementById('abc');e&&e.complete?e.naturalWidth:-1")
                 .toInt(),
             5, 20000);
+    }
+
+    // A received picture from elsewhere than the image root is never fetched: neither in the
+    // message nor when a waiting picture is given its address.
+    void receivedPicturesReachOnlyTheImageRoot() {
+        TPictureServer root, other;
+        QVERIFY(root.IsListening() && other.IsListening());
+        SetPictureSources(TPictureSources({root.Address("/images/")}));
+        const QString content = "<img src=\"" + other.Address("/read-receipt.png") +
+                                "\"><div style=\"background:url(" + other.Address("/bg.png") +
+                                ")\">x</div><img id=\"z\" src=\"" + root.Address("/images/ok.png") +
+                                "\">";
+        TWebPane pane;
+        pane.resize(300, 200);
+        pane.show();
+        WriteHtmlToWeb(
+            &pane,
+            BuildMessageHtml(1, false, "n", "t", RenderReceivedContent(content), QString()) +
+                ImgTagHtml("w1", "vximg:/missing.png") + ImgTagHtml("w2", "vximg:/missing.png"),
+            true, true);
+        pane.ShowLoadedImage("w1", other.Address("/images/late.png"));
+        pane.ShowLoadedImage("w2", root.Address("/images/late.png"));
+        const QString loaded =
+            "Array.from(document.images).filter(function(i){return i.complete&&i.naturalWidth==5})"
+            ".length";
+        QTRY_COMPARE_WITH_TIMEOUT(Eval(pane, loaded).toInt(), 2, 20000);
+        QTest::qWait(500);
+        QCOMPARE(other.Connections, 0);
+        root.Paths.sort();
+        QCOMPARE(root.Paths, QStringList({"/images/late.png", "/images/ok.png"}));
+        SetPictureSources(TPictureSources());
     }
 
     void scrollsToTheBottom() {

@@ -1,5 +1,6 @@
 #include "render/uClientFuns.h"
 #include "render/uHtmlSanitizer.h"
+#include "render/uPictureSources.h"
 #include "shell/uPathInfo.h"
 
 #include <QtTest>
@@ -11,6 +12,7 @@ private slots:
     void initTestCase() {
         QVERIFY(FBin.isValid());
         SetPathInfoBinPath(FBin.path());
+        SetPictureSources(TPictureSources({ImageRoot, FileRoot}));
     }
 
     // What message clients produce passes unchanged.
@@ -26,7 +28,7 @@ private slots:
             "<i>i</i><u>u</u><p>p</p></div>");
         QTest::newRow("picture") << QStringLiteral(
             "<a href=\"https://h/p.jpg\" target=\"_blank\"><img "
-            "src=\"http://h/p.jpg\" width=\"10\" height=\"20\" border=\"0\"></a>");
+            "src=\"http://h/images/p.jpg\" width=\"10\" height=\"20\" border=\"0\"></a>");
         // A notice with a table of goods and prices keeps its layout.
         QTest::newRow("price table") << QStringLiteral(
             "<table border=\"1\" cellpadding=\"2\" cellspacing=\"0\" width=\"100%\">"
@@ -56,8 +58,8 @@ private slots:
                                 << "ab";
         QTest::newRow("script in capitals") << "<SCRIPT SRC=http://e/x.js></SCRIPT>ok"
                                             << "ok";
-        QTest::newRow("event handler") << "<img src=\"http://h/a.gif\" onerror=\"alert(1)\">"
-                                       << "<img src=\"http://h/a.gif\">";
+        QTest::newRow("event handler") << "<img src=\"http://h/images/a.gif\" onerror=\"alert(1)\">"
+                                       << "<img src=\"http://h/images/a.gif\">";
         QTest::newRow("handler on kept element") << "<div onmouseover=x() align=left>t</div>"
                                                  << "<div align=\"left\">t</div>";
         QTest::newRow("javascript link") << "<a href=\"javascript:alert(1)\">x</a>"
@@ -133,8 +135,8 @@ private slots:
             << "<a href=\"http://x\" target=\"_top\">x</a>"
             << "<a href=\"http://x\">x</a>";
         // The pane finds its pictures by id.
-        QTest::newRow("id") << "<img id=\"0123\" src=\"http://h/a.gif\"><b id=\"b\">x</b>"
-                            << "<img src=\"http://h/a.gif\"><b>x</b>";
+        QTest::newRow("id") << "<img id=\"0123\" src=\"http://h/images/a.gif\"><b id=\"b\">x</b>"
+                            << "<img src=\"http://h/images/a.gif\"><b>x</b>";
         QTest::newRow("emoticon address refused in received text")
             << "<img src=\"vximg:/face/01.Gif\">"
             << "<img>";
@@ -192,6 +194,133 @@ private slots:
             << "<img>";
     }
     void hostileInput() {
+        QFETCH(QString, html);
+        QFETCH(QString, expected);
+        QCOMPARE(SanitizeHtml(html), expected);
+    }
+
+    // A picture from anywhere else would tell the sender who read the message, or make every
+    // client fetch an address of the sender's choosing.
+    void picturesLoadOnlyFromTheWebRoots_data() {
+        QTest::addColumn<QString>("src");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("under the image root") << "http://h/images/ab.png" << true;
+        QTest::newRow("deeper under the image root") << "http://h/images/2027/ab.png?v=1" << true;
+        QTest::newRow("under the file root") << "https://files.h:8443/share/kh01/a.jpg" << true;
+        QTest::newRow("host and scheme in capitals") << "HTTP://H/images/ab.png" << true;
+        QTest::newRow("explicit default port") << "http://h:80/images/ab.png" << true;
+        QTest::newRow("other host") << "http://evil.example/images/ab.png" << false;
+        QTest::newRow("look-alike host") << "http://h.evil.example/images/ab.png" << false;
+        QTest::newRow("root's host as user name") << "http://h@evil.example/images/a.png" << false;
+        QTest::newRow("root as user info") << "http://h:80@evil.example/images/a.png" << false;
+        QTest::newRow("back slash before user info")
+            << "http://evil.example\\@h/images/a.png" << false;
+        QTest::newRow("other port") << "http://h:8080/images/ab.png" << false;
+        QTest::newRow("file root's host, default port") << "https://files.h/share/a.jpg" << false;
+        QTest::newRow("other scheme") << "https://h/images/ab.png" << false;
+        QTest::newRow("path beside the root") << "http://h/imagesX/ab.png" << false;
+        QTest::newRow("the root's parent") << "http://h/ab.png" << false;
+        QTest::newRow("dot segments") << "http://h/images/../admin/x.png" << false;
+        QTest::newRow("encoded dot segments") << "http://h/images/%2e%2E/admin/x.png" << false;
+        QTest::newRow("encoded slashes") << "http://h/images/..%2f..%2fx.png" << false;
+        QTest::newRow("encoded back slash") << "http://h/images/..%5cx.png" << false;
+        QTest::newRow("blank inside") << "http://h/images/a b.png" << false;
+        QTest::newRow("protocol-relative") << "//evil.example/x.png" << false;
+        QTest::newRow("relative") << "images/ab.png" << false;
+        QTest::newRow("data") << "data:image/png;base64,iVBORw0KGgo=" << false;
+        QTest::newRow("ftp") << "ftp://h/images/ab.png" << false;
+    }
+    void picturesLoadOnlyFromTheWebRoots() {
+        QFETCH(QString, src);
+        QFETCH(bool, kept);
+        const QString html = "<img src=\"" + src.toHtmlEscaped() + "\">";
+        QCOMPARE(SanitizeHtml(html), kept ? html : QStringLiteral("<img>"));
+        QCOMPARE(PictureSources().Allows(src), kept);
+    }
+
+    void noRemotePicturesBeforeLogin() {
+        const QString html = QStringLiteral("<img src=\"http://h/images/ab.png\">");
+        SetPictureSources(TPictureSources());
+        QCOMPARE(SanitizeHtml(html), QStringLiteral("<img>"));
+        // Roots that are no web addresses allow nothing either.
+        SetPictureSources(TPictureSources({"", "ftp://h/images/", "/images/", "//h/images/"}));
+        QCOMPARE(SanitizeHtml(html), QStringLiteral("<img>"));
+        SetPictureSources(TPictureSources({ImageRoot, FileRoot}));
+        QCOMPARE(SanitizeHtml(html), html);
+    }
+
+    // The store keeps what it always kept; the rule applies whenever the content is shown.
+    void storedCopyKeepsRemotePicturesUntilShown() {
+        const QString remote = QStringLiteral("<img src=\"http://evil.example/r.png\">");
+        const QString own = QStringLiteral("<img src=\"http://h/images/a.png\">");
+        const TSanitizedHtml received =
+            RenderReceivedMessage(remote + own + "[face:03.gif]<script>x</script>");
+        const QString face = ReplaceFaceCode(QStringLiteral("[face:03.gif]"));
+        QCOMPARE(received.Shown, "<img>" + own + face);
+        QCOMPARE(received.Stored, remote + own + face);
+        const QString history = BuildHistoryHtml("n", received.Stored, QString(), "t");
+        QVERIFY2(history.contains("<img>" + own + face), qPrintable(history));
+        QVERIFY(!history.contains(QLatin1String("evil")));
+    }
+
+    // One glyph must not fill the pane, nor text vanish; relative sizes must not multiply.
+    void sizesAreKeptReadable_data() {
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<QString>("expected");
+        const auto span = [](const char* style) {
+            return QStringLiteral("<span style=\"%1\">x</span>").arg(QLatin1String(style));
+        };
+        QTest::newRow("huge points") << span("font-size:1500pt") << span("font-size:36pt");
+        QTest::newRow("clamped beside a stray word")
+            << span("font-size:99pt;junk;color:red") << span("font-size:36pt;junk;color:red");
+        QTest::newRow("huge pixels")
+            << span("color:red;font-size:1500px") << span("color:red;font-size:36pt");
+        QTest::newRow("spaced capitals, important")
+            << span("FONT-SIZE : 99PT !important") << span("font-size:36pt");
+        QTest::newRow("tiny") << span("font-size:1px") << span("font-size:8pt");
+        QTest::newRow("zero") << span("font-size:0") << span("font-size:8pt");
+        QTest::newRow("readable pixels as written")
+            << span("font-size:14px") << span("font-size:14px");
+        QTest::newRow("readable points as written")
+            << span("font-size:10.5pt") << span("font-size:10.5pt");
+        QTest::newRow("inches") << span("font-size:0.5in") << span("font-size:0.5in");
+        QTest::newRow("centimetres") << span("font-size:10cm") << span("font-size:36pt");
+        QTest::newRow("em") << span("font-size:2em") << span("font-size:24pt");
+        QTest::newRow("huge em") << span("font-size:100em") << span("font-size:36pt");
+        QTest::newRow("per cent") << span("font-size:150%") << span("font-size:18pt");
+        QTest::newRow("fraction of em") << span("font-size:.875em") << span("font-size:10.5pt");
+        QTest::newRow("keyword") << span("font-size:xx-large") << span("font-size:24pt");
+        QTest::newRow("relative keyword") << span("font-size:larger") << span("font-size:14pt");
+        QTest::newRow("viewport unit dropped")
+            << span("font-size:50vw;color:red") << span("color:red");
+        QTest::newRow("calc dropped") << span("font-size:calc(100px*20)") << "<span>x</span>";
+        QTest::newRow("variable dropped")
+            << span("--s:1500px;font-size:var(--s)") << span("--s:1500px");
+        QTest::newRow("exponent dropped") << span("font-size:1e3px") << "<span>x</span>";
+        QTest::newRow("negative dropped") << span("font-size:-5pt") << "<span>x</span>";
+        QTest::newRow("shorthand dropped")
+            << span("font:1500px serif;color:red") << span("color:red");
+        QTest::newRow("zoom dropped") << span("zoom:50;color:red") << span("color:red");
+        QTest::newRow("font size beyond 7") << "<font size=\"100\">x</font>"
+                                            << "<font size=\"7\">x</font>";
+        QTest::newRow("font size up from 3") << "<font size=\"+9\">x</font>"
+                                             << "<font size=\"7\">x</font>";
+        QTest::newRow("font size down from 3") << "<font size=\"-1\">x</font>"
+                                               << "<font size=\"2\">x</font>";
+        QTest::newRow("font size zero") << "<font size=\"0\">x</font>"
+                                        << "<font size=\"1\">x</font>";
+        QTest::newRow("font size not a number") << "<font size=\"9px\" color=\"red\">x</font>"
+                                                << "<font color=\"red\">x</font>";
+        QTest::newRow("size elsewhere") << "<hr size=\"5000\">"
+                                        << "<hr>";
+        QTest::newRow("huge picture") << "<img width=\"100000\" height=\"5000px\" border=\"0\">"
+                                      << "<img width=\"2000\" height=\"2000\" border=\"0\">";
+        QTest::newRow("per cent beyond the pane") << "<table width=\"900%\"></table>"
+                                                  << "<table width=\"100%\"></table>";
+        QTest::newRow("box size not a number") << "<img width=\"1e9\" height=\"12em\">"
+                                               << "<img>";
+    }
+    void sizesAreKeptReadable() {
         QFETCH(QString, html);
         QFETCH(QString, expected);
         QCOMPARE(SanitizeHtml(html), expected);
@@ -281,6 +410,8 @@ private slots:
     }
 
 private:
+    const QString ImageRoot = QStringLiteral("http://h/images/");
+    const QString FileRoot = QStringLiteral("https://files.h:8443/share/");
     QTemporaryDir FBin;
 };
 

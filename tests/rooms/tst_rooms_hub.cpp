@@ -5,6 +5,7 @@
 #include "link/uKestAppClient.h"
 #include "render/uClientFuns.h"
 #include "render/uDataManage.h"
+#include "render/uPictureSources.h"
 #include "rooms/uChatRoomState.h"
 #include "rooms/uRoomHub.h"
 #include "rooms/uRoomView.h"
@@ -99,6 +100,8 @@ private slots:
     void messagesAreShownStoredAndSounded();
     void historyItemsAreNeitherStoredNorSounded();
     void picturesWaitInThePaneAndAreFinalInTheStore();
+    void remotePicturesAreNotShownButStored_data();
+    void remotePicturesAreNotShownButStored();
     void instructionsGoToTheLabAndTheTradeModel();
     void eventsForRoomsThatAreNotOpen();
     void kickWhileOpen();
@@ -329,6 +332,36 @@ void TstRoomsHub::picturesWaitInThePaneAndAreFinalInTheStore() {
     FHub->DoImageUploadEnd(1, md5 + ".jpg");
     FHub->DoImageUploadEnd(9, md5 + ".jpg");
     QCOMPARE(room->Images, QStringList{md5 + ".jpg"});
+}
+
+void TstRoomsHub::remotePicturesAreNotShownButStored_data() {
+    QTest::addColumn<bool>("instruction");
+    QTest::newRow("message") << false;
+    QTest::newRow("instruction") << true;
+}
+void TstRoomsHub::remotePicturesAreNotShownButStored() {
+    QFETCH(bool, instruction);
+    SetPictureSources(TPictureSources({FClient->ImageWebRoot}));
+    TFakeRoom* room = Open(1);
+    const QString remote = QStringLiteral("<img src=\"http://evil.example/r.png\">");
+    const QString own = QStringLiteral("<img src=\"http://pics/a.png\">");
+    if (instruction) {
+        TOrderItem order;
+        order.RoomID = 1;
+        order.FromUser = QStringLiteral("zj01");
+        order.Content = remote + own;
+        FHub->DoRecCmd(order);
+    } else {
+        FHub->DoRecMes(Message(1, "zj01", remote + own));
+    }
+    const QString shown = room->Last(instruction ? IT_ZhiLin : IT_PubMes);
+    QVERIFY2(shown.contains(own) && !shown.contains(QLatin1String("evil")), qPrintable(shown));
+    QSqlQuery q(FStore->GetAdoCon());
+    QVERIFY(q.exec(instruction ? QStringLiteral("select Content from T_OrderHistory")
+                               : QStringLiteral("select Content from T_RoomMessages")) &&
+            q.next());
+    QCOMPARE(q.value(0).toString(), remote + own);
+    SetPictureSources(TPictureSources());
 }
 
 void TstRoomsHub::instructionsGoToTheLabAndTheTradeModel() {
