@@ -107,6 +107,8 @@ void TstRoomsLive::initTestCase() {
 }
 
 void TstRoomsLive::cleanupTestCase() {
+    // Its preview pane goes before the browser profile does.
+    delete frmCreateZhiLin;
     FServer.terminate();
     FServer.waitForFinished(10000);
 }
