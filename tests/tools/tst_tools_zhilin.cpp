@@ -13,6 +13,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <utility>
 
 namespace {
 
@@ -22,6 +23,25 @@ TZhiLinFields Copper() {
     f.GoodsName = QStringLiteral("铜");
     f.Unit = QStringLiteral("5");
     f.OpenClose = QStringLiteral("开仓");
+    return f;
+}
+
+// The dialog's fields, by column.
+constexpr std::pair<const char*, QString TZhiLinFields::*> FieldColumns[] = {
+    {"heYue", &TZhiLinFields::HeYue}, {"cangwei", &TZhiLinFields::Cangwei},
+    {"jin", &TZhiLinFields::Jin},     {"sun", &TZhiLinFields::Sun},
+    {"ying", &TZhiLinFields::Ying},   {"openClose", &TZhiLinFields::OpenClose}};
+
+void AddFieldColumns() {
+    for (const auto& [column, field] : FieldColumns)
+        QTest::addColumn<QString>(column);
+}
+
+// Copper with the fields of the current data row.
+TZhiLinFields Fetched() {
+    TZhiLinFields f = Copper();
+    for (const auto& [column, field] : FieldColumns)
+        f.*field = *static_cast<const QString*>(QTest::qData(column, QMetaType::QString));
     return f;
 }
 
@@ -57,12 +77,7 @@ private slots:
 };
 
 void TstToolsZhiLin::forms_data() {
-    QTest::addColumn<QString>("heYue");
-    QTest::addColumn<QString>("cangwei");
-    QTest::addColumn<QString>("jin");
-    QTest::addColumn<QString>("sun");
-    QTest::addColumn<QString>("ying");
-    QTest::addColumn<QString>("openClose");
+    AddFieldColumns();
     QTest::addColumn<QString>("readable");
     QTest::addColumn<QString>("machine");
     QTest::newRow("all fields, long")
@@ -124,31 +139,14 @@ void TstToolsZhiLin::forms_data() {
 }
 
 void TstToolsZhiLin::forms() {
-    TZhiLinFields f = Copper();
-    QFETCH(QString, heYue);
-    QFETCH(QString, cangwei);
-    QFETCH(QString, jin);
-    QFETCH(QString, sun);
-    QFETCH(QString, ying);
-    QFETCH(QString, openClose);
-    f.HeYue = heYue;
-    f.Cangwei = cangwei;
-    f.Jin = jin;
-    f.Sun = sun;
-    f.Ying = ying;
-    f.OpenClose = openClose;
+    const TZhiLinFields f = Fetched();
     QTEST(BuildZhiLin(f), "readable");
     QTEST(BuildHeYue(f), "machine");
 }
 
 void TstToolsZhiLin::refusals_data() {
     QTest::addColumn<QString>("goods");
-    QTest::addColumn<QString>("heYue");
-    QTest::addColumn<QString>("cangwei");
-    QTest::addColumn<QString>("jin");
-    QTest::addColumn<QString>("sun");
-    QTest::addColumn<QString>("ying");
-    QTest::addColumn<QString>("openClose");
+    AddFieldColumns();
     QTest::addColumn<bool>("isLong");
     QTest::addColumn<QString>("refusal");
     const QString opening = QStringLiteral("开仓");
@@ -240,21 +238,9 @@ void TstToolsZhiLin::refusals_data() {
 
 void TstToolsZhiLin::refusals() {
     QFETCH(QString, goods);
-    TZhiLinFields f = Copper();
-    f.GoodsCode = goods;
-    QFETCH(QString, heYue);
-    QFETCH(QString, cangwei);
-    QFETCH(QString, jin);
-    QFETCH(QString, sun);
-    QFETCH(QString, ying);
-    QFETCH(QString, openClose);
     QFETCH(bool, isLong);
-    f.HeYue = heYue;
-    f.Cangwei = cangwei;
-    f.Jin = jin;
-    f.Sun = sun;
-    f.Ying = ying;
-    f.OpenClose = openClose;
+    TZhiLinFields f = Fetched();
+    f.GoodsCode = goods;
     const TZhiLinRules rules(Goods(goods));
     QTEST(rules.Refusal(f, isLong ? TZhiLinSide::Long : TZhiLinSide::Short), "refusal");
 }

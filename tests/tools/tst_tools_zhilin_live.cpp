@@ -30,12 +30,6 @@ namespace {
 const QString Password = QStringLiteral("demo-pw");
 const QString RoomName = QStringLiteral("【实盘指导】王专家的互动区");
 
-QString PaneText(TWebPane* Pane) {
-    return EvaluateInPane(*Pane, QStringLiteral("document.body?document.body.innerText:''"))
-        .toString()
-        .replace(QChar(0xA0), u' ');
-}
-
 // The last message body of a pane as its page holds it: text, font and colour.
 QString LastBodyHtml(TWebPane* Pane) {
     return EvaluateInPane(*Pane, QStringLiteral("(function(){var d=[].filter.call("
@@ -182,6 +176,7 @@ void TstToolsZhiLinLive::secondInstructionCarriesOnlyItsNewValues() {
         QTRY_VERIFY_WITH_TIMEOUT(PaneText(d->WebPreview).contains(second), 5000);
         QVERIFY(d->lblTradeModel->text().contains(QStringLiteral("合约=2709")));
         previewBody = LastBodyHtml(d->WebPreview);
+        QVERIFY(d->grab().save(QStringLiteral(QT_TESTCASE_BUILDDIR "/tst_tools_zhilin_live.png")));
         QTest::mouseClick(d->BtnCreate, Qt::LeftButton);
     });
     QCOMPARE(FExpertRoom->MmoZhiLin->toPlainText(), second);
