@@ -231,6 +231,11 @@ void TRoomHub::AskDeleteRoom(int Row) {
 
 // --- lines of a room ---
 
+QString ZhiLinBlockHtml(const TBaseInfoItem& Rendered) {
+    return BuildMessageHtml(Rendered.FromUserType, Rendered.FromUserIBTeach, QString(),
+                            Rendered.CreateDate, Rendered.Content, Rendered.FontString);
+}
+
 void TRoomHub::ChatRoomAddInfo(TInfoType InfoType, const TBaseInfoItem& InfoItem) {
     TRoomView* view = FindRoomForm(InfoItem.RoomID);
     if (!view)
@@ -248,10 +253,7 @@ void TRoomHub::ChatRoomAddInfo(TInfoType InfoType, const TBaseInfoItem& InfoItem
         break;
     }
     case IT_ZhiLin:
-        view->WriteStrToWeb(IT_ZhiLin,
-                            BuildMessageHtml(InfoItem.FromUserType, InfoItem.FromUserIBTeach,
-                                             QString(), InfoItem.CreateDate, InfoItem.Content,
-                                             InfoItem.FontString));
+        view->WriteStrToWeb(IT_ZhiLin, ZhiLinBlockHtml(InfoItem));
         break;
     case IT_Notice:
         view->WriteStrToWeb(IT_Notice, InfoItem.Content);

@@ -18,6 +18,10 @@
 class TDataManage;
 class TRoomView;
 
+// The instruction pane's block of an instruction whose content has been through
+// RenderReceivedContent.
+QString ZhiLinBlockHtml(const TBaseInfoItem& Rendered);
+
 class TRoomHub {
 public:
     // Assigns the client's room events; the destructor takes them back.

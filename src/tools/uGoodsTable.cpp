@@ -30,11 +30,14 @@ TGoodsTable::TGoodsTable(const QString& DbFile) {
                 const int type = r.indexOf(QStringLiteral("Type"));
                 const int unit = r.indexOf(QStringLiteral("Unit"));
                 const int belong = r.indexOf(QStringLiteral("Belong"));
+                // Older dictionaries have no tick; the instruction rules fall back on the exchange.
+                const int tick = r.indexOf(QStringLiteral("Tick"));
                 if (std::min({code, type, unit, belong}) < 0)
                     FError = QStringLiteral("字典数据库的交易品种表缺少列。");
                 while (FError.isEmpty() && query.next())
                     FItems.append({query.value(code).toString(), query.value(type).toString(),
-                                   query.value(unit).toString(), query.value(belong).toString()});
+                                   query.value(unit).toString(), query.value(belong).toString(),
+                                   tick < 0 ? QString() : query.value(tick).toString()});
             }
         }
     }

@@ -11,6 +11,7 @@ struct TGoodsItem {
     QString Type;   // the goods name
     QString Unit;   // contract unit: quantity per lot, numeric text
     QString Belong; // the exchange
+    QString Tick;   // price tick, numeric text; empty in dictionaries without the column
 };
 
 class TGoodsTable {

@@ -2,9 +2,6 @@
 
 #include "tools/uCurrency.h"
 
-#include <initializer_list>
-#include <utility>
-
 namespace {
 
 // The optional parts in their order, with the readable and the machine-readable name.
@@ -24,18 +21,6 @@ bool Given(const QString& Text) {
 }
 
 } // namespace
-
-bool ZhiLinKeyAccepted(QChar Key) {
-    return Key == u'\b' || Key == u' ' || (Key >= u'0' && Key <= u'9');
-}
-
-QString ZhiLinFieldsError(const TZhiLinFields& Fields) {
-    for (const auto& [text, name] : {std::pair{&Fields.Jin, "进场点"}, {&Fields.Sun, "止损点"}})
-        if (Given(*text) && !TCurr::Parse(*text))
-            return QString::fromUtf8(name) + QStringLiteral("“") + text->trimmed() +
-                   QStringLiteral("”不是有效的数字！");
-    return QString();
-}
 
 QString BuildZhiLin(const TZhiLinFields& Fields) {
     QString text = Fields.GoodsName;

@@ -3,7 +3,6 @@
 // The two texts of a formatted trading instruction: the readable one shown in the rooms and the
 // machine-readable name=value form that travels with it and fills a receiver's trade model.
 
-#include <QChar>
 #include <QString>
 
 struct TZhiLinFields {
@@ -18,12 +17,7 @@ struct TZhiLinFields {
     QString OpenClose; // "开仓" or "平仓"
 };
 
-// The instruction dialog's fields take digits, space and backspace; Enter is its "生  成".
-bool ZhiLinKeyAccepted(QChar Key);
-
-// An entry or stop that is given but is not a number makes the direction unknowable: the text
-// to show, or empty when the fields can be composed.
-QString ZhiLinFieldsError(const TZhiLinFields& Fields);
+// What may go out is TZhiLinRules' to say (uZhiLinRules.h); these only compose.
 
 // "铜,合约:2405,仓位:30%,进场点:70000,止损点:69500,多头,开仓"
 QString BuildZhiLin(const TZhiLinFields& Fields);

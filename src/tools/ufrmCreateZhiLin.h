@@ -1,18 +1,28 @@
 #pragma once
 
 // The formatted-instruction dialog ("创建格式化指令"): goods, contract, position share, entry,
-// stop and target, opening or closing; it composes the readable instruction and its
-// machine-readable form. One dialog serves the whole program and keeps its last values.
+// stop and target, direction, opening or closing; it composes the readable instruction and its
+// machine-readable form, and shows them as the customers will receive them. One dialog serves
+// the whole program: it keeps the goods, the contract, the share and the choices, while the
+// prices start empty each time, so an earlier instruction's prices never go out again.
 
+#include "tools/uZhiLinRules.h"
 #include "tools/uZhiLinText.h"
 
 #include <QDialog>
+#include <QTimer>
+#include <functional>
 
-class QButtonGroup;
+class QGroupBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class TGoodsLookup;
+class TWebPane;
+
+// The HTML the customers' instruction pane will show for the instruction.
+using TZhiLinPreview = std::function<QString(const QString& ZhiLin, const QString& HeYue)>;
 
 class TfrmCreateZhiLin : public QDialog {
     Q_OBJECT
@@ -24,6 +34,8 @@ public:
     bool IsOk() const { return FIsOk; }
     QString ZhiLin() const { return BuildZhiLin(Fields()); }
     QString HeYue() const { return BuildHeYue(Fields()); }
+    // Without a preview the preview area is hidden.
+    void SetPreview(TZhiLinPreview Preview);
 
     TGoodsLookup* dblcGoods;
     QLineEdit* edGoods;
@@ -32,8 +44,13 @@ public:
     QLineEdit* edtJin;
     QLineEdit* edtSun;
     QLineEdit* edtYing;
+    QRadioButton* rbLong;  // "多头"
+    QRadioButton* rbShort; // "空头"
     QRadioButton* rbOpen;  // "开仓"
     QRadioButton* rbClose; // "平仓"
+    QGroupBox* GbPreview;
+    TWebPane* WebPreview;
+    QLabel* lblTradeModel; // the machine-readable form a linked trade model receives
     QPushButton* BtnCreate;
     QPushButton* BtnClose;
 
@@ -43,10 +60,16 @@ protected:
 
 private:
     TZhiLinFields Fields() const;
+    TZhiLinRules Rules() const;
+    TZhiLinSide Side() const;
     void BtnCreateClick();
+    void UpdatePreview();
 
-    QString FUnit; // of the goods last chosen
+    QString FUnit;                     // of the goods last chosen
+    QObject* FSelectOnPress = nullptr; // the field a click has just entered
     bool FIsOk = false;
+    TZhiLinPreview FPreview;
+    QTimer FPreviewSoon;
 };
 
 struct TCreateZhiLinResult {
@@ -56,7 +79,7 @@ struct TCreateZhiLinResult {
 };
 
 // Shows the program's one instruction dialog modally, creating it on first use.
-TCreateZhiLinResult ShowCreateZhiLin(QWidget* Parent = nullptr);
+TCreateZhiLinResult ShowCreateZhiLin(QWidget* Parent = nullptr, TZhiLinPreview Preview = {});
 
 // The dialog once it exists.
 extern TfrmCreateZhiLin* frmCreateZhiLin;

@@ -52,12 +52,6 @@ const QString MessageText = QStringLiteral("今天螺纹钢看多，注意风控
 const QString OrderText = QStringLiteral("买入 RB2405 3650");
 const QString NoticeText = QStringLiteral("今晚八点直播复盘");
 
-QString PaneText(TWebPane* Pane) {
-    return EvaluateInPane(*Pane, QStringLiteral("document.body?document.body.innerText:''"))
-        .toString()
-        .replace(QChar(0xA0), u' ');
-}
-
 int Rows(TDataManage& Store, const QString& Table, const QString& Needle) {
     QSqlQuery q(Store.GetAdoCon());
     q.prepare(QStringLiteral("select count(*) from %1 where Content like ?").arg(Table));
@@ -107,6 +101,8 @@ void TstRoomsLive::initTestCase() {
 }
 
 void TstRoomsLive::cleanupTestCase() {
+    // Its preview pane goes before the browser profile does.
+    delete frmCreateZhiLin;
     FServer.terminate();
     FServer.waitForFinished(10000);
 }

@@ -24,3 +24,10 @@ inline QVariant EvaluateInPane(TWebPane& Pane, const QString& Script, int Timeou
         return {};
     return answer->Value;
 }
+
+// The text the pane's page shows, non-breaking spaces as spaces.
+inline QString PaneText(TWebPane* Pane) {
+    return EvaluateInPane(*Pane, QStringLiteral("document.body?document.body.innerText:''"))
+        .toString()
+        .replace(QChar(0xA0), u' ');
+}

@@ -1,7 +1,7 @@
 #pragma once
 
 // A dictionary database with the goods table's columns and rows of two exchanges, stored with
-// the exchanges mixed.
+// the exchanges mixed. Their ticks make whole-number prices.
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -14,11 +14,13 @@ inline void MakeTestDictionary(const QString& FileName) {
         db.setDatabaseName(FileName);
         db.open();
         QSqlQuery q(db);
-        q.exec(QStringLiteral("CREATE TABLE t_goods (TypeEN varchar(10) PRIMARY KEY, Type "
-                              "varchar(20), Unit varchar(10), Belong varchar(30))"));
         q.exec(
-            QStringLiteral("INSERT INTO t_goods VALUES ('rb','螺纹钢','10','上海期货交易所'),"
-                           "('c','玉米','10','大连商品交易所'),('cu','铜','5','上海期货交易所')"));
+            QStringLiteral("CREATE TABLE t_goods (TypeEN varchar(10) PRIMARY KEY, Type "
+                           "varchar(20), Unit varchar(10), Belong varchar(30), Tick varchar(10))"));
+        q.exec(
+            QStringLiteral("INSERT INTO t_goods VALUES ('rb','螺纹钢','10','上海期货交易所','1'),"
+                           "('c','玉米','10','大连商品交易所','1'),"
+                           "('cu','铜','5','上海期货交易所','10')"));
     }
     QSqlDatabase::removeDatabase(QStringLiteral("fixture"));
 }

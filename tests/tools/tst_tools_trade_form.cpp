@@ -72,6 +72,7 @@ private slots:
     void initTestCase();
     void init();
     void cleanup();
+    void cleanupTestCase();
     void expertInstructionOpensCustomersTradeModel();
     void instructionDialogKeepsItsValues();
     void keysAndLeavingFields();
@@ -113,6 +114,11 @@ void TstToolsTradeForm::cleanup() {
             w->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!frmTrade);
+}
+
+void TstToolsTradeForm::cleanupTestCase() {
+    // Its preview pane goes before the browser profile does.
+    delete frmCreateZhiLin;
 }
 
 void TstToolsTradeForm::expertInstructionOpensCustomersTradeModel() {
@@ -216,19 +222,25 @@ void TstToolsTradeForm::expertInstructionOpensCustomersTradeModel() {
 }
 
 void TstToolsTradeForm::instructionDialogKeepsItsValues() {
-    // The dialog of the previous case is reused with its values; cancelling gives no instruction.
+    // The dialog of the previous case is reused with its goods, contract and share, but with
+    // empty prices; cancelling gives no instruction.
     QTimer::singleShot(0, [] {
         QVERIFY(frmCreateZhiLin);
-        QCOMPARE(frmCreateZhiLin->edtJin->text(), QStringLiteral("70000"));
-        frmCreateZhiLin->rbClose->setChecked(true);
-        frmCreateZhiLin->BtnClose->click();
+        TfrmCreateZhiLin* d = frmCreateZhiLin;
+        QCOMPARE(d->dblcGoods->currentText(), QStringLiteral("cu"));
+        QCOMPARE(d->edtHeYue->text(), QStringLiteral("2405"));
+        for (QLineEdit* price : {d->edtJin, d->edtSun, d->edtYing})
+            QVERIFY(price->text().isEmpty());
+        d->rbClose->setChecked(true);
+        d->BtnClose->click();
     });
     TCreateZhiLinResult result = ShowCreateZhiLin();
     QVERIFY(!result.IsOk);
-    QVERIFY(result.ZhiLin.endsWith(QStringLiteral(",多头,平仓")));
+    QCOMPARE(result.ZhiLin, QStringLiteral("铜,合约:2405,仓位:30%,平仓"));
     // Escape after an earlier "生  成" is no instruction either; a price with an inner blank
     // keeps the dialog open with a message.
     QTimer::singleShot(0, [] {
+        frmCreateZhiLin->edtJin->setText(QStringLiteral("70000"));
         frmCreateZhiLin->edtSun->setText(QStringLiteral("698 00"));
         frmCreateZhiLin->BtnCreate->click();
         QVERIFY(frmCreateZhiLin->isVisible());
