@@ -9,7 +9,6 @@
 #include "uShareFolders.h"
 #include "uSignedToken.h"
 
-#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QRegularExpression>
@@ -32,12 +31,12 @@ wire::TJsonWriter FileInfo(const TSharedFile& f) {
     return info;
 }
 
-// Digests first, so that neither the time nor the length of the comparison tells anything.
-bool SamePassword(const QString& given, const QString& stored) {
-    auto digest = [](const QString& text) {
-        return QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha256);
-    };
-    return passwordhash::SameSecret(digest(given), digest(stored));
+// A file's password is kept as a salted hash. Fewer rounds than an account's: it is checked on
+// the event loop, and it guards one file, not an account.
+constexpr int FilePasswordIterations = 2000;
+
+QString StoredPassword(const QString& pwd) {
+    return pwd.isEmpty() ? QString() : passwordhash::Hash(pwd, FilePasswordIterations);
 }
 
 } // namespace
@@ -85,7 +84,7 @@ void TFileShareHandler::Add(TChatSession* s, const QJsonObject& r) {
     f.FileName = wire::Str(r, QLatin1String("filename")).trimmed();
     f.FileSize = wire::Int64(r, QLatin1String("filesize"));
     f.SaveName = wire::Str(r, QLatin1String("savename"));
-    f.Pwd = wire::Str(r, QLatin1String("pwd"));
+    f.Pwd = StoredPassword(wire::Str(r, QLatin1String("pwd")));
     f.Mark = wire::Str(r, QLatin1String("mark"));
     f.Date = wire::Str(r, QLatin1String("date"));
     const bool ok = !f.FileName.isEmpty() && f.FileSize >= 0 && IsSaveName(f.SaveName) &&
@@ -106,7 +105,7 @@ void TFileShareHandler::Edit(TChatSession* s, const QJsonObject& r) {
         if (wire::Bool(r, QLatin1String("clearpwd")))
             file->Pwd.clear();
         else if (!pwd.isEmpty())
-            file->Pwd = pwd;
+            file->Pwd = StoredPassword(pwd);
         file->Mark = wire::Str(r, QLatin1String("mark"));
         ok = FServer.FileShares().Update(*file);
     }
@@ -186,7 +185,7 @@ void TFileShareHandler::Link(TChatSession* s, const QJsonObject& r) {
     else if (!own && protectedFile && !MayTryPassword(s->Account.OperID))
         error = QStringLiteral("密码错误次数太多，请稍后再试！");
     else if (!own && protectedFile &&
-             !SamePassword(wire::Str(r, QLatin1String("pwd")), file->Pwd)) {
+             !passwordhash::Verify(wire::Str(r, QLatin1String("pwd")), file->Pwd)) {
         FWrongPasswords[s->Account.OperID.toLower()].append(QDateTime::currentSecsSinceEpoch());
         error = QStringLiteral("密码不正确，您无权下载该文件！");
     } else if (root.isEmpty() || !IsSaveName(file->SaveName))

@@ -40,7 +40,7 @@ public:
     QVariant Insert(const QString& table, const QStringList& columns, const QVariantList& values,
                     const QString& key);
 
-    static constexpr int LatestVersion = 4;
+    static constexpr int LatestVersion = 5;
 
 private:
     QString FName;

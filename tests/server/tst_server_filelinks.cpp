@@ -5,6 +5,7 @@
 #include "TestServer.h"
 #include "link/uProtocolConstant.h"
 #include "link/uWireJson.h"
+#include "shell/uPasswordHash.h"
 #include "uChatServer.h"
 #include "uFileShareHandler.h"
 #include "uHttpPublisher.h"
@@ -110,7 +111,8 @@ private slots:
         }
 
         // The owner's edit: an empty password keeps the old one, a new one replaces it, and only
-        // an explicit clear removes it; the answer never carries it.
+        // an explicit clear removes it; the answer never carries it, and a password set through
+        // the server is stored only as a hash.
         auto owner = f.User(QStringLiteral("zj01"));
         const QString pwdOf = QStringLiteral("SELECT Pwd FROM vx_file_share WHERE ID = %1");
         struct TStep {
@@ -130,7 +132,12 @@ private slots:
             owner->Send(EDIT_FILE_SHARE, edit.Text());
             const auto answer = owner->Wait(EDIT_FILE_SHARE);
             QVERIFY(answer && wire::Bool(*answer, QLatin1String("ok")));
-            QCOMPARE(f.Server.Dump(pwdOf.arg(f.ReportId)), QLatin1String(step.Stored));
+            const QString stored = f.Server.Dump(pwdOf.arg(f.ReportId));
+            QCOMPARE(stored.isEmpty(), *step.Stored == 0);
+            if (*step.Stored)
+                QVERIFY2(passwordhash::Verify(QLatin1String(step.Stored), stored),
+                         qPrintable(stored));
+            QCOMPARE(passwordhash::IsHash(stored), *step.Pwd != 0);
             const QJsonObject info =
                 wire::ParseObject(wire::Str(*answer, QLatin1String("fileinfo")));
             QVERIFY(!info.contains(QLatin1String("pwd")));

@@ -1,0 +1,2 @@
+-- Version 5: shared files' passwords are stored as salted hashes, longer than the passwords were.
+-- SQLite does not hold a column to its declared length, so nothing changes here.
