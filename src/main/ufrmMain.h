@@ -192,7 +192,8 @@ private:
     void HideSearchList();
     void SearchResultChosen(QListWidgetItem* Item);
     void BuildFriendMenu();
-    void UpdateFriendMenu();
+    // Sets the context menu's entries for the selection; false when none is left.
+    bool UpdateFriendMenu();
     void SelectedFriendAction(void (TfrmMain::*Action)(const TMeInfo& Friend));
     void OpenFriendTalk(const TMeInfo& Friend);
     void SendPhoneToSelected();

@@ -414,7 +414,7 @@ void TstFormsMainRules::friendSearch() {
 
 void TstFormsMainRules::friendMenu_data() {
     // Items: I "发送即时消息", P "发送手机短信", F "查看共享文件", O "强制对方下线",
-    // H "查看聊天记录"; then what becomes visible: L "查看上线记录", A "所属财富顾问".
+    // H "查看聊天记录", L "查看上线记录", A "所属财富顾问".
     QTest::addColumn<int>("own");
     QTest::addColumn<int>("node"); // 0 nothing, -1 a group, else the friend's type
     QTest::addColumn<QString>("shown");
@@ -452,6 +452,7 @@ void TstFormsMainRules::friendMenu() {
         if (flag)
             got += QLatin1Char(letter);
     QCOMPARE(got, shown);
+    QCOMPARE(m.Empty(), shown.isEmpty());
 }
 
 void TstFormsMainRules::sendRules_data() {
