@@ -187,18 +187,26 @@ void TfrmMain::BuildControls() {
     PlTryConnectWait->setAutoFillBackground(true);
     auto* waitLayout = new QVBoxLayout(PlTryConnectWait);
     lblTryConnect = new QLabel(TReconnectState::WaitText(), PlTryConnectWait);
-    BtnTryConnect = new QPushButton(QStringLiteral("重新连接"), PlTryConnectWait);
+    lblTryConnect->setObjectName(QStringLiteral("lblTryConnect"));
+    lblTryCountdown = new QLabel(PlTryConnectWait);
+    lblTryCountdown->setObjectName(QStringLiteral("lblTryCountdown"));
+    BtnTryConnect = new QPushButton(QStringLiteral("立即重新连接"), PlTryConnectWait);
+    BtnTryConnect->setObjectName(QStringLiteral("BtnTryConnect"));
     waitLayout->addWidget(lblTryConnect);
+    waitLayout->addWidget(lblTryCountdown, 0, Qt::AlignCenter);
     waitLayout->addWidget(BtnTryConnect, 0, Qt::AlignCenter);
-    BtnTryConnect->hide();
     PlTryConnectWait->hide();
-    connect(BtnTryConnect, &QPushButton::clicked, this, &TfrmMain::ReLogin);
+    connect(BtnTryConnect, &QPushButton::clicked, this, [this] {
+        if (FReconnect.AttemptNow())
+            SyncReconnect();
+        ReLogin();
+    });
 
     TmrShowTime = new QTimer(this);
     TmrShowTime->setInterval(1000);
     connect(TmrShowTime, &QTimer::timeout, this, &TfrmMain::TmrShowTimeTimer);
     tmrTryConnect = new QTimer(this);
-    tmrTryConnect->setInterval(TReconnectState::IntervalMs);
+    tmrTryConnect->setInterval(TReconnectState::TickMs);
     connect(tmrTryConnect, &QTimer::timeout, this, &TfrmMain::tmrTryConnectTimer);
     tmrHour = new QTimer(this);
     tmrHour->setInterval(3600000);
@@ -419,6 +427,9 @@ void TfrmMain::DoDisConnect() {
     FStatusPanels[0]->setText(ConnectStateText(false));
     if (FChatMain)
         FChatMain->DoEventOnDisConnect();
+    // Nobody's presence is known without the link; the next contact list tells it again.
+    tvFriend->AllOffline();
+    RefreshTalkForms();
     // A program that is ending (forced offline) must not log itself in again meanwhile.
     if (!FClosing && FReconnect.LinkLost(frmLogin != nullptr))
         SyncReconnect();
@@ -435,18 +446,19 @@ void TfrmMain::tmrTryConnectTimer() {
     const TReconnectState::TTick tick = FReconnect.Tick();
     SyncReconnect();
     if (tick == TReconnectState::TTick::Attempt)
-        FAppClient->Login();
+        ReLogin();
 }
 
 void TfrmMain::SyncReconnect() {
+    const bool running = FReconnect.Running();
     lblTryConnect->setText(FReconnect.PanelText());
-    BtnTryConnect->setVisible(FReconnect.ButtonVisible());
-    if (FReconnect.TimerRunning() && !tmrTryConnect->isActive())
+    lblTryCountdown->setText(FReconnect.CountdownText());
+    if (running && !tmrTryConnect->isActive())
         tmrTryConnect->start();
-    else if (!FReconnect.TimerRunning())
+    else if (!running)
         tmrTryConnect->stop();
-    PlTryConnectWait->setVisible(FReconnect.PanelVisible());
-    if (FReconnect.PanelVisible()) {
+    PlTryConnectWait->setVisible(running);
+    if (running) {
         CenterReconnectPanel();
         PlTryConnectWait->raise();
     }
@@ -464,6 +476,7 @@ void TfrmMain::resizeEvent(QResizeEvent* Event) {
         CenterReconnectPanel();
 }
 
+// A fresh link for every attempt: one still waiting for its login answer is dropped first.
 void TfrmMain::ReLogin() {
     FAppClient->DisConnect();
     FAppClient->Login();

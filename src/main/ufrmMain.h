@@ -122,7 +122,8 @@ public:
     TWebPane* webSysNotice;  // the firm's notice strip under the tabs
     QFrame* PlTryConnectWait;
     QLabel* lblTryConnect;
-    QPushButton* BtnTryConnect;
+    QLabel* lblTryCountdown;    // seconds to the next attempt
+    QPushButton* BtnTryConnect; // "立即重新连接"
     QToolBar* ToolBar;
     QTimer* TmrShowTime;
     QTimer* tmrTryConnect;
