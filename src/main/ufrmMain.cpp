@@ -17,6 +17,7 @@
 #include "platform/uProcess.h"
 #include "platform/uVideoClient.h"
 #include "platform/uWebPane.h"
+#include "platform/uWindowFront.h"
 #include "render/uClientFuns.h"
 #include "render/uDataManage.h"
 #include "rooms/ufrmAdminCreateRoom.h"
@@ -571,21 +572,15 @@ void TfrmMain::DoImImageStored(const QString& FileName, const QString& UserID) {
 // The user's window from the registry, made by the opener and registered when absent.
 static QWidget* ShowRegistered(TWindowRegistry<QWidget>& Registry,
                                const TfrmMain::TWindowOpener& Opener, TfrmMain& Main,
-                               const QString& UserID, bool ToFront) {
+                               const QString& UserID) {
     QWidget* form = Registry.FindOrAdd(
         UserID, [&]() -> QWidget* { return Opener ? Opener(Main, UserID) : nullptr; });
-    if (form) {
-        form->show();
-        if (ToFront) {
-            form->raise();
-            form->activateWindow();
-        }
-    }
+    BringToFront(form);
     return form;
 }
 
 QWidget* TfrmMain::ShowFileShareForm(const QString& UserID) {
-    return ShowRegistered(FFileShareFormList, FileShareFormOpener(), *this, UserID, true);
+    return ShowRegistered(FFileShareFormList, FileShareFormOpener(), *this, UserID);
 }
 
 QWidget* TfrmMain::FindFileShareForm(const QString& UserID) const {
