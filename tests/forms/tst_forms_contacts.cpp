@@ -136,6 +136,7 @@ private slots:
     void contextMenu();
     void contextMenuAfterAnyClicks_data();
     void contextMenuAfterAnyClicks();
+    void conversationFocus();
     void sendRules();
     void sendKeysAndEcho();
     void profileAndStrangers();
@@ -421,6 +422,41 @@ void TstFormsContacts::contextMenuAfterAnyClicks() {
         QCOMPARE(rightClick(empty), none);
         QCOMPARE(rightClick(contact), onFriend);
     }
+}
+
+// An incoming message opens its window minimised and leaves the focus where it is; the user's
+// double-click brings that window back and gives it the focus, as the menu item does.
+void TstFormsContacts::conversationFocus() {
+    TViewer v(3, FBoxes);
+    TfrmMain& m = v.Main;
+    m.tvFriend->expandAll();
+    m.showMaximized();
+    m.activateWindow();
+    QTRY_COMPARE(QApplication::activeWindow(), &m);
+    TKestAppClient& c = v.Client();
+    TMessageItem item;
+    item.FromUser = "kf01";
+    item.ToUser = "me01";
+    item.Content = QStringLiteral("你好");
+    c.OnRecImSendMes(&c, item);
+    TfrmTalk* talk = m.FindTalkForm("kf01");
+    QVERIFY(talk && talk->isMinimized());
+    QTest::qWait(200);
+    QCOMPARE(QApplication::activeWindow(), &m);
+
+    const QRect cell = m.tvFriend->visualItemRect(v.Node("kf01"));
+    QTest::mouseClick(m.tvFriend->viewport(), Qt::LeftButton, {}, cell.center());
+    QTest::mouseDClick(m.tvFriend->viewport(), Qt::LeftButton, {}, cell.center());
+    QCOMPARE(m.FindTalkForm("kf01"), talk);
+    QTRY_VERIFY(!talk->isMinimized());
+    QTRY_COMPARE(QApplication::activeWindow(), talk);
+
+    // Back to the main window; the menu item brings the conversation forward again.
+    m.activateWindow();
+    QTRY_COMPARE(QApplication::activeWindow(), &m);
+    m.tvFriend->setCurrentItem(v.Node("kf01"));
+    m.Action("mnSendIm")->trigger();
+    QTRY_COMPARE(QApplication::activeWindow(), talk);
 }
 
 void TstFormsContacts::sendRules() {
