@@ -44,16 +44,21 @@ QString PresenceAlertHtml(int UserType, const QString& UserID, const QString& Ni
 bool FriendMatches(const TMeInfo& Friend, const QString& Text);
 
 // The friend tree's context menu when it opens: what the node under it (nothing, a group, a
-// friend) lets this kind of user do. "所属财富顾问" and "查看上线记录" start hidden and are only
-// ever shown, never hidden again.
+// friend) lets this kind of user do. "所属财富顾问" and "查看上线记录" act on the selected friend,
+// so they are shown only for a friend they fit.
 struct TFriendMenuState {
     bool SendIm = false;       // "发送即时消息"
     bool SendPhone = false;    // "发送手机短信"
     bool ShareFiles = false;   // "查看共享文件"
     bool ForceOffline = false; // "强制对方下线"
     bool History = false;      // "查看聊天记录"
-    bool ShowLoginLog = false; // "查看上线记录" becomes visible
-    bool ShowAdviser = false;  // "所属财富顾问" becomes visible
+    bool ShowLoginLog = false; // "查看上线记录"
+    bool ShowAdviser = false;  // "所属财富顾问"
+    // Nothing to offer: the menu does not open.
+    bool Empty() const {
+        return !(SendIm || SendPhone || ShareFiles || ForceOffline || History || ShowLoginLog ||
+                 ShowAdviser);
+    }
 };
 enum class TFriendNodeKind { None, Group, Friend };
 TFriendMenuState FriendMenuState(int OwnType, TFriendNodeKind Node, int FriendType);

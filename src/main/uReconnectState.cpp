@@ -1,32 +1,56 @@
 #include "main/uReconnectState.h"
 
+#include <array>
+
+int TReconnectState::DelaySeconds(int Attempt) {
+    static constexpr std::array<int, 6> Steps{1, 2, 5, 10, 15, 30};
+    if (Attempt < 1)
+        return Steps.front();
+    return Attempt <= int(Steps.size()) ? Steps[Attempt - 1] : Steps.back();
+}
+
 bool TReconnectState::LinkLost(bool LoginDialogOpen) {
-    if (LoginDialogOpen || FTimerRunning || FButtonVisible)
+    if (LoginDialogOpen || FRunning)
         return false;
-    FPanelVisible = true;
-    FPanelText = WaitText();
-    FTimerRunning = true;
+    FRunning = true;
+    FTryConnectTimes = 0;
+    FSecondsLeft = DelaySeconds(1);
     return true;
 }
 
 TReconnectState::TTick TReconnectState::Tick() {
-    if (FTryConnectTimes >= AttemptsBeforeGivingUp) {
-        FPanelText = GiveUpText();
-        FTimerRunning = false;
-        FTryConnectTimes = 0;
-        FButtonVisible = true;
-        return TTick::GaveUp;
-    }
-    ++FTryConnectTimes;
-    FPanelVisible = true;
-    FPanelText = AttemptText(FTryConnectTimes);
+    if (!FRunning)
+        return TTick::Wait;
+    if (--FSecondsLeft > 0)
+        return TTick::Wait;
+    Attempt();
     return TTick::Attempt;
 }
 
+bool TReconnectState::AttemptNow() {
+    if (!FRunning)
+        return false;
+    Attempt();
+    return true;
+}
+
+void TReconnectState::Attempt() {
+    ++FTryConnectTimes;
+    FSecondsLeft = DelaySeconds(FTryConnectTimes + 1);
+}
+
 void TReconnectState::LoggedIn() {
-    FPanelVisible = false;
+    FRunning = false;
     FTryConnectTimes = 0;
-    FTimerRunning = false;
+    FSecondsLeft = 0;
+}
+
+QString TReconnectState::PanelText() const {
+    return FTryConnectTimes == 0 ? WaitText() : AttemptText(FTryConnectTimes);
+}
+
+QString TReconnectState::CountdownText() const {
+    return QStringLiteral("%1秒后进行第%2次连接").arg(FSecondsLeft).arg(FTryConnectTimes + 1);
 }
 
 QString TReconnectState::WaitText() {
@@ -34,9 +58,5 @@ QString TReconnectState::WaitText() {
 }
 
 QString TReconnectState::AttemptText(int Attempt) {
-    return QStringLiteral("正常尝试第%1次连接,请稍后！").arg(Attempt);
-}
-
-QString TReconnectState::GiveUpText() {
-    return QStringLiteral("非常遗憾！尝试3次连接服务器失败！");
+    return QStringLiteral("正在尝试第%1次连接,请稍后！").arg(Attempt);
 }

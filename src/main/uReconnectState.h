@@ -1,40 +1,48 @@
 #pragma once
 
-// What the main window does after the link is lost: a panel with a text, a timer whose ticks
-// make two login attempts and then give up, and a "重新连接" button that stays once shown. The
-// window mirrors this state into its widgets and its timer and makes the login calls.
+// What the main window does after the link is lost: a panel with a text, a countdown to the next
+// login attempt and a "立即重新连接" button. Attempts come at growing intervals and go on until a
+// login succeeds; every later loss starts the same sequence again. The window mirrors this state
+// into its widgets, ticks it once a second and makes the login calls.
 
 #include <QString>
 
 class TReconnectState {
 public:
-    enum class TTick { Attempt, GaveUp };
+    enum class TTick { Wait, Attempt };
 
-    static constexpr int IntervalMs = 15000;
-    static constexpr int AttemptsBeforeGivingUp = 2;
+    static constexpr int TickMs = 1000;
 
-    // The link was lost. True when the reconnect sequence starts now (panel shown, timer on);
-    // nothing starts while the login dialog is open, the timer runs or the button is visible.
+    // Seconds from the loss (attempt 1) or from the attempt before to attempt `Attempt`:
+    // 1, 2, 5, 10, 15, 30, then 30 for every further one.
+    static int DelaySeconds(int Attempt);
+
+    // The link was lost. True when the reconnect sequence starts now (panel shown, ticks on);
+    // nothing starts while the login dialog is open or a sequence already runs.
     bool LinkLost(bool LoginDialogOpen);
-    // One timer tick. On Attempt the caller logs in again (attempt number `TryConnectTimes()`).
+    // One tick of the one-second timer. On Attempt the caller logs in again (attempt number
+    // `TryConnectTimes()`); Wait only counts down. Nothing while no sequence runs.
     TTick Tick();
+    // The user asks for an attempt now; the countdown to the next one starts again. False, and
+    // nothing changes, while no sequence runs.
+    bool AttemptNow();
     // A successful login ends the sequence.
     void LoggedIn();
 
+    bool Running() const { return FRunning; }
     int TryConnectTimes() const { return FTryConnectTimes; }
-    bool TimerRunning() const { return FTimerRunning; }
-    bool PanelVisible() const { return FPanelVisible; }
-    bool ButtonVisible() const { return FButtonVisible; }
-    QString PanelText() const { return FPanelText; }
+    int SecondsLeft() const { return FSecondsLeft; }
+    // The panel shows while a sequence runs, with these two lines.
+    QString PanelText() const;
+    QString CountdownText() const;
 
     static QString WaitText();
     static QString AttemptText(int Attempt);
-    static QString GiveUpText();
 
 private:
+    void Attempt();
+
+    bool FRunning = false;
     int FTryConnectTimes = 0;
-    bool FTimerRunning = false;
-    bool FPanelVisible = false;
-    bool FButtonVisible = false;
-    QString FPanelText = WaitText();
+    int FSecondsLeft = 0;
 };

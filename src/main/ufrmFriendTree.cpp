@@ -99,6 +99,16 @@ bool TFriendTree::UserState(const QString& UserID, bool IsOnline) {
     return true;
 }
 
+void TFriendTree::AllOffline() {
+    for (int i = 0; i < FAppClient.FriendCount(); ++i) {
+        TMeInfo* info = FAppClient.GetFriendInfo(i);
+        info->IsOnline = false;
+        if (QTreeWidgetItem* node = info->UserNode)
+            SetNodePicture(node, FriendPicture(*info));
+    }
+    RefreshGroupCounts();
+}
+
 void TFriendTree::RefreshGroupCounts() {
     for (auto it = FGroupNodeList.cbegin(); it != FGroupNodeList.cend(); ++it) {
         QTreeWidgetItem* node = it.value();

@@ -20,6 +20,8 @@ public:
     void AddFriendNode(TMeInfo& Info);
     // Moves the friend's node for a presence change; false when the user is not a friend.
     bool UserState(const QString& UserID, bool IsOnline);
+    // The link is gone: every friend shows offline, in the groups' order of today.
+    void AllOffline();
     void RefreshGroupCounts();
     // Friend nodes whose record matches the search text, in tree order.
     QList<QTreeWidgetItem*> Search(const QString& Text) const;

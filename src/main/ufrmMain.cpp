@@ -17,6 +17,7 @@
 #include "platform/uProcess.h"
 #include "platform/uVideoClient.h"
 #include "platform/uWebPane.h"
+#include "platform/uWindowFront.h"
 #include "render/uClientFuns.h"
 #include "render/uDataManage.h"
 #include "render/uPictureSources.h"
@@ -188,18 +189,26 @@ void TfrmMain::BuildControls() {
     PlTryConnectWait->setAutoFillBackground(true);
     auto* waitLayout = new QVBoxLayout(PlTryConnectWait);
     lblTryConnect = new QLabel(TReconnectState::WaitText(), PlTryConnectWait);
-    BtnTryConnect = new QPushButton(QStringLiteral("重新连接"), PlTryConnectWait);
+    lblTryConnect->setObjectName(QStringLiteral("lblTryConnect"));
+    lblTryCountdown = new QLabel(PlTryConnectWait);
+    lblTryCountdown->setObjectName(QStringLiteral("lblTryCountdown"));
+    BtnTryConnect = new QPushButton(QStringLiteral("立即重新连接"), PlTryConnectWait);
+    BtnTryConnect->setObjectName(QStringLiteral("BtnTryConnect"));
     waitLayout->addWidget(lblTryConnect);
+    waitLayout->addWidget(lblTryCountdown, 0, Qt::AlignCenter);
     waitLayout->addWidget(BtnTryConnect, 0, Qt::AlignCenter);
-    BtnTryConnect->hide();
     PlTryConnectWait->hide();
-    connect(BtnTryConnect, &QPushButton::clicked, this, &TfrmMain::ReLogin);
+    connect(BtnTryConnect, &QPushButton::clicked, this, [this] {
+        if (FReconnect.AttemptNow())
+            SyncReconnect();
+        ReLogin();
+    });
 
     TmrShowTime = new QTimer(this);
     TmrShowTime->setInterval(1000);
     connect(TmrShowTime, &QTimer::timeout, this, &TfrmMain::TmrShowTimeTimer);
     tmrTryConnect = new QTimer(this);
-    tmrTryConnect->setInterval(TReconnectState::IntervalMs);
+    tmrTryConnect->setInterval(TReconnectState::TickMs);
     connect(tmrTryConnect, &QTimer::timeout, this, &TfrmMain::tmrTryConnectTimer);
     tmrHour = new QTimer(this);
     tmrHour->setInterval(3600000);
@@ -421,6 +430,9 @@ void TfrmMain::DoDisConnect() {
     FStatusPanels[0]->setText(ConnectStateText(false));
     if (FChatMain)
         FChatMain->DoEventOnDisConnect();
+    // Nobody's presence is known without the link; the next contact list tells it again.
+    tvFriend->AllOffline();
+    RefreshTalkForms();
     // A program that is ending (forced offline) must not log itself in again meanwhile.
     if (!FClosing && FReconnect.LinkLost(frmLogin != nullptr))
         SyncReconnect();
@@ -437,18 +449,19 @@ void TfrmMain::tmrTryConnectTimer() {
     const TReconnectState::TTick tick = FReconnect.Tick();
     SyncReconnect();
     if (tick == TReconnectState::TTick::Attempt)
-        FAppClient->Login();
+        ReLogin();
 }
 
 void TfrmMain::SyncReconnect() {
+    const bool running = FReconnect.Running();
     lblTryConnect->setText(FReconnect.PanelText());
-    BtnTryConnect->setVisible(FReconnect.ButtonVisible());
-    if (FReconnect.TimerRunning() && !tmrTryConnect->isActive())
+    lblTryCountdown->setText(FReconnect.CountdownText());
+    if (running && !tmrTryConnect->isActive())
         tmrTryConnect->start();
-    else if (!FReconnect.TimerRunning())
+    else if (!running)
         tmrTryConnect->stop();
-    PlTryConnectWait->setVisible(FReconnect.PanelVisible());
-    if (FReconnect.PanelVisible()) {
+    PlTryConnectWait->setVisible(running);
+    if (running) {
         CenterReconnectPanel();
         PlTryConnectWait->raise();
     }
@@ -466,6 +479,7 @@ void TfrmMain::resizeEvent(QResizeEvent* Event) {
         CenterReconnectPanel();
 }
 
+// A fresh link for every attempt: one still waiting for its login answer is dropped first.
 void TfrmMain::ReLogin() {
     FAppClient->DisConnect();
     FAppClient->Login();
@@ -576,21 +590,15 @@ void TfrmMain::DoImageUploadFailed() {
 // The user's window from the registry, made by the opener and registered when absent.
 static QWidget* ShowRegistered(TWindowRegistry<QWidget>& Registry,
                                const TfrmMain::TWindowOpener& Opener, TfrmMain& Main,
-                               const QString& UserID, bool ToFront) {
+                               const QString& UserID) {
     QWidget* form = Registry.FindOrAdd(
         UserID, [&]() -> QWidget* { return Opener ? Opener(Main, UserID) : nullptr; });
-    if (form) {
-        form->show();
-        if (ToFront) {
-            form->raise();
-            form->activateWindow();
-        }
-    }
+    BringToFront(form);
     return form;
 }
 
 QWidget* TfrmMain::ShowFileShareForm(const QString& UserID) {
-    return ShowRegistered(FFileShareFormList, FileShareFormOpener(), *this, UserID, true);
+    return ShowRegistered(FFileShareFormList, FileShareFormOpener(), *this, UserID);
 }
 
 QWidget* TfrmMain::FindFileShareForm(const QString& UserID) const {

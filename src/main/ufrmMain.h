@@ -122,7 +122,8 @@ public:
     TWebPane* webSysNotice;  // the firm's notice strip under the tabs
     QFrame* PlTryConnectWait;
     QLabel* lblTryConnect;
-    QPushButton* BtnTryConnect;
+    QLabel* lblTryCountdown;    // seconds to the next attempt
+    QPushButton* BtnTryConnect; // "立即重新连接"
     QToolBar* ToolBar;
     QTimer* TmrShowTime;
     QTimer* tmrTryConnect;
@@ -193,7 +194,8 @@ private:
     void HideSearchList();
     void SearchResultChosen(QListWidgetItem* Item);
     void BuildFriendMenu();
-    void UpdateFriendMenu();
+    // Sets the context menu's entries for the selection; false when none is left.
+    bool UpdateFriendMenu();
     void SelectedFriendAction(void (TfrmMain::*Action)(const TMeInfo& Friend));
     void OpenFriendTalk(const TMeInfo& Friend);
     void SendPhoneToSelected();

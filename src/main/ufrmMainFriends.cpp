@@ -64,7 +64,10 @@ void TfrmMain::BuildFriendControls(QWidget* FriendBox) {
         tvFriend->setCurrentItem(tvFriend->itemAt(At));
         if (!tvFriend->itemAt(At))
             tvFriend->clearSelection();
-        menuImUser->popup(tvFriend->viewport()->mapToGlobal(At));
+        // A menu without a visible entry would open as an unseen popup that keeps the mouse
+        // until the next click: it is not opened at all.
+        if (UpdateFriendMenu())
+            menuImUser->popup(tvFriend->viewport()->mapToGlobal(At));
     });
 }
 
@@ -140,7 +143,7 @@ void TfrmMain::BuildFriendMenu() {
     connect(menuImUser, &QMenu::aboutToShow, this, &TfrmMain::UpdateFriendMenu);
 }
 
-void TfrmMain::UpdateFriendMenu() {
+bool TfrmMain::UpdateFriendMenu() {
     QTreeWidgetItem* node = tvFriend->currentItem();
     if (node && !node->isSelected())
         node = nullptr;
@@ -156,10 +159,9 @@ void TfrmMain::UpdateFriendMenu() {
     Action(QStringLiteral("mnShareFiles"))->setEnabled(HasFileShareForm());
     Action(QStringLiteral("mnForceOffline"))->setVisible(m.ForceOffline);
     Action(QStringLiteral("mnHistory"))->setVisible(m.History);
-    if (m.ShowAdviser)
-        Action(QStringLiteral("mnAdviser"))->setVisible(true);
-    if (m.ShowLoginLog)
-        Action(QStringLiteral("mnLoginLog"))->setVisible(true);
+    Action(QStringLiteral("mnAdviser"))->setVisible(m.ShowAdviser);
+    Action(QStringLiteral("mnLoginLog"))->setVisible(m.ShowLoginLog);
+    return !m.Empty();
 }
 
 void TfrmMain::SelectedFriendAction(void (TfrmMain::*Action)(const TMeInfo& Friend)) {

@@ -5,6 +5,7 @@
 #include "main/uTalkRules.h"
 #include "main/ufrmMain.h"
 #include "main/ufrmTalk.h"
+#include "platform/uWindowFront.h"
 #include "render/uClientFuns.h"
 #include "render/uDataManage.h"
 #include "render/uLocalImageUrl.h"
@@ -23,12 +24,7 @@ TfrmTalk* TfrmMain::ShowTalkForm(const QString& UserID, bool IsUserDo) {
         return talk;
     });
     if (IsUserDo) {
-        if (form->isMinimized())
-            form->showNormal();
-        else
-            form->show();
-        form->raise();
-        form->activateWindow();
+        BringToFront(form);
     } else {
         if (created)
             form->showMinimized();

@@ -29,6 +29,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSet>
 #include <QUrl>
 
 namespace {
@@ -262,8 +263,14 @@ void TfrmChat::SetRoomItem(const TRoomItem& RoomItem) {
     if (FVideo->Start(params))
         return;
     PlVideo->hide();
-    ShowMessageBox(this, QStringLiteral("调用语音屏幕教学插件失败！"), QStringLiteral("提示"),
-                   TMsgIcon::Error);
+    // Said once per room in a run, on the room's own line: entering again, or again after a
+    // reconnect, must not stop the room behind a box each time.
+    static QSet<int> told;
+    if (told.contains(RoomItem.RoomID))
+        return;
+    told.insert(RoomItem.RoomID);
+    LbVideoState->setText(QStringLiteral("调用语音屏幕教学插件失败！"));
+    LbVideoState->show();
 }
 
 void TfrmChat::WriteStrToWeb(TInfoType InfoType, const QString& Str) {

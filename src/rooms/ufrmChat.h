@@ -103,6 +103,7 @@ public:
     QWidget* PlUserList;
     QLabel* FXHint;
     QLabel* PlZhuanJiaState;
+    QLabel* LbVideoState; // a video-teaching client that could not be started
     QLabel* PlWait;
     TWebPane* WebPublic;
     TWebPane* WebAlone;

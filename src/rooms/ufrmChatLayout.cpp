@@ -259,8 +259,13 @@ QWidget* TfrmChat::BuildRightBottom() {
     PlZhuanJiaState = Named(new QLabel(state), "PlZhuanJiaState", QStringLiteral("专家状态"));
     PlZhuanJiaState->setTextFormat(Qt::PlainText);
     PlZhuanJiaState->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    LbVideoState = Named(new QLabel(state), "LbVideoState", QStringLiteral("视频教学状态"));
+    LbVideoState->setTextFormat(Qt::PlainText);
+    LbVideoState->setStyleSheet(QStringLiteral("color:#FF0000"));
+    LbVideoState->hide();
     line->addWidget(BtnClearScreen);
     line->addWidget(chkSpjy);
+    line->addWidget(LbVideoState);
     line->addWidget(PlZhuanJiaState, 1);
     column->addWidget(state);
     return PlRightBottom;

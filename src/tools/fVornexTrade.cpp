@@ -2,6 +2,7 @@
 
 #include "main/uMainRules.h"
 #include "platform/uMessageBox.h"
+#include "platform/uWindowFront.h"
 #include "platform/uWindowWalk.h"
 #include "shell/uIniFile.h"
 #include "shell/uPathInfo.h"
@@ -300,9 +301,7 @@ void TfrmTrade::Prefill() {
 TfrmTrade* ShowTradeForm(const QString& EnumModule) {
     auto* form = new TfrmTrade(EnumModule);
     form->setWindowTitle(TTradeModel::MenuCaption(form->Clock()));
-    form->show();
-    form->raise();
-    form->activateWindow();
+    BringToFront(form);
     return form;
 }
 
@@ -311,7 +310,8 @@ TfrmTrade* ShowTradeForCmd(const QString& CmdStr, const QString& CmdFrom,
     auto* form = new TfrmTrade(EnumModule);
     form->setWindowTitle(TTradeModel::CmdCaption(CmdFrom, form->Clock()));
     form->ApplyCmdStr(CmdStr);
-    form->show();
+    // The instruction is what the user watches the room for: its model comes to the front.
+    BringToFront(form);
     form->Run();
     return form;
 }

@@ -134,6 +134,9 @@ private slots:
     void presence();
     void search();
     void contextMenu();
+    void contextMenuAfterAnyClicks_data();
+    void contextMenuAfterAnyClicks();
+    void conversationFocus();
     void sendRules();
     void sendKeysAndEcho();
     void profileAndStrangers();
@@ -315,11 +318,11 @@ void TstFormsContacts::contextMenu() {
     });
     m.Action("mnForceOffline")->trigger();
     QCOMPARE(hint, QStringLiteral("您将强制用户客户甲[kh01]退出系统！请输入理由！|kh01"));
-    // A group: the two look-ups stay once shown.
+    // A group: the two look-ups, which act on a friend, go.
     m.tvFriend->setCurrentItem(m.tvFriend->GroupNode(1));
-    QCOMPARE(shown(), QStringLiteral("发送手机短信,所属财富顾问,查看上线记录"));
+    QCOMPARE(shown(), QStringLiteral("发送手机短信"));
     m.tvFriend->clearSelection();
-    QCOMPARE(shown(), QStringLiteral("所属财富顾问,查看上线记录"));
+    QCOMPARE(shown(), QString());
     // Phone messages need module 88; then a friend, or a whole group, become recipients.
     m.tvFriend->setCurrentItem(v.Node("gw01"));
     m.Action("mnSendPhone")->trigger();
@@ -344,8 +347,7 @@ void TstFormsContacts::contextMenu() {
     });
     m.tvFriend->setCurrentItem(v.Node("zj01"));
     QCOMPARE(shown(), QStringLiteral("发送即时消息,发送手机短信,查看共享文件,"
-                                     "强制对方下线,查看聊天记录,所属财富顾问,"
-                                     "查看上线记录"));
+                                     "强制对方下线,查看聊天记录,查看上线记录"));
     m.Action("mnShareFiles")->trigger();
     QCOMPARE(opened, QStringList{"zj01"});
     m.Action("mnSendIm")->trigger();
@@ -360,6 +362,101 @@ void TstFormsContacts::contextMenu() {
     customer.Main.Action("mnHistory")->trigger();
     QCOMPARE(FBoxes, QStringList{QStringLiteral("提示|此功能为VIP专享，请联系您的财富顾问或咨询"
                                                 "Vornex客服！|2")});
+}
+
+void TstFormsContacts::contextMenuAfterAnyClicks_data() {
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("onGroup");
+    QTest::addColumn<QString>("onFriend");
+    QTest::newRow("customer") << 1 << ""
+                              << "发送即时消息,查看共享文件(off),查看聊天记录";
+    QTest::newRow("customer service")
+        << 3 << "发送手机短信"
+        << "发送即时消息,发送手机短信,查看共享文件(off),强制对方下线,查看聊天记录,查看上线记录";
+}
+
+// Right-clicks as the window system delivers them (an open popup sees them first): a group
+// header, a contact, empty space, a contact. A menu the user sees is closed with Escape; one
+// without entries could not be seen, so it would be left open.
+void TstFormsContacts::contextMenuAfterAnyClicks() {
+    QFETCH(int, type);
+    QFETCH(QString, onGroup);
+    QFETCH(QString, onFriend);
+    TViewer v(type, FBoxes);
+    TfrmMain& m = v.Main;
+    m.setWindowState(Qt::WindowNoState);
+    m.resize(1000, 800);
+    m.show();
+    m.tvFriend->expandAll();
+    QVERIFY(QTest::qWaitForWindowExposed(&m));
+    QWidget* viewport = m.tvFriend->viewport();
+    const auto rightClick = [&](const QPoint& At) {
+        const QPoint inWindow = viewport->mapTo(&m, At);
+        QTest::mousePress(m.windowHandle(), Qt::RightButton, {}, inWindow);
+        QTest::mouseRelease(m.windowHandle(), Qt::RightButton, {}, inWindow);
+        QTest::qWait(50);
+        if (!m.menuImUser->isVisible())
+            return QStringLiteral("(no menu)");
+        QStringList items;
+        for (QAction* a : m.menuImUser->actions())
+            if (a->isVisible())
+                items << a->text() + (a->isEnabled() ? "" : "(off)");
+        if (!items.isEmpty()) {
+            QTest::keyClick(m.menuImUser, Qt::Key_Escape);
+            (void)QTest::qWaitFor([&] { return !m.menuImUser->isVisible(); });
+        }
+        return items.join(',');
+    };
+    const auto at = [&](QTreeWidgetItem* Node) {
+        return m.tvFriend->visualItemRect(Node).center();
+    };
+    const QPoint group = at(m.tvFriend->GroupNode(3));
+    const QPoint contact = at(v.Node("kf01"));
+    const QPoint empty(10, viewport->height() - 5);
+    QVERIFY(!m.tvFriend->itemAt(empty));
+    const QString none = QStringLiteral("(no menu)");
+    const QString groupMenu = onGroup.isEmpty() ? none : onGroup;
+    for (int round = 0; round < 2; ++round) {
+        QCOMPARE(rightClick(group), groupMenu);
+        QCOMPARE(rightClick(contact), onFriend);
+        QCOMPARE(rightClick(empty), none);
+        QCOMPARE(rightClick(contact), onFriend);
+    }
+}
+
+// An incoming message opens its window minimised and leaves the focus where it is; a
+// conversation the user opens (double-click, "发送即时消息") comes to the front with the focus,
+// back from minimised when it was.
+void TstFormsContacts::conversationFocus() {
+    TViewer v(3, FBoxes);
+    TfrmMain& m = v.Main;
+    m.tvFriend->expandAll();
+    m.showMaximized();
+    m.activateWindow();
+    QTRY_COMPARE(QApplication::activeWindow(), &m);
+    TKestAppClient& c = v.Client();
+    TMessageItem item;
+    item.FromUser = "kf01";
+    item.ToUser = "me01";
+    item.Content = QStringLiteral("你好");
+    c.OnRecImSendMes(&c, item);
+    TfrmTalk* incoming = m.FindTalkForm("kf01");
+    QVERIFY(incoming && incoming->isMinimized());
+    QTest::qWait(200);
+    QVERIFY(QApplication::activeWindow() != incoming);
+
+    const QRect cell = m.tvFriend->visualItemRect(v.Node("kh02"));
+    QTest::mouseClick(m.tvFriend->viewport(), Qt::LeftButton, {}, cell.center());
+    QTest::mouseDClick(m.tvFriend->viewport(), Qt::LeftButton, {}, cell.center());
+    TfrmTalk* opened = m.FindTalkForm("kh02");
+    QVERIFY(opened && opened->isVisible() && !opened->isMinimized());
+    QTRY_COMPARE(QApplication::activeWindow(), opened);
+
+    m.tvFriend->setCurrentItem(v.Node("kf01"));
+    m.Action("mnSendIm")->trigger();
+    QCOMPARE(m.FindTalkForm("kf01"), incoming);
+    QTRY_VERIFY(!incoming->isMinimized());
+    QVERIFY(incoming->isVisible());
 }
 
 void TstFormsContacts::sendRules() {

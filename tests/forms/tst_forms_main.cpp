@@ -92,7 +92,7 @@ private slots:
     void successfulLoginAppliesValues();
     void menuVisibility_data();
     void menuVisibility();
-    void reconnectTicksAndGiveUp();
+    void reconnectKeepsTrying();
     void forcedLogout();
     void forcedLogoutWithoutPopup();
     void forcedLogoutDoesNotReconnect();
@@ -281,59 +281,69 @@ void TstFormsMain::menuVisibility() {
     }
 }
 
-void TstFormsMain::reconnectTicksAndGiveUp() {
+void TstFormsMain::reconnectKeepsTrying() {
     TfrmMain main;
     TKestAppClient& c = main.AppClient();
     SetUser(c, "kh01", 1, "0");
+    c.MeInfo.UserList = QStringLiteral(
+        R"({"userlist":[{"userid":"kf01","usertype":3,"nickname":"客服","isonline":true}]})");
     c.SetHostOverride("127.0.0.1");
     c.SetPortOverride(ClosedPort());
     RaiseLogin(main, 0);
-    main.tmrTryConnect->setInterval(40);
+    c.OnImFriendList(&c, c.MeInfo.UserList);
+    QVERIFY(c.FindFriendInfoByID("kf01")->IsOnline);
+    main.tmrTryConnect->setInterval(10);
     QSignalSpy ticks(main.tmrTryConnect, &QTimer::timeout);
 
-    c.OnDisConnect(&c);
-    QCOMPARE(main.StatusPanel(0)->text(), QStringLiteral("当前状态：断开"));
-    QVERIFY(!main.PlTryConnectWait->isHidden());
-    QCOMPARE(main.lblTryConnect->text(),
-             QStringLiteral("掉线了！正在准备重新连接到服务器！请稍后......"));
-    QVERIFY(main.tmrTryConnect->isActive());
+    for (int drop = 1; drop <= 2; ++drop) {
+        c.OnDisConnect(&c);
+        QCOMPARE(main.StatusPanel(0)->text(), QStringLiteral("当前状态：断开"));
+        QVERIFY(!main.PlTryConnectWait->isHidden());
+        QVERIFY(!main.BtnTryConnect->isHidden());
+        QCOMPARE(main.BtnTryConnect->text(), QStringLiteral("立即重新连接"));
+        QCOMPARE(main.lblTryConnect->text(),
+                 QStringLiteral("掉线了！正在准备重新连接到服务器！请稍后......"));
+        QCOMPARE(main.lblTryCountdown->text(), QStringLiteral("1秒后进行第1次连接"));
+        QVERIFY(main.tmrTryConnect->isActive());
+        // Without the link nobody is shown online.
+        QVERIFY(!c.FindFriendInfoByID("kf01")->IsOnline);
+        QVERIFY(main.tvFriend->GroupNode(3)->text(0).contains("[0/1]"));
 
-    // A heartbeat that reports the link down meanwhile only rewrites panel 0.
-    main.StatusPanel(0)->clear();
-    c.OnHeartbeat(&c, false);
-    QCOMPARE(main.StatusPanel(0)->text(), QStringLiteral("当前状态：断开"));
-    QCOMPARE(ticks.count(), 0);
+        // A heartbeat that reports the link down meanwhile only rewrites panel 0.
+        ticks.clear();
+        c.OnHeartbeat(&c, false);
+        QCOMPARE(ticks.count(), 0);
+        QCOMPARE(main.lblTryCountdown->text(), QStringLiteral("1秒后进行第1次连接"));
 
-    QVERIFY(ticks.wait(5000));
-    QCOMPARE(main.TryConnectTimes(), 1);
-    QCOMPARE(main.lblTryConnect->text(), QStringLiteral("正常尝试第1次连接,请稍后！"));
-    QVERIFY(ticks.wait(5000));
-    QCOMPARE(main.lblTryConnect->text(), QStringLiteral("正常尝试第2次连接,请稍后！"));
-    QVERIFY(ticks.wait(5000));
-    QCOMPARE(ticks.count(), 3);
-    QCOMPARE(main.lblTryConnect->text(), QStringLiteral("非常遗憾！尝试3次连接服务器失败！"));
-    QVERIFY(!main.tmrTryConnect->isActive());
-    QVERIFY(!main.BtnTryConnect->isHidden());
-    QCOMPARE(main.TryConnectTimes(), 0);
-    QVERIFY(FBoxes.isEmpty()); // failed attempts show no box
+        // Failed attempts never give up: well past the old two tries it still counts down.
+        QTRY_VERIFY(main.TryConnectTimes() >= 7);
+        QVERIFY(main.tmrTryConnect->isActive());
+        QVERIFY(!main.PlTryConnectWait->isHidden());
+        QVERIFY(main.lblTryConnect->text().startsWith(QStringLiteral("正在尝试第")));
+        QVERIFY(main.lblTryCountdown->text().contains(
+            QRegularExpression("^\\d+秒后进行第\\d+次连接$")));
+        QVERIFY(FBoxes.isEmpty()); // failed attempts show no box
 
-    // With the button shown a later loss only updates panel 0.
-    c.OnHeartbeat(&c, true);
-    QCOMPARE(main.StatusPanel(0)->text(), QStringLiteral("当前状态：连接"));
-    c.OnDisConnect(&c);
-    QCOMPARE(main.StatusPanel(0)->text(), QStringLiteral("当前状态：断开"));
-    QVERIFY(!main.tmrTryConnect->isActive());
+        // The button attempts at once, counted like any other attempt.
+        QTcpServer server;
+        QVERIFY(server.listen(QHostAddress::LocalHost));
+        c.SetPortOverride(server.serverPort());
+        main.tmrTryConnect->setInterval(60000);
+        const int before = main.TryConnectTimes();
+        QTest::mouseClick(main.BtnTryConnect, Qt::LeftButton);
+        QCOMPARE(main.TryConnectTimes(), before + 1);
+        QCOMPARE(main.lblTryConnect->text(),
+                 QStringLiteral("正在尝试第%1次连接,请稍后！").arg(before + 1));
+        QTRY_VERIFY(server.hasPendingConnections());
 
-    // The button logs in again.
-    QTcpServer server;
-    QVERIFY(server.listen(QHostAddress::LocalHost));
-    c.SetPortOverride(server.serverPort());
-    QTest::mouseClick(main.BtnTryConnect, Qt::LeftButton);
-    QTRY_VERIFY(server.hasPendingConnections());
-
-    RaiseLogin(main, 0);
-    QVERIFY(main.PlTryConnectWait->isHidden());
-    QCOMPARE(main.StatusPanel(0)->text(), QStringLiteral("当前状态：连接"));
+        RaiseLogin(main, 0);
+        QVERIFY(main.PlTryConnectWait->isHidden());
+        QVERIFY(!main.tmrTryConnect->isActive());
+        QCOMPARE(main.TryConnectTimes(), 0);
+        QCOMPARE(main.StatusPanel(0)->text(), QStringLiteral("当前状态：连接"));
+        main.tmrTryConnect->setInterval(10);
+        c.SetPortOverride(ClosedPort());
+    }
 }
 
 void TstFormsMain::forcedLogout() {

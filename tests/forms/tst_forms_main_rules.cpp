@@ -35,8 +35,9 @@ private slots:
     void dictionary();
     void vipWarning_data();
     void vipWarning();
+    void reconnectSchedule_data();
+    void reconnectSchedule();
     void reconnectSequence();
-    void reconnectNotStartedWhileDialogOpen();
     void friendGroupsAndTexts();
     void friendListParsing();
     void presenceAlerts_data();
@@ -266,41 +267,70 @@ void TstFormsMainRules::vipWarning() {
         QVERIFY(VipWarningHtml(days).contains(QStringLiteral("即将在%1天后到期").arg(days)));
 }
 
-void TstFormsMainRules::reconnectSequence() {
-    TReconnectState s;
-    QVERIFY(s.LinkLost(false));
-    QVERIFY(s.PanelVisible() && s.TimerRunning());
-    QCOMPARE(s.PanelText(), QStringLiteral("掉线了！正在准备重新连接到服务器！请稍后......"));
-    QVERIFY(!s.LinkLost(false)); // a second loss while the timer runs starts nothing
-
-    QCOMPARE(s.Tick(), TReconnectState::TTick::Attempt);
-    QCOMPARE(s.PanelText(), QStringLiteral("正常尝试第1次连接,请稍后！"));
-    QCOMPARE(s.Tick(), TReconnectState::TTick::Attempt);
-    QCOMPARE(s.PanelText(), QStringLiteral("正常尝试第2次连接,请稍后！"));
-    QCOMPARE(s.TryConnectTimes(), 2);
-    QCOMPARE(s.Tick(), TReconnectState::TTick::GaveUp);
-    QCOMPARE(s.PanelText(), QStringLiteral("非常遗憾！尝试3次连接服务器失败！"));
-    QVERIFY(!s.TimerRunning() && s.ButtonVisible());
-    QCOMPARE(s.TryConnectTimes(), 0);
-
-    // The button stays: later losses do not restart the timer, even after a login.
-    QVERIFY(!s.LinkLost(false));
-    s.LoggedIn();
-    QVERIFY(!s.PanelVisible() && s.ButtonVisible());
-    QVERIFY(!s.LinkLost(false));
+void TstFormsMainRules::reconnectSchedule_data() {
+    QTest::addColumn<int>("attempt");
+    QTest::addColumn<int>("second"); // seconds after the loss, one tick a second
+    QTest::addColumn<int>("delay");  // seconds since the attempt before
+    QTest::newRow("first") << 1 << 1 << 1;
+    QTest::newRow("second") << 2 << 3 << 2;
+    QTest::newRow("third") << 3 << 8 << 5;
+    QTest::newRow("fourth") << 4 << 18 << 10;
+    QTest::newRow("fifth") << 5 << 33 << 15;
+    QTest::newRow("sixth") << 6 << 63 << 30;
+    QTest::newRow("seventh") << 7 << 93 << 30;
+    QTest::newRow("fortieth, never giving up") << 40 << 1083 << 30;
 }
 
-void TstFormsMainRules::reconnectNotStartedWhileDialogOpen() {
+void TstFormsMainRules::reconnectSchedule() {
+    QFETCH(int, attempt);
+    QFETCH(int, second);
+    QFETCH(int, delay);
+    QCOMPARE(TReconnectState::DelaySeconds(attempt), delay);
     TReconnectState s;
-    QVERIFY(!s.LinkLost(true));
-    QVERIFY(!s.PanelVisible() && !s.TimerRunning());
     QVERIFY(s.LinkLost(false));
-    s.Tick();
-    s.LoggedIn(); // a login in the middle ends the sequence and resets the count
-    QVERIFY(!s.TimerRunning() && !s.PanelVisible());
+    QCOMPARE(s.CountdownText(), QStringLiteral("1秒后进行第1次连接"));
+    int at = 0;
+    for (int tick = 1; tick <= second; ++tick)
+        if (s.Tick() == TReconnectState::TTick::Attempt)
+            at = tick;
+    QCOMPARE(at, second);
+    QCOMPARE(s.TryConnectTimes(), attempt);
+    QVERIFY(s.Running());
+    QCOMPARE(s.PanelText(), QStringLiteral("正在尝试第%1次连接,请稍后！").arg(attempt));
+    QCOMPARE(s.SecondsLeft(), TReconnectState::DelaySeconds(attempt + 1));
+    QCOMPARE(s.CountdownText(), QStringLiteral("%1秒后进行第%2次连接")
+                                    .arg(TReconnectState::DelaySeconds(attempt + 1))
+                                    .arg(attempt + 1));
+}
+
+void TstFormsMainRules::reconnectSequence() {
+    TReconnectState s;
+    QCOMPARE(s.Tick(), TReconnectState::TTick::Wait); // no loss, no attempt
+    QVERIFY(!s.AttemptNow());
+    QVERIFY(!s.LinkLost(true)); // the login dialog handles its own failures
+    QVERIFY(!s.Running());
+    QVERIFY(s.LinkLost(false));
+    QCOMPARE(s.PanelText(), QStringLiteral("掉线了！正在准备重新连接到服务器！请稍后......"));
+    QVERIFY(!s.LinkLost(false)); // a second loss while it runs starts nothing new
+    QCOMPARE(s.Tick(), TReconnectState::TTick::Attempt);
+    QCOMPARE(s.Tick(), TReconnectState::TTick::Wait);
+
+    // "立即重新连接" attempts at once and restarts the countdown from there.
+    QVERIFY(s.AttemptNow());
+    QCOMPARE(s.TryConnectTimes(), 2);
+    QCOMPARE(s.SecondsLeft(), 5);
+
+    // A login ends it; every later loss starts again from the first step.
+    s.LoggedIn();
+    QVERIFY(!s.Running());
     QCOMPARE(s.TryConnectTimes(), 0);
-    QVERIFY(s.LinkLost(false));
-    QCOMPARE(s.PanelText(), TReconnectState::WaitText());
+    for (int drop = 0; drop < 3; ++drop) {
+        QVERIFY(s.LinkLost(false));
+        QCOMPARE(s.SecondsLeft(), 1);
+        QCOMPARE(s.PanelText(), TReconnectState::WaitText());
+        QCOMPARE(s.Tick(), TReconnectState::TTick::Attempt);
+        s.LoggedIn();
+    }
 }
 
 void TstFormsMainRules::friendGroupsAndTexts() {
@@ -414,7 +444,7 @@ void TstFormsMainRules::friendSearch() {
 
 void TstFormsMainRules::friendMenu_data() {
     // Items: I "发送即时消息", P "发送手机短信", F "查看共享文件", O "强制对方下线",
-    // H "查看聊天记录"; then what becomes visible: L "查看上线记录", A "所属财富顾问".
+    // H "查看聊天记录", L "查看上线记录", A "所属财富顾问".
     QTest::addColumn<int>("own");
     QTest::addColumn<int>("node"); // 0 nothing, -1 a group, else the friend's type
     QTest::addColumn<QString>("shown");
@@ -452,6 +482,7 @@ void TstFormsMainRules::friendMenu() {
         if (flag)
             got += QLatin1Char(letter);
     QCOMPARE(got, shown);
+    QCOMPARE(m.Empty(), shown.isEmpty());
 }
 
 void TstFormsMainRules::sendRules_data() {

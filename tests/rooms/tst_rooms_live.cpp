@@ -2,13 +2,15 @@
 // expert in a room list of its own enter the same room through the list; the expert sends a
 // message, an instruction and a notice; the customer's panes show them and its store holds them
 // once. Then the customer's link drops and comes back: the room is entered again and refilled
-// without doubles. And an instruction composed in the formatted-instruction dialog opens a
-// filled trade model for a customer whose room has "关联交易模型" ticked.
+// without doubles. An instruction composed in the formatted-instruction dialog opens a filled
+// trade model, in front with the focus, for a customer whose room has "关联交易模型" ticked. A
+// course room without the video-teaching program says so once, on its own line, never in a box.
 
 #include "link/uKestAppClient.h"
 #include "main/ufrmMain.h"
 #include "platform/uMessageBox.h"
 #include "platform/uProcess.h"
+#include "platform/uVideoClient.h"
 #include "platform/uWebPane.h"
 #include "render/uDataManage.h"
 #include "rooms/ufrmChat.h"
@@ -68,6 +70,7 @@ private slots:
     void cleanupTestCase();
     void expertReachesTheCustomerAndTheRoomComesBack();
     void formattedInstructionOpensTheTradeModelThroughTheRoomList();
+    void courseRoomWithoutTheVideoProgramSaysSoOnceOnItsLine();
 
 private:
     QTemporaryDir FDir;
@@ -199,6 +202,10 @@ void TstRoomsLive::formattedInstructionOpensTheTradeModelThroughTheRoomList() {
     TfrmChat* customerRoom = EnterRoom(*customer, RoomName);
     QVERIFY(expertRoom && customerRoom);
     QVERIFY(customerRoom->chkSpjy->isVisible() && customerRoom->chkSpjy->isChecked());
+    // The customer watches the room in the maximised main window.
+    main.showMaximized();
+    main.activateWindow();
+    QTRY_COMPARE(QApplication::activeWindow(), &main);
 
     // The expert composes the instruction in the dialog behind "格式化指令" and sends it.
     QVERIFY(expertRoom->BtnCreateZhiLin->isEnabled());
@@ -230,6 +237,8 @@ void TstRoomsLive::formattedInstructionOpensTheTradeModelThroughTheRoomList() {
     QTRY_VERIFY_WITH_TIMEOUT(frmTrade, 10000);
     TfrmTrade* trade = frmTrade;
     QVERIFY(trade->isVisible());
+    // In front of the main window, with the focus.
+    QTRY_COMPARE(QApplication::activeWindow(), trade);
     QVERIFY2(trade->windowTitle().startsWith(QStringLiteral("交易模型  来自【") + RoomName +
                                              QStringLiteral("】的交易指令")),
              qPrintable(trade->windowTitle()));
@@ -251,6 +260,56 @@ void TstRoomsLive::formattedInstructionOpensTheTradeModelThroughTheRoomList() {
 
     trade->close();
     expert.Client.DisConnect();
+    main.AppClient().DisConnect();
+}
+
+// The room's course runs now and the video-teaching program is not installed: entering the room,
+// and entering it again after the link came back, shows no box; the room's own line says it once.
+void TstRoomsLive::courseRoomWithoutTheVideoProgramSaysSoOnceOnItsLine() {
+    const auto setCourse = [&](int BeginMinutes, int EndMinutes) {
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "course");
+            db.setDatabaseName(FDir.filePath("chat.db"));
+            QVERIFY(db.open());
+            QSqlQuery q(db);
+            q.prepare(
+                QStringLiteral("UPDATE T_ChatRoom SET SDate = ?, EDate = ? WHERE RoomName = ?"));
+            const QDateTime now = QDateTime::currentDateTime();
+            const QString format = QStringLiteral("yyyy-MM-dd hh:mm:ss");
+            q.addBindValue(now.addSecs(BeginMinutes * 60).toString(format));
+            q.addBindValue(now.addSecs(EndMinutes * 60).toString(format));
+            q.addBindValue(RoomName);
+            QVERIFY(q.exec());
+            QCOMPARE(q.numRowsAffected(), 1);
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("course"));
+    };
+    setCourse(-60, 60);
+    QVERIFY(!QFileInfo::exists(VideoClientProgram()));
+    TfrmMain main;
+    TfrmChatMain* customer = OpenRoomListInMain(main, QStringLiteral("kh01"), Password);
+    QVERIFY2(customer, qPrintable(FBoxes.join('\n')));
+    TfrmChat* room = EnterRoom(*customer, RoomName);
+    QVERIFY(room);
+    const int roomId = room->State().RoomID;
+    QVERIFY2(FBoxes.isEmpty(), qPrintable(FBoxes.join('\n')));
+    QVERIFY(room->LbVideoState->isVisible());
+    QCOMPARE(room->LbVideoState->text(), QStringLiteral("调用语音屏幕教学插件失败！"));
+    QVERIFY(!room->PlVideo->isVisible());
+    QVERIFY(room->MmoMesContent->isEnabled());
+
+    // Entered again once the link is back: still no box, and the line is not repeated.
+    main.Action(QStringLiteral("mnReLogin"))->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(
+        !customer->FindRoomForm(roomId) || customer->FindRoomForm(roomId) != room, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(EnteredRoom(*customer, roomId), 20000);
+    room = EnteredRoom(*customer, roomId);
+    QVERIFY2(FBoxes.isEmpty(), qPrintable(FBoxes.join('\n')));
+    QVERIFY(!room->LbVideoState->isVisible());
+    QVERIFY(!room->PlVideo->isVisible());
+    QVERIFY(room->MmoMesContent->isEnabled());
+
+    setCourse(-120, -60);
     main.AppClient().DisConnect();
 }
 

@@ -17,18 +17,18 @@ public:
     // TPathInfo's VXOption.ini.
     explicit TChatdProcess(const QString& DemoPassword, const QString& ExtraIni = QString(),
                            const QStringList& ExtraArguments = QStringList()) {
-        const QString chatd = qEnvironmentVariable("VX_BIN_DIR") + QStringLiteral("/vornex-chatd");
-        if (!QFileInfo(chatd).isExecutable() || !FDir.isValid())
+        FExtraArguments = ExtraArguments;
+        if (!QFileInfo(FChatd).isExecutable() || !FDir.isValid())
             return;
         QFile ini(FDir.filePath("chatd.ini"));
         if (!ini.open(QIODevice::WriteOnly))
             return;
         ini.write("[Server]\r\nPasswordIterations=1000\r\n" + ExtraIni.toUtf8());
         ini.close();
-        if (!FProcess.Start(chatd, QStringList{"--config", ini.fileName(), "--init-db", "--demo",
-                                               "--demo-password", DemoPassword, "--listen",
-                                               "127.0.0.1:0", "--db", FDir.filePath("chat.db")} +
-                                       ExtraArguments))
+        if (!FProcess.Start(FChatd, QStringList{"--config", ini.fileName(), "--init-db", "--demo",
+                                                "--demo-password", DemoPassword, "--listen",
+                                                "127.0.0.1:0", "--db", FDir.filePath("chat.db")} +
+                                        ExtraArguments))
             return;
         FPort = FProcess.Port();
         TIniFile settings(PathInfo().ConfigFile());
@@ -37,10 +37,25 @@ public:
     }
 
     int Port() const { return FPort; }
+    // Ends the server at once, as a crash does: its clients see their links close.
+    void Kill() { FProcess.Kill(); }
+    // Starts the ended server again on its port with its database; false when it did not come
+    // up there.
+    bool Restart() {
+        FProcess.Stop();
+        const QStringList arguments =
+            QStringList{"--config", FDir.filePath("chatd.ini"),
+                        "--listen", QStringLiteral("127.0.0.1:%1").arg(FPort),
+                        "--db",     FDir.filePath("chat.db")} +
+            FExtraArguments;
+        return FPort > 0 && FProcess.Start(FChatd, arguments) && FProcess.Port() == FPort;
+    }
     // The running server: what it wrote, and its other address lines.
     TListeningProcess& Process() { return FProcess; }
 
 private:
+    const QString FChatd = qEnvironmentVariable("VX_BIN_DIR") + QStringLiteral("/vornex-chatd");
+    QStringList FExtraArguments;
     QTemporaryDir FDir;
     TListeningProcess FProcess;
     int FPort = 0;

@@ -19,6 +19,7 @@ public:
         env.insert(QStringLiteral("PYTHONIOENCODING"), QStringLiteral("utf-8"));
         FProcess.setProcessEnvironment(env);
         FProcess.setProcessChannelMode(QProcess::MergedChannels);
+        FOutput.clear(); // a restart reports its own address
         FProcess.start(Program, Arguments);
         return WaitFor(QStringLiteral("listening "), 30000) && Port() > 0;
     }
