@@ -14,6 +14,7 @@ bool TReconnectState::LinkLost(bool LoginDialogOpen) {
         return false;
     FRunning = true;
     FTryConnectTimes = 0;
+    FRefusal.clear();
     FSecondsLeft = DelaySeconds(1);
     return true;
 }
@@ -39,13 +40,21 @@ void TReconnectState::Attempt() {
     FSecondsLeft = DelaySeconds(FTryConnectTimes + 1);
 }
 
+void TReconnectState::Refused(const QString& Reason) {
+    if (FRunning)
+        FRefusal = Reason;
+}
+
 void TReconnectState::LoggedIn() {
+    FRefusal.clear();
     FRunning = false;
     FTryConnectTimes = 0;
     FSecondsLeft = 0;
 }
 
 QString TReconnectState::PanelText() const {
+    if (!FRefusal.isEmpty())
+        return QStringLiteral("第%1次连接未成功：%2").arg(FTryConnectTimes).arg(FRefusal);
     return FTryConnectTimes == 0 ? WaitText() : AttemptText(FTryConnectTimes);
 }
 

@@ -26,6 +26,9 @@ public:
     // The user asks for an attempt now; the countdown to the next one starts again. False, and
     // nothing changes, while no sequence runs.
     bool AttemptNow();
+    // The server answered the last attempt with a refusal (`Reason`, the login error's text); the
+    // panel says so until the next answer, and the attempts go on.
+    void Refused(const QString& Reason);
     // A successful login ends the sequence.
     void LoggedIn();
 
@@ -45,4 +48,5 @@ private:
     bool FRunning = false;
     int FTryConnectTimes = 0;
     int FSecondsLeft = 0;
+    QString FRefusal;
 };

@@ -371,9 +371,13 @@ void TfrmMain::DoLoginSucceeded() {
 
 void TfrmMain::DoLoginFailed(int errorid) {
     TfrmLogin* dialog = frmLogin;
-    // An automatic reconnect that fails changes nothing here; the timer tries again.
-    if (!dialog)
+    // An automatic reconnect that fails shows no box; the panel says why and the timer tries
+    // again (a password changed meanwhile needs the user to know).
+    if (!dialog) {
+        FReconnect.Refused(LoginErrorMessage(errorid, TAppConfig().WebSite));
+        SyncReconnect();
         return;
+    }
     dialog->EnableControl(true);
     FAppClient->DisConnect();
     const QString text = LoginErrorMessage(errorid, TAppConfig().WebSite);

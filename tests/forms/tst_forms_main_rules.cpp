@@ -320,6 +320,11 @@ void TstFormsMainRules::reconnectSequence() {
     QCOMPARE(s.TryConnectTimes(), 2);
     QCOMPARE(s.SecondsLeft(), 5);
 
+    // A refused attempt says why until the next answer; the attempts go on.
+    s.Refused(QStringLiteral("用户名或密码错误！"));
+    QCOMPARE(s.PanelText(), QStringLiteral("第2次连接未成功：用户名或密码错误！"));
+    QVERIFY(s.Running());
+
     // A login ends it; every later loss starts again from the first step.
     s.LoggedIn();
     QVERIFY(!s.Running());
