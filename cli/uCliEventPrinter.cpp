@@ -80,6 +80,8 @@ void BindEvents(TKestAppClient& c, const TEmit& Emit) {
     Bind(c.OnAddUserToImUserList, "OnAddUserToImUserList", {"UserInfo"}, Emit);
     Bind(c.OnMusicPlay, "OnMusicPlay", {"MusicItem"}, Emit);
     Bind(c.OnMusicPositon, "OnMusicPositon", {"MusicItem"}, Emit);
+    Bind(c.OnWeiboPost, "OnWeiboPost", {"RequestID", "Account", "IsOk"}, Emit);
+    Bind(c.OnWeiboAuth, "OnWeiboAuth", {"Step", "IsOk", "Page", "Token"}, Emit);
     c.ShowMessageHook = [Emit](const QString& Text, const QString&) {
         Emit(QJsonObject{{QStringLiteral("event"), QStringLiteral("message")},
                          {QStringLiteral("text"), Text}});

@@ -43,7 +43,10 @@ Settings file (GBK INI; every key optional):
              Ttl=20 (s: a node that stops answering is gone after this)
   [Service]  FtpHost FtpPort FtpUser FtpPassword FtpRootDir ImageWebRoot FileWebRoot
              FriendListWebRoot SystemNotice DeptNotice Notice SystemAppKey SystemAppSecret
-             SystemOauthToken SystemOauthTokenSecret
+             SystemOauthToken SystemOauthTokenSecret (the microblog keys: never sent to clients)
+  [Microblog] Api=<base address of the microblog service; empty: none>  RequestTokenUrl
+             AuthorizeUrl AccessTokenUrl UpdateUrl UploadUrl (each defaults to Api + its path);
+             https only, or http on this machine
   [Http]     Listen=ADDR:PORT  Root=ftproot  SmsReplyToken=<bearer token of POST /sms/reply>
              Sites=DIR@ADDR:PORT;... (further folders published read-only, one address each)
   [Sms]      Gateway=<program, or http(s) URL>  DispatchInterval=10 (s)

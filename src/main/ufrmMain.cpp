@@ -109,7 +109,7 @@ TfrmMain::TfrmMain(QWidget* Parent)
     BuildStatusBar();
     BindOptionTicks();
     WireEvents();
-    InstallWeibo(*FAppClient, this);
+    InstallWeibo(*FAppClient);
     TmrShowTime->start();
 }
 
