@@ -330,9 +330,10 @@ private slots:
         const QString text = QString::fromUtf8(help.readAllStandardOutput());
         for (const char* expected :
              {"EnterRoom(DeptID:string, RoomID:integer*, RoomCreateUser:string, RoomPwd:string)",
-              "SendMes(MessageItem:object)  needs RoomID, Content", "Updateoauth_token(",
-              "MessageItem: RoomID:integer, Deptid:string", "FileItem: ID:integer", "--stay",
-              "Exit code: 0"})
+              "SendMes(MessageItem:object)  needs RoomID, Content",
+              "WeiboPost(RequestID:integer, Account:string*, Text:string*, Picture:string)",
+              "WeiboAuthorize(Callback:string*)", "MessageItem: RoomID:integer, Deptid:string",
+              "FileItem: ID:integer", "--stay", "Exit code: 0"})
             QVERIFY2(text.contains(QLatin1String(expected)), expected);
     }
 };
