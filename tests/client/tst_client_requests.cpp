@@ -239,7 +239,7 @@ private slots:
         QTest::newRow("WeiboAuthorize")
             << TCall([](C& c) { c.WeiboAuthorize("http://127.0.0.1:5/callback"); })
             << pc::MICROBLOG_AUTH
-            << "{\"step\":\"start\",\"callback\":\"http://127.0.0.1:5/callback\"}";
+            << "{\"step\":\"start\",\"callback\":\"http:\\/\\/127.0.0.1:5\\/callback\"}";
         QTest::newRow("WeiboVerify")
             << TCall([](C& c) { c.WeiboVerify("t", "v"); }) << pc::MICROBLOG_AUTH
             << "{\"step\":\"verify\",\"token\":\"t\",\"verifier\":\"v\"}";
