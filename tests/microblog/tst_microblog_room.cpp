@@ -8,6 +8,7 @@
 #include "support/ChatdProcess.h"
 #include "support/GuiTestMain.h"
 #include "support/LiveRooms.h"
+#include "support/MicroblogStandin.h"
 #include "support/PaneScript.h"
 #include "support/RecordedBoxes.h"
 
@@ -53,21 +54,10 @@ void TstMicroblogRoom::initTestCase() {
     SetPathInfoBinPath(FBin.path());
     TIniFile(PathInfo().ConfigFile()).WriteString("Site", "WebSite", "http://site.test");
     RecordMessageBoxes(FBoxes);
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("MICROBLOG_APP_KEY", "demo-app");
-    env.insert("MICROBLOG_APP_SECRET", "app-secret");
-    env.insert("MICROBLOG_OFFICIAL_TOKEN", "official-token");
-    env.insert("MICROBLOG_OFFICIAL_SECRET", "official-secret");
-    QVERIFY2(FService.Start(QStringLiteral("/usr/bin/python3"),
-                            {QStringLiteral(VX_SOURCE_DIR "/scripts/microblog-standin.py"),
-                             QStringLiteral("--delay"), QString::number(DelayMs / 1000)},
-                            env),
+    QVERIFY2(StartMicroblogStandin(FService,
+                                   {QStringLiteral("--delay"), QString::number(DelayMs / 1000)}),
              qPrintable(FService.Output()));
-    FChatd = std::make_unique<TChatdProcess>(
-        Password, QStringLiteral("[Microblog]\r\nApi=http://%1/\r\n[Service]\r\nSystemAppKey=demo-"
-                                 "app\r\nSystemAppSecret=app-secret\r\nSystemOauthToken=official-"
-                                 "token\r\nSystemOauthTokenSecret=official-secret\r\n")
-                      .arg(FService.Address()));
+    FChatd = std::make_unique<TChatdProcess>(Password, MicroblogIni(FService));
     QVERIFY(FChatd->Port() > 0);
     const auto popup = WeiboNotice();
     WeiboNotice() = [this, popup](const QString& Text) {

@@ -6,7 +6,7 @@
 #include "TestServer.h"
 #include "link/uProtocolConstant.h"
 #include "link/uWireJson.h"
-#include "support/ListeningProcess.h"
+#include "support/MicroblogStandin.h"
 #include "uChatServer.h"
 
 #include <QDir>
@@ -20,31 +20,16 @@ namespace pc = protocol;
 
 namespace {
 
-const QString AppKey = QStringLiteral("demo-app");
-const QString AppSecret = QStringLiteral("app secret&1");
-const QString OfficialToken = QStringLiteral("official-token");
-const QString OfficialSecret = QStringLiteral("official/secret");
 const QString UserSecret = QStringLiteral("zj01-own-secret");
-
-bool StartService(TListeningProcess& Service, const QStringList& Options = {}) {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("MICROBLOG_APP_KEY", AppKey);
-    env.insert("MICROBLOG_APP_SECRET", AppSecret);
-    env.insert("MICROBLOG_OFFICIAL_TOKEN", OfficialToken);
-    env.insert("MICROBLOG_OFFICIAL_SECRET", OfficialSecret);
-    return Service.Start(
-        QStringLiteral("/usr/bin/python3"),
-        QStringList{QStringLiteral(VX_SOURCE_DIR "/scripts/microblog-standin.py")} + Options, env);
-}
 
 std::function<void(TServerSettings&)> PointedAt(TListeningProcess& Service) {
     const QString api = QStringLiteral("http://") + Service.Address() + QStringLiteral("/");
     return [api](TServerSettings& s) {
         s.MicroblogApi = api;
-        s.SystemAppKey = AppKey;
-        s.SystemAppSecret = AppSecret;
-        s.SystemOauthToken = OfficialToken;
-        s.SystemOauthTokenSecret = OfficialSecret;
+        s.SystemAppKey = standin::AppKey;
+        s.SystemAppSecret = standin::AppSecret;
+        s.SystemOauthToken = standin::OfficialToken;
+        s.SystemOauthTokenSecret = standin::OfficialSecret;
     };
 }
 
@@ -108,7 +93,7 @@ private slots:
 };
 
 void TstMicroblogServer::initTestCase() {
-    QVERIFY2(StartService(FService), qPrintable(FService.Output()));
+    QVERIFY2(StartMicroblogStandin(FService), qPrintable(FService.Output()));
     FServer = std::make_unique<TTestServer>(PointedAt(FService));
     FServer->Server().Accounts().SetToken(QStringLiteral("zj01"), QStringLiteral("zj01-own"),
                                           UserSecret);
@@ -134,7 +119,8 @@ void TstMicroblogServer::loginAnswerKeepsTheKeys() {
     for (const char* key : {"systemappkey", "systemappsecret", "systemoauth_token",
                             "systemoauth_token_secret", "oauth_token", "oauth_token_secret"})
         QVERIFY2(!a.contains(QLatin1String(key)), key);
-    for (const QString& secret : {AppSecret, OfficialToken, OfficialSecret, UserSecret})
+    for (const QString& secret :
+         {standin::AppSecret, standin::OfficialToken, standin::OfficialSecret, UserSecret})
         QVERIFY(!text.contains(secret.toUtf8()));
     QCOMPARE(wire::Bool(a, QLatin1String("weiboservice")), service);
     QCOMPARE(wire::Bool(a, QLatin1String("weibotoken")), paired);
@@ -248,7 +234,7 @@ void TstMicroblogServer::authorisationThroughTheServer() {
 
 void TstMicroblogServer::slowServiceHoldsUpNobody() {
     TListeningProcess slow;
-    QVERIFY2(StartService(slow, {QStringLiteral("--delay"), QStringLiteral("4")}),
+    QVERIFY2(StartMicroblogStandin(slow, {QStringLiteral("--delay"), QStringLiteral("4")}),
              qPrintable(slow.Output()));
     TTestServer server(PointedAt(slow));
     TRawClient poster(server.Port());

@@ -11,6 +11,7 @@
 #include "platform/uMicroblogAuth.h"
 #include "support/ChatdProcess.h"
 #include "support/GuiTestMain.h"
+#include "support/MicroblogStandin.h"
 #include "support/RecordedBoxes.h"
 
 #include <QCheckBox>
@@ -86,24 +87,13 @@ void TstMicroblogService::initTestCase() {
     SetPathInfoBinPath(FDir.path());
     RecordMessageBoxes(FBoxes);
     WeiboNotice() = [this](const QString& Text) { FNotices << Text; };
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("MICROBLOG_APP_KEY", "demo-app");
-    env.insert("MICROBLOG_APP_SECRET", "app secret&1");
-    env.insert("MICROBLOG_OFFICIAL_TOKEN", "official-token");
-    env.insert("MICROBLOG_OFFICIAL_SECRET", "official/secret");
-    QVERIFY2(FService.Start(QStringLiteral("/usr/bin/python3"),
-                            {QStringLiteral(VX_SOURCE_DIR "/scripts/microblog-standin.py")}, env),
-             qPrintable(FService.Output()));
+    QVERIFY2(StartMicroblogStandin(FService), qPrintable(FService.Output()));
     FChatd = std::make_unique<TChatdProcess>(
-        Password,
-        QStringLiteral("[Microblog]\r\nApi=http://%1/\r\n[Service]\r\nSystemAppKey=demo-app\r\n"
-                       "SystemAppSecret=app secret&1\r\nSystemOauthToken=official-token\r\n"
-                       "SystemOauthTokenSecret=official/secret\r\nFtpPort=%2\r\nFtpUser=%3\r\n"
-                       "FtpPassword=%4\r\n[Http]\r\nRoot=%5\r\n")
-            .arg(FService.Address())
-            .arg(FFtp.Port())
-            .arg(QLatin1String(TFtpTestServer::User), QLatin1String(TFtpTestServer::Password),
-                 FFtp.Root()));
+        Password, MicroblogIni(FService) +
+                      QStringLiteral("FtpPort=%1\r\nFtpUser=%2\r\nFtpPassword=%3\r\n[Http]\r\n"
+                                     "Root=%4\r\n")
+                          .arg(QString::number(FFtp.Port()), QLatin1String(TFtpTestServer::User),
+                               QLatin1String(TFtpTestServer::Password), FFtp.Root()));
     QVERIFY(FChatd->Port() > 0);
 }
 
