@@ -19,6 +19,12 @@ bool Paired(const TMicroblogService::TPair& pair) {
     return !pair.first.trimmed().isEmpty() && !pair.second.trimmed().isEmpty();
 }
 
+// Those the client offers the microblog to: everybody but customers.
+bool IsStaff(const TAccount& account) {
+    return account.Type == usertype::Expert || account.Type == usertype::Service ||
+           account.Type == usertype::Adviser || account.Type == usertype::Admin;
+}
+
 } // namespace
 
 TMicroblogHandler::TMicroblogHandler(TChatServer& server)
@@ -28,17 +34,18 @@ TMicroblogHandler::TMicroblogHandler(TChatServer& server)
                      [this](TChatSession* s, const QJsonObject& r) { Post(s, r); });
     FServer.Register(protocol::MICROBLOG_AUTH,
                      [this](TChatSession* s, const QJsonObject& r) { Authorize(s, r); });
-    FServer.OnLeaving.push_back([this](TChatSession* s) { FTemporary.remove(s); });
+    FServer.OnLeaving.push_back([this](TChatSession* s) {
+        FTemporary.remove(s);
+        FUnderway.remove(s);
+    });
 }
 
 bool TMicroblogHandler::OfferedTo(const TAccount& account) const {
-    return FService.Available() && MayPost(account, QStringLiteral("x"));
+    return FService.Available() && IsStaff(account);
 }
 
 bool TMicroblogHandler::MayPost(const TAccount& account, const QString& text) {
-    const bool staff = account.Type == usertype::Expert || account.Type == usertype::Service ||
-                       account.Type == usertype::Adviser || account.Type == usertype::Admin;
-    return staff && !text.trimmed().isEmpty() && text.size() <= MaxPostChars;
+    return IsStaff(account) && !text.trimmed().isEmpty() && text.size() <= MaxPostChars;
 }
 
 bool TMicroblogHandler::IsLocalCallback(const QString& address) {
@@ -79,11 +86,17 @@ void TMicroblogHandler::Post(TChatSession* s, const QJsonObject& r) {
     else if (account == Personal)
         pair = FServer.Accounts().Token(s->Account.OperID);
     const QString file = PictureFile(picture);
-    if (!MayPost(s->Account, text) || !Paired(pair) || (!picture.isEmpty() && file.isEmpty())) {
+    if (!MayPost(s->Account, text) || !Paired(pair) || (!picture.isEmpty() && file.isEmpty()) ||
+        FUnderway.value(s) >= MaxPostsUnderway) {
         answer(false);
         return;
     }
-    FService.Post(pair, text, file, answer);
+    ++FUnderway[s];
+    FService.Post(pair, text, file, [this, guard, answer](bool ok) {
+        if (guard && --FUnderway[guard] <= 0)
+            FUnderway.remove(guard);
+        answer(ok);
+    });
 }
 
 void TMicroblogHandler::Authorize(TChatSession* s, const QJsonObject& r) {
@@ -95,7 +108,8 @@ void TMicroblogHandler::Authorize(TChatSession* s, const QJsonObject& r) {
         wire::TJsonWriter out;
         out.Add("step", step).Add("ok", ok);
         if (step == QLatin1String("start"))
-            out.Add("authorize", ok ? FService.AuthorizePage(token).toString() : QString())
+            out.Add("authorize",
+                    ok ? QString::fromLatin1(FService.AuthorizePage(token).toEncoded()) : QString())
                 .Add("token", token);
         FServer.Send(guard, protocol::MICROBLOG_AUTH, out.Text());
     };

@@ -29,6 +29,8 @@ public:
     // Room messages (500 characters) are posted with their topic, the poster's name and the
     // link to the room page.
     static constexpr int MaxPostChars = 700;
+    // Posts of one session waiting for the service; more are refused meanwhile.
+    static constexpr int MaxPostsUnderway = 8;
 
 private:
     void Post(TChatSession* s, const QJsonObject& r);
@@ -40,4 +42,5 @@ private:
     TMicroblogService FService;
     // The temporary credentials of the authorisation each session has started.
     QHash<TChatSession*, TMicroblogService::TPair> FTemporary;
+    QHash<TChatSession*, int> FUnderway;
 };

@@ -148,12 +148,16 @@ void TfrmSendWeibo::customEvent(QEvent* Event) {
     if (notice->Message == WM_RoomImageStored) {
         Start(FUploading, notice->FileName);
     } else if (notice->Message == WM_UploadFailed) {
-        if (FUploading.ToPerson && FClient.Weibo && FClient.Weibo->HasPersonal())
-            WeiboNotice()(WeiboResultText(false, false));
-        if (FUploading.ToOfficial)
-            WeiboNotice()(WeiboResultText(true, false));
-        BtnSend->setEnabled(true);
+        Failed(FUploading);
     }
+}
+
+void TfrmSendWeibo::Failed(const TWeiboPost& Post) {
+    if (Post.ToPerson && FClient.Weibo && FClient.Weibo->HasPersonal())
+        WeiboNotice()(WeiboResultText(false, false));
+    if (Post.ToOfficial)
+        WeiboNotice()(WeiboResultText(true, false));
+    BtnSend->setEnabled(true);
 }
 
 void TfrmSendWeibo::Start(const TWeiboPost& Post, const QString& Picture) {
@@ -170,11 +174,8 @@ void TfrmSendWeibo::Start(const TWeiboPost& Post, const QString& Picture) {
                                                if (Done)
                                                    self->accept();
                                            });
-    if (!sent) {
-        if (Post.ToOfficial)
-            WeiboNotice()(WeiboResultText(true, false));
-        BtnSend->setEnabled(true);
-    }
+    if (!sent)
+        Failed(Post);
 }
 
 void ShowSendWeibo(TKestAppClient& Client, const QString& WebSite, QWidget* Parent) {

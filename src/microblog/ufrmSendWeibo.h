@@ -41,6 +41,8 @@ private:
     // Uploads the picture of the post, if any, then starts it.
     void Upload(const TWeiboPost& Post);
     void Start(const TWeiboPost& Post, const QString& Picture);
+    // The post could not go out: each account asked for is told so.
+    void Failed(const TWeiboPost& Post);
 
     TKestAppClient& FClient;
     QString FWebSite;

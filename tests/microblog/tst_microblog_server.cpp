@@ -8,6 +8,7 @@
 #include "link/uWireJson.h"
 #include "support/MicroblogStandin.h"
 #include "uChatServer.h"
+#include "uMicroblogHandler.h"
 
 #include <QDir>
 #include <QJsonDocument>
@@ -243,12 +244,23 @@ void TstMicroblogServer::slowServiceHoldsUpNobody() {
     QCOMPARE(other.Login(QStringLiteral("kh01"), TTestServer::Password), 0);
     QElapsedTimer clock;
     clock.start();
-    poster.Send(pc::MICROBLOG_POST, Post(1, "official", "慢"));
-    QVERIFY(slow.WaitFor(QStringLiteral("to Vornex官方: 慢")));
+    const int underway = TMicroblogHandler::MaxPostsUnderway;
+    for (int id = 1; id <= underway + 1; ++id)
+        poster.Send(pc::MICROBLOG_POST, Post(id, "official", QStringLiteral("慢%1").arg(id)));
+    // One post too many is refused at once; the others wait for the service, nobody else does.
+    QCOMPARE(Answer(poster, underway + 1, 3000), std::optional<bool>(false));
+    QVERIFY(slow.WaitFor(QStringLiteral("to Vornex官方: 慢1\n")));
     QVERIFY(other.Sync());
-    QVERIFY(poster.Sync()); // the poster's own session goes on too
+    QVERIFY(poster.Sync());
     QVERIFY(clock.elapsed() < 3000);
-    QCOMPARE(Answer(poster, 1), std::optional<bool>(true));
+    QSet<int> answered;
+    for (int i = 0; i < underway; ++i) {
+        const auto answer = poster.Wait(pc::MICROBLOG_POST, 15000);
+        QVERIFY(answer && wire::Bool(*answer, QLatin1String("ok")));
+        answered << wire::Int(*answer, QLatin1String("requestid"));
+    }
+    QCOMPARE(answered.size(), underway);
+    QVERIFY(!answered.contains(underway + 1));
     QVERIFY(clock.elapsed() >= 3500);
 }
 
