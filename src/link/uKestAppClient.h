@@ -167,6 +167,8 @@ public:
     // that counts the answers knows when its earlier requests have been dealt with.
     void SendHeartbeat();
     int HeartbeatAnswers() const { return FHeartbeatAnswers; }
+    // Login answers so far: requests made before the latest belong to an earlier session.
+    int LoginAnswers() const { return FLoginAnswers; }
 
     // Server settings from the login answer; never stored on disk.
     QString FtpPwd;
@@ -298,5 +300,6 @@ private:
     int FPortOverride = 0;
     int FDelayedSends = 0;
     int FHeartbeatAnswers = 0;
+    int FLoginAnswers = 0;
     bool FDestroying = false;
 };

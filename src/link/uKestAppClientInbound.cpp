@@ -118,6 +118,7 @@ void TKestAppClient::Dispatch(int Code, const QString& Inner) {
     if (Code == pc::HEARTBEAT)
         ++FHeartbeatAnswers;
     if (Code == pc::LOGIN) {
+        ++FLoginAnswers;
         // Every login answer starts the heartbeat, whatever its outcome and handlers.
         MeInfo.HeartbeatDate = Clock();
         FHeartbeatTimer.start();

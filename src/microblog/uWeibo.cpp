@@ -37,10 +37,13 @@ bool TWeibo::HasPersonal() const {
 }
 
 void TWeibo::SetupFromLogin() {
+    const int login = FClient.LoginAnswers();
     const QList<int> ids = FPending.keys();
     for (int id : ids)
-        Answered(id, false);
-    FinishAuthorization(false);
+        if (FPending.value(id).Login != login)
+            Answered(id, false);
+    if (FAuthDone && FAuthLogin != login)
+        FinishAuthorization(false);
 }
 
 void TWeibo::Authorization(const QString& Callback, TAskUser AskUser, TOnDone OnDone) {
@@ -52,6 +55,7 @@ void TWeibo::Authorization(const QString& Callback, TAskUser AskUser, TOnDone On
     }
     FAskUser = std::move(AskUser);
     FAuthDone = std::move(OnDone);
+    FAuthLogin = FClient.LoginAnswers();
     FClient.WeiboAuthorize(Callback);
 }
 
@@ -92,13 +96,13 @@ bool TWeibo::SendToTeacher(const QString& Content, const QString& Picture, TOnDo
 bool TWeibo::Send(const QString& Account, const QString& Content, const QString& Picture,
                   TOnDone OnDone) {
     const int id = ++FLastID;
-    FPending.insert(id, std::move(OnDone));
+    FPending.insert(id, {std::move(OnDone), FClient.LoginAnswers()});
     FClient.WeiboPost(id, Account, Content, Picture);
     return true;
 }
 
 void TWeibo::Answered(int RequestID, bool IsOk) {
-    const TOnDone done = FPending.take(RequestID);
+    const TOnDone done = FPending.take(RequestID).OnDone;
     if (done)
         done(IsOk);
 }

@@ -31,7 +31,8 @@ public:
     bool HasService() const;
     bool HasPersonal() const;
 
-    // After every login: requests of the session before are answered as failed.
+    // Whenever the login values are applied: requests of an earlier session, whose answers will
+    // never come, are answered as failed.
     void SetupFromLogin();
 
     // The personal authorisation with its callback on `Callback` (http://127.0.0.1:PORT/...).
@@ -52,10 +53,15 @@ private:
 
     TKestAppClient& FClient;
     QPointer<QObject> FAlive; // the client, until its destruction begins
-    QHash<int, TOnDone> FPending;
+    struct TPending {
+        TOnDone OnDone;
+        int Login = 0; // the client's login answers when it was asked
+    };
+    QHash<int, TPending> FPending;
     int FLastID = 0;
     TAskUser FAskUser;
     TOnDone FAuthDone;
+    int FAuthLogin = 0;
 };
 
 // "发送微博到官方微博成功！", "发送微博到个人微博失败！" and the other two.

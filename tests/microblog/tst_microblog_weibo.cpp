@@ -345,11 +345,16 @@ void TstMicroblogWeibo::aNewLoginFailsWhatIsPending() {
     QVERIFY(f.Weibo->SendToOfficial(QStringLiteral("a"), {},
                                     [&](bool IsOk) { f.Results << (IsOk ? "ok" : "failed"); }));
     const TAsked post = f.NextPost();
+    // The login values applied again in the same session (a phone message's credit) keep it.
+    f.Weibo->SetupFromLogin();
     QCOMPARE(f.Weibo->Pending(), 1);
+    // A login answer starts a new session: the old one's answer will never come.
+    f.Server.Send(pc::LOGIN, QStringLiteral("{\"errorid\":0}"));
+    QTRY_COMPARE_WITH_TIMEOUT(f.Client.LoginAnswers(), 1, 5000);
     f.Weibo->SetupFromLogin();
     QCOMPARE(f.Results, QStringList{"failed"});
     QCOMPARE(f.Weibo->Pending(), 0);
-    // A late answer of the old session changes nothing.
+    // A late answer changes nothing.
     f.Answer(post, true);
     QTest::qWait(200);
     QCOMPARE(f.Results, QStringList{"failed"});
