@@ -6,7 +6,7 @@
 #include "uChatSession.h"
 
 #include <QDir>
-#include <QFileInfo>
+#include <QFile>
 #include <QPointer>
 #include <QRegularExpression>
 
@@ -55,14 +55,28 @@ bool TMicroblogHandler::IsLocalCallback(const QString& address) {
            url.port() > 0 && url.path().startsWith(QLatin1Char('/'));
 }
 
-QString TMicroblogHandler::PictureFile(const QString& name) const {
+void TMicroblogHandler::Picture(const QString& name, TMicroblogService::TOnBytes done) {
     static const QRegularExpression saved(QStringLiteral("^[0-9a-f]{32}\\.[A-Za-z0-9]{1,10}$"));
-    if (!saved.match(name).hasMatch())
-        return {};
+    if (!saved.match(name).hasMatch()) {
+        done(false, {});
+        return;
+    }
     const TServerSettings& s = FServer.Settings();
-    const QString file = QDir::cleanPath(s.PublishRoot + QLatin1Char('/') + s.FtpRootDir +
-                                         QStringLiteral("/images/") + name);
-    return QFileInfo(file).isFile() ? file : QString();
+    QFile file(QDir::cleanPath(s.PublishRoot + QLatin1Char('/') + s.FtpRootDir +
+                               QStringLiteral("/images/") + name));
+    if (file.open(QIODevice::ReadOnly)) {
+        const QByteArray bytes = file.read(TMicroblogService::MaxPictureBytes + 1);
+        done(!bytes.isEmpty() && bytes.size() <= TMicroblogService::MaxPictureBytes, bytes);
+        return;
+    }
+    // Nodes of a cluster share one web server for the pictures, not their disks.
+    if (s.ImageWebRoot.isEmpty()) {
+        done(false, {});
+        return;
+    }
+    const QString root =
+        s.ImageWebRoot.endsWith(QLatin1Char('/')) ? s.ImageWebRoot : s.ImageWebRoot + '/';
+    FService.FetchPicture(QUrl(root + name), std::move(done));
 }
 
 void TMicroblogHandler::Post(TChatSession* s, const QJsonObject& r) {
@@ -85,17 +99,25 @@ void TMicroblogHandler::Post(TChatSession* s, const QJsonObject& r) {
         pair = FService.OfficialPair();
     else if (account == Personal)
         pair = FServer.Accounts().Token(s->Account.OperID);
-    const QString file = PictureFile(picture);
-    if (!MayPost(s->Account, text) || !Paired(pair) || (!picture.isEmpty() && file.isEmpty()) ||
-        FUnderway.value(s) >= MaxPostsUnderway) {
+    if (!MayPost(s->Account, text) || !Paired(pair) || FUnderway.value(s) >= MaxPostsUnderway) {
         answer(false);
         return;
     }
     ++FUnderway[s];
-    FService.Post(pair, text, file, [this, guard, answer](bool ok) {
+    const auto finished = [this, guard, answer](bool ok) {
         if (guard && --FUnderway[guard] <= 0)
             FUnderway.remove(guard);
         answer(ok);
+    };
+    if (picture.isEmpty()) {
+        FService.Post(pair, text, {}, {}, finished);
+        return;
+    }
+    Picture(picture, [this, pair, text, picture, finished](bool ok, const QByteArray& bytes) {
+        if (ok)
+            FService.Post(pair, text, bytes, picture, finished);
+        else
+            finished(false);
     });
 }
 

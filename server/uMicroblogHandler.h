@@ -35,12 +35,13 @@ public:
 private:
     void Post(TChatSession* s, const QJsonObject& r);
     void Authorize(TChatSession* s, const QJsonObject& r);
-    // The picture a post names, in the published images/ folder; empty when it names none.
-    QString PictureFile(const QString& name) const;
+    // The picture a post names, from the published images/ folder (or, in a cluster, the
+    // shared image web root); never a path the client gives.
+    void Picture(const QString& name, TMicroblogService::TOnBytes done);
 
     TChatServer& FServer;
-    TMicroblogService FService;
     // The temporary credentials of the authorisation each session has started.
     QHash<TChatSession*, TMicroblogService::TPair> FTemporary;
     QHash<TChatSession*, int> FUnderway;
+    TMicroblogService FService; // ended first: its answers use the fields above
 };

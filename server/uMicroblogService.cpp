@@ -4,18 +4,14 @@
 #include "uServerSettings.h"
 
 #include <QDateTime>
-#include <QFile>
-#include <QFileInfo>
 #include <QHttpMultiPart>
 #include <QMimeDatabase>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <memory>
 
 namespace {
 
 constexpr int TimeoutMs = 30000;
-constexpr qint64 MaxAnswerBytes = 1 << 20;
 
 bool OnThisMachine(const QString& Host) {
     return Host == QLatin1String("127.0.0.1") || Host == QLatin1String("::1") ||
@@ -86,12 +82,12 @@ QNetworkRequest TMicroblogService::Signed(const QUrl& Url, const TPair& Token,
     return request;
 }
 
-void TMicroblogService::Finish(QNetworkReply* Reply,
-                               std::function<void(bool Ok, const QByteArray& Body)> Done) {
-    connect(Reply, &QNetworkReply::downloadProgress, Reply, [Reply](qint64 Received, qint64) {
-        if (Received > MaxAnswerBytes)
-            Reply->abort();
-    });
+void TMicroblogService::Finish(QNetworkReply* Reply, TOnBytes Done, qint64 MaxBytes) {
+    connect(Reply, &QNetworkReply::downloadProgress, Reply,
+            [Reply, MaxBytes](qint64 Received, qint64) {
+                if (Received > MaxBytes)
+                    Reply->abort();
+            });
     connect(Reply, &QNetworkReply::finished, this, [Reply, Done] {
         Reply->deleteLater();
         const int status = Reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
@@ -127,24 +123,19 @@ void TMicroblogService::AccessToken(const TPair& Temporary, const QString& Verif
               std::move(Done));
 }
 
-void TMicroblogService::Post(const TPair& Account, const QString& Text, const QString& PictureFile,
-                             TOnDone Done) {
+void TMicroblogService::Post(const TPair& Account, const QString& Text, const QByteArray& Picture,
+                             const QString& PictureName, TOnDone Done) {
     if (!FAvailable || Account.first.isEmpty()) {
         Done(false);
         return;
     }
     const auto finished = [Done](bool Ok, const QByteArray&) { Done(Ok); };
-    if (PictureFile.isEmpty()) {
+    if (Picture.isEmpty()) {
         const oauth1::TParams form{{QStringLiteral("status"), Text}};
         QNetworkRequest request = Signed(FUpdate, Account, {}, form);
         request.setHeader(QNetworkRequest::ContentTypeHeader,
                           QStringLiteral("application/x-www-form-urlencoded"));
         Finish(FNetwork->post(request, oauth1::FormText(form)), finished);
-        return;
-    }
-    auto file = std::make_unique<QFile>(PictureFile);
-    if (!file->open(QIODevice::ReadOnly)) {
-        Done(false);
         return;
     }
     auto* multipart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
@@ -157,15 +148,24 @@ void TMicroblogService::Post(const TPair& Account, const QString& Text, const QS
     QHttpPart pic;
     pic.setHeader(
         QNetworkRequest::ContentTypeHeader,
-        QMimeDatabase().mimeTypeForFile(PictureFile, QMimeDatabase::MatchExtension).name());
+        QMimeDatabase().mimeTypeForFile(PictureName, QMimeDatabase::MatchExtension).name());
     pic.setHeader(QNetworkRequest::ContentDispositionHeader,
-                  QStringLiteral("form-data; name=\"pic\"; filename=\"%1\"")
-                      .arg(QFileInfo(PictureFile).fileName()));
-    pic.setBodyDevice(file.get());
-    file.release()->setParent(multipart);
+                  QStringLiteral("form-data; name=\"pic\"; filename=\"%1\"").arg(PictureName));
+    pic.setBody(Picture);
     multipart->append(status);
     multipart->append(pic);
     QNetworkReply* reply = FNetwork->post(Signed(FUpload, Account, {}, {}), multipart);
     multipart->setParent(reply);
     Finish(reply, finished);
+}
+
+void TMicroblogService::FetchPicture(const QUrl& Url, TOnBytes Done) {
+    const QString scheme = Url.scheme().toLower();
+    if (scheme != QLatin1String("http") && scheme != QLatin1String("https")) {
+        Done(false, {});
+        return;
+    }
+    QNetworkRequest request(Url);
+    request.setTransferTimeout(TimeoutMs);
+    Finish(FNetwork->get(request), std::move(Done), MaxPictureBytes);
 }

@@ -43,6 +43,10 @@ public:
     using TPair = QPair<QString, QString>; // token, token secret
     using TOnPair = std::function<void(bool Ok, const TPair& Pair)>;
     using TOnDone = std::function<void(bool Ok)>;
+    using TOnBytes = std::function<void(bool Ok, const QByteArray& Bytes)>;
+
+    // The largest picture posted.
+    static constexpr qint64 MaxPictureBytes = 10 * 1024 * 1024;
 
     TMicroblogService(const TServerSettings& Settings, QObject* Parent = nullptr);
 
@@ -54,17 +58,22 @@ public:
 
     void RequestToken(const QString& Callback, TOnPair Done);
     void AccessToken(const TPair& Temporary, const QString& Verifier, TOnPair Done);
-    // `PictureFile`: a file on this machine, or empty for none.
-    void Post(const TPair& Account, const QString& Text, const QString& PictureFile, TOnDone Done);
+    // `Picture`: the picture's bytes, named `PictureName`, or empty for none.
+    void Post(const TPair& Account, const QString& Text, const QByteArray& Picture,
+              const QString& PictureName, TOnDone Done);
+    // A picture from a web server (no keys travel): its bytes, at most MaxPictureBytes.
+    void FetchPicture(const QUrl& Url, TOnBytes Done);
 
     // Tokens travel only encrypted, or to this machine.
     static bool Allowed(const QUrl& Url);
 
 private:
+    static constexpr qint64 MaxAnswerBytes = 1 << 20;
+
     QNetworkRequest Signed(const QUrl& Url, const TPair& Token, const oauth1::TParams& Protocol,
                            const oauth1::TParams& Body) const;
-    // Collects the answer of `Reply` (at most a megabyte) and hands it on.
-    void Finish(QNetworkReply* Reply, std::function<void(bool Ok, const QByteArray& Body)> Done);
+    // Collects the answer of `Reply` (at most `MaxBytes`) and hands it on.
+    void Finish(QNetworkReply* Reply, TOnBytes Done, qint64 MaxBytes = MaxAnswerBytes);
     void TokenCall(const QUrl& Url, const TPair& Token, const oauth1::TParams& Protocol,
                    bool NeedConfirmed, TOnPair Done);
 

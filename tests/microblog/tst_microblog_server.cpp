@@ -8,12 +8,14 @@
 #include "link/uWireJson.h"
 #include "support/MicroblogStandin.h"
 #include "uChatServer.h"
+#include "uHttpPublisher.h"
 #include "uMicroblogHandler.h"
 
 #include <QDir>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QTemporaryDir>
 #include <QUrlQuery>
 #include <QtTest>
 
@@ -89,6 +91,7 @@ private slots:
     void refusedPostsReachNothing_data();
     void refusedPostsReachNothing();
     void officialPostWithAndWithoutPicture();
+    void pictureFromTheSharedImageWebRoot();
     void authorisationThroughTheServer();
     void slowServiceHoldsUpNobody();
 };
@@ -176,6 +179,33 @@ void TstMicroblogServer::officialPostWithAndWithoutPicture() {
     client.Send(pc::MICROBLOG_POST, Post(9, "official", "带图", name));
     QCOMPARE(Answer(client, 9), std::optional<bool>(true));
     QVERIFY(FService.WaitFor(QStringLiteral("to Vornex官方: 带图 (picture, %1 bytes)").arg(size)));
+}
+
+void TstMicroblogServer::pictureFromTheSharedImageWebRoot() {
+    // A node of a cluster: the pictures are on the web server the nodes share, not on its disk.
+    QTemporaryDir shared;
+    QVERIFY(QDir(shared.path()).mkpath(QStringLiteral("images")));
+    const QString name = QStringLiteral("fedcba9876543210fedcba9876543210.jpg");
+    QFile picture(shared.filePath(QStringLiteral("images/") + name));
+    QVERIFY(picture.open(QIODevice::WriteOnly));
+    QVERIFY(picture.write(QByteArray(4000, 'j')) == 4000);
+    picture.close();
+    THttpPublisher web(shared.path(), {}, {});
+    QString error;
+    QVERIFY2(web.Start(QStringLiteral("127.0.0.1"), 0, &error), qPrintable(error));
+    const auto settings = PointedAt(FService);
+    TTestServer node([&](TServerSettings& s) {
+        settings(s);
+        s.ImageWebRoot = QStringLiteral("http://127.0.0.1:%1/images/").arg(web.Port());
+    });
+    TRawClient client(node.Port());
+    QCOMPARE(client.Login(QStringLiteral("kf01"), TTestServer::Password), 0);
+    client.Send(pc::MICROBLOG_POST, Post(1, "official", "共享图", name));
+    QCOMPARE(Answer(client, 1), std::optional<bool>(true));
+    QVERIFY(FService.WaitFor(QStringLiteral("to Vornex官方: 共享图 (picture, 4000 bytes)")));
+    client.Send(pc::MICROBLOG_POST,
+                Post(2, "official", "x", QStringLiteral("00000000000000000000000000000000.jpg")));
+    QCOMPARE(Answer(client, 2), std::optional<bool>(false));
 }
 
 void TstMicroblogServer::authorisationThroughTheServer() {
