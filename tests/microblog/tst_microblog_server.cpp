@@ -86,6 +86,8 @@ class TstMicroblogServer : public QObject {
 
 private slots:
     void initTestCase();
+    void serviceAddresses_data();
+    void serviceAddresses();
     void loginAnswerKeepsTheKeys_data();
     void loginAnswerKeepsTheKeys();
     void refusedPostsReachNothing_data();
@@ -101,6 +103,67 @@ void TstMicroblogServer::initTestCase() {
     FServer = std::make_unique<TTestServer>(PointedAt(FService));
     FServer->Server().Accounts().SetToken(QStringLiteral("zj01"), QStringLiteral("zj01-own"),
                                           UserSecret);
+}
+
+void TstMicroblogServer::serviceAddresses_data() {
+    QTest::addColumn<QString>("api");
+    QTest::addColumn<QString>("appKey");
+    QTest::addColumn<QString>("authorizeUrl");
+    QTest::addColumn<QString>("uploadUrl");
+    QTest::addColumn<QString>("page"); // for the token "a+b"; empty: no service
+    QTest::newRow("on this machine") << "http://127.0.0.1:5/"
+                                     << "k"
+                                     << ""
+                                     << ""
+                                     << "http://127.0.0.1:5/oauth/authorize?oauth_token=a%2Bb";
+    QTest::newRow("localhost") << "http://localhost:5"
+                               << "k"
+                               << ""
+                               << ""
+                               << "http://localhost:5/oauth/authorize?oauth_token=a%2Bb";
+    QTest::newRow("https, an address of its own")
+        << "https://mb.example/api"
+        << "k"
+        << "https://auth.example/go?app=1"
+        << "https://upload.example/pic"
+        << "https://auth.example/go?app=1&oauth_token=a%2Bb";
+    QTest::newRow("plain http elsewhere") << "http://mb.example"
+                                          << "k"
+                                          << ""
+                                          << ""
+                                          << "";
+    QTest::newRow("one address in plain http") << "https://mb.example"
+                                               << "k"
+                                               << ""
+                                               << "http://upload.example/pic"
+                                               << "";
+    QTest::newRow("no address") << ""
+                                << "k"
+                                << ""
+                                << ""
+                                << "";
+    QTest::newRow("no application key") << "https://mb.example"
+                                        << ""
+                                        << ""
+                                        << ""
+                                        << "";
+}
+
+void TstMicroblogServer::serviceAddresses() {
+    QFETCH(QString, api);
+    QFETCH(QString, appKey);
+    QFETCH(QString, authorizeUrl);
+    QFETCH(QString, uploadUrl);
+    QFETCH(QString, page);
+    TServerSettings settings;
+    settings.MicroblogApi = api;
+    settings.SystemAppKey = appKey;
+    settings.MicroblogAuthorizeUrl = authorizeUrl;
+    settings.MicroblogUploadUrl = uploadUrl;
+    const TMicroblogService service(settings);
+    QCOMPARE(service.Available(), !page.isEmpty());
+    if (service.Available())
+        QCOMPARE(service.AuthorizePage(QStringLiteral("a+b")).toEncoded(), page.toLatin1());
 }
 
 void TstMicroblogServer::loginAnswerKeepsTheKeys_data() {
