@@ -81,6 +81,14 @@ void BindEvents(TKestAppClient& c, const TEmit& Emit) {
     Bind(c.OnAddUserToImUserList, "OnAddUserToImUserList", {"UserInfo"}, Emit);
     Bind(c.OnMusicPlay, "OnMusicPlay", {"MusicItem"}, Emit);
     Bind(c.OnMusicPositon, "OnMusicPositon", {"MusicItem"}, Emit);
+    Bind(c.OnWeiboPost, "OnWeiboPost", {"RequestID", "Account", "IsOk"}, Emit);
+    // The page names the temporary token: no token is ever printed.
+    c.OnWeiboAuth = [Emit](QObject*, const QString& Step, bool IsOk, const QString&,
+                           const QString&) {
+        Emit(QJsonObject{{QStringLiteral("event"), QStringLiteral("OnWeiboAuth")},
+                         {QStringLiteral("Step"), Step},
+                         {QStringLiteral("IsOk"), IsOk}});
+    };
     c.ShowMessageHook = [Emit](const QString& Text, const QString&) {
         Emit(QJsonObject{{QStringLiteral("event"), QStringLiteral("message")},
                          {QStringLiteral("text"), Text}});

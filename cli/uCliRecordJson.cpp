@@ -68,7 +68,7 @@ template <typename R, typename V> void Fields(R& r, V& v, const TFileItem*) {
     v("IsHavePwd", r.IsHavePwd);
 }
 
-// UserPwd and the tokens are left out on purpose; UserNode is a window's business.
+// UserPwd is left out on purpose; UserNode is a window's business.
 template <typename R, typename V> void Fields(R& r, V& v, const TMeInfo*) {
     v("UserId", r.UserId);
     v("NickName", r.NickName);
@@ -89,6 +89,7 @@ template <typename R, typename V> void Fields(R& r, V& v, const TMeInfo*) {
     v("IsGetCms", r.IsGetCms);
     v("IsWaitGetCms", r.IsWaitGetCms);
     v("HeartbeatDate", r.HeartbeatDate);
+    v("HasWeiboToken", r.HasWeiboToken);
 }
 
 // RoomPwd is left out: it is a password.

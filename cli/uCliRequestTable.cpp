@@ -103,8 +103,11 @@ const TRequest Requests[] = {
      [](C& c, const TArgs& a) { c.PlayMusic(a.Record<TMusicItem>(0)); }, "RoomID"},
     {"SendMusicPositon", "is", "RoomID! ToUserID!",
      [](C& c, const TArgs& a) { c.SendMusicPositon(a.I(0), a.S(1)); }},
-    {"Updateoauth_token", "ss", "oauth_token oauth_token_secret",
-     [](C& c, const TArgs& a) { c.Updateoauth_token(a.S(0), a.S(1)); }},
+    {"WeiboPost", "isss", "RequestID Account! Text! Picture",
+     [](C& c, const TArgs& a) { c.WeiboPost(a.I(0), a.S(1), a.S(2), a.S(3)); }},
+    {"WeiboAuthorize", "s", "Callback!", [](C& c, const TArgs& a) { c.WeiboAuthorize(a.S(0)); }},
+    {"WeiboVerify", "ss", "Token! Verifier!",
+     [](C& c, const TArgs& a) { c.WeiboVerify(a.S(0), a.S(1)); }},
 };
 
 QStringList Words(const char* Text) {

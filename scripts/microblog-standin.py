@@ -1,12 +1,12 @@
 #!/usr/bin/python3
 """A local stand-in for the microblog service, for the demo and the tests.
 
-It speaks what the client's microblog library expects (src/platform/uMicroblogLib.h): OAuth 1.0a
+It speaks what the chat server expects of the service (server/uMicroblogService.h): OAuth 1.0a
 (RFC 5849) with HMAC-SHA1 signatures in the Authorization header, every one of them checked
 (consumer key, token, timestamp within 10 minutes, nonce used once, signature over the method,
 the address and the query, form and protocol parameters).
 
-  POST /oauth/request_token    oauth_callback: http://127.0.0.1... or "oob"
+  POST /oauth/request_token    oauth_callback: http://127.0.0.1..., http://[::1]... or "oob"
   GET  /oauth/authorize        ?oauth_token=T: the page where a user allows the program
   POST /oauth/authorize        the page's form; sends the browser to the callback
   POST /oauth/access_token     oauth_verifier
@@ -19,9 +19,10 @@ MICROBLOG_APP_SECRET, MICROBLOG_OFFICIAL_TOKEN, MICROBLOG_OFFICIAL_SECRET. Liste
 only; --port 0 (the default) picks a free port. The first line written is
 "listening 127.0.0.1:PORT"; then one line per post and per refused request. Secrets and tokens
 never go to the output; with --state FILE the users' access tokens are kept in that file (as a
-service keeps them), so authorisations outlive a restart.
+service keeps them), so authorisations outlive a restart. With --delay SECONDS every post is
+answered that much later (a slow service).
 
-  microblog-standin.py [--port N] [--state FILE]
+  microblog-standin.py [--port N] [--state FILE] [--delay SECONDS]
 """
 
 import argparse
@@ -62,6 +63,7 @@ class State:
         self.nonces = set()
         self.posts = []
         self.state_file = None
+        self.delay = 0.0
 
     def load(self, path):
         self.state_file = path
@@ -188,8 +190,9 @@ class Service(QuietHandler):
         oauth, _ = self.verify(self.read_body(), None)
         callback = oauth.get("oauth_callback", "")
         target = urllib.parse.urlsplit(callback)
-        if callback != "oob" and not (target.scheme == "http" and target.hostname == "127.0.0.1"):
-            raise Refused(400, "the callback must be oob or on 127.0.0.1")
+        if callback != "oob" and not (target.scheme == "http" and
+                                      target.hostname in ("127.0.0.1", "::1")):
+            raise Refused(400, "the callback must be oob or on this machine")
         token, secret = secrets.token_urlsafe(16), secrets.token_urlsafe(24)
         with STATE.lock:
             STATE.temporary[token] = {"secret": secret, "callback": callback, "verifier": None,
@@ -267,6 +270,7 @@ class Service(QuietHandler):
             number = len(STATE.posts)
         extra = f" (picture, {len(picture)} bytes)" if picture else ""
         say(f"post {number} to {account}: {status}{extra}")
+        time.sleep(STATE.delay)
         self.send(200, json.dumps({"id": number}), "application/json")
 
     def update(self):
@@ -300,7 +304,9 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--port", type=int, default=0)
     parser.add_argument("--state", default="")
+    parser.add_argument("--delay", type=float, default=0.0)
     options = parser.parse_args()
+    STATE.delay = max(0.0, options.delay)
     if options.state:
         STATE.load(options.state)
     return serve(Service, options.port)

@@ -66,6 +66,8 @@ umask 077
 cat > "$RUN/vornex-chatd.ini" <<INI
 [Database]
 File=vornex.db
+[Microblog]
+Api=@MICROBLOG_API@
 [Service]
 SystemAppKey=$MICROBLOG_APP_KEY
 SystemAppSecret=$MICROBLOG_APP_SECRET
@@ -121,6 +123,7 @@ MICROBLOG_APP_KEY="$MICROBLOG_APP_KEY" MICROBLOG_APP_SECRET="$MICROBLOG_APP_SECR
     > "$RUN/microblog.log" 2>&1 &
 PIDS+=($!)
 MICROBLOG_ADDR=$(listening "$RUN/microblog.log" "the microblog stand-in")
+sed -i "s|@MICROBLOG_API@|http://$MICROBLOG_ADDR|" "$RUN/vornex-chatd.ini"
 
 # The demo password goes by file, not by the command line.
 "$BIN/vornex-chatd" --config "$RUN/vornex-chatd.ini" --init-db --demo \
@@ -191,13 +194,13 @@ elif missing:
 open(path, "wb").write(("\r\n".join(out).strip("\r\n") + "\r\n").encode("gbk"))
 PYTHON
 printf 'http://%s/sms/reply\n%s\n' "$HTTP_ADDR" "$SMS_REPLY_TOKEN" > "$RUN/sms-reply"
-# The client posts to the microblog stand-in.
-"$PY" - "$BIN/VXOption.ini" "http://$MICROBLOG_ADDR" <<'PYTHON'
+# The chat server posts to the microblog: a client section of earlier demos goes.
+"$PY" - "$BIN/VXOption.ini" <<'PYTHON'
 import re, sys
-path, api = sys.argv[1:]
+path = sys.argv[1]
 text = open(path, "rb").read().decode("gbk", "replace")
 text = re.sub(r"(?ims)^\[Microblog\][^\[]*", "", text).strip("\r\n")
-open(path, "wb").write((text + "\r\n\r\n[Microblog]\r\nApi=" + api + "\r\n").encode("gbk"))
+open(path, "wb").write((text + "\r\n").encode("gbk"))
 PYTHON
 
 cat <<TEXT

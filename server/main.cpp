@@ -45,7 +45,10 @@ Settings file (GBK INI; every key optional):
              UploadKey=<secret shared with the FTP server; empty: no uploads>
              UploadTokenHours=24 (each login's FTP password: a token for that user alone)
              FriendListWebRoot SystemNotice DeptNotice Notice SystemAppKey SystemAppSecret
-             SystemOauthToken SystemOauthTokenSecret
+             SystemOauthToken SystemOauthTokenSecret (the microblog keys: never sent to clients)
+  [Microblog] Api=<base address of the microblog service; empty: none>  RequestTokenUrl
+             AuthorizeUrl AccessTokenUrl UpdateUrl UploadUrl (each defaults to Api + its path);
+             https only, or http on this machine
   [Http]     Listen=ADDR:PORT  Root=ftproot  SmsReplyToken=<bearer token of POST /sms/reply>
              Sites=DIR@ADDR:PORT;... (further folders published read-only, one address each)
              LinkKey=<key signing the download addresses of protected shared files; empty:

@@ -14,6 +14,7 @@
 #include "uFileShareHandler.h"
 #include "uImHandler.h"
 #include "uLoginHandler.h"
+#include "uMicroblogHandler.h"
 #include "uPhoneHandler.h"
 #include "uRoomHandler.h"
 #include "uServerDatabase.h"
@@ -66,6 +67,7 @@ TChatServer::TChatServer(const TServerSettings& settings, TServerDatabase& db, Q
     FIm = std::make_unique<TImHandler>(*this);
     FFiles = std::make_unique<TFileShareHandler>(*this);
     FPhone = std::make_unique<TPhoneHandler>(*this);
+    FMicroblog = std::make_unique<TMicroblogHandler>(*this);
     if (!FSettings.ClusterRedis.isEmpty())
         FCluster = std::make_unique<TCluster>(*this);
     Register(protocol::HEARTBEAT, [this](TChatSession* s, const QJsonObject&) {

@@ -32,6 +32,7 @@ class TRoomHandler;
 class TImHandler;
 class TFileShareHandler;
 class TPhoneHandler;
+class TMicroblogHandler;
 class TCluster;
 
 using TPacketHandler = std::function<void(TChatSession*, const QJsonObject&)>;
@@ -61,6 +62,7 @@ public:
     TRoomHandler& Rooms() { return *FRooms; }
     TPhoneHandler& Phone() { return *FPhone; }
     TFileShareHandler& Files() { return *FFiles; }
+    TMicroblogHandler& Microblog() { return *FMicroblog; }
     TDbWorkers& Workers() { return *FWorkers; }
     // The cluster this server is a node of ([Cluster] Redis); nullptr for a server on its own.
     TCluster* Cluster() { return FCluster.get(); }
@@ -163,6 +165,7 @@ private:
     std::unique_ptr<TImHandler> FIm;
     std::unique_ptr<TFileShareHandler> FFiles;
     std::unique_ptr<TPhoneHandler> FPhone;
+    std::unique_ptr<TMicroblogHandler> FMicroblog;
     std::unique_ptr<TCluster> FCluster;
     std::unique_ptr<TDbWorkers> FWorkers; // ended first: its jobs use the handlers
 };

@@ -15,10 +15,6 @@ TImHandler::TImHandler(TChatServer& server)
                      [this](TChatSession* s, const QJsonObject& r) { ImageUploaded(s, r); });
     FServer.Register(protocol::DISCONNECT_USER,
                      [this](TChatSession* s, const QJsonObject& r) { ForceOffline(s, r); });
-    FServer.Register(protocol::UPDATE_OAUTH_TOKEN, [this](TChatSession* s, const QJsonObject& r) {
-        FServer.Accounts().SetToken(s->Account.OperID, wire::Str(r, QLatin1String("oauth_token")),
-                                    wire::Str(r, QLatin1String("oauth_token_secret")));
-    });
 }
 
 const TAccount* TImHandler::Peer(TChatSession* s, const QString& userId) {

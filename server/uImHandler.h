@@ -1,7 +1,6 @@
 #pragma once
 
-// Private messages (10019) and their pictures (10022), forced logout (10025) and microblog tokens
-// (10036).
+// Private messages (10019) and their pictures (10022), and forced logout (10025).
 
 #include <QJsonObject>
 

@@ -10,6 +10,7 @@
 #include "uContactHandler.h"
 #include "uDbWorkers.h"
 #include "uDeptNoticeStore.h"
+#include "uMicroblogHandler.h"
 #include "uUploadAccount.h"
 
 #include <QDateTime>
@@ -174,12 +175,10 @@ void TLoginHandler::Answer(TChatSession* session, const TCheck& check) {
             .Add("phonenum", a.Mobile)
             .Add("userlist", FServer.Contacts().ContactListText(session, check.Contacts))
             .Add("phonemescount", check.Account.SmsNum) // read now: credit changes while online
-            .Add("oauth_token", check.Token.first)
-            .Add("oauth_token_secret", check.Token.second)
-            .Add("systemappkey", s.SystemAppKey)
-            .Add("systemappsecret", s.SystemAppSecret)
-            .Add("systemoauth_token", s.SystemOauthToken)
-            .Add("systemoauth_token_secret", s.SystemOauthTokenSecret)
+            // The microblog keys and pairs stay here: the client learns what it may offer.
+            .Add("weiboservice", FServer.Microblog().OfferedTo(a))
+            .Add("weibotoken",
+                 !check.Token.first.trimmed().isEmpty() && !check.Token.second.trimmed().isEmpty())
             .Add("systemnotice", s.SystemNotice)
             .Add("deptnotice", check.DeptNotice)
             .Add("fnotice", s.Notice)

@@ -63,6 +63,13 @@ TServerSettings TServerSettings::Load(const QString& fileName) {
     s.SystemOauthToken = str("Service", "SystemOauthToken", s.SystemOauthToken);
     s.SystemOauthTokenSecret = str("Service", "SystemOauthTokenSecret", s.SystemOauthTokenSecret);
 
+    s.MicroblogApi = str("Microblog", "Api", s.MicroblogApi);
+    s.MicroblogRequestTokenUrl = str("Microblog", "RequestTokenUrl", s.MicroblogRequestTokenUrl);
+    s.MicroblogAuthorizeUrl = str("Microblog", "AuthorizeUrl", s.MicroblogAuthorizeUrl);
+    s.MicroblogAccessTokenUrl = str("Microblog", "AccessTokenUrl", s.MicroblogAccessTokenUrl);
+    s.MicroblogUpdateUrl = str("Microblog", "UpdateUrl", s.MicroblogUpdateUrl);
+    s.MicroblogUploadUrl = str("Microblog", "UploadUrl", s.MicroblogUploadUrl);
+
     s.HttpListen = str("Http", "Listen", s.HttpListen);
     s.PublishRoot = Path(base, str("Http", "Root", s.PublishRoot));
     s.SmsReplyToken = str("Http", "SmsReplyToken", s.SmsReplyToken);

@@ -35,7 +35,7 @@ struct TServerSettings {
     QString ClusterPassword; // Redis's, unless the address holds one
     int ClusterTtlSec = 20;  // a node that stops refreshing its records is gone after this
 
-    // [Service] handed out with every login answer
+    // [Service] handed out with every login answer, but for the microblog keys, which stay here
     QString FtpHost = QStringLiteral("127.0.0.1");
     int FtpPort = 2121;
     QString FtpRootDir = QStringLiteral("/");
@@ -53,6 +53,14 @@ struct TServerSettings {
     QString SystemAppSecret;
     QString SystemOauthToken;
     QString SystemOauthTokenSecret;
+
+    // [Microblog] the service the server posts to (uMicroblogService.h); empty Api: none
+    QString MicroblogApi;
+    QString MicroblogRequestTokenUrl;
+    QString MicroblogAuthorizeUrl;
+    QString MicroblogAccessTokenUrl;
+    QString MicroblogUpdateUrl;
+    QString MicroblogUploadUrl;
 
     // [Http]
     QString HttpListen;                              // "ADDR:PORT"; empty: no HTTP publisher

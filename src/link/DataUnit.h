@@ -38,8 +38,7 @@ public:
     bool IsWaitGetCms = false;
     QDateTime HeartbeatDate;             // own record: when the last packet arrived
     QTreeWidgetItem* UserNode = nullptr; // contacts: the node showing them; not owned
-    QString oauth_token;
-    QString oauth_token_secret;
+    bool HasWeiboToken = false; // own record: the server keeps a microblog pair for the user
 };
 
 // One live room.

@@ -85,6 +85,11 @@ public:
     using TOnAddUserToImUserList = std::function<void(QObject* Sender, TMeInfo* UserInfo)>;
     using TOnMusicPlay = std::function<void(QObject* Sender, const TMusicItem& MusicItem)>;
     using TOnMusicPositon = std::function<void(QObject* Sender, const TMusicItem& MusicItem)>;
+    using TOnWeiboPost =
+        std::function<void(QObject* Sender, int RequestID, const QString& Account, bool IsOk)>;
+    // Step "start": the page to show and the temporary token its callback names; "verify": done.
+    using TOnWeiboAuth = std::function<void(QObject* Sender, const QString& Step, bool IsOk,
+                                            const QString& Page, const QString& Token)>;
     // The one message the dispatcher shows by itself (a failed subscription answer).
     using TShowMessageHook = std::function<void(const QString& Text, const QString& Title)>;
 
@@ -155,7 +160,14 @@ public:
     void GetCmdCms(const QString& expertid, bool IsGetCMs);
     void PlayMusic(const TMusicItem& MusicItem);
     void SendMusicPositon(int RoomID, const QString& ToUserID);
-    void Updateoauth_token(const QString& oauth_token, const QString& oauth_token_secret);
+    // A microblog post by the server to Account "official" or "personal"; Picture is the saved
+    // name of a picture already uploaded to images/, or empty.
+    void WeiboPost(int RequestID, const QString& Account, const QString& Text,
+                   const QString& Picture);
+    // The user's authorisation through the server: start with the local callback address, then
+    // hand over the verifier the callback received.
+    void WeiboAuthorize(const QString& Callback);
+    void WeiboVerify(const QString& Token, const QString& Verifier);
 
     // The heartbeat timer (created disabled; the first login answer enables it).
     QTimer& HeartbeatTimer() { return FHeartbeatTimer; }
@@ -163,6 +175,8 @@ public:
     // that counts the answers knows when its earlier requests have been dealt with.
     void SendHeartbeat();
     int HeartbeatAnswers() const { return FHeartbeatAnswers; }
+    // Login answers so far: requests made before the latest belong to an earlier session.
+    int LoginAnswers() const { return FLoginAnswers; }
 
     // Server settings from the login answer; never stored on disk.
     QString FtpPwd;
@@ -176,10 +190,7 @@ public:
     QString systemnotice;
     QString FileWebRoot;
     QString friendlistwebroot;
-    QString systemappkey;
-    QString systemappsecret;
-    QString systemoauth_token;
-    QString systemoauth_token_secret;
+    bool WeiboService = false; // the server posts to the microblog for this user
 
     TMeInfo MeInfo;
     // The background music player, set by the desktop program; owned. May stay empty.
@@ -229,6 +240,8 @@ public:
     TOnAddUserToImUserList OnAddUserToImUserList;
     TOnMusicPlay OnMusicPlay;
     TOnMusicPositon OnMusicPositon;
+    TOnWeiboPost OnWeiboPost;
+    TOnWeiboAuth OnWeiboAuth;
 
 private:
     struct TInboundRule;
@@ -286,6 +299,8 @@ private:
     void DoAddUserToImUserList(const QJsonObject& o);
     void DoMusicPlay(const QJsonObject& o);
     void DoMusicPositon(const QJsonObject& o);
+    void DoWeiboPost(const QJsonObject& o);
+    void DoWeiboAuth(const QJsonObject& o);
 
     std::unique_ptr<TKestClient> FKestClient;
     mutable QRecursiveMutex FFriendLock;
@@ -295,5 +310,6 @@ private:
     int FPortOverride = 0;
     int FDelayedSends = 0;
     int FHeartbeatAnswers = 0;
+    int FLoginAnswers = 0;
     bool FDestroying = false;
 };

@@ -100,6 +100,8 @@ const TKestAppClient::TInboundRule* TKestAppClient::FindRule(int Code) {
         {pc::ADD_USER_TO_IM_LIST, VX_NEEDS(OnAddUserToImUserList), &C::DoAddUserToImUserList},
         {pc::PLAY_MUSIC, VX_NEEDS(OnMusicPlay), &C::DoMusicPlay},
         {pc::MUSIC_POSITION, VX_NEEDS(OnMusicPositon), &C::DoMusicPositon},
+        {pc::MICROBLOG_POST, VX_NEEDS(OnWeiboPost), &C::DoWeiboPost},
+        {pc::MICROBLOG_AUTH, nullptr, &C::DoWeiboAuth},
     };
     for (const TInboundRule& rule : rules) {
         if (rule.Code == Code)
@@ -117,6 +119,7 @@ void TKestAppClient::Dispatch(int Code, const QString& Inner) {
     if (Code == pc::HEARTBEAT)
         ++FHeartbeatAnswers;
     if (Code == pc::LOGIN) {
+        ++FLoginAnswers;
         // Every login answer starts the heartbeat, whatever its outcome and handlers.
         MeInfo.HeartbeatDate = Clock();
         FHeartbeatTimer.start();
@@ -315,12 +318,8 @@ void TKestAppClient::DoLogin(const QJsonObject& o) {
     MeInfo.PhoneNum = S(o, "phonenum");
     MeInfo.UserList = Text(o, "userlist");
     MeInfo.PhoneMesCount = I(o, "phonemescount");
-    MeInfo.oauth_token = S(o, "oauth_token");
-    MeInfo.oauth_token_secret = S(o, "oauth_token_secret");
-    systemappkey = S(o, "systemappkey");
-    systemappsecret = S(o, "systemappsecret");
-    systemoauth_token = S(o, "systemoauth_token");
-    systemoauth_token_secret = S(o, "systemoauth_token_secret");
+    MeInfo.HasWeiboToken = B(o, "weibotoken");
+    WeiboService = B(o, "weiboservice");
     systemnotice = S(o, "systemnotice");
     deptnotice = S(o, "deptnotice");
     notice = S(o, "fnotice");
@@ -459,4 +458,16 @@ void TKestAppClient::DoMusicPositon(const QJsonObject& o) {
     ReadMusic(o, item);
     item.Postion = I(o, "postion");
     Raise(OnMusicPositon, std::as_const(item));
+}
+
+void TKestAppClient::DoWeiboPost(const QJsonObject& o) {
+    Raise(OnWeiboPost, I(o, "requestid"), S(o, "account"), B(o, "ok"));
+}
+
+void TKestAppClient::DoWeiboAuth(const QJsonObject& o) {
+    const QString step = S(o, "step");
+    const bool ok = B(o, "ok");
+    if (step == QLatin1String("verify") && ok)
+        MeInfo.HasWeiboToken = true;
+    Raise(OnWeiboAuth, step, ok, S(o, "authorize"), S(o, "token"));
 }

@@ -337,13 +337,21 @@ void TKestAppClient::SendMusicPositon(int RoomID, const QString& ToUserID) {
              .Text());
 }
 
-void TKestAppClient::Updateoauth_token(const QString& oauth_token,
-                                       const QString& oauth_token_secret) {
-    MeInfo.oauth_token = oauth_token;
-    MeInfo.oauth_token_secret = oauth_token_secret;
-    Send(pc::UPDATE_OAUTH_TOKEN, TJsonWriter()
-                                     .Add("userid", MeInfo.UserId)
-                                     .Add("oauth_token", oauth_token)
-                                     .Add("oauth_token_secret", oauth_token_secret)
-                                     .Text());
+void TKestAppClient::WeiboPost(int RequestID, const QString& Account, const QString& Text,
+                               const QString& Picture) {
+    Send(pc::MICROBLOG_POST, TJsonWriter()
+                                 .Add("requestid", RequestID)
+                                 .Add("account", Account)
+                                 .Add("text", Text)
+                                 .Add("picture", Picture)
+                                 .Text());
+}
+
+void TKestAppClient::WeiboAuthorize(const QString& Callback) {
+    Send(pc::MICROBLOG_AUTH, TJsonWriter().Add("step", "start").Add("callback", Callback).Text());
+}
+
+void TKestAppClient::WeiboVerify(const QString& Token, const QString& Verifier) {
+    Send(pc::MICROBLOG_AUTH,
+         TJsonWriter().Add("step", "verify").Add("token", Token).Add("verifier", Verifier).Text());
 }

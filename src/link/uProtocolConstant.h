@@ -42,11 +42,20 @@ constexpr int GET_CMD_CMS = 10032;
 constexpr int DECREASE_CMS_COUNT = 10033;  // server to client only
 constexpr int ADD_USER_TO_IM_LIST = 10034; // server to client only
 constexpr int PLAY_MUSIC = 10035;
-constexpr int UPDATE_OAUTH_TOKEN = 10036; // client to server only
+// Not handled any more: the server obtains and keeps the users' pairs itself (MICROBLOG_AUTH).
+constexpr int UPDATE_OAUTH_TOKEN = 10036;
 constexpr int MUSIC_POSITION = 10037;
 constexpr int SHARE_FILE_LINK = 10038; // a short-lived download address of a shared file
+// A microblog post made by the server: {requestid, account "official" or "personal", text,
+// picture (the saved name of a picture uploaded to images/, or empty)}, answered by {requestid,
+// account, ok}.
+constexpr int MICROBLOG_POST = 10039;
+// The user's microblog authorisation through the server: {step "start", callback (the client's
+// local address)} answered by {step, ok, authorize (the page to show), token}; then {step
+// "verify", token, verifier} answered by {step, ok}.
+constexpr int MICROBLOG_AUTH = 10040;
 
 constexpr int FirstCode = HEARTBEAT;
-constexpr int LastCode = SHARE_FILE_LINK;
+constexpr int LastCode = MICROBLOG_AUTH;
 
 } // namespace protocol

@@ -111,7 +111,7 @@ TfrmMain::TfrmMain(QWidget* Parent)
     BuildStatusBar();
     BindOptionTicks();
     WireEvents();
-    InstallWeibo(*FAppClient, this);
+    InstallWeibo(*FAppClient);
     TmrShowTime->start();
 }
 

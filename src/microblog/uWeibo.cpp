@@ -2,70 +2,113 @@
 
 #include "link/uKestAppClient.h"
 
+namespace {
+const QString Official = QStringLiteral("official");
+const QString Personal = QStringLiteral("personal");
+} // namespace
+
 TWeibo::TWeibo(TKestAppClient& Client)
     : QObject(&Client)
     , FClient(Client)
     , FAlive(&Client) {
     FClient.Weibo = this;
+    FClient.OnWeiboPost = [this](QObject*, int RequestID, const QString&, bool IsOk) {
+        Answered(RequestID, IsOk);
+    };
+    FClient.OnWeiboAuth = [this](QObject*, const QString& Step, bool IsOk, const QString& Page,
+                                 const QString& Token) { AuthAnswered(Step, IsOk, Page, Token); };
 }
 
 TWeibo::~TWeibo() {
     // While the client itself is being destroyed the guard is already empty.
-    if (FAlive && FClient.Weibo == this)
+    if (FAlive && FClient.Weibo == this) {
         FClient.Weibo = nullptr;
+        FClient.OnWeiboPost = nullptr;
+        FClient.OnWeiboAuth = nullptr;
+    }
 }
 
-void TWeibo::AddUser(const QString& oauth_token, const QString& oauth_token_secret) {
-    FUserList.append({oauth_token, oauth_token_secret});
+bool TWeibo::HasService() const {
+    return FClient.WeiboService;
+}
+
+bool TWeibo::HasPersonal() const {
+    return FClient.WeiboService && FClient.MeInfo.HasWeiboToken;
 }
 
 void TWeibo::SetupFromLogin() {
-    SetAppKey(FClient.systemappkey);
-    SetAppSecret(FClient.systemappsecret);
-    ClearUser();
-    AddUser(FClient.systemoauth_token, FClient.systemoauth_token_secret);
-    const TMeInfo& me = FClient.MeInfo;
-    if (!me.oauth_token.trimmed().isEmpty() && !me.oauth_token_secret.trimmed().isEmpty())
-        AddUser(me.oauth_token, me.oauth_token_secret);
+    const int login = FClient.LoginAnswers();
+    const QList<int> ids = FPending.keys();
+    for (int id : ids)
+        if (FPending.value(id).Login != login)
+            Answered(id, false);
+    if (FAuthDone && FAuthLogin != login)
+        FinishAuthorization(false);
 }
 
-bool TWeibo::Authorization() {
-    QString token;
-    QString secret;
-    if (!GetUserToken || !GetUserToken(FAppKey, FAppSecret, token, secret)) {
-        Show(QStringLiteral("很遗憾，授权不成功！"), true);
-        return false;
+void TWeibo::Authorization(const QString& Callback, TAskUser AskUser, TOnDone OnDone) {
+    FinishAuthorization(false); // one at a time
+    if (!HasService()) {
+        if (OnDone)
+            OnDone(false);
+        return;
     }
-    // The personal pair is entry 1, after the official one (kept empty when there is none).
-    while (FUserList.size() < 2)
-        FUserList.append(TTokenPair());
-    FUserList[1] = {token, secret};
-    FClient.Updateoauth_token(token, secret);
+    FAskUser = std::move(AskUser);
+    FAuthDone = std::move(OnDone);
+    FAuthLogin = FClient.LoginAnswers();
+    FClient.WeiboAuthorize(Callback);
+}
+
+void TWeibo::AuthAnswered(const QString& Step, bool IsOk, const QString& Page,
+                          const QString& Token) {
+    if (!FAuthDone)
+        return;
+    if (Step != QLatin1String("start") || !IsOk || !FAskUser) {
+        FinishAuthorization(IsOk && Step == QLatin1String("verify"));
+        return;
+    }
+    const TAskUser ask = std::exchange(FAskUser, nullptr);
+    const QPointer<TWeibo> alive(this);
+    ask(QUrl(Page), Token, [this, alive, Token](const QString& Verifier) {
+        if (!alive || !FAuthDone)
+            return;
+        if (Verifier.isEmpty())
+            FinishAuthorization(false);
+        else
+            FClient.WeiboVerify(Token, Verifier);
+    });
+}
+
+void TWeibo::FinishAuthorization(bool IsOk) {
+    FAskUser = nullptr;
+    if (const TOnDone done = std::exchange(FAuthDone, nullptr))
+        done(IsOk);
+}
+
+bool TWeibo::SendToOfficial(const QString& Content, const QString& Picture, TOnDone OnDone) {
+    return HasService() && Send(Official, Content, Picture, std::move(OnDone));
+}
+
+bool TWeibo::SendToTeacher(const QString& Content, const QString& Picture, TOnDone OnDone) {
+    return HasPersonal() && Send(Personal, Content, Picture, std::move(OnDone));
+}
+
+bool TWeibo::Send(const QString& Account, const QString& Content, const QString& Picture,
+                  TOnDone OnDone) {
+    const int id = ++FLastID;
+    FPending.insert(id, {std::move(OnDone), FClient.LoginAnswers()});
+    FClient.WeiboPost(id, Account, Content, Picture);
     return true;
 }
 
-bool TWeibo::SendToOfficial(const QString& Content, const QString& ImageFile) {
-    return Send(0, Content, ImageFile, "官方");
+void TWeibo::Answered(int RequestID, bool IsOk) {
+    const TOnDone done = FPending.take(RequestID).OnDone;
+    if (done)
+        done(IsOk);
 }
 
-bool TWeibo::SendToTeacher(const QString& Content, const QString& ImageFile) {
-    return Send(1, Content, ImageFile, "个人");
-}
-
-bool TWeibo::Send(int Index, const QString& Content, const QString& ImageFile,
-                  const char* Account) {
-    if (FUserList.size() <= Index)
-        return false;
-    const TTokenPair& pair = FUserList[Index];
-    const bool ok =
-        SendWeibo && SendWeibo(FAppKey, FAppSecret, pair.first, pair.second, Content, ImageFile);
-    Show(QStringLiteral("发送微博到") + QString::fromUtf8(Account) +
-             (ok ? QStringLiteral("微博成功！") : QStringLiteral("微博失败！")),
-         !ok);
-    return ok;
-}
-
-void TWeibo::Show(const QString& Text, bool IsError) {
-    if (ShowMessage)
-        ShowMessage(Text, IsError);
+QString WeiboResultText(bool Official, bool IsOk) {
+    return QStringLiteral("发送微博到") +
+           (Official ? QStringLiteral("官方") : QStringLiteral("个人")) +
+           (IsOk ? QStringLiteral("微博成功！") : QStringLiteral("微博失败！"));
 }

@@ -1,16 +1,15 @@
 #pragma once
 
-// The microblog wrapper of the application client: the application key and secret and the
-// access-token pairs of the login answer, the user's authorisation and the posts to the firm's
-// official account (pair 0) and the user's personal account (pair 1). Everything lives in memory
-// only; the library calls (platform/uMicroblogLib.h in the desktop program) are hooks, and without
-// them every call fails.
+// The microblog wrapper of the application client: posts to the firm's official account and the
+// user's personal one, and the user's authorisation, all made by the chat server (codes 10039 and
+// 10040), which keeps the application keys and the token pairs; the client never sees them. Every
+// call returns at once and its result comes later to the callback it was given.
 
-#include <QList>
+#include <QHash>
 #include <QObject>
-#include <QPair>
 #include <QPointer>
 #include <QString>
+#include <QUrl>
 #include <functional>
 
 class TKestAppClient;
@@ -18,46 +17,52 @@ class TKestAppClient;
 class TWeibo : public QObject {
     Q_OBJECT
 public:
-    using TTokenPair = QPair<QString, QString>; // token, token secret
-    using TGetUserToken = std::function<bool(const QString& AppKey, const QString& AppSecret,
-                                             QString& Token, QString& TokenSecret)>;
-    using TSendWeibo = std::function<bool(const QString& AppKey, const QString& AppSecret,
-                                          const QString& Token, const QString& TokenSecret,
-                                          const QString& Text, const QString& ImageFile)>;
-    // A message box: an error icon when IsError, else an information icon.
-    using TShowMessage = std::function<void(const QString& Text, bool IsError)>;
+    using TOnDone = std::function<void(bool IsOk)>;
+    // Shows the service's page for the temporary token and calls Answer with the verifier the
+    // local callback received, or with nothing when the user gave up.
+    using TAskUser = std::function<void(const QUrl& Page, const QString& Token,
+                                        std::function<void(const QString& Verifier)> Answer)>;
 
     // Becomes the client's Weibo, a child of the client, until it is destroyed.
     explicit TWeibo(TKestAppClient& Client);
     ~TWeibo() override;
 
-    void SetAppKey(const QString& Value) { FAppKey = Value; }
-    void SetAppSecret(const QString& Value) { FAppSecret = Value; }
-    void ClearUser() { FUserList.clear(); }
-    void AddUser(const QString& oauth_token, const QString& oauth_token_secret);
-    int UserCount() const { return FUserList.size(); }
-    TTokenPair User(int Index) const { return FUserList.value(Index); }
+    // What the login answer said: a service for this user, and a personal pair on the server.
+    bool HasService() const;
+    bool HasPersonal() const;
 
-    // The keys of the login answer: application key and secret, the official pair, and the
-    // user's own pair when both its parts are not blank.
+    // Whenever the login values are applied: requests of an earlier session, whose answers will
+    // never come, are answered as failed.
     void SetupFromLogin();
 
-    // Obtains the user's personal pair, which replaces the one in use and goes to the server.
-    bool Authorization();
-    bool SendToOfficial(const QString& Content, const QString& ImageFile);
-    bool SendToTeacher(const QString& Content, const QString& ImageFile);
-
-    TGetUserToken GetUserToken;
-    TSendWeibo SendWeibo;
-    TShowMessage ShowMessage;
+    // The personal authorisation with its callback on `Callback` (http://127.0.0.1:PORT/...).
+    void Authorization(const QString& Callback, TAskUser AskUser, TOnDone OnDone);
+    // False, and OnDone is never called, when there is nothing to post to (no service, or no
+    // personal pair); `Picture` is the saved name of a picture uploaded to images/, or empty.
+    bool SendToOfficial(const QString& Content, const QString& Picture, TOnDone OnDone);
+    bool SendToTeacher(const QString& Content, const QString& Picture, TOnDone OnDone);
+    // Posts asked for and not answered yet.
+    int Pending() const { return int(FPending.size()); }
 
 private:
-    bool Send(int Index, const QString& Content, const QString& ImageFile, const char* Account);
-    void Show(const QString& Text, bool IsError);
+    bool Send(const QString& Account, const QString& Content, const QString& Picture,
+              TOnDone OnDone);
+    void Answered(int RequestID, bool IsOk);
+    void AuthAnswered(const QString& Step, bool IsOk, const QString& Page, const QString& Token);
+    void FinishAuthorization(bool IsOk);
 
     TKestAppClient& FClient;
     QPointer<QObject> FAlive; // the client, until its destruction begins
-    QList<TTokenPair> FUserList;
-    QString FAppSecret;
-    QString FAppKey;
+    struct TPending {
+        TOnDone OnDone;
+        int Login = 0; // the client's login answers when it was asked
+    };
+    QHash<int, TPending> FPending;
+    int FLastID = 0;
+    TAskUser FAskUser;
+    TOnDone FAuthDone;
+    int FAuthLogin = 0;
 };
+
+// "发送微博到官方微博成功！", "发送微博到个人微博失败！" and the other two.
+QString WeiboResultText(bool Official, bool IsOk);

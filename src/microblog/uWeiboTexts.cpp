@@ -4,6 +4,7 @@
 #include "microblog/uWeibo.h"
 
 #include <QFileInfo>
+#include <memory>
 
 namespace {
 
@@ -83,20 +84,38 @@ QString WeiboCheckText(TWeiboCheck Check) {
     return {};
 }
 
+QString WeiboImageFile(const TWeiboPost& Post) {
+    return ExistingImage(Post.ImageFile);
+}
+
 bool PostWeibo(TWeibo& Weibo, const TMeInfo& Me, const QString& WebSite, const TWeiboPost& Post,
-               const std::function<bool()>& AskAuthorization) {
+               const QString& Picture, const TWeiboResult& Result,
+               const std::function<void(bool Done)>& Finished) {
     const QString body = WeiboBody(Me, WebSite, Post.Text.trimmed());
     const QString tag = WeiboTag(Post.Title);
-    const QString image = ExistingImage(Post.ImageFile);
-    bool done = false;
-    if (Post.ToPerson) {
-        const bool paired = !Me.oauth_token.isEmpty() || !Me.oauth_token_secret.isEmpty();
-        if (paired || (AskAuthorization && AskAuthorization() && Weibo.Authorization()))
-            done = Weibo.SendToTeacher(PersonalWeiboText(tag, body), image) && !Post.ToOfficial;
-    }
-    if (Post.ToOfficial)
-        done = Weibo.SendToOfficial(OfficialWeiboText(Me, tag, body), image);
-    return done;
+    // The dialog is done when the last account asked for was posted to.
+    struct TState {
+        int Left = 0;
+        bool Done = false;
+    };
+    auto state = std::make_shared<TState>();
+    const auto answer = [state, Result, Finished](bool Official, bool Last) {
+        return [state, Result, Finished, Official, Last](bool IsOk) {
+            if (Result)
+                Result(Official, IsOk);
+            if (Last)
+                state->Done = IsOk;
+            if (--state->Left == 0 && Finished)
+                Finished(state->Done);
+        };
+    };
+    // Counted before sending: an answer may come at once.
+    state->Left = (Post.ToPerson && Weibo.HasPersonal()) + (Post.ToOfficial && Weibo.HasService());
+    if (Post.ToPerson && Weibo.HasPersonal())
+        Weibo.SendToTeacher(PersonalWeiboText(tag, body), Picture, answer(false, !Post.ToOfficial));
+    if (Post.ToOfficial && Weibo.HasService())
+        Weibo.SendToOfficial(OfficialWeiboText(Me, tag, body), Picture, answer(true, true));
+    return state->Left > 0;
 }
 
 TRoomWeiboTexts RoomMessageWeibo(const TMeInfo& Me, const QString& WebSite, const QString& Item,
@@ -117,7 +136,7 @@ TRoomWeiboTexts RoomMessageWeibo(const TMeInfo& Me, const QString& WebSite, cons
     }
     const QString link = WebSite + path + QLatin1Char(' ') + text;
     return {topic + Bracketed(Me.NickName) + QStringLiteral("  ") + link, topic + OwnBrand + link,
-            HasText(Me.oauth_token) && HasText(Me.oauth_token_secret)};
+            Me.HasWeiboToken};
 }
 
 TRoomWeiboTexts RoomInstructionWeibo(const TMeInfo& Me, const QString& MemoText) {
@@ -125,8 +144,9 @@ TRoomWeiboTexts RoomInstructionWeibo(const TMeInfo& Me, const QString& MemoText)
     return {topic + Bracketed(Me.NickName) + MemoText, topic + OwnBrand + MemoText, true};
 }
 
-void PostRoomWeibo(TWeibo& Weibo, const TRoomWeiboTexts& Texts) {
-    Weibo.SendToOfficial(Texts.Official, QString());
+void PostRoomWeibo(TWeibo& Weibo, const TRoomWeiboTexts& Texts, const TWeiboResult& Result) {
+    Weibo.SendToOfficial(Texts.Official, QString(), [Result](bool IsOk) { Result(true, IsOk); });
     if (Texts.ToPerson)
-        Weibo.SendToTeacher(Texts.Personal, QString());
+        Weibo.SendToTeacher(Texts.Personal, QString(),
+                            [Result](bool IsOk) { Result(false, IsOk); });
 }

@@ -2,7 +2,7 @@
 
 // The texts posted to the microblog accounts: from the compose dialog (title tag, the link to the
 // poster's room page by user type, the account's prefix) and from a room (messages under their
-// topic, trading instructions), and the dialog's posting sequence.
+// topic, trading instructions), and the dialog's posts.
 
 #include <QString>
 #include <QStringList>
@@ -36,11 +36,19 @@ TWeiboCheck CheckWeiboPost(const TWeiboPost& Post);
 // The error text of a failed check.
 QString WeiboCheckText(TWeiboCheck Check);
 
-// Posts a checked post: personal account first (asking, through AskAuthorization, whether to
-// authorise when the user has no pair yet), then the official one. True when the dialog is done:
-// the last account asked for was posted to.
+// The picture to post: the trimmed path when it names a file, else empty.
+QString WeiboImageFile(const TWeiboPost& Post);
+
+// The result of one post: to the official account or the personal one.
+using TWeiboResult = std::function<void(bool Official, bool IsOk)>;
+
+// Starts the posts of a checked post, both with `Picture` (the saved name of the uploaded
+// picture, or empty): the personal one when the user has a pair, then the official one. Each
+// answer goes to `Result`; after the last, `Finished` learns whether the dialog is done (the last
+// account asked for was posted to). False, and nothing is called, when nothing could be sent.
 bool PostWeibo(TWeibo& Weibo, const TMeInfo& Me, const QString& WebSite, const TWeiboPost& Post,
-               const std::function<bool()>& AskAuthorization);
+               const QString& Picture, const TWeiboResult& Result,
+               const std::function<void(bool Done)>& Finished);
 
 // What a room posts for a sent message or instruction.
 struct TRoomWeiboTexts {
@@ -53,4 +61,4 @@ TRoomWeiboTexts RoomMessageWeibo(const TMeInfo& Me, const QString& WebSite, cons
                                  const QString& MemoText);
 TRoomWeiboTexts RoomInstructionWeibo(const TMeInfo& Me, const QString& MemoText);
 // Official account, then the personal one when wanted; both without a picture.
-void PostRoomWeibo(TWeibo& Weibo, const TRoomWeiboTexts& Texts);
+void PostRoomWeibo(TWeibo& Weibo, const TRoomWeiboTexts& Texts, const TWeiboResult& Result);

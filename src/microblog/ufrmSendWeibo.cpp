@@ -1,5 +1,8 @@
 #include "microblog/ufrmSendWeibo.h"
 
+#include "files/uFtpClientThread.h"
+#include "files/uTransferNames.h"
+#include "files/uWorkerNotice.h"
 #include "link/uKestAppClient.h"
 #include "microblog/uWeibo.h"
 #include "microblog/uWeiboTexts.h"
@@ -7,9 +10,9 @@
 #include "platform/uMessageBox.h"
 #include "platform/uMicroblogLib.h"
 #include "rooms/ufrmChat.h"
+#include "rooms/ufrmHintNotice.h"
 #include "shell/uAppConfig.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
@@ -108,14 +111,71 @@ void TfrmSendWeibo::BtnSendClick() {
     if (!FClient.Weibo)
         return;
     BtnSend->setEnabled(false);
-    const bool done = PostWeibo(*FClient.Weibo, FClient.MeInfo, FWebSite, post, [this] {
-        return ShowMessageBox(
+    if (post.ToPerson && FClient.Weibo->HasService() && !FClient.Weibo->HasPersonal() &&
+        ShowMessageBox(
             this, QStringLiteral("请先登录你的微博进行授权，才可以发送微博！现在就要去授权吗？"),
-            QStringLiteral("提示"), TMsgIcon::Question);
-    });
+            QStringLiteral("提示"), TMsgIcon::Question)) {
+        const QPointer<TfrmSendWeibo> self(this);
+        AuthorizeWeibo(FClient, this, false, [self, post](bool) {
+            if (self)
+                self->Upload(post);
+        });
+        return;
+    }
+    Upload(post);
+}
+
+void TfrmSendWeibo::Upload(const TWeiboPost& Post) {
+    const QString image = WeiboImageFile(Post);
+    if (image.isEmpty()) {
+        Start(Post, QString());
+        return;
+    }
+    // The server posts the picture from the file server, where it goes up as a room picture.
+    TFtpClientThread* worker = TFtpClientThread::ForAccount(FClient, this);
+    worker->FileName = image;
+    worker->SaveName = Md5SaveName(FileMd5(image), image);
+    worker->UploadType = UT_RoomImg;
+    worker->StoredPauseMs = 0;
+    FUploading = Post;
+    worker->start();
+}
+
+void TfrmSendWeibo::customEvent(QEvent* Event) {
+    if (Event->type() != TWorkerNotice::EventType())
+        return QDialog::customEvent(Event);
+    const auto* notice = static_cast<TWorkerNotice*>(Event);
+    if (notice->Message == WM_RoomImageStored) {
+        Start(FUploading, notice->FileName);
+    } else if (notice->Message == WM_UploadFailed) {
+        Failed(FUploading);
+    }
+}
+
+void TfrmSendWeibo::Failed(const TWeiboPost& Post) {
+    if (Post.ToPerson && FClient.Weibo && FClient.Weibo->HasPersonal())
+        WeiboNotice()(WeiboResultText(false, false));
+    if (Post.ToOfficial)
+        WeiboNotice()(WeiboResultText(true, false));
     BtnSend->setEnabled(true);
-    if (done)
-        accept();
+}
+
+void TfrmSendWeibo::Start(const TWeiboPost& Post, const QString& Picture) {
+    const QPointer<TfrmSendWeibo> self(this);
+    const bool sent = FClient.Weibo && PostWeibo(
+                                           *FClient.Weibo, FClient.MeInfo, FWebSite, Post, Picture,
+                                           [](bool Official, bool IsOk) {
+                                               WeiboNotice()(WeiboResultText(Official, IsOk));
+                                           },
+                                           [self](bool Done) {
+                                               if (!self)
+                                                   return;
+                                               self->BtnSend->setEnabled(true);
+                                               if (Done)
+                                                   self->accept();
+                                           });
+    if (!sent)
+        Failed(Post);
 }
 
 void ShowSendWeibo(TKestAppClient& Client, const QString& WebSite, QWidget* Parent) {
@@ -128,29 +188,39 @@ static void PostFromRoom(TfrmChat& Room, bool Instruction, const QString& Text) 
     if (!client.Weibo)
         return;
     const TMeInfo& me = client.MeInfo;
-    PostRoomWeibo(*client.Weibo, Instruction ? RoomInstructionWeibo(me, Text)
-                                             : RoomMessageWeibo(me, TAppConfig().WebSite,
-                                                                Room.cmbItem->currentText(), Text));
+    PostRoomWeibo(
+        *client.Weibo,
+        Instruction ? RoomInstructionWeibo(me, Text)
+                    : RoomMessageWeibo(me, TAppConfig().WebSite, Room.cmbItem->currentText(), Text),
+        [](bool Official, bool IsOk) { WeiboNotice()(WeiboResultText(Official, IsOk)); });
 }
 
-void InstallWeibo(TKestAppClient& Client, QWidget* Window) {
-    auto* weibo = Client.Weibo ? Client.Weibo : new TWeibo(Client);
-    const QPointer<QWidget> window(Window);
-    weibo->GetUserToken = [window](const QString& AppKey, const QString& AppSecret, QString& Token,
-                                   QString& TokenSecret) {
-        return ::GetUserToken(window, AppKey, AppSecret, Token, TokenSecret);
+std::function<void(const QString& Text)>& WeiboNotice() {
+    static std::function<void(const QString&)> notice = [](const QString& Text) {
+        ShowHintNotice(QStringLiteral("微博"), Text.toHtmlEscaped());
     };
-    weibo->SendWeibo = ::SendWeibo;
+    return notice;
+}
+
+void InstallWeibo(TKestAppClient& Client) {
+    if (!Client.Weibo)
+        new TWeibo(Client);
     TfrmChat::Features().Microblog = PostFromRoom;
-    weibo->ShowMessage = [window](const QString& Text, bool IsError) {
-        QWidget* parent = QApplication::activeWindow();
-        ShowMessageBox(parent ? parent : window.data(), Text, QStringLiteral("提示"),
-                       IsError ? TMsgIcon::Error : TMsgIcon::Information);
-    };
 }
 
-void AuthorizeWeibo(TKestAppClient& Client, QWidget* Parent) {
-    if (Client.Weibo && Client.Weibo->Authorization())
-        ShowMessageBox(Parent, QStringLiteral("恭喜你，授权成功！"), QStringLiteral("提示"),
-                       TMsgIcon::Information);
+void AuthorizeWeibo(TKestAppClient& Client, QWidget* Parent, bool ShowSuccess,
+                    const std::function<void(bool IsOk)>& Done) {
+    if (!Client.Weibo)
+        return;
+    const QPointer<QWidget> parent(Parent);
+    GetUserToken(Parent, *Client.Weibo, [parent, ShowSuccess, Done](bool IsOk) {
+        if (!IsOk)
+            ShowMessageBox(parent, QStringLiteral("很遗憾，授权不成功！"), QStringLiteral("提示"),
+                           TMsgIcon::Error);
+        else if (ShowSuccess)
+            ShowMessageBox(parent, QStringLiteral("恭喜你，授权成功！"), QStringLiteral("提示"),
+                           TMsgIcon::Information);
+        if (Done)
+            Done(IsOk);
+    });
 }

@@ -1,6 +1,6 @@
 #include "platform/uMicroblogAuth.h"
 
-#include "microblog/uOAuth1.h"
+#include "link/uOAuth1.h"
 
 #include <QHostAddress>
 #include <QTcpServer>

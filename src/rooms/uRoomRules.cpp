@@ -126,7 +126,7 @@ void ApplyUpdateControl(TRoomControls& c, const TMeInfo& Me, int AUserType,
         c.MusicVisible = false;
         c.MesWeiboVisible = c.CmdWeiboVisible = true;
         c.HistoryPageVisible = false;
-        if (!Me.oauth_token.trimmed().isEmpty() && !Me.oauth_token_secret.trimmed().isEmpty())
+        if (Me.HasWeiboToken)
             c.CmdWeiboTicked = true;
     } else if (AUserType == 2 || AUserType == 4) {
         if (InBarList(AssistantList, Me.UserId))

@@ -462,12 +462,14 @@ void TfrmChat::BtnSendMesClick() {
     case TChatRoomState::TSendCheck::Ok:
         break;
     }
-    if (CbMesWeibo->isChecked() && Features().Microblog)
-        Features().Microblog(*this, false, MmoMesContent->toPlainText());
+    // The message goes first; the microblog answers later.
+    const QString text = MmoMesContent->toPlainText();
     FClient.SendMes(item);
     MmoMesContent->clear();
     if (Features().ClearImageList)
         Features().ClearImageList(*this);
+    if (CbMesWeibo->isChecked() && Features().Microblog)
+        Features().Microblog(*this, false, text);
 }
 
 void TfrmChat::BtnSendCmdClick() {

@@ -198,6 +198,15 @@ private slots:
                     QStringLiteral("{\"userid\":\"e1\",\"nickname\":\"Li\",\"isonline\":true}"));
         QCOMPARE(cli.Event("OnAddUserToImUserList").value("UserInfo").toObject().value("NickName"),
                  QJsonValue(QStringLiteral("Li")));
+        // The microblog's answers; the authorisation's page and temporary token stay unprinted.
+        server.Send(pc::MICROBLOG_POST,
+                    QStringLiteral("{\"requestid\":4,\"account\":\"official\",\"ok\":true}"));
+        QCOMPARE(cli.Event("OnWeiboPost").value("RequestID").toInt(), 4);
+        server.Send(pc::MICROBLOG_AUTH,
+                    "{\"step\":\"start\",\"ok\":true,\"authorize\":\"https:\\/\\/mb.test\\/a?"
+                    "oauth_token=" +
+                        FtpSecret + "\",\"token\":\"" + FtpSecret + "\"}");
+        QCOMPARE(cli.Event("OnWeiboAuth").value("Step").toString(), QStringLiteral("start"));
         cli.Write({{"request", "Friends"}});
         const QJsonArray friends = cli.Event("Friends").value("list").toArray();
         QCOMPARE(friends.size(), 2); // the contact list, then the one added
@@ -330,9 +339,10 @@ private slots:
         const QString text = QString::fromUtf8(help.readAllStandardOutput());
         for (const char* expected :
              {"EnterRoom(DeptID:string, RoomID:integer*, RoomCreateUser:string, RoomPwd:string)",
-              "SendMes(MessageItem:object)  needs RoomID, Content", "Updateoauth_token(",
-              "MessageItem: RoomID:integer, Deptid:string", "FileItem: ID:integer", "--stay",
-              "Exit code: 0"})
+              "SendMes(MessageItem:object)  needs RoomID, Content",
+              "WeiboPost(RequestID:integer, Account:string*, Text:string*, Picture:string)",
+              "WeiboAuthorize(Callback:string*)", "MessageItem: RoomID:integer, Deptid:string",
+              "FileItem: ID:integer", "--stay", "Exit code: 0"})
             QVERIFY2(text.contains(QLatin1String(expected)), expected);
     }
 };

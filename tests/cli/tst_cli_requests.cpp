@@ -89,7 +89,6 @@ private slots:
         TKestAppClient client;
         client.MeInfo.UserId = QStringLiteral("u1");
         client.MeInfo.UserPwd = QStringLiteral("pw");
-        client.MeInfo.oauth_token = QStringLiteral("tok");
         client.MeInfo.PhoneMesCount = 3;
         auto friendInfo = std::make_unique<TMeInfo>();
         friendInfo->UserId = QStringLiteral("e1");
@@ -102,8 +101,6 @@ private slots:
         QCOMPARE(me[0].value("UserId").toString(), QStringLiteral("u1"));
         QCOMPARE(me[0].value("PhoneMesCount").toInt(), 3);
         QVERIFY(!me[0].contains("UserPwd"));
-        QVERIFY(!me[0].contains("oauth_token"));
-        QVERIFY(!me[0].contains("oauth_token_secret"));
 
         const QList<QJsonObject> friends = Run(client, "{\"request\":\"Friends\"}");
         QCOMPARE(friends.size(), 1);

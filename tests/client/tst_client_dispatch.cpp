@@ -52,6 +52,8 @@ class TstClientDispatch : public QObject {
             .Add("usertype", 2)
             .Add("ftppwd", "FTP-SECRET-1")
             .Add("oauth_token_secret", "TOKEN-SECRET-2")
+            .Add("weiboservice", true)
+            .Add("weibotoken", true)
             .Add("ftpport", 2121)
             .Add("fnotice", "hello")
             .Add("userlist", "{\"userlist\":[]}")
@@ -90,6 +92,7 @@ private slots:
         QCOMPARE(FClient->FtpPwd, QStringLiteral("FTP-SECRET-1"));
         QCOMPARE(FClient->FtpPort, 2121);
         QCOMPARE(FClient->notice, QStringLiteral("hello"));
+        QVERIFY(FClient->WeiboService && FClient->MeInfo.HasWeiboToken);
     }
 
     void loginAnswerWithoutHandlerOnlyStartsHeartbeat() {

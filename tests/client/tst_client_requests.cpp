@@ -238,9 +238,18 @@ private slots:
             << "{\"touser\":\"u2\",\"roomid\":5,\"deptid\":\"d1\",\"usertype\":99,"
                "\"userid\":\"u1\",\"fromnickname\":\"Zhang\",\"musicfilename\":\"rain.mp3\","
                "\"musicplaytype\":1,\"isloop\":true,\"postion\":1234}";
-        QTest::newRow("Updateoauth_token")
-            << TCall([](C& c) { c.Updateoauth_token("t", "s"); }) << pc::UPDATE_OAUTH_TOKEN
-            << "{\"userid\":\"u1\",\"oauth_token\":\"t\",\"oauth_token_secret\":\"s\"}";
+        QTest::newRow("WeiboPost")
+            << TCall([](C& c) { c.WeiboPost(3, "official", "多头", "ab.png"); })
+            << pc::MICROBLOG_POST
+            << "{\"requestid\":3,\"account\":\"official\",\"text\":\"多头\","
+               "\"picture\":\"ab.png\"}";
+        QTest::newRow("WeiboAuthorize")
+            << TCall([](C& c) { c.WeiboAuthorize("http://127.0.0.1:5/callback"); })
+            << pc::MICROBLOG_AUTH
+            << "{\"step\":\"start\",\"callback\":\"http:\\/\\/127.0.0.1:5\\/callback\"}";
+        QTest::newRow("WeiboVerify")
+            << TCall([](C& c) { c.WeiboVerify("t", "v"); }) << pc::MICROBLOG_AUTH
+            << "{\"step\":\"verify\",\"token\":\"t\",\"verifier\":\"v\"}";
         QTest::newRow("SendData goes out unchanged") << TCall([](C& c) {
             c.SendData("{\"protocol\":10030,\"data\":\"{}\",\"version\":34}");
         }) << pc::FILE_UP_END << "{}";
@@ -255,11 +264,6 @@ private slots:
         QVERIFY(FServer.Next(packet));
         QCOMPARE(packet.Code, code);
         QCOMPARE(packet.Inner, inner);
-    }
-
-    void oauthTokenIsStoredFirst() {
-        QCOMPARE(FClient.MeInfo.oauth_token, QStringLiteral("t"));
-        QCOMPARE(FClient.MeInfo.oauth_token_secret, QStringLiteral("s"));
     }
 
     void shareFileListIsSentLaterWithoutHoldingTheCaller() {

@@ -2,7 +2,7 @@
 // appendix it grew from), the parameter normalisation of RFC 5849 3.4.1, and the header a request
 // carries.
 
-#include "microblog/uOAuth1.h"
+#include "link/uOAuth1.h"
 
 #include <QtTest>
 

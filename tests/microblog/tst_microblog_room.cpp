@@ -1,57 +1,45 @@
-// The room window's microblog boxes: a sent message goes to the official account (and the
-// personal one when the user has a pair) under its topic with the link to the room page, a sent
-// instruction to both accounts under "交易实验室"; a customer has no boxes and posts nothing.
+// The room window's microblog boxes against a real vornex-chatd and a microblog stand-in that
+// answers five seconds late: the expert's message and instruction reach the room at once, the
+// posts go out after them and their results show later in the notice popup, never in a modal
+// box; a customer has no boxes and posts nothing.
 
-#include "link/uKestAppClient.h"
-#include "microblog/uWeibo.h"
 #include "microblog/ufrmSendWeibo.h"
-#include "platform/uMessageBox.h"
-#include "render/uDataManage.h"
-#include "rooms/ufrmChat.h"
-#include "shell/uIniFile.h"
-#include "shell/uPathInfo.h"
+#include "rooms/ufrmHintNotice.h"
+#include "support/ChatdProcess.h"
 #include "support/GuiTestMain.h"
+#include "support/LiveRooms.h"
+#include "support/MicroblogStandin.h"
+#include "support/PaneScript.h"
+#include "support/RecordedBoxes.h"
 
 #include <QCheckBox>
-#include <QComboBox>
+#include <QElapsedTimer>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 
+namespace {
+
+const QString Password = QStringLiteral("demo-pw");
+const QString RoomName = QStringLiteral("【实盘指导】王专家的互动区");
+constexpr int DelayMs = 5000;
+
+} // namespace
+
 class TstMicroblogRoom : public QObject {
     Q_OBJECT
     QTemporaryDir FBin;
-    TKestAppClient FClient;
-    TDataManage FStore;
-    QStringList FPosts; // token: text
+    TListeningProcess FService;
+    std::unique_ptr<TChatdProcess> FChatd;
     QStringList FBoxes;
-
-    std::unique_ptr<TfrmChat> Room(int UserType, const QString& UserId, bool Paired) {
-        FClient.MeInfo = TMeInfo();
-        FClient.MeInfo.UserId = UserId;
-        FClient.MeInfo.NickName = QStringLiteral("王专家");
-        FClient.MeInfo.UserType = UserType;
-        if (Paired) {
-            FClient.MeInfo.oauth_token = QStringLiteral("mine");
-            FClient.MeInfo.oauth_token_secret = QStringLiteral("minesecret");
-        }
-        FClient.Weibo->SetupFromLogin();
-        FStore.SetUserID(UserId);
-        auto w = std::make_unique<TfrmChat>(FClient, FStore);
-        w->setAttribute(Qt::WA_DeleteOnClose, false);
-        w->SetRoomID(7);
-        w->State().CreateUser = QStringLiteral("zj01");
-        w->UpdateControl(UserType, QStringLiteral("zj01"));
-        w->EnableAllControl(true);
-        w->show();
-        FPosts.clear();
-        FBoxes.clear();
-        return w;
-    }
+    QStringList FNotices;
+    QElapsedTimer FClock;
+    qint64 FNoticeMs = -1; // when the first notice came
+    bool FModalSeen = false;
 
 private slots:
     void initTestCase();
-    void messagesAndInstructions();
+    void sendingNeverWaitsForTheMicroblog();
     void customerPostsNothing();
 };
 
@@ -59,52 +47,101 @@ void TstMicroblogRoom::initTestCase() {
     QVERIFY(FBin.isValid());
     SetPathInfoBinPath(FBin.path());
     TIniFile(PathInfo().ConfigFile()).WriteString("Site", "WebSite", "http://site.test");
-    SetMessageBoxHook([this](QWidget*, const QString& Text, const QString&, TMsgIcon) {
-        FBoxes << Text;
-        return true;
-    });
-    InstallWeibo(FClient, nullptr);
-    FClient.systemappkey = QStringLiteral("app");
-    FClient.systemoauth_token = QStringLiteral("official");
-    FClient.Weibo->SendWeibo = [this](const QString&, const QString&, const QString& Token,
-                                      const QString&, const QString& Text, const QString& Image) {
-        FPosts << Token + QStringLiteral(": ") + Text + Image;
-        return true;
+    RecordMessageBoxes(FBoxes);
+    QVERIFY2(StartMicroblogStandin(FService,
+                                   {QStringLiteral("--delay"), QString::number(DelayMs / 1000)}),
+             qPrintable(FService.Output()));
+    FChatd = std::make_unique<TChatdProcess>(Password, MicroblogIni(FService));
+    QVERIFY(FChatd->Port() > 0);
+    const auto popup = WeiboNotice();
+    WeiboNotice() = [this, popup](const QString& Text) {
+        if (FNoticeMs < 0)
+            FNoticeMs = FClock.elapsed();
+        FNotices << Text;
+        popup(Text);
     };
 }
 
-void TstMicroblogRoom::messagesAndInstructions() {
-    auto w = Room(2, QStringLiteral("zj01"), true);
-    QVERIFY(w->CbMesWeibo->isChecked() && w->CbCmdWeibo->isChecked());
-    w->cmbItem->setCurrentText(QStringLiteral("同步历程"));
-    w->MmoMesContent->setPlainText(QStringLiteral(" 多单持有 "));
-    QTest::mouseClick(w->BtnSendMes, Qt::LeftButton);
-    QCOMPARE(FPosts,
-             (QStringList{
-                 "official: #盘中寄语#【王专家】  http://site.test/hudong.asp?pid=zj01 多单持有",
-                 "mine: #盘中寄语#【Vornex】http://site.test/hudong.asp?pid=zj01 多单持有"}));
-    QCOMPARE(FBoxes, (QStringList{"发送微博到官方微博成功！", "发送微博到个人微博成功！"}));
+void TstMicroblogRoom::sendingNeverWaitsForTheMicroblog() {
+    TRoomListUser expert;
+    QVERIFY(expert.LogIn(QStringLiteral("zj01"), Password));
+    InstallWeibo(expert.Client);
+    QVERIFY(expert.Client.WeiboService);
+    TfrmChat* room = EnterRoom(*expert.List, RoomName);
+    QVERIFY(room);
+    QVERIFY(room->CbMesWeibo->isChecked());
+    room->CbCmdWeibo->setChecked(true);
 
-    FPosts.clear();
-    w->MmoZhiLin->setPlainText(QStringLiteral("买入IF2406"));
-    QTest::mouseClick(w->BtnSendCmd, Qt::LeftButton);
-    QCOMPARE(FPosts, (QStringList{"official: #交易实验室#【王专家】买入IF2406",
-                                  "mine: #交易实验室#【Vornex】买入IF2406"}));
+    // A customer in the room on a client of its own notes when the message and the instruction
+    // arrive.
+    TKestAppClient customer;
+    customer.MeInfo.UserId = QStringLiteral("kh01");
+    customer.MeInfo.UserPwd = Password;
+    int loginError = -1;
+    bool entered = false;
+    qint64 messageMs = -1;
+    qint64 orderMs = -1;
+    customer.OnLogin = [&](QObject*, int e) { loginError = e; };
+    customer.OnEnterRoom = [&](QObject*, std::unique_ptr<TMeInfo>, const TRoomItem&, bool IsOk,
+                               const QString&) { entered = entered || IsOk; };
+    customer.OnRecMes = [&](QObject*, const TMessageItem& m) {
+        if (m.Content.contains(QStringLiteral("螺纹钢多单持有")))
+            messageMs = FClock.elapsed();
+    };
+    customer.OnRecCmd = [&](QObject*, const TOrderItem& o) {
+        if (o.Content.contains(QStringLiteral("RB2405")))
+            orderMs = FClock.elapsed();
+    };
+    customer.Login();
+    QTRY_COMPARE_WITH_TIMEOUT(loginError, 0, 10000);
+    customer.Connect();
+    customer.EnterRoom(QStringLiteral("01"), room->State().RoomID, QStringLiteral("zj01"), {});
+    QTRY_VERIFY_WITH_TIMEOUT(entered, 10000);
 
-    // Unticked: nothing goes out.
-    FPosts.clear();
-    w->CbMesWeibo->setChecked(false);
-    w->MmoMesContent->setPlainText(QStringLiteral("不发微博"));
-    QTest::mouseClick(w->BtnSendMes, Qt::LeftButton);
-    QVERIFY(FPosts.isEmpty());
+    // A modal box anywhere while the posts are under way would show here.
+    QTimer watch;
+    connect(&watch, &QTimer::timeout, this,
+            [this] { FModalSeen = FModalSeen || QApplication::activeModalWidget(); });
+    watch.start(50);
+    FClock.start();
+    room->MmoMesContent->setPlainText(QStringLiteral("螺纹钢多单持有"));
+    QTest::mouseClick(room->BtnSendMes, Qt::LeftButton);
+    room->MmoZhiLin->setPlainText(QStringLiteral("买入 RB2405 3650"));
+    QTest::mouseClick(room->BtnSendCmd, Qt::LeftButton);
+    QVERIFY(FClock.elapsed() < 1000);
+    QTRY_VERIFY_WITH_TIMEOUT(messageMs >= 0 && orderMs >= 0, 4000);
+    QVERIFY(FService.WaitFor(
+        QStringLiteral("to Vornex官方: #盘中寄语#【王专家】  http://site.test/hudong.asp?pid=zj01 "
+                       "螺纹钢多单持有\n")));
+    QVERIFY(
+        FService.WaitFor(QStringLiteral("to Vornex官方: #交易实验室#【王专家】买入 RB2405 3650")));
+
+    // The service answers late; the results follow, in the popup.
+    QTRY_COMPARE_WITH_TIMEOUT(FNotices.size(), 2, 15000);
+    QVERIFY(FNoticeMs >= DelayMs - 500);
+    QVERIFY(messageMs < FNoticeMs && orderMs < FNoticeMs);
+    QCOMPARE(FNotices, (QStringList{"发送微博到官方微博成功！", "发送微博到官方微博成功！"}));
+    QVERIFY(frmHintNotice && frmHintNotice->isVisible());
+    QVERIFY(!FModalSeen);
+    QVERIFY2(FBoxes.isEmpty(), qPrintable(FBoxes.join('\n')));
+    customer.DisConnect();
+    expert.Client.DisConnect();
 }
 
 void TstMicroblogRoom::customerPostsNothing() {
-    auto w = Room(1, QStringLiteral("kh01"), false);
-    QVERIFY(!w->CbMesWeibo->isVisibleTo(w.get()));
-    w->MmoMesContent->setPlainText(QStringLiteral("老师好"));
-    QTest::mouseClick(w->BtnSendMes, Qt::LeftButton);
-    QVERIFY(FPosts.isEmpty());
+    TRoomListUser customer;
+    QVERIFY(customer.LogIn(QStringLiteral("kh02"), Password));
+    InstallWeibo(customer.Client);
+    QVERIFY(!customer.Client.WeiboService);
+    TfrmChat* room = EnterRoom(*customer.List, RoomName);
+    QVERIFY(room);
+    QVERIFY(!room->CbMesWeibo->isVisibleTo(room));
+    const int before = FService.Output().count(QStringLiteral("\npost "));
+    room->MmoMesContent->setPlainText(QStringLiteral("老师好"));
+    QTest::mouseClick(room->BtnSendMes, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(PaneText(room->WebPublic).contains("老师好"), 5000);
+    QCOMPARE(FService.Output().count(QStringLiteral("\npost ")), before);
+    customer.Client.DisConnect();
 }
 
 VX_GUI_TEST_MAIN(TstMicroblogRoom)

@@ -1,17 +1,18 @@
-// The microblog library against the local stand-in service, which checks every OAuth 1.0a
-// signature: authorisation in the embedded browser window ending on the local callback, and the
-// compose dialog's posts for each user type to both accounts, with and without a picture.
+// The desktop program's microblog windows against a real vornex-chatd, its FTP server and the
+// microblog stand-in, which checks every OAuth 1.0a signature: the authorisation in the embedded
+// browser window, ending on the local callback, conducted by the server; and the compose dialog's
+// posts for each user type to both accounts, asking for the authorisation first when the user has
+// none, with a picture that goes up by FTP first.
 
+#include "files/FtpTestServer.h"
 #include "link/uKestAppClient.h"
 #include "microblog/uWeibo.h"
 #include "microblog/ufrmSendWeibo.h"
-#include "platform/uMessageBox.h"
 #include "platform/uMicroblogAuth.h"
-#include "platform/uMicroblogLib.h"
-#include "shell/uIniFile.h"
-#include "shell/uPathInfo.h"
+#include "support/ChatdProcess.h"
 #include "support/GuiTestMain.h"
-#include "support/ListeningProcess.h"
+#include "support/MicroblogStandin.h"
+#include "support/RecordedBoxes.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -23,10 +24,7 @@
 
 namespace {
 
-const QString AppKey = QStringLiteral("demo-app");
-const QString AppSecret = QStringLiteral("app secret&1");
-const QString OfficialToken = QStringLiteral("official-token");
-const QString OfficialSecret = QStringLiteral("official/secret");
+const QString Password = QStringLiteral("demo-pw");
 
 // Clicks a button of the authorisation page once it has loaded; closes the window for "close".
 void AnswerAuthorisation(const QString& Button) {
@@ -49,176 +47,161 @@ void AnswerAuthorisation(const QString& Button) {
     poll->start(100);
 }
 
+// A user logged in to the chat server, with the microblog wrapper.
+struct TUser {
+    TKestAppClient Client;
+    int LoginError = -1;
+
+    bool LogIn(const QString& UserID) {
+        Client.MeInfo.UserId = UserID;
+        Client.MeInfo.UserPwd = Password;
+        Client.OnLogin = [this](QObject*, int e) { LoginError = e; };
+        InstallWeibo(Client);
+        Client.Login();
+        return QTest::qWaitFor([this] { return LoginError >= 0; }, 10000) && LoginError == 0;
+    }
+};
+
 } // namespace
 
 class TstMicroblogService : public QObject {
     Q_OBJECT
     QTemporaryDir FDir;
+    TFtpTestServer FFtp{QStringLiteral("demo")}; // uploads with the login's own token account
     TListeningProcess FService;
+    std::unique_ptr<TChatdProcess> FChatd;
     QStringList FBoxes;
-    QString FToken;
-    QString FSecret;
-
-    void SetApi(const QString& Api) {
-        TIniFile(PathInfo().ConfigFile()).WriteString("Microblog", "Api", Api);
-    }
+    QStringList FNotices;
 
 private slots:
     void initTestCase();
-    void addressesAndNoService();
     void authorisationInTheBrowser();
     void postsByUserType_data();
     void postsByUserType();
-    void pictureAndRefusedSignatures();
+    void pictureGoesUpFirst();
 };
 
 void TstMicroblogService::initTestCase() {
     QVERIFY(FDir.isValid());
+    QVERIFY(FFtp.Port() > 0);
     SetPathInfoBinPath(FDir.path());
-    SetMessageBoxHook([this](QWidget*, const QString& Text, const QString&, TMsgIcon Icon) {
-        FBoxes << (Icon == TMsgIcon::Error ? QStringLiteral("error: ") : QStringLiteral("info: ")) +
-                      Text;
-        return true;
-    });
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("MICROBLOG_APP_KEY", AppKey);
-    env.insert("MICROBLOG_APP_SECRET", AppSecret);
-    env.insert("MICROBLOG_OFFICIAL_TOKEN", OfficialToken);
-    env.insert("MICROBLOG_OFFICIAL_SECRET", OfficialSecret);
-    QVERIFY2(FService.Start(QStringLiteral("/usr/bin/python3"),
-                            {QStringLiteral(VX_SOURCE_DIR "/scripts/microblog-standin.py")}, env),
-             qPrintable(FService.Output()));
-    SetApi(QStringLiteral("http://") + FService.Address() + QStringLiteral("/"));
-}
-
-void TstMicroblogService::addressesAndNoService() {
-    TMicroblogService service;
-    QVERIFY(MicroblogService(service));
-    QCOMPARE(service.Update.toString(),
-             QStringLiteral("http://") + FService.Address() + QStringLiteral("/statuses/update"));
-    TIniFile ini(PathInfo().ConfigFile());
-    ini.WriteString("Microblog", "UploadUrl", QStringLiteral("https://upload.example/pic"));
-    QVERIFY(MicroblogService(service));
-    QCOMPARE(service.Upload.toString(), QStringLiteral("https://upload.example/pic"));
-    // Tokens travel only encrypted or on this machine.
-    ini.WriteString("Microblog", "UploadUrl", QStringLiteral("http://upload.example/pic"));
-    QVERIFY(!MicroblogService(service));
-    ini.DeleteKey("Microblog", "UploadUrl");
-
-    const QString api = ini.ReadString("Microblog", "Api", QString());
-    SetApi(QString());
-    QString token, secret;
-    QVERIFY(!MicroblogService(service));
-    QVERIFY(!GetUserToken(nullptr, AppKey, AppSecret, token, secret));
-    QVERIFY(!SendWeibo(AppKey, AppSecret, OfficialToken, OfficialSecret, "x", QString()));
-    SetApi(api);
-    QVERIFY(SendWeibo(AppKey, AppSecret, OfficialToken, OfficialSecret, "连通", QString()));
-    QVERIFY(FService.WaitFor(QStringLiteral("to Vornex官方: 连通")));
+    RecordMessageBoxes(FBoxes);
+    WeiboNotice() = [this](const QString& Text) { FNotices << Text; };
+    QVERIFY2(StartMicroblogStandin(FService), qPrintable(FService.Output()));
+    FChatd = std::make_unique<TChatdProcess>(
+        Password, MicroblogIni(FService) +
+                      QStringLiteral("FtpPort=%1\r\nUploadKey=%2\r\n[Http]\r\nRoot=%3\r\n")
+                          .arg(QString::number(FFtp.Port()),
+                               QLatin1String(TFtpTestServer::UploadKey), FFtp.Root()));
+    QVERIFY(FChatd->Port() > 0);
 }
 
 void TstMicroblogService::authorisationInTheBrowser() {
-    QString token, secret;
-    AnswerAuthorisation(QStringLiteral("deny"));
-    QVERIFY(!GetUserToken(nullptr, AppKey, AppSecret, token, secret));
+    TUser user;
+    QVERIFY(user.LogIn(QStringLiteral("gw01")));
+    QVERIFY(user.Client.WeiboService && !user.Client.MeInfo.HasWeiboToken);
+    const auto authorise = [&](const QString& Button) {
+        FBoxes.clear();
+        AnswerAuthorisation(Button);
+        AuthorizeWeibo(user.Client, nullptr);
+        return QTest::qWaitFor([&] { return !FBoxes.isEmpty(); }, 20000);
+    };
+    QVERIFY(authorise(QStringLiteral("deny")));
+    QCOMPARE(FBoxes, QStringList{"提示: 很遗憾，授权不成功！"});
     QVERIFY(FService.WaitFor(QStringLiteral("the user refused the authorisation")));
-    AnswerAuthorisation(QStringLiteral("close"));
-    QVERIFY(!GetUserToken(nullptr, AppKey, AppSecret, token, secret));
-    QVERIFY(token.isEmpty() && secret.isEmpty());
-    // A wrong secret is refused before any window opens.
-    QVERIFY(!GetUserToken(nullptr, AppKey, QStringLiteral("wrong"), token, secret));
-    QVERIFY(FService.WaitFor(QStringLiteral("refused POST /oauth/request_token: bad signature")));
+    QVERIFY(authorise(QStringLiteral("close")));
+    QCOMPARE(FBoxes, QStringList{"提示: 很遗憾，授权不成功！"});
+    QVERIFY(!user.Client.MeInfo.HasWeiboToken);
 
-    AnswerAuthorisation(QStringLiteral("allow"));
-    QVERIFY(GetUserToken(nullptr, AppKey, AppSecret, FToken, FSecret));
-    QVERIFY(!FToken.isEmpty() && !FSecret.isEmpty());
+    QVERIFY(authorise(QStringLiteral("allow")));
+    QCOMPARE(FBoxes, QStringList{"提示: 恭喜你，授权成功！"});
     QVERIFY(FService.WaitFor(QStringLiteral("authorised the program for 演示用户")));
-    // Neither the token nor its secret is ever written by the service's log, the settings or
-    // the log file.
-    QVERIFY(!FService.Output().contains(FToken));
+    QVERIFY(user.Client.MeInfo.HasWeiboToken);
+    // The pair stayed with the server: nothing of it is in the client's settings.
     QFile settings(PathInfo().ConfigFile());
     QVERIFY(settings.open(QIODevice::ReadOnly));
-    QVERIFY(!settings.readAll().contains(FToken.toUtf8()));
+    QVERIFY(!settings.readAll().toLower().contains("token"));
 }
 
 void TstMicroblogService::postsByUserType_data() {
-    QTest::addColumn<int>("userType");
+    QTest::addColumn<QString>("user");
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("personal");
     QTest::addColumn<QString>("official");
-    QTest::newRow("expert") << 2 << "专家观点"
-                            << "#专家观点#【Vornex】  http://site.test/hudong.asp?pid=u7&id=ib9 "
-                               "多头 1+1&a=b"
-                            << "#专家观点#【老周】  http://site.test/hudong.asp?pid=u7&id=ib9 "
-                               "多头 1+1&a=b";
-    QTest::newRow("customer service") << 3 << ""
-                                      << "【Vornex】多头 1+1&a=b"
-                                      << "多头 1+1&a=b";
-    QTest::newRow("adviser") << 4 << "每日行情"
-                             << "#每日行情#【Vornex】  http://site.test/hudong.asp?id=u7 多头 "
-                                "1+1&a=b"
-                             << "#每日行情#【老周】  http://site.test/hudong.asp?id=u7 多头 "
-                                "1+1&a=b";
-    QTest::newRow("administrator") << 99 << "新闻资讯"
-                                   << "#新闻资讯#【Vornex】多头 1+1&a=b"
-                                   << "#新闻资讯#多头 1+1&a=b";
+    QTest::newRow("expert, authorising first")
+        << "zj01"
+        << "专家观点"
+        << "#专家观点#【Vornex】  http://site.test/hudong.asp?pid=zj01 多头 1+1&a=b"
+        << "#专家观点#【王专家】  http://site.test/hudong.asp?pid=zj01 多头 1+1&a=b";
+    QTest::newRow("customer service, authorising first") << "kf01"
+                                                         << ""
+                                                         << "【Vornex】多头 1+1&a=b"
+                                                         << "多头 1+1&a=b";
+    QTest::newRow("adviser, authorised before")
+        << "gw01"
+        << "每日行情"
+        << "#每日行情#【Vornex】  http://site.test/hudong.asp?id=gw01 多头 1+1&a=b"
+        << "#每日行情#【顾问老周】  http://site.test/hudong.asp?id=gw01 多头 1+1&a=b";
 }
 
 void TstMicroblogService::postsByUserType() {
-    QFETCH(int, userType);
+    QFETCH(QString, user);
     QFETCH(QString, title);
     QFETCH(QString, personal);
     QFETCH(QString, official);
-    QVERIFY2(!FToken.isEmpty(), "needs the authorisation of the test before");
-    TKestAppClient client;
-    InstallWeibo(client, nullptr);
-    client.systemappkey = AppKey;
-    client.systemappsecret = AppSecret;
-    client.systemoauth_token = OfficialToken;
-    client.systemoauth_token_secret = OfficialSecret;
-    client.MeInfo = TMeInfo();
-    client.MeInfo.UserId = QStringLiteral("u7");
-    client.MeInfo.NickName = QStringLiteral("老周");
-    client.MeInfo.IBOperID = QStringLiteral("ib9");
-    client.MeInfo.UserType = userType;
-    client.MeInfo.oauth_token = FToken;
-    client.MeInfo.oauth_token_secret = FSecret;
-    client.Weibo->SetupFromLogin();
-
-    TfrmSendWeibo dialog(client, QStringLiteral("http://site.test"));
+    TUser u;
+    QVERIFY(u.LogIn(user));
+    const bool paired = u.Client.MeInfo.HasWeiboToken;
+    TfrmSendWeibo dialog(u.Client, QStringLiteral("http://site.test"));
     dialog.show();
     QVERIFY(dialog.CbToOfficial->isChecked() && dialog.CbToPerson->isChecked());
     dialog.mmContent->setPlainText(QStringLiteral("多头 1+1&a=b"));
     dialog.cmbItem->setCurrentText(title);
     FBoxes.clear();
+    FNotices.clear();
+    if (!paired)
+        AnswerAuthorisation(QStringLiteral("allow"));
     QTest::mouseClick(dialog.BtnSend, Qt::LeftButton);
-    QCOMPARE(FBoxes,
-             (QStringList{"info: 发送微博到个人微博成功！", "info: 发送微博到官方微博成功！"}));
-    QVERIFY(!dialog.isVisible()); // done
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog.isVisible(), 20000); // done
+    QCOMPARE(FBoxes, paired ? QStringList()
+                            : QStringList{"提示: 请先登录你的微博进行授权，才可以发送微博！"
+                                          "现在就要去授权吗？"});
+    QCOMPARE(FNotices, (QStringList{"发送微博到个人微博成功！", "发送微博到官方微博成功！"}));
     QVERIFY2(FService.WaitFor(QStringLiteral("to 演示用户: ") + personal + QLatin1Char('\n')),
              qPrintable(FService.Output()));
     QVERIFY2(FService.WaitFor(QStringLiteral("to Vornex官方: ") + official + QLatin1Char('\n')),
              qPrintable(FService.Output()));
 }
 
-void TstMicroblogService::pictureAndRefusedSignatures() {
+void TstMicroblogService::pictureGoesUpFirst() {
     const QString picture = FDir.filePath(QStringLiteral("图 1.png"));
     QImage image(8, 8, QImage::Format_RGB32);
     image.fill(Qt::red);
     QVERIFY(image.save(picture));
     const qint64 size = QFileInfo(picture).size();
-    QVERIFY(SendWeibo(AppKey, AppSecret, FToken, FSecret, QStringLiteral("带图"), picture));
-    QVERIFY(FService.WaitFor(QStringLiteral("to 演示用户: 带图 (picture, %1 bytes)").arg(size)));
-    QVERIFY(!SendWeibo(AppKey, AppSecret, FToken, FSecret, "x", FDir.filePath("missing.png")));
+    TUser u;
+    QVERIFY(u.LogIn(QStringLiteral("admin")));
+    TfrmSendWeibo dialog(u.Client, QStringLiteral("http://site.test"));
+    dialog.show();
+    dialog.CbToPerson->setChecked(false);
+    dialog.mmContent->setPlainText(QStringLiteral("带图"));
+    dialog.BtnEdtImage->setText(QStringLiteral(" ") + picture);
+    FNotices.clear();
+    QTest::mouseClick(dialog.BtnSend, Qt::LeftButton);
+    QVERIFY(!dialog.BtnSend->isEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog.isVisible(), 20000);
+    QCOMPARE(FNotices, QStringList{"发送微博到官方微博成功！"});
+    QVERIFY(FService.WaitFor(QStringLiteral("to Vornex官方: 带图 (picture, %1 bytes)").arg(size)));
 
-    QVERIFY(!SendWeibo(AppKey, QStringLiteral("wrong"), OfficialToken, OfficialSecret, "x", {}));
-    QVERIFY(FService.WaitFor(QStringLiteral("refused POST /statuses/update: bad signature")));
-    QVERIFY(!SendWeibo(AppKey, AppSecret, OfficialToken, QStringLiteral("wrong"), "x", picture));
-    QVERIFY(FService.WaitFor(QStringLiteral("refused POST /statuses/upload: bad signature")));
-    QVERIFY(
-        !SendWeibo(QStringLiteral("other-app"), AppSecret, OfficialToken, OfficialSecret, "x", {}));
-    QVERIFY(FService.WaitFor(QStringLiteral("unknown consumer key")));
-    QVERIFY(!SendWeibo(AppKey, AppSecret, QStringLiteral("stolen"), OfficialSecret, "x", {}));
-    QVERIFY(FService.WaitFor(QStringLiteral("unknown token")));
+    // A path naming no file posts without a picture.
+    TfrmSendWeibo again(u.Client, QStringLiteral("http://site.test"));
+    again.show();
+    again.CbToPerson->setChecked(false);
+    again.mmContent->setPlainText(QStringLiteral("无图"));
+    again.BtnEdtImage->setText(FDir.filePath(QStringLiteral("missing.png")));
+    QTest::mouseClick(again.BtnSend, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!again.isVisible(), 20000);
+    QVERIFY(FService.WaitFor(QStringLiteral("to Vornex官方: 无图\n")));
 }
 
 VX_GUI_TEST_MAIN(TstMicroblogService)

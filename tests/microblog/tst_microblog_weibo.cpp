@@ -1,8 +1,12 @@
-// The microblog wrapper with a recording library: the pairs taken from the login answer, the
-// authorisation, the messages, and the texts posted by the compose dialog and the rooms for each
-// user type and account.
+// The microblog wrapper against a scripted server: the posts it asks for (account and text, for
+// each user type, from the compose dialog and the rooms), the results it hands back when the
+// answers come, the authorisation through the server, and what happens without a service, a
+// pair or an answer.
 
+#include "ScriptServer.h"
 #include "link/uKestAppClient.h"
+#include "link/uProtocolConstant.h"
+#include "link/uWireJson.h"
 #include "microblog/uWeibo.h"
 #include "microblog/uWeiboTexts.h"
 #include "shell/uPathInfo.h"
@@ -10,61 +14,72 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-namespace {
+namespace pc = protocol;
 
-struct TPost {
-    QString Token;
-    QString Text;
-    QString Image;
-};
+namespace {
 
 const QString Site = QStringLiteral("http://site.test");
 
-// A client whose wrapper posts into `Posts` and shows into `Messages`.
+struct TAsked {
+    int Id = 0;
+    QString Account;
+    QString Text;
+    QString Picture;
+};
+
+// A logged-in client whose server is the test.
 struct TFixture {
+    TScriptServer Server;
     TKestAppClient Client;
     TWeibo* Weibo = new TWeibo(Client);
-    QList<TPost> Posts;
-    QStringList Messages;
-    bool Authorise = true;
-    bool Accept = true;
-    int Asked = 0;
+    QStringList Results; // "official ok", "personal failed"
+    std::optional<bool> Finished;
 
     TFixture() {
-        Client.systemappkey = QStringLiteral("app");
-        Client.systemappsecret = QStringLiteral("appsecret");
-        Client.systemoauth_token = QStringLiteral("official");
-        Client.systemoauth_token_secret = QStringLiteral("officialsecret");
+        Client.SetHostOverride(QStringLiteral("127.0.0.1"));
+        Client.SetPortOverride(Server.Port());
         Client.MeInfo.UserId = QStringLiteral("u7");
         Client.MeInfo.NickName = QStringLiteral("老周");
-        Weibo->GetUserToken = [this](const QString& Key, const QString& Secret, QString& Token,
-                                     QString& TokenSecret) {
-            if (Key != QLatin1String("app") || Secret != QLatin1String("appsecret") || !Authorise)
-                return false;
-            Token = QStringLiteral("new");
-            TokenSecret = QStringLiteral("newsecret");
-            return true;
-        };
-        Weibo->SendWeibo = [this](const QString& Key, const QString&, const QString& Token,
-                                  const QString&, const QString& Text, const QString& Image) {
-            Posts.append({Token, Text, Image});
-            return Key == QLatin1String("app") && !Token.isEmpty();
-        };
-        Weibo->ShowMessage = [this](const QString& Text, bool IsError) {
-            Messages << (IsError ? QStringLiteral("error: ") : QStringLiteral("info: ")) + Text;
-        };
+        Client.Login();
+        TScriptServer::TPacket login;
+        if (!Server.WaitForClient() || !Server.Next(login))
+            qFatal("no login");
+        Client.WeiboService = true;
     }
-    void Login(int UserType, const QString& Token = {}, const QString& Secret = {}) {
+    void Login(int UserType, bool Paired) {
         Client.MeInfo.UserType = UserType;
-        Client.MeInfo.oauth_token = Token;
-        Client.MeInfo.oauth_token_secret = Secret;
-        Weibo->SetupFromLogin();
+        Client.MeInfo.HasWeiboToken = Paired;
+    }
+    TWeiboResult Recorder() {
+        return [this](bool Official, bool IsOk) {
+            Results << QString(Official ? "official " : "personal ") + (IsOk ? "ok" : "failed");
+        };
     }
     bool Post(const TWeiboPost& Post) {
-        return PostWeibo(*Weibo, Client.MeInfo, Site, Post, [this] {
-            ++Asked;
-            return Accept;
-        });
+        return PostWeibo(*Weibo, Client.MeInfo, Site, Post, QStringLiteral("ab.png"), Recorder(),
+                         [this](bool Done) { Finished = Done; });
+    }
+    // The next request of `Code` the client sent; Code 0 when none came.
+    QJsonObject Next(int Code, int Ms = 2000) {
+        TScriptServer::TPacket p;
+        if (!Server.Next(p, Ms) || p.Code != Code)
+            return {};
+        return wire::ParseObject(p.Inner);
+    }
+    TAsked NextPost() {
+        const QJsonObject o = Next(pc::MICROBLOG_POST);
+        return {wire::Int(o, QLatin1String("requestid")), wire::Str(o, QLatin1String("account")),
+                wire::Str(o, QLatin1String("text")), wire::Str(o, QLatin1String("picture"))};
+    }
+    void Answer(const TAsked& Post, bool Ok) {
+        Server.Send(pc::MICROBLOG_POST, wire::TJsonWriter()
+                                            .Add("requestid", Post.Id)
+                                            .Add("account", Post.Account)
+                                            .Add("ok", Ok)
+                                            .Text());
+    }
+    bool WaitResults(int Count) {
+        return QTest::qWaitFor([&] { return Results.size() >= Count; }, 5000);
     }
 };
 
@@ -76,84 +91,14 @@ class TstMicroblogWeibo : public QObject {
 
 private slots:
     void initTestCase() { SetPathInfoBinPath(FBin.path()); }
-    void pairsFromTheLoginAnswer();
-    void authorisationReplacesThePersonalPair();
-    void sendingAndItsMessages();
     void composedTexts_data();
     void composedTexts();
     void dialogSequence();
     void roomTexts_data();
     void roomTexts();
+    void authorisationThroughTheServer();
+    void aNewLoginFailsWhatIsPending();
 };
-
-void TstMicroblogWeibo::pairsFromTheLoginAnswer() {
-    TFixture f;
-    QCOMPARE(f.Client.Weibo, f.Weibo);
-    f.Login(2, QStringLiteral("mine"), QStringLiteral("minesecret"));
-    QCOMPARE(f.Weibo->UserCount(), 2);
-    QCOMPARE(f.Weibo->User(0), TWeibo::TTokenPair("official", "officialsecret"));
-    QCOMPARE(f.Weibo->User(1), TWeibo::TTokenPair("mine", "minesecret"));
-    // A pair with a blank half is no pair; applying the values again starts over.
-    f.Login(2, QStringLiteral("mine"), QStringLiteral("  "));
-    QCOMPARE(f.Weibo->UserCount(), 1);
-    delete f.Weibo;
-    QCOMPARE(f.Client.Weibo, nullptr);
-}
-
-void TstMicroblogWeibo::authorisationReplacesThePersonalPair() {
-    TFixture f;
-    f.Login(4, QStringLiteral("old"), QStringLiteral("oldsecret"));
-    QVERIFY(f.Weibo->Authorization());
-    QCOMPARE(f.Weibo->UserCount(), 2);
-    QCOMPARE(f.Weibo->User(1), TWeibo::TTokenPair("new", "newsecret"));
-    // The client keeps it (and sends it to the server) so a later setup finds it again.
-    QCOMPARE(f.Client.MeInfo.oauth_token, QStringLiteral("new"));
-    QCOMPARE(f.Client.MeInfo.oauth_token_secret, QStringLiteral("newsecret"));
-    QCOMPARE(f.Client.PendingSendCount(), 1);
-    f.Weibo->SetupFromLogin();
-    QVERIFY(f.Weibo->SendToTeacher(QStringLiteral("t"), QString()));
-    QCOMPARE(f.Posts.last().Token, QStringLiteral("new"));
-    QCOMPARE(f.Messages, QStringList{"info: 发送微博到个人微博成功！"});
-
-    f.Authorise = false;
-    f.Messages.clear();
-    QVERIFY(!f.Weibo->Authorization());
-    QCOMPARE(f.Messages, QStringList{"error: 很遗憾，授权不成功！"});
-    QCOMPARE(f.Weibo->User(1).first, QStringLiteral("new"));
-
-    // Without any pair yet the personal one still becomes entry 1.
-    TFixture empty;
-    empty.Weibo->SetAppKey(QStringLiteral("app"));
-    empty.Weibo->SetAppSecret(QStringLiteral("appsecret"));
-    QVERIFY(empty.Weibo->Authorization());
-    QCOMPARE(empty.Weibo->UserCount(), 2);
-    QCOMPARE(empty.Weibo->User(1).first, QStringLiteral("new"));
-}
-
-void TstMicroblogWeibo::sendingAndItsMessages() {
-    TFixture f;
-    f.Login(2);
-    QVERIFY(!f.Weibo->SendToTeacher(QStringLiteral("x"), QString()));
-    QVERIFY(f.Posts.isEmpty());
-    QVERIFY(f.Messages.isEmpty()); // no pair: silently false
-    QVERIFY(f.Weibo->SendToOfficial(QStringLiteral("x"), QStringLiteral("/p.png")));
-    QCOMPARE(f.Posts.last().Token, QStringLiteral("official"));
-    QCOMPARE(f.Posts.last().Image, QStringLiteral("/p.png"));
-    f.Weibo->SetAppKey(QStringLiteral("wrong"));
-    QVERIFY(!f.Weibo->SendToOfficial(QStringLiteral("x"), QString()));
-    f.Weibo->AddUser(QStringLiteral("p"), QStringLiteral("ps"));
-    QVERIFY(!f.Weibo->SendToTeacher(QStringLiteral("x"), QString()));
-    f.Weibo->SetAppKey(QStringLiteral("app"));
-    QVERIFY(f.Weibo->SendToTeacher(QStringLiteral("x"), QString()));
-    QCOMPARE(f.Messages,
-             (QStringList{"info: 发送微博到官方微博成功！", "error: 发送微博到官方微博失败！",
-                          "error: 发送微博到个人微博失败！", "info: 发送微博到个人微博成功！"}));
-    // Without a library nothing is posted, and that is a failure the user sees.
-    f.Weibo->SendWeibo = nullptr;
-    f.Messages.clear();
-    QVERIFY(!f.Weibo->SendToOfficial(QStringLiteral("x"), QString()));
-    QCOMPARE(f.Messages, QStringList{"error: 发送微博到官方微博失败！"});
-}
 
 void TstMicroblogWeibo::composedTexts_data() {
     QTest::addColumn<int>("userType");
@@ -183,10 +128,6 @@ void TstMicroblogWeibo::composedTexts_data() {
                                    << ""
                                    << "【Vornex】多头"
                                    << "多头";
-    QTest::newRow("customer") << 1 << ""
-                              << "盘中寄语"
-                              << "#盘中寄语#【Vornex】多头"
-                              << "#盘中寄语#【老周】多头";
 }
 
 void TstMicroblogWeibo::composedTexts() {
@@ -197,13 +138,24 @@ void TstMicroblogWeibo::composedTexts() {
     QFETCH(QString, official);
     TFixture f;
     f.Client.MeInfo.IBOperID = ibOperId;
-    f.Login(userType, QStringLiteral("mine"), QStringLiteral("minesecret"));
+    f.Login(userType, true);
     QVERIFY(f.Post({QStringLiteral("  多头 "), title, QString(), true, true}));
-    QCOMPARE(f.Posts.size(), 2);
-    QCOMPARE(f.Posts[0].Token, QStringLiteral("mine"));
-    QCOMPARE(f.Posts[0].Text, personal);
-    QCOMPARE(f.Posts[1].Token, QStringLiteral("official"));
-    QCOMPARE(f.Posts[1].Text, official);
+    const TAsked first = f.NextPost();
+    const TAsked second = f.NextPost();
+    QCOMPARE(first.Account, QStringLiteral("personal"));
+    QCOMPARE(first.Text, personal);
+    QCOMPARE(first.Picture, QStringLiteral("ab.png"));
+    QCOMPARE(second.Account, QStringLiteral("official"));
+    QCOMPARE(second.Text, official);
+    QVERIFY(first.Id != second.Id);
+    // The answers come in any order; the dialog is done after the last.
+    f.Answer(second, true);
+    QVERIFY(f.WaitResults(1));
+    QVERIFY(!f.Finished);
+    f.Answer(first, true);
+    QVERIFY(f.WaitResults(2));
+    QCOMPARE(f.Results, (QStringList{"official ok", "personal ok"}));
+    QCOMPARE(f.Finished, std::optional<bool>(true));
 }
 
 void TstMicroblogWeibo::dialogSequence() {
@@ -213,75 +165,69 @@ void TstMicroblogWeibo::dialogSequence() {
     QCOMPARE(WeiboCheckText(TWeiboCheck::NoAccount), QStringLiteral("请选择需要发送的微博！"));
     QCOMPARE(WeiboTitles().size(), 7);
     QCOMPARE(WeiboTitles().first(), QString());
+    QCOMPARE(WeiboResultText(true, true), QStringLiteral("发送微博到官方微博成功！"));
+    QCOMPARE(WeiboResultText(false, false), QStringLiteral("发送微博到个人微博失败！"));
 
-    QTemporaryDir dir;
-    const QString picture = dir.filePath(QStringLiteral("k.png"));
-    QFile file(picture);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("PNG");
-    file.close();
-
-    // No personal pair, the user declines: only the official post, with the existing picture.
+    // Without a personal pair only the official post goes; it decides.
     TFixture f;
-    f.Login(3);
-    f.Accept = false;
-    QVERIFY(f.Post({QStringLiteral("a"), {}, QStringLiteral(" ") + picture, true, true}));
-    QCOMPARE(f.Asked, 1);
-    QCOMPARE(f.Posts.size(), 1);
-    QCOMPARE(f.Posts[0].Token, QStringLiteral("official"));
-    QCOMPARE(f.Posts[0].Image, picture);
-
-    // Declining with only the personal account asked for leaves the dialog open.
-    f.Posts.clear();
+    f.Login(3, false);
+    QVERIFY(f.Post({QStringLiteral("a"), {}, {}, true, true}));
+    TAsked only = f.NextPost();
+    QCOMPARE(only.Account, QStringLiteral("official"));
+    QCOMPARE(f.Server.Unread(), 0);
+    f.Answer(only, false);
+    QVERIFY(f.WaitResults(1));
+    QCOMPARE(f.Finished, std::optional<bool>(false));
+    // Only the personal account, and no pair: nothing to ask for, the dialog stays open.
     QVERIFY(!f.Post({QStringLiteral("a"), {}, {}, false, true}));
-    QVERIFY(f.Posts.isEmpty());
 
-    // Accepting authorises first, then posts to both; a missing picture posts none.
-    f.Accept = true;
-    QVERIFY(
-        f.Post({QStringLiteral("a"), {}, dir.filePath(QStringLiteral("none.png")), true, true}));
-    QCOMPARE(f.Posts.size(), 2);
-    QCOMPARE(f.Posts[0].Token, QStringLiteral("new"));
-    QCOMPARE(f.Posts[0].Image, QString());
-    QCOMPARE(f.Posts[1].Token, QStringLiteral("official"));
-
-    // Only the personal account: done once that post succeeded; a failed post keeps it open.
-    f.Posts.clear();
+    // With a pair and only the personal account, its answer decides.
+    f.Login(3, true);
+    f.Finished.reset();
     QVERIFY(f.Post({QStringLiteral("a"), {}, {}, false, true}));
-    QCOMPARE(f.Asked, 3); // the pair is known now
-    f.Weibo->SetAppKey(QStringLiteral("wrong"));
-    QVERIFY(!f.Post({QStringLiteral("a"), {}, {}, false, true}));
-    QVERIFY(!f.Post({QStringLiteral("a"), {}, {}, true, false}));
+    only = f.NextPost();
+    QCOMPARE(only.Account, QStringLiteral("personal"));
+    f.Answer(only, true);
+    QVERIFY(QTest::qWaitFor([&] { return f.Finished.has_value(); }, 5000));
+    QCOMPARE(f.Finished, std::optional<bool>(true));
+    // Both: a failed official post keeps the dialog open whatever the personal one did.
+    f.Finished.reset();
+    QVERIFY(f.Post({QStringLiteral("a"), {}, {}, true, true}));
+    const TAsked personal = f.NextPost();
+    const TAsked official = f.NextPost();
+    f.Answer(personal, true);
+    f.Answer(official, false);
+    QVERIFY(QTest::qWaitFor([&] { return f.Finished.has_value(); }, 5000));
+    QCOMPARE(f.Finished, std::optional<bool>(false));
+
+    // No service for this user: nothing goes out.
+    f.Client.WeiboService = false;
+    QVERIFY(!f.Post({QStringLiteral("a"), {}, {}, true, true}));
+    QVERIFY(!f.Weibo->SendToOfficial(QStringLiteral("a"), {}, {}));
+    QTest::qWait(100);
+    QCOMPARE(f.Server.Unread(), 0);
 }
 
 void TstMicroblogWeibo::roomTexts_data() {
     QTest::addColumn<int>("userType");
     QTest::addColumn<QString>("ibOperId");
-    QTest::addColumn<QString>("token");
+    QTest::addColumn<bool>("paired");
     QTest::addColumn<QString>("item");
     QTest::addColumn<QString>("official");
     QTest::addColumn<QString>("personal"); // empty: not posted to the personal account
     QTest::newRow("expert, 同步历程 posts as 盘中寄语")
-        << 2 << ""
-        << "t"
-        << "同步历程"
+        << 2 << "" << true << "同步历程"
         << "#盘中寄语#【老周】  http://site.test/hudong.asp?pid=u7 看多"
         << "#盘中寄语#【Vornex】http://site.test/hudong.asp?pid=u7 看多";
     QTest::newRow("expert with IB keeps the text untrimmed")
-        << 2 << "ib9"
-        << "t"
-        << "每日行情"
+        << 2 << "ib9" << true << "每日行情"
         << "#每日行情#【老周】  http://site.test/hudong.asp?pid=u7&id=ib9  看多 "
         << "#每日行情#【Vornex】http://site.test/hudong.asp?pid=u7&id=ib9  看多 ";
     QTest::newRow("adviser without a pair")
-        << 4 << ""
-        << ""
-        << "新闻资讯"
+        << 4 << "" << false << "新闻资讯"
         << "#新闻资讯#【老周】  http://site.test/hudong.asp?id=u7 看多"
         << "";
-    QTest::newRow("administrator") << 99 << "ib9"
-                                   << "t"
-                                   << "交易思想"
+    QTest::newRow("administrator") << 99 << "ib9" << true << "交易思想"
                                    << "#交易思想#【老周】  http://site.test/hudong.asp?pid=u7 看多"
                                    << "#交易思想#【Vornex】http://site.test/hudong.asp?pid=u7 看多";
 }
@@ -289,27 +235,129 @@ void TstMicroblogWeibo::roomTexts_data() {
 void TstMicroblogWeibo::roomTexts() {
     QFETCH(int, userType);
     QFETCH(QString, ibOperId);
-    QFETCH(QString, token);
+    QFETCH(bool, paired);
     QFETCH(QString, item);
     QFETCH(QString, official);
     QFETCH(QString, personal);
     TFixture f;
     f.Client.MeInfo.IBOperID = ibOperId;
-    f.Login(userType, token, token);
+    f.Login(userType, paired);
     const TRoomWeiboTexts texts =
         RoomMessageWeibo(f.Client.MeInfo, Site, item, QStringLiteral(" 看多 "));
     QCOMPARE(texts.Official, official);
     QCOMPARE(texts.ToPerson, !personal.isEmpty());
-    if (texts.ToPerson)
-        QCOMPARE(texts.Personal, personal);
-    PostRoomWeibo(*f.Weibo, texts);
-    QCOMPARE(f.Posts.size(), texts.ToPerson ? 2 : 1);
-    QCOMPARE(f.Posts[0].Token, QStringLiteral("official"));
+    PostRoomWeibo(*f.Weibo, texts, f.Recorder());
+    const TAsked first = f.NextPost();
+    QCOMPARE(first.Account, QStringLiteral("official"));
+    QCOMPARE(first.Text, official);
+    QVERIFY(first.Picture.isEmpty());
+    if (texts.ToPerson) {
+        const TAsked second = f.NextPost();
+        QCOMPARE(second.Account, QStringLiteral("personal"));
+        QCOMPARE(second.Text, personal);
+        f.Answer(second, false);
+    }
+    f.Answer(first, true);
+    QVERIFY(f.WaitResults(texts.ToPerson ? 2 : 1));
+    QCOMPARE(f.Results.last(), QStringLiteral("official ok"));
+    QCOMPARE(f.Results.size() == 2 && f.Results.first() == QLatin1String("personal failed"),
+             texts.ToPerson);
 
     const TRoomWeiboTexts order = RoomInstructionWeibo(f.Client.MeInfo, QStringLiteral("买入IF"));
     QCOMPARE(order.Official, QStringLiteral("#交易实验室#【老周】买入IF"));
     QCOMPARE(order.Personal, QStringLiteral("#交易实验室#【Vornex】买入IF"));
     QVERIFY(order.ToPerson);
+}
+
+void TstMicroblogWeibo::authorisationThroughTheServer() {
+    TFixture f;
+    f.Login(2, false);
+    const QString callback = QStringLiteral("http://127.0.0.1:4567/callback");
+    std::optional<bool> done;
+    QUrl shown;
+    QString token;
+    std::function<void(const QString&)> answer;
+    const auto start = [&] {
+        done.reset();
+        answer = nullptr;
+        f.Weibo->Authorization(
+            callback,
+            [&](const QUrl& Page, const QString& Token, std::function<void(const QString&)> A) {
+                shown = Page;
+                token = Token;
+                answer = std::move(A);
+            },
+            [&](bool IsOk) { done = IsOk; });
+        return wire::Str(f.Next(pc::MICROBLOG_AUTH), QLatin1String("callback"));
+    };
+    const auto started = [&](bool Ok) {
+        f.Server.Send(pc::MICROBLOG_AUTH, wire::TJsonWriter()
+                                              .Add("step", "start")
+                                              .Add("ok", Ok)
+                                              .Add("authorize", "https://mb.test/authorize?t=T1")
+                                              .Add("token", "T1")
+                                              .Text());
+    };
+
+    // The server refuses: no window, a failure.
+    QCOMPARE(start(), callback);
+    started(false);
+    QVERIFY(QTest::qWaitFor([&] { return done.has_value(); }, 5000));
+    QCOMPARE(done, std::optional<bool>(false));
+    QVERIFY(!answer);
+
+    // The user gives up in the window: nothing more goes to the server.
+    QCOMPARE(start(), callback);
+    started(true);
+    QVERIFY(QTest::qWaitFor([&] { return bool(answer); }, 5000));
+    QCOMPARE(shown, QUrl(QStringLiteral("https://mb.test/authorize?t=T1")));
+    QCOMPARE(token, QStringLiteral("T1"));
+    answer(QString());
+    QCOMPARE(done, std::optional<bool>(false));
+    QTest::qWait(100);
+    QCOMPARE(f.Server.Unread(), 0);
+
+    // The callback got the verifier: the server exchanges it, and the user has a pair.
+    start();
+    started(true);
+    QVERIFY(QTest::qWaitFor([&] { return bool(answer); }, 5000));
+    answer(QStringLiteral("V1"));
+    const QJsonObject verify = f.Next(pc::MICROBLOG_AUTH);
+    QCOMPARE(wire::Str(verify, QLatin1String("step")), QStringLiteral("verify"));
+    QCOMPARE(wire::Str(verify, QLatin1String("token")), QStringLiteral("T1"));
+    QCOMPARE(wire::Str(verify, QLatin1String("verifier")), QStringLiteral("V1"));
+    QVERIFY(!done && !f.Weibo->HasPersonal());
+    f.Server.Send(pc::MICROBLOG_AUTH, QStringLiteral("{\"step\":\"verify\",\"ok\":true}"));
+    QVERIFY(QTest::qWaitFor([&] { return done.has_value(); }, 5000));
+    QCOMPARE(done, std::optional<bool>(true));
+    QVERIFY(f.Weibo->HasPersonal());
+
+    // Without a service it fails at once.
+    f.Client.WeiboService = false;
+    done.reset();
+    f.Weibo->Authorization(callback, nullptr, [&](bool IsOk) { done = IsOk; });
+    QCOMPARE(done, std::optional<bool>(false));
+}
+
+void TstMicroblogWeibo::aNewLoginFailsWhatIsPending() {
+    TFixture f;
+    f.Login(2, true);
+    QVERIFY(f.Weibo->SendToOfficial(QStringLiteral("a"), {},
+                                    [&](bool IsOk) { f.Results << (IsOk ? "ok" : "failed"); }));
+    const TAsked post = f.NextPost();
+    // The login values applied again in the same session (a phone message's credit) keep it.
+    f.Weibo->SetupFromLogin();
+    QCOMPARE(f.Weibo->Pending(), 1);
+    // A login answer starts a new session: the old one's answer will never come.
+    f.Server.Send(pc::LOGIN, QStringLiteral("{\"errorid\":0}"));
+    QTRY_COMPARE_WITH_TIMEOUT(f.Client.LoginAnswers(), 1, 5000);
+    f.Weibo->SetupFromLogin();
+    QCOMPARE(f.Results, QStringList{"failed"});
+    QCOMPARE(f.Weibo->Pending(), 0);
+    // A late answer changes nothing.
+    f.Answer(post, true);
+    QTest::qWait(200);
+    QCOMPARE(f.Results, QStringList{"failed"});
 }
 
 QTEST_GUILESS_MAIN(TstMicroblogWeibo)

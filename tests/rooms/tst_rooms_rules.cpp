@@ -139,14 +139,13 @@ void TstRoomsRules::creationControls() {
     linked.EnumModule = QStringLiteral("0,800,8");
     QVERIFY(!CreationControls(linked).TradeModelVisible);
 
-    // The creating expert ticks the instruction's microblog box only with both tokens.
+    // The creating expert ticks the instruction's microblog box only with a personal pair.
     TMeInfo creator = User("e", 2);
     TRoomControls c = CreationControls(creator);
     c.CmdWeiboTicked = false;
     ApplyUpdateControl(c, creator, 2, "e", "");
     QVERIFY(!c.CmdWeiboTicked);
-    creator.oauth_token = QStringLiteral("t");
-    creator.oauth_token_secret = QStringLiteral("s");
+    creator.HasWeiboToken = true;
     ApplyUpdateControl(c, creator, 2, "e", "");
     QVERIFY(c.CmdWeiboTicked);
 }

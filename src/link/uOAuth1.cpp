@@ -1,4 +1,4 @@
-#include "microblog/uOAuth1.h"
+#include "link/uOAuth1.h"
 
 #include <QMessageAuthenticationCode>
 #include <QRandomGenerator>
