@@ -134,7 +134,8 @@ private:
     void DropHeld(TChatSession* session);
     void Malformed(TChatSession* session, const QString& what, const QString& packet);
     // Whether a request of the sender's relayed traffic is within its flood limit; a sender
-    // over it is told once a spell, and one that keeps on is disconnected.
+    // over it is told once a spell, and one that keeps on is disconnected. `size` is the
+    // request's length in characters, near enough its bytes on the wire.
     bool WithinFloodLimit(TChatSession* session, TFloodLimiter::TKind kind, qsizetype size);
     void Notify(TChatSession* session, const QString& text);
     void Pending(TChatSession* session);
