@@ -53,6 +53,12 @@ Settings file (GBK INI; every key optional):
              Sites=DIR@ADDR:PORT;... (further folders published read-only, one address each)
              LinkKey=<key signing the download addresses of protected shared files; empty:
              random per process; every node of a cluster needs the same>
+  [Flood]    What one sender may have relayed, each MESSAGES/s,BURST,KB/s,BURST KB (a 0 rate:
+             no limit of that measure); staff and experts are user types 2, 3, 4 and 99
+             RoomCustomer=3,10,32,192  RoomStaff=20,60,256,512 (room messages, instructions,
+             notices, pictures, music, the room's lists and kicks)
+             PrivateCustomer=5,20,64,256  PrivateStaff=20,60,256,512 (private messages)
+             DisconnectAfter=10 (s refused again and again; 0: never)
   [Sms]      Gateway=<program, or http(s) URL>  DispatchInterval=10 (s)
 )";
 

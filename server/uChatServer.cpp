@@ -54,6 +54,7 @@ TChatServer::TChatServer(const TServerSettings& settings, TServerDatabase& db, Q
     , FFileShares(db)
     , FSms(db)
     , FLogLimiter(LoggedMalformedPerAddress, LoggedMalformedTotal, LogWindowMs)
+    , FFlood(settings.Flood)
     , FListener(new TChatListener(this))
     , FWorkers(std::make_unique<TDbWorkers>(settings, TDbWorkers::DefaultThreads())) {
     SetLogSizeLimit(qint64(FSettings.LogMaxKB) * 1024);
@@ -175,14 +176,38 @@ bool TChatServer::FitsMessageLimit(TChatSession* sender, const QByteArray& packe
     const int limit = FSettings.MaxMessageBytes;
     if (packet.size() <= limit)
         return true;
-    // A system notification is the answer every client shows.
-    Send(sender, protocol::SEND_NOTICE,
-         wire::TJsonWriter()
-             .Add("roomid", -1)
-             .Add("noticetype", 99)
-             .Add("content",
-                  QStringLiteral("消息内容过长（超过%1KB），未能发送！").arg(limit / 1024))
-             .Text());
+    Notify(sender, QStringLiteral("消息内容过长（超过%1KB），未能发送！").arg(limit / 1024));
+    return false;
+}
+
+// A system notification is the answer every client shows.
+void TChatServer::Notify(TChatSession* session, const QString& text) {
+    Send(session, protocol::SEND_NOTICE,
+         wire::TJsonWriter().Add("roomid", -1).Add("noticetype", 99).Add("content", text).Text());
+}
+
+bool TChatServer::WithinFloodLimit(TChatSession* session, TFloodLimiter::TKind kind,
+                                   qsizetype size) {
+    switch (FFlood.Check(session->Flood, session->Account.Type, kind, size)) {
+    case TFloodLimiter::TVerdict::Pass:
+        return true;
+    case TFloodLimiter::TVerdict::Tell:
+        Notify(session, QStringLiteral("您发送消息过于频繁，请稍后再发。"));
+        break;
+    case TFloodLimiter::TVerdict::Refuse:
+        break;
+    case TFloodLimiter::TVerdict::Disconnect:
+        WriteLog(QStringLiteral("vornex-chatd"),
+                 QStringLiteral("%1 from %2 disconnected: over the flood limit for %3 s")
+                     .arg(session->Account.OperID, session->Peer.Text())
+                     .arg(FSettings.Flood.DisconnectSec));
+        Send(session, protocol::DISCONNECT_USER,
+             wire::TJsonWriter()
+                 .Add("reason", QStringLiteral("发送消息过于频繁，已被断开连接。"))
+                 .Text());
+        Evict(session, true);
+        break;
+    }
     return false;
 }
 
@@ -366,6 +391,9 @@ void TChatServer::DispatchNow(TChatSession* session, const QString& packet) {
     }
     // Before login nothing but the login answer is given.
     if (!session->LoggedIn)
+        return;
+    if (const auto kind = TFloodLimiter::KindOf(code);
+        kind && !WithinFloodLimit(session, *kind, packet.size()))
         return;
     const auto handler = FHandlers.constFind(code);
     if (handler != FHandlers.constEnd())

@@ -7,6 +7,7 @@
 
 #include "uAccountStore.h"
 #include "uFileShareStore.h"
+#include "uFloodLimiter.h"
 #include "uLogLimiter.h"
 #include "uPoller.h"
 #include "uRoomStore.h"
@@ -134,6 +135,11 @@ private:
     void Hold(TChatSession* session, const QString& packet);
     void DropHeld(TChatSession* session);
     void Malformed(TChatSession* session, const QString& what, const QString& packet);
+    // Whether a request of the sender's relayed traffic is within its flood limit; a sender
+    // over it is told once a spell, and one that keeps on is disconnected. `size` is the
+    // request's length in characters, near enough its bytes on the wire.
+    bool WithinFloodLimit(TChatSession* session, TFloodLimiter::TKind kind, qsizetype size);
+    void Notify(TChatSession* session, const QString& text);
     void Pending(TChatSession* session);
     QString Shared(const QString& text);
     void WritePending();
@@ -149,6 +155,7 @@ private:
     TSmsStore FSms;
     TPoller FPoller;
     TLogLimiter FLogLimiter;
+    TFloodLimiter FFlood;
     TChatListener* FListener;
     QTimer FSweepTimer;
     QString FWebBase;

@@ -8,6 +8,7 @@
 
 #include "link/uPacketCutter.h"
 #include "uAccount.h"
+#include "uFloodLimiter.h"
 #include "uPeerAddress.h"
 #include "uPoller.h"
 
@@ -74,6 +75,7 @@ public:
     QSet<QString> Contacts; // lower-case ids of the accounts in this user's contact list
     std::vector<int> Rooms;
     int Malformed = 0;
+    TFloodState Flood;
     bool PendingListed = false; // in the server's list of queues to write
 
 private:

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <utility>
 
 namespace {
 
@@ -79,6 +80,14 @@ TServerSettings TServerSettings::Load(const QString& fileName) {
         if (!dir.isEmpty())
             s.Sites << Path(base, dir) + QLatin1Char('@') + site.section(QLatin1Char('@'), -1);
     }
+
+    TFloodLimits& f = s.Flood;
+    for (auto [key, rate] :
+         {std::pair{"RoomCustomer", &f.RoomCustomer}, std::pair{"RoomStaff", &f.RoomStaff},
+          std::pair{"PrivateCustomer", &f.PrivateCustomer},
+          std::pair{"PrivateStaff", &f.PrivateStaff}})
+        *rate = TFloodRate::Parse(str("Flood", key, QString()), *rate);
+    f.DisconnectSec = num("Flood", "DisconnectAfter", f.DisconnectSec);
 
     s.SmsGateway = str("Sms", "Gateway", s.SmsGateway);
     s.SmsDispatchSec = num("Sms", "DispatchInterval", s.SmsDispatchSec);

@@ -4,6 +4,8 @@
 // line overrides. Nothing here is secret by default; a password appears only when the operator
 // writes one into the file.
 
+#include "uFloodLimiter.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -72,6 +74,9 @@ struct TServerSettings {
     // Further folders published read-only, each on an address of its own ("DIR@ADDR:PORT"; the
     // web site's other ports).
     QStringList Sites;
+
+    // [Flood] what one sender may have relayed, per second
+    TFloodLimits Flood;
 
     // [Sms]
     QString SmsGateway; // a program path, or an http(s) URL; empty: messages stay queued

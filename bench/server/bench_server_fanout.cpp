@@ -526,7 +526,9 @@ int main(int argc, char* argv[]) {
     // them all.
     ini.write("[Server]\r\nReplayCount=0\r\nReplayInstructionCount=0\r\n"
               "IdleTimeout=600\r\nLoginTimeout=600\r\n"
-              "MaxPendingLogins=100000\r\nMaxPendingLoginsPerAddress=100000\r\n");
+              "MaxPendingLogins=100000\r\nMaxPendingLoginsPerAddress=100000\r\n"
+              // The sender goes as fast as the server takes it.
+              "[Flood]\r\nRoomCustomer=0,0,0,0\r\n");
     ini.close();
 
     QString program = qEnvironmentVariable("VX_BIN_DIR");

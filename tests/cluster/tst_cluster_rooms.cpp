@@ -66,7 +66,9 @@ private slots:
 
     void everyMemberGetsEveryMessageInOneOrder() {
         TClusterFixture cluster;
-        std::vector<TTestServer*> nodes{&cluster.Node(), &cluster.Node(), &cluster.Node()};
+        // The senders below go at full speed.
+        std::vector<TTestServer*> nodes{&cluster.Node(NoFloodLimits), &cluster.Node(NoFloodLimits),
+                                        &cluster.Node(NoFloodLimits)};
         const QStringList ids{"zj01", "kh01", "kh02", "gw01", "kf01", "zj02"};
         std::map<QString, std::unique_ptr<TRawClient>> members;
         for (int i = 0; i < ids.size(); ++i) {

@@ -261,7 +261,8 @@ private slots:
                                  ? quint32(qEnvironmentVariableIntValue("VX_FUZZ_SEED"))
                                  : 20240601u;
         qInfo("%d packets, seed %u", packets, seed);
-        TTestServer server;
+        // What reaches the handlers is fuzzed, not the senders' limits in front of them.
+        TTestServer server(NoFloodLimits);
         TFuzzer fuzzer(server, seed);
         const int actors = int(std::size(Accounts));
         for (int i = 0; i < packets; ++i) {

@@ -24,6 +24,11 @@
 
 const QString TTestServer::Password = QStringLiteral("t3st-pass");
 
+void NoFloodLimits(TServerSettings& settings) {
+    TFloodLimits& f = settings.Flood;
+    f.RoomCustomer = f.RoomStaff = f.PrivateCustomer = f.PrivateStaff = TFloodRate();
+}
+
 bool TTestServer::OnPostgres() {
     return qEnvironmentVariable("VX_TEST_DB") == QLatin1String("postgres");
 }

@@ -21,6 +21,9 @@ class THttpPublisher;
 class TServerDatabase;
 class QSemaphore;
 
+// Lifts every flood limit: for tests of what a sender at full speed does to everything else.
+void NoFloodLimits(TServerSettings& settings);
+
 class TTestServer {
 public:
     static const QString Password; // the demo password of these tests

@@ -132,7 +132,7 @@ private slots:
     void aSlowMemberSurvivesTheReplay() {
         QFETCH(int, chars);
         QFETCH(bool, stored);
-        TTestServer server; // 20 items replayed on entry
+        TTestServer server(NoFloodLimits); // 20 items replayed on entry
         TRawClient expert(server.Port()), slow(server.Port());
         QVERIFY(expert.Join(QStringLiteral("zj01")));
         QVERIFY(expert.Enter(1));
@@ -163,7 +163,7 @@ private slots:
     }
 
     void aMemberThatStopsReadingIsDroppedAndTheOthersGoOn() {
-        TTestServer server;
+        TTestServer server(NoFloodLimits);
         TRawClient sender(server.Port()), reader(server.Port());
         // The slow member is a socket nobody reads once it is in the room.
         TRawClient slow(server.Port());
