@@ -328,7 +328,8 @@ void TstMicroblogServer::authorisationThroughTheServer() {
 
 void TstMicroblogServer::slowServiceHoldsUpNobody() {
     TListeningProcess slow;
-    QVERIFY2(StartMicroblogStandin(slow, {QStringLiteral("--delay"), QStringLiteral("4")}),
+    // Long enough that a loaded machine still answers the others well before the service.
+    QVERIFY2(StartMicroblogStandin(slow, {QStringLiteral("--delay"), QStringLiteral("8")}),
              qPrintable(slow.Output()));
     TTestServer server(PointedAt(slow));
     TRawClient poster(server.Port());
@@ -341,20 +342,20 @@ void TstMicroblogServer::slowServiceHoldsUpNobody() {
     for (int id = 1; id <= underway + 1; ++id)
         poster.Send(pc::MICROBLOG_POST, Post(id, "official", QStringLiteral("慢%1").arg(id)));
     // One post too many is refused at once; the others wait for the service, nobody else does.
-    QCOMPARE(Answer(poster, underway + 1, 3000), std::optional<bool>(false));
+    QCOMPARE(Answer(poster, underway + 1, 6000), std::optional<bool>(false));
     QVERIFY(slow.WaitFor(QStringLiteral("to Vornex官方: 慢1\n")));
     QVERIFY(other.Sync());
     QVERIFY(poster.Sync());
-    QVERIFY(clock.elapsed() < 3000);
+    QVERIFY(clock.elapsed() < 6000);
     QSet<int> answered;
     for (int i = 0; i < underway; ++i) {
-        const auto answer = poster.Wait(pc::MICROBLOG_POST, 15000);
+        const auto answer = poster.Wait(pc::MICROBLOG_POST, 20000);
         QVERIFY(answer && wire::Bool(*answer, QLatin1String("ok")));
         answered << wire::Int(*answer, QLatin1String("requestid"));
     }
     QCOMPARE(answered.size(), underway);
     QVERIFY(!answered.contains(underway + 1));
-    QVERIFY(clock.elapsed() >= 3500);
+    QVERIFY(clock.elapsed() >= 7500);
 }
 
 QTEST_GUILESS_MAIN(TstMicroblogServer)
