@@ -314,7 +314,9 @@ struct THttpPublisherCallbacks {
             close(fd);
             return MHD_NO;
         }
-        const bool shared = TShareFolders::IsSharedFile(relative, nullptr, nullptr);
+        const bool shared = relative.section(QLatin1Char('/'), 0, -2)
+                                .split(QLatin1Char('/'))
+                                .contains(QLatin1String("ShareFiles"), Qt::CaseInsensitive);
         return Queue(c, range ? MHD_HTTP_PARTIAL_CONTENT : MHD_HTTP_OK, r,
                      {{MHD_HTTP_HEADER_CONTENT_TYPE, type},
                       {MHD_HTTP_HEADER_ACCEPT_RANGES, "bytes"},
