@@ -250,8 +250,6 @@ struct THttpPublisherCallbacks {
         auto* self = static_cast<THttpPublisher*>(cls);
         auto* request = static_cast<THttpPublisher::TRequest*>(*state);
         if (!request) {
-            if (TConnections::TEntry* entry = EntryOf(c))
-                self->FConnections->HeadersIn(entry);
             *state = request = new THttpPublisher::TRequest;
             if (MHD_get_connection_values(c, MHD_HEADER_KIND, nullptr, nullptr) >
                 self->FLimits.HeaderLines)
@@ -266,6 +264,10 @@ struct THttpPublisherCallbacks {
                 return MHD_YES; // the form follows
             }
         }
+        if (strcmp(method, "POST") == 0 && *uploadSize > 0)
+            return Reply(self, c, request, upload, uploadSize);
+        if (TConnections::TEntry* entry = EntryOf(c))
+            self->FConnections->RequestIn(entry);
         if (strcmp(method, "POST") == 0)
             return Reply(self, c, request, upload, uploadSize);
         if (strcmp(method, "GET") != 0 && strcmp(method, "HEAD") != 0)
@@ -333,6 +335,7 @@ struct THttpPublisherCallbacks {
                             THttpPublisher::TRequest* request, const char* upload,
                             size_t* uploadSize) {
         if (*uploadSize > 0) {
+            // Read to the end (within the request's time) so that the answer reaches the client.
             if (request->Body.size() + qint64(*uploadSize) > self->FLimits.BodyBytes)
                 request->TooLarge = true;
             else
@@ -341,7 +344,8 @@ struct THttpPublisherCallbacks {
             return MHD_YES;
         }
         if (request->TooLarge)
-            return Send(c, MHD_HTTP_CONTENT_TOO_LARGE, "The form is too large");
+            return Send(c, MHD_HTTP_CONTENT_TOO_LARGE, "The form is too large", "text/plain",
+                        {{MHD_HTTP_HEADER_CONNECTION, "close"}});
         QHash<QString, QString> form;
         for (const QByteArray& pair : request->Body.split('&')) {
             const int eq = pair.indexOf('=');
@@ -466,9 +470,11 @@ bool THttpPublisher::Start(const QString& host, int port, QString* error) {
             *error = QStringLiteral("cannot listen for HTTP on %1:%2").arg(host).arg(port);
         return false;
     }
-    FConnections = std::make_unique<THttpConnections>(std::chrono::seconds(FLimits.HeaderSeconds));
+    FConnections = std::make_unique<THttpConnections>(std::chrono::seconds(FLimits.RequestSeconds));
     // A thread per core, so a slow disk or database answer holds up only its own.
-    const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 2u, 16u);
+    const unsigned threads = FLimits.Threads > 0
+                                 ? unsigned(FLimits.Threads)
+                                 : std::clamp(std::thread::hardware_concurrency(), 2u, 16u);
     FDaemon = MHD_start_daemon(
         MHD_USE_EPOLL_INTERNAL_THREAD | MHD_ALLOW_UPGRADE, 0, nullptr, nullptr,
         &THttpPublisherCallbacks::Handle, this, MHD_OPTION_LISTEN_SOCKET, listener,

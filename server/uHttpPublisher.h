@@ -62,16 +62,18 @@ public:
     static constexpr const char* LinkPurpose = "file";
 
     // What one client may take. A request whose headers pass HeaderBytes or HeaderLines is
-    // answered 431 and its connection closed; one whose headers are not in after HeaderSeconds,
-    // or that sends nothing for IdleSeconds, is closed.
+    // answered 431 and its connection closed; one not all in (headers and body) RequestSeconds
+    // after the connection opened or its previous answer went out, or that sends nothing for
+    // IdleSeconds, is closed.
     struct TLimits {
         int HeaderBytes = 32 * 1024;
         int HeaderLines = 100;
         int BodyBytes = 64 * 1024; // a phone reply's form; more is answered 413
-        int HeaderSeconds = 30;
+        int RequestSeconds = 30;
         int IdleSeconds = 30;
         int PerAddress = 64; // connections from one address; more are closed at once
         int Connections = 4000;
+        int Threads = 0; // 0: one per core
     };
 
     static constexpr const char* WebSocketPath = "/ws";
