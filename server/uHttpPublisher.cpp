@@ -249,27 +249,36 @@ struct THttpPublisherCallbacks {
                              const char*, const char* upload, size_t* uploadSize, void** state) {
         auto* self = static_cast<THttpPublisher*>(cls);
         auto* request = static_cast<THttpPublisher::TRequest*>(*state);
+        const bool post = strcmp(method, "POST") == 0;
         if (!request) {
-            *state = request = new THttpPublisher::TRequest;
+            // Refusals go out at once and close the connection; anything else is answered on a
+            // later call, after the body, so that the connection can be kept.
+            *state = new THttpPublisher::TRequest;
             if (MHD_get_connection_values(c, MHD_HEADER_KIND, nullptr, nullptr) >
                 self->FLimits.HeaderLines)
                 return Send(c, MHD_HTTP_REQUEST_HEADER_FIELDS_TOO_LARGE, "Too many header lines");
-            if (strcmp(method, "POST") == 0) {
-                if (strcmp(url, "/sms/reply") != 0)
-                    return Send(c, MHD_HTTP_NOT_FOUND, "Not Found");
-                if (self->FToken.isEmpty() ||
-                    !passwordhash::SameSecret(Header(c, MHD_HTTP_HEADER_AUTHORIZATION),
-                                              "Bearer " + self->FToken))
-                    return Send(c, MHD_HTTP_UNAUTHORIZED, {}, {});
-                return MHD_YES; // the form follows
-            }
+            if (post && strcmp(url, "/sms/reply") != 0)
+                return Send(c, MHD_HTTP_NOT_FOUND, "Not Found");
+            if (post && (self->FToken.isEmpty() ||
+                         !passwordhash::SameSecret(Header(c, MHD_HTTP_HEADER_AUTHORIZATION),
+                                                   "Bearer " + self->FToken)))
+                return Send(c, MHD_HTTP_UNAUTHORIZED, {}, {});
+            return MHD_YES;
         }
-        if (strcmp(method, "POST") == 0 && *uploadSize > 0)
-            return Reply(self, c, request, upload, uploadSize);
+        if (*uploadSize > 0) {
+            // Read to the end (within the request's time) so that the answer reaches the client;
+            // only a form is kept.
+            request->TooLarge |=
+                post && request->Body.size() + qint64(*uploadSize) > self->FLimits.BodyBytes;
+            if (post && !request->TooLarge)
+                request->Body.append(upload, qsizetype(*uploadSize));
+            *uploadSize = 0;
+            return MHD_YES;
+        }
         if (TConnections::TEntry* entry = EntryOf(c))
             self->FConnections->RequestIn(entry);
-        if (strcmp(method, "POST") == 0)
-            return Reply(self, c, request, upload, uploadSize);
+        if (post)
+            return Reply(self, c, request);
         if (strcmp(method, "GET") != 0 && strcmp(method, "HEAD") != 0)
             return Send(c, MHD_HTTP_METHOD_NOT_ALLOWED, "Method Not Allowed", "text/plain",
                         {{MHD_HTTP_HEADER_ALLOW, "GET, HEAD, POST"}});
@@ -332,17 +341,7 @@ struct THttpPublisherCallbacks {
     }
 
     static MHD_Result Reply(THttpPublisher* self, MHD_Connection* c,
-                            THttpPublisher::TRequest* request, const char* upload,
-                            size_t* uploadSize) {
-        if (*uploadSize > 0) {
-            // Read to the end (within the request's time) so that the answer reaches the client.
-            if (request->Body.size() + qint64(*uploadSize) > self->FLimits.BodyBytes)
-                request->TooLarge = true;
-            else
-                request->Body.append(upload, qsizetype(*uploadSize));
-            *uploadSize = 0;
-            return MHD_YES;
-        }
+                            const THttpPublisher::TRequest* request) {
         if (request->TooLarge)
             return Send(c, MHD_HTTP_CONTENT_TOO_LARGE, "The form is too large", "text/plain",
                         {{MHD_HTTP_HEADER_CONNECTION, "close"}});

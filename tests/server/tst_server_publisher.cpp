@@ -237,6 +237,17 @@ private slots:
         QCOMPARE(Get(http->Port(), "/").left(12), QByteArray("HTTP/1.1 200"));
     }
 
+    void connectionsAreKept() {
+        const auto http = Start();
+        const QByteArray answers =
+            Exchange(http->Port(),
+                     "GET / HTTP/1.1\r\nHost: x\r\n\r\n"
+                     "GET /images/a.png HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n")
+                .Answer;
+        QCOMPARE(answers.count("HTTP/1.1 200 OK"), 2);
+        QVERIFY(answers.endsWith("PNGDATA"));
+    }
+
     void oversizeFormIsRefused() {
         const auto http = Start();
         const QByteArray form = "to=kh01&phone=1&content=" + QByteArray(100 * 1024, 'a');
