@@ -323,6 +323,8 @@ private slots:
             << QByteArray("application/pdf")
             << QByteArray("attachment; filename=\"__ _1_.pdf\"; "
                           "filename*=UTF-8''%E6%8A%A5%E5%91%8A%20%221%22.pdf");
+        QTest::newRow("a NUL in the path")
+            << QByteArray("/images/a.png%00.html") << 404 << QByteArray() << QByteArray();
         QTest::newRow("nothing") << QByteArray("/missing") << 404 << QByteArray() << QByteArray();
     }
 
