@@ -300,8 +300,7 @@ struct THttpPublisherCallbacks {
         request->Upgrade = std::move(upgrade);
         MHD_Response* r = MHD_create_response_for_upgrade(&Upgraded, self);
         return Queue(c, MHD_HTTP_SWITCHING_PROTOCOLS, r,
-                     {{MHD_HTTP_HEADER_UPGRADE, "websocket"},
-                      {MHD_HTTP_HEADER_CONNECTION, "Upgrade"},
+                     {{MHD_HTTP_HEADER_UPGRADE, "websocket"}, // MHD adds "Connection: Upgrade"
                       {"Sec-WebSocket-Accept",
                        THttpPublisher::WebSocketAccept(request->Upgrade->Key.trimmed())}});
     }

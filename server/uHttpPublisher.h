@@ -19,8 +19,9 @@
 // headers. Ownership: the descriptor is a dup() made for the consumer, which owns it from then
 // on (blocking mode, close-on-exec; the consumer closes it when done, which ends the connection).
 // The publisher releases its own copy and MHD's upgrade handle before OnWebSocket returns, so
-// nothing of the connection is left in the publisher and Stop() never waits for WebSockets. Both
-// callbacks run on one of the publisher's threads and must not block: hand the socket on.
+// nothing of the connection is left in the publisher and Stop() never waits for WebSockets. Set
+// both callbacks before Start; they run on the publisher's threads (several at once) and must not
+// block: hand the socket on.
 
 #include <QByteArray>
 #include <QHash>
@@ -32,7 +33,7 @@
 struct MHD_Daemon;
 class THttpConnections;
 
-// What a WebSocket upgrade request carried; header names as sent, values raw.
+// What a WebSocket upgrade request carried: its headers' values as sent.
 struct THttpUpgrade {
     QByteArray Path;                   // "/ws"
     QHash<QString, QString> Arguments; // the query's, decoded

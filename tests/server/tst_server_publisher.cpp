@@ -400,6 +400,8 @@ private slots:
         close(client);
         QVERIFY(answer.Closed);
         QVERIFY(answer.Answer.startsWith("HTTP/1.1 101"));
+        QCOMPARE(HeaderOf(answer.Answer, "Connection"), QByteArray("Upgrade"));
+        QCOMPARE(HeaderOf(answer.Answer, "Upgrade"), QByteArray("websocket"));
         QCOMPARE(HeaderOf(answer.Answer, "Sec-WebSocket-Accept"),
                  QByteArray("s3pPLMBiTxaQ9kYGzzhZRbK+xOo="));
         QVERIFY(answer.Answer.endsWith("\r\n\r\nframe"));
