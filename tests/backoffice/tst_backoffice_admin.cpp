@@ -302,12 +302,12 @@ private slots:
         w.miRestrict->trigger();
         QCOMPARE(LastBox(), QStringLiteral("该账户已被限制登录！"));
         QCOMPARE(list.Text(list.RecNo(), "OperID"), QStringLiteral("kh01"));
-        QCOMPARE(list.Text(list.RecNo(), "UseFlag"), QStringLiteral("False"));
+        QCOMPARE(list.Text(list.RecNo(), "UseFlag"), QStringLiteral("否"));
         w.miAllow->trigger();
         QCOMPARE(LastBox(), QStringLiteral("该账户登录限制已被解除！"));
-        QCOMPARE(list.Text(list.RecNo(), "UseFlag"), QStringLiteral("True"));
+        QCOMPARE(list.Text(list.RecNo(), "UseFlag"), QStringLiteral("是"));
         w.miVipOn->trigger();
-        QCOMPARE(list.Text(list.RecNo(), "IBTeach"), QStringLiteral("True"));
+        QCOMPARE(list.Text(list.RecNo(), "IBTeach"), QStringLiteral("是"));
         w.miVipOff->trigger();
         QCOMPARE(One("SELECT UseFlag * 10 + IBTeach FROM t_operator WHERE OperID = 'kh01'"), "10");
 
