@@ -451,6 +451,27 @@ private slots:
                  qPrintable(chart.Chart->LeftText));
     }
 
+    // A stay still open (no logout yet) is listed and counted like an ended one.
+    void openStayIsCounted() {
+        F->Run({"INSERT INTO t_login_log (operid, UpLoginDate) VALUES ('kh02', '" +
+                QDate::currentDate().toString(Qt::ISODate) + "T08:00:00.000')"});
+        WhenModal<TfrmLoginLog>([](TfrmLoginLog* form) {
+            QCOMPARE(form->edCount->text(), QStringLiteral("3"));
+            form->btnSearch->click(); // today
+            QCOMPARE(form->edCount->text(), QStringLiteral("1"));
+            const QAbstractItemModel* rows = form->grdLog->model();
+            QCOMPARE(rows->rowCount(), 1);
+            TDataSet& log = *form->grdLog->DataSet();
+            QCOMPARE(log.Text(0, "UpLoginDate"),
+                     QDate::currentDate().toString(Qt::ISODate) + " 08:00:00");
+            QCOMPARE(log.Text(0, "DownLoginDate"), QString());
+        });
+        ShowLoginLog("kh02");
+        TfrmLoginchart chart({}, QDate::currentDate(), QDate::currentDate());
+        QCOMPARE(chart.Series->count(), 1);
+        QCOMPARE(chart.Series->at(0).y(), 1.0);
+    }
+
     void followUpReport() {
         TfrmCustomer* w = OpenCustomers();
         ChooseKey(w->edBOperId, "gw01");
