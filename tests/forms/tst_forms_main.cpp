@@ -639,6 +639,7 @@ void TstFormsMain::friendTree() {
     QCOMPARE(tree->topLevelItem(1)->text(0), QStringLiteral("我的财富顾问[0/1]"));
     QCOMPARE(tree->topLevelItem(2)->text(0), QStringLiteral("我的专家[1/2]"));
     QCOMPARE(tree->topLevelItem(1)->child(0)->text(0), QStringLiteral("顾问[gw01]直线:139"));
+    QCOMPARE(tree->topLevelItem(1)->child(0)->toolTip(0), QStringLiteral("顾问[gw01]直线:139"));
     QTreeWidgetItem* experts = tree->GroupNode(2);
     QVERIFY(experts->isExpanded());
     QCOMPARE(experts->child(0)->text(0), QStringLiteral("专家二[zj02]"));
