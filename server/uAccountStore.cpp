@@ -105,11 +105,11 @@ void TAccountStore::CloseLoginLog(TLoginStay& stay, const QDateTime& down) {
                  {stay.OperId, stay.Up, down, Minutes(stay.Up, down)});
 }
 
-int TAccountStore::CloseOpenLoginLogs(const QDateTime& down) {
+void TAccountStore::CloseOpenLoginLogs(const QDateTime& down) {
     QSqlQuery q(FDb.Db());
     if (!FDb.Exec(q, QStringLiteral(
                          "SELECT ID, UpLoginDate FROM t_login_log WHERE DownLoginDate IS NULL")))
-        return 0;
+        return;
     QList<QPair<QVariant, QDateTime>> open;
     while (q.next())
         open.append({q.value(0), q.value(1).toDateTime()});
@@ -118,7 +118,6 @@ int TAccountStore::CloseOpenLoginLogs(const QDateTime& down) {
                  QStringLiteral(
                      "UPDATE t_login_log SET DownLoginDate = ?, OnLineTimes = ? WHERE ID = ?"),
                  {down, up.isValid() ? QVariant(Minutes(up, down)) : QVariant(), id});
-    return static_cast<int>(open.size());
 }
 
 QList<TContact> TAccountStore::Contacts(const TAccount& viewer) {

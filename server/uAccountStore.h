@@ -35,8 +35,8 @@ public:
     // its end at the logout (on the event loop), whichever runs first.
     void OpenLoginLog(TLoginStay& stay);
     void CloseLoginLog(TLoginStay& stay, const QDateTime& down);
-    // Ends every stay still open (a server that died left them); returns how many.
-    int CloseOpenLoginLogs(const QDateTime& down);
+    // Ends every stay still open (a server that died left them).
+    void CloseOpenLoginLogs(const QDateTime& down);
 
     // The contacts `viewer` is given, by role, inside the viewer's department.
     QList<TContact> Contacts(const TAccount& viewer);
