@@ -72,13 +72,52 @@ void TAccountStore::NoteLogin(const QString& operId, const QDateTime& when) {
              {when, operId});
 }
 
-void TAccountStore::WriteLoginLog(const QString& operId, const QDateTime& up,
-                                  const QDateTime& down) {
+namespace {
+
+int Minutes(const QDateTime& up, const QDateTime& down) {
+    return static_cast<int>(up.secsTo(down) / 60);
+}
+
+} // namespace
+
+void TAccountStore::OpenLoginLog(TLoginStay& stay) {
+    const std::lock_guard<std::mutex> lock(stay.Lock);
+    // A logout that came first has written the whole stay.
+    if (!stay.Ended)
+        stay.Id = FDb.Insert(QStringLiteral("t_login_log"),
+                             {QStringLiteral("operid"), QStringLiteral("UpLoginDate")},
+                             {stay.OperId, stay.Up}, QStringLiteral("ID"));
+}
+
+void TAccountStore::CloseLoginLog(TLoginStay& stay, const QDateTime& down) {
+    const std::lock_guard<std::mutex> lock(stay.Lock);
+    stay.Ended = true;
     QSqlQuery q(FDb.Db());
-    FDb.Exec(q,
-             QStringLiteral("INSERT INTO t_login_log (operid, UpLoginDate, DownLoginDate, "
-                            "OnLineTimes) VALUES (?, ?, ?, ?)"),
-             {operId, up, down, static_cast<int>(up.secsTo(down) / 60)});
+    if (stay.Id.isValid())
+        FDb.Exec(q,
+                 QStringLiteral(
+                     "UPDATE t_login_log SET DownLoginDate = ?, OnLineTimes = ? WHERE ID = ?"),
+                 {down, Minutes(stay.Up, down), stay.Id});
+    else
+        FDb.Exec(q,
+                 QStringLiteral("INSERT INTO t_login_log (operid, UpLoginDate, DownLoginDate, "
+                                "OnLineTimes) VALUES (?, ?, ?, ?)"),
+                 {stay.OperId, stay.Up, down, Minutes(stay.Up, down)});
+}
+
+void TAccountStore::CloseOpenLoginLogs(const QDateTime& down) {
+    QSqlQuery q(FDb.Db());
+    if (!FDb.Exec(q, QStringLiteral(
+                         "SELECT ID, UpLoginDate FROM t_login_log WHERE DownLoginDate IS NULL")))
+        return;
+    QList<QPair<QVariant, QDateTime>> open;
+    while (q.next())
+        open.append({q.value(0), q.value(1).toDateTime()});
+    for (const auto& [id, up] : std::as_const(open))
+        FDb.Exec(q,
+                 QStringLiteral(
+                     "UPDATE t_login_log SET DownLoginDate = ?, OnLineTimes = ? WHERE ID = ?"),
+                 {down, up.isValid() ? QVariant(Minutes(up, down)) : QVariant(), id});
 }
 
 QList<TContact> TAccountStore::Contacts(const TAccount& viewer) {

@@ -7,9 +7,20 @@
 
 #include <QDateTime>
 #include <QList>
+#include <QVariant>
+#include <mutex>
 #include <optional>
 
 class TServerDatabase;
+
+// One stay online of an account: its login-log row once written.
+struct TLoginStay {
+    QString OperId;
+    QDateTime Up;
+    std::mutex Lock;
+    QVariant Id; // the row's key; invalid until written
+    bool Ended = false;
+};
 
 class TAccountStore {
 public:
@@ -20,7 +31,12 @@ public:
     std::optional<TAccount> FindByMobile(const QString& mobile);
     void SetPassword(const QString& operId, const QString& stored);
     void NoteLogin(const QString& operId, const QDateTime& when);
-    void WriteLoginLog(const QString& operId, const QDateTime& up, const QDateTime& down);
+    // The login log: a stay's row is written when it starts (on a database worker) and given
+    // its end at the logout (on the event loop), whichever runs first.
+    void OpenLoginLog(TLoginStay& stay);
+    void CloseLoginLog(TLoginStay& stay, const QDateTime& down);
+    // Ends every stay still open (a server that died left them).
+    void CloseOpenLoginLogs(const QDateTime& down);
 
     // The contacts `viewer` is given, by role, inside the viewer's department.
     QList<TContact> Contacts(const TAccount& viewer);

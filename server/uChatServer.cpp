@@ -71,6 +71,10 @@ TChatServer::TChatServer(const TServerSettings& settings, TServerDatabase& db, Q
     FMicroblog = std::make_unique<TMicroblogHandler>(*this);
     if (!FSettings.ClusterRedis.isEmpty())
         FCluster = std::make_unique<TCluster>(*this);
+    else
+        // Alone on its database, the server owns every open stay: one still open is left by a
+        // run that died and ends now, as it is noticed.
+        FAccounts.CloseOpenLoginLogs(QDateTime::currentDateTime());
     Register(protocol::HEARTBEAT, [this](TChatSession* s, const QJsonObject&) {
         Send(s, protocol::HEARTBEAT,
              wire::TJsonWriter()
@@ -93,7 +97,7 @@ TChatServer::~TChatServer() {
     for (TChatSession* s : FSessions) {
         s->OnClosed = nullptr;
         if (s->LoggedIn)
-            FAccounts.WriteLoginLog(s->Account.OperID, s->LoginTime, QDateTime::currentDateTime());
+            FAccounts.CloseLoginLog(*s->Stay, QDateTime::currentDateTime());
         delete s;
     }
     FSessions.clear();
@@ -421,9 +425,15 @@ void TChatServer::Admit(TChatSession* session, const TAccount& account) {
     session->LoginTime = QDateTime::currentDateTime();
     session->AllowLargePackets();
     FOnline.insert(session->Key, session);
-    FWorkers->Post([id = account.OperID, when = session->LoginTime](TServerDatabase& db, bool ok) {
-        if (ok)
-            TAccountStore(db).NoteLogin(id, when);
+    session->Stay = std::make_shared<TLoginStay>();
+    session->Stay->OperId = account.OperID;
+    session->Stay->Up = session->LoginTime;
+    FWorkers->Post([stay = session->Stay](TServerDatabase& db, bool ok) {
+        if (ok) {
+            TAccountStore store(db);
+            store.NoteLogin(stay->OperId, stay->Up);
+            store.OpenLoginLog(*stay);
+        }
     });
 }
 
@@ -435,8 +445,7 @@ void TChatServer::Leave(TChatSession* session) {
     if (FOnline.value(session->Key) == session)
         FOnline.remove(session->Key);
     session->LoggedIn = false;
-    FAccounts.WriteLoginLog(session->Account.OperID, session->LoginTime,
-                            QDateTime::currentDateTime());
+    FAccounts.CloseLoginLog(*session->Stay, QDateTime::currentDateTime());
 }
 
 void TChatServer::Evict(TChatSession* session, bool graceful) {

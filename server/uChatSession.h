@@ -19,7 +19,10 @@
 #include <QSet>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <vector>
+
+struct TLoginStay;
 
 class TChatSession : public QObject, public TPollable {
     Q_OBJECT
@@ -72,7 +75,8 @@ public:
     TAccount Account;
     QString Key; // lower-case account id
     QDateTime LoginTime;
-    QSet<QString> Contacts; // lower-case ids of the accounts in this user's contact list
+    std::shared_ptr<TLoginStay> Stay; // the login-log row of this stay
+    QSet<QString> Contacts;           // lower-case ids of the accounts in this user's contact list
     std::vector<int> Rooms;
     int Malformed = 0;
     TFloodState Flood;

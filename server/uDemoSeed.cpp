@@ -144,12 +144,20 @@ bool SeedDemo(TServerDatabase& db, const QString& password, int iterations, QStr
                    no == 1 ? QStringLiteral("cu,al") : QStringLiteral("m,IF"),
                    QString::number(no) + QStringLiteral(".jpg"), QDateTime(today, QTime(0, 0))});
 
-    const QList<QPair<const char*, QString>> rooms{
-        {"zj01", QStringLiteral("【实盘指导】王专家的互动区")},
-        {"zj02", QStringLiteral("【内部测评】李专家的互动区")}};
-    for (const auto& [host, name] : rooms) {
-        if (!s.Missing(QStringLiteral("SELECT COUNT(*) FROM T_ChatRoom WHERE UserID = ?"), {host}))
+    // The client puts a room's name in brackets itself; the kind of room ("实盘指导") stays in
+    // the name for its colour in the room list.
+    const QList<std::tuple<const char*, QString, QString>> rooms{
+        {"zj01", QStringLiteral("王专家的实盘指导"), QStringLiteral("【实盘指导】王专家的互动区")},
+        {"zj02", QStringLiteral("李专家的内部测评"), QStringLiteral("【内部测评】李专家的互动区")}};
+    for (const auto& [host, name, earlier] : rooms) {
+        if (!s.Missing(QStringLiteral("SELECT COUNT(*) FROM T_ChatRoom WHERE UserID = ?"),
+                       {host})) {
+            // A demo seeded before keeps its data but not the bracketed name.
+            s.Run(QStringLiteral("UPDATE T_ChatRoom SET RoomName = ? WHERE UserID = ? AND "
+                                 "RoomName = ?"),
+                  {name, host, earlier});
             continue;
+        }
         s.Run(QStringLiteral(
                   "INSERT INTO T_ChatRoom (RoomName, UserID, CreateTime) VALUES (?, ?, ?)"),
               {name, host,

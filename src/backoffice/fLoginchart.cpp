@@ -4,6 +4,7 @@
 #include "backoffice/fdmMain.h"
 #include "backoffice/uLoginLogSql.h"
 
+#include <QAbstractAxis>
 #include <QDateTimeAxis>
 #include <QLineSeries>
 #include <QMouseEvent>
@@ -22,6 +23,18 @@ QImage SquareMarker(const QColor& Colour) {
 
 } // namespace
 
+QFont ChartFont(int PointSize, bool Bold) {
+    QFont font;
+    // Chart texts are laid out with the metrics of the font's first family: one without Chinese
+    // glyphs squeezes a rotated Chinese title into a blot.
+    font.setFamilies({QStringLiteral("WenQuanYi Zen Hei"), QStringLiteral("Noto Sans CJK SC"),
+                      QStringLiteral("Microsoft YaHei"), QStringLiteral("SimSun")});
+    font.setPointSize(PointSize);
+    font.setBold(Bold);
+    font.setStyleStrategy(QFont::ForceOutline);
+    return font;
+}
+
 void TChartReadOut::mouseMoveEvent(QMouseEvent* Event) {
     FCursor = Event->position().toPoint();
     const QList<QAbstractSeries*> series = chart()->series();
@@ -38,10 +51,24 @@ void TChartReadOut::mouseMoveEvent(QMouseEvent* Event) {
 
 void TChartReadOut::paintEvent(QPaintEvent* Event) {
     QChartView::paintEvent(Event);
-    if (LeftText.isEmpty())
-        return;
     const QRect plot = mapFromScene(chart()->mapToScene(chart()->plotArea())).boundingRect();
     QPainter painter(viewport());
+    if (!LeftTitle.isEmpty()) {
+        painter.save();
+        painter.setFont(ChartFont(10, true));
+        const QFontMetrics title(painter.font());
+        const int height = title.height() * int(LeftTitle.size());
+        QRect column(mapFromScene(chart()->mapToScene(QPointF(0, 0))).x() + title.height() / 2,
+                     plot.center().y() - height / 2, title.height() * 3 / 2, height);
+        for (const QChar c : LeftTitle) {
+            painter.drawText(column.adjusted(0, 0, 0, title.height() - column.height()),
+                             Qt::AlignCenter, QString(c));
+            column.translate(0, title.height());
+        }
+        painter.restore();
+    }
+    if (LeftText.isEmpty())
+        return;
     const QFontMetrics metrics(painter.font());
     // On a white ground, over the axis labels they stand for.
     const auto write = [&](const QString& Text, int Left, int Top) {
@@ -76,9 +103,9 @@ TfrmLoginchart::TfrmLoginchart(const QString& BOperId, const QDate& Start, const
         }
 
     auto* chart = new QChart;
-    // Laid out at its first size, a vertical axis title that did not fit stays cut short.
     chart->resize(860, 520);
     chart->setTitle(QStringLiteral("客户上线情况统计图表"));
+    chart->setTitleFont(ChartFont(12, true));
     chart->legend()->hide();
     chart->addSeries(Series);
     auto* days = new QDateTimeAxis;
@@ -89,18 +116,24 @@ TfrmLoginchart::TfrmLoginchart(const QString& BOperId, const QDate& Start, const
     days->setRange(first.addDays(-1), last.addDays(1));
     days->setTickCount(int(std::clamp<qint64>(first.daysTo(last) + 3, 2, 10)));
     auto* counts = new QValueAxis;
-    counts->setTitleText(QStringLiteral("数量"));
     counts->setLabelFormat(QStringLiteral("%d"));
-    // Five whole-number ticks: the top is a multiple of four above the highest count, and at
-    // least two digits wide (narrower labels leave the axis title too little room).
+    // Five whole-number ticks: the top is a multiple of four above the highest count, at least
+    // 12 so that a few logins do not fill the height.
     counts->setRange(0, (qMax(12, most + 1) + 3) / 4 * 4);
     counts->setTickCount(5);
+    days->setTitleFont(ChartFont(10, true));
+    days->setLabelsFont(ChartFont(9, false));
+    counts->setLabelsFont(ChartFont(9, false));
+    // Room for the upright left title the view draws.
+    chart->setMargins(chart->margins() +
+                      QMargins(QFontMetrics(ChartFont(10, true)).height(), 0, 0, 0));
     chart->addAxis(days, Qt::AlignBottom);
     chart->addAxis(counts, Qt::AlignLeft);
     Series->attachAxis(days);
     Series->attachAxis(counts);
 
     Chart = new TChartReadOut(chart, this);
+    Chart->LeftTitle = QStringLiteral("数量");
     Chart->setRenderHint(QPainter::Antialiasing);
     Chart->setMouseTracking(true);
     auto* layout = new QVBoxLayout(this);

@@ -8,8 +8,12 @@
 #include <QChartView>
 #include <QDate>
 #include <QDialog>
+#include <QFont>
 
 class QLineSeries;
+
+// The font of the chart's titles and labels: one that holds Chinese glyphs.
+QFont ChartFont(int PointSize, bool Bold);
 
 class TChartReadOut : public QChartView {
     Q_OBJECT
@@ -18,6 +22,8 @@ public:
     // The texts written at the left and the bottom axis; empty before the mouse moved.
     QString LeftText;
     QString BottomText;
+    // The left axis title, drawn upright (one character under the other) beside the axis.
+    QString LeftTitle;
 
 protected:
     void mouseMoveEvent(QMouseEvent* Event) override;

@@ -296,6 +296,10 @@ void TfrmOperator::SaveAccount() {
         ShowMessageBox(this, Text, QStringLiteral("提示"), TMsgIcon::Information);
         Control->setFocus();
     };
+    // An account without a password could never log in: a new one gets the reset password.
+    const QString password = adding ? ResetPasswordSetting(PathInfo().ConfigFile()) : QString();
+    if (adding && password.isEmpty())
+        return refuse(NoResetPasswordMessage(QStringLiteral("新增账号")), edOperID);
     bool failed = false;
     if (adding && Found(AccountExistsSql(id), &failed))
         return refuse(QStringLiteral("该用户账号已被注册过，请重新设置一个新的用户账号！"),
@@ -309,10 +313,15 @@ void TfrmOperator::SaveAccount() {
         return;
     list.SetFieldText(QStringLiteral("OperID"), id);
     list.SetFieldText(QStringLiteral("Mobile1"), mobile);
+    if (adding)
+        list.SetFieldValue(QStringLiteral("Password"), StoredPassword(password));
     if (!list.Post())
         return ShowDatabaseError(this, list.LastError());
     Buttons.Apply(TEditMode::Browsing);
     RefreshList(list.LastKey());
+    if (adding)
+        ShowMessageBox(this, NewAccountPasswordMessage(password), QStringLiteral("提示"),
+                       TMsgIcon::Information);
 }
 
 void TfrmOperator::DeleteAccount() {
@@ -347,10 +356,8 @@ void TfrmOperator::LinkUsers() {
 void TfrmOperator::ResetPassword() {
     const QString password = ResetPasswordSetting(PathInfo().ConfigFile());
     if (password.isEmpty()) {
-        ShowMessageBox(this,
-                       QStringLiteral("没有设置初始密码，无法重置！请在 VXOption.ini 的 "
-                                      "[BackOffice] 一节设置 ResetPassword。"),
-                       QStringLiteral("提示"), TMsgIcon::Information);
+        ShowMessageBox(this, NoResetPasswordMessage(QStringLiteral("重置")), QStringLiteral("提示"),
+                       TMsgIcon::Information);
         return;
     }
     if (ExecStatement(this, SetPasswordSql(CurrentId(), StoredPassword(password))))

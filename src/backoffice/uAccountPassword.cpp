@@ -24,3 +24,13 @@ QString ResetPasswordMessage(const QString& Password) {
     return QStringLiteral("密码已被初始化为 ") + Password +
            QStringLiteral("，请重新登录后修改为新的密码！");
 }
+
+QString NoResetPasswordMessage(const QString& What) {
+    return QStringLiteral("没有设置初始密码，无法") + What +
+           QStringLiteral("！请在 VXOption.ini 的 [BackOffice] 一节设置 ResetPassword。");
+}
+
+QString NewAccountPasswordMessage(const QString& Password) {
+    return QStringLiteral("新账号的密码已设为初始密码 ") + Password +
+           QStringLiteral("，请登录后修改为新的密码！");
+}

@@ -13,3 +13,7 @@ QString StoredPassword(const QString& Password);
 
 QString ResetPasswordSetting(const QString& ConfigFile);
 QString ResetPasswordMessage(const QString& Password);
+// Without the setting nothing can be given it: "没有设置初始密码，无法" + `What` + ….
+QString NoResetPasswordMessage(const QString& What);
+// A new account starts with the installation's password.
+QString NewAccountPasswordMessage(const QString& Password);

@@ -64,10 +64,6 @@ const TCodeText& CodeText(TCodeKind Kind) {
         Bit("盈", "亏"),
         // Stored inverted: 0 means the customer has the service.
         TCodeText{{{0, QStringLiteral("是")}, {1, QStringLiteral("否")}}, {}, 0, 0},
-        TCodeText{{{1, QStringLiteral("True")}, {0, QStringLiteral("False")}},
-                  QStringLiteral("True"),
-                  0,
-                  0},
     };
     return table[static_cast<int>(Kind)];
 }
@@ -75,8 +71,8 @@ const TCodeText& CodeText(TCodeKind Kind) {
 const QList<TFieldCode>& FieldCodes() {
     static const QList<TFieldCode> codes{
         {"adtTOperator", "OperSex", TCodeKind::Sex},
-        {"adtTOperator", "UseFlag", TCodeKind::TrueFalse},
-        {"adtTOperator", "IBTeach", TCodeKind::TrueFalse},
+        {"adtTOperator", "UseFlag", TCodeKind::YesNo},
+        {"adtTOperator", "IBTeach", TCodeKind::YesNo},
         {"adqCustomer", "Sex", TCodeKind::Sex},
         {"adqCustomer", "Property", TCodeKind::Property},
         {"adqCustomer", "Trait", TCodeKind::Trait},

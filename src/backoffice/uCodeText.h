@@ -19,8 +19,7 @@ enum class TCodeKind {
     PGoodsType,
     YesNo,
     IfTrade,
-    IfVornex,
-    TrueFalse // a flag shown as the platform's plain text
+    IfVornex
 };
 
 struct TCodeText {

@@ -81,12 +81,13 @@ bool TCustomerQuery::BuildConditions(const TCustomerSearch& s, bool OwnersFirst,
         c.Add(QStringLiteral(" AND c.BOperID = ?"), {s.BOperId});
     const QString text = s.CustText.trimmed();
     if (!text.isEmpty()) {
+        // A name matches anywhere in it; numbers and ids from their start.
         const QString like = LikePrefix(text);
         QStringList parts;
         for (const char* column : {"c.CustName", "c.Mobile1", "c.OperID", "c.qq"})
             parts << QLatin1String(column) + FDialect.Like() + QStringLiteral("?") + LikeEscape;
         c.Add(QStringLiteral(" AND (") + parts.join(QLatin1String(" OR ")) + QLatin1Char(')'),
-              {like, like, like, like});
+              {LikeContains(text), like, like, like});
     }
     switch (s.State) {
     case 0:

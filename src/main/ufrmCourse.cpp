@@ -3,7 +3,9 @@
 #include "backoffice/fdmMain.h"
 #include "platform/uMessageBox.h"
 
+#include <QHBoxLayout>
 #include <QHeaderView>
+#include <QPushButton>
 #include <QSqlError>
 #include <QSqlTableModel>
 #include <QTableView>
@@ -40,7 +42,7 @@ TfrmCourse::TfrmCourse(QWidget* Parent)
     resize(760, 420);
     adtCourse = new TCourseModel(this, dmMain->adcVXdb());
     adtCourse->setTable(QStringLiteral("T_ChatRoom"));
-    adtCourse->setEditStrategy(QSqlTableModel::OnRowChange);
+    adtCourse->setEditStrategy(QSqlTableModel::OnManualSubmit);
     adtCourse->select();
     grdCourse = new QTableView(this);
     grdCourse->setObjectName(QStringLiteral("grdCourse"));
@@ -54,20 +56,44 @@ TfrmCourse::TfrmCourse(QWidget* Parent)
         adtCourse->setHeaderData(field, Qt::Horizontal, QString::fromUtf8(column.Title));
         header->moveSection(header->visualIndex(field), position++);
     }
+    btnSave = new QPushButton(QStringLiteral("保存"), this);
+    btnSave->setObjectName(QStringLiteral("btnSave"));
+    btnSave->setEnabled(false);
+    connect(btnSave, &QPushButton::clicked, this, &TfrmCourse::Save);
+    // Enabled while there is something to write.
+    const auto dirty = [this] { btnSave->setEnabled(adtCourse->isDirty()); };
+    connect(adtCourse, &QAbstractItemModel::dataChanged, this, dirty);
+    connect(adtCourse, &QAbstractItemModel::modelReset, this, dirty);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(btnSave);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(grdCourse);
+    layout->addLayout(buttons);
+}
+
+bool TfrmCourse::Save() {
+    if (adtCourse->submitAll())
+        return true;
+    ShowMessageBox(this, QStringLiteral("保存失败：") + adtCourse->lastError().text(),
+                   QStringLiteral("提示"), TMsgIcon::Warning);
+    return false;
 }
 
 void TfrmCourse::done(int Result) {
-    // The row being edited is written when the window closes; a refused write is shown, and the
-    // user stays to correct it or drops the edits.
-    if (!adtCourse->submitAll()) {
-        if (!ShowMessageBox(this,
-                            QStringLiteral("保存失败：") + adtCourse->lastError().text() +
-                                QStringLiteral("\n放弃修改并关闭吗？"),
-                            QStringLiteral("提示"), TMsgIcon::Question))
+    // Esc and closing the window come here too: unsaved edits are saved, dropped or kept open.
+    if (adtCourse->isDirty()) {
+        switch (AskYesNoCancel(this, QStringLiteral("是否保存修改？"), QStringLiteral("提示"))) {
+        case TMsgAnswer::Yes:
+            if (!Save())
+                return;
+            break;
+        case TMsgAnswer::No:
+            adtCourse->revertAll();
+            break;
+        case TMsgAnswer::Cancel:
             return;
-        adtCourse->revertAll();
+        }
     }
     QDialog::done(Result);
 }

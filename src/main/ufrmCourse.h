@@ -1,10 +1,12 @@
 #pragma once
 
 // The course-schedule window ("排课程序"): an editable grid over the back-office rooms table
-// T_ChatRoom. The table opens with the window; the back-office connection closes with it.
+// T_ChatRoom. Edits are kept until "保存" writes them; closing with unsaved edits asks whether
+// to save them. The table opens with the window; the back-office connection closes with it.
 
 #include <QDialog>
 
+class QPushButton;
 class QSqlTableModel;
 class QTableView;
 
@@ -14,9 +16,12 @@ public:
     explicit TfrmCourse(QWidget* Parent = nullptr);
     ~TfrmCourse() override;
     void done(int Result) override;
+    // Writes the edits; a refused write is shown and the edits stay.
+    bool Save();
 
     QTableView* grdCourse;
     QSqlTableModel* adtCourse;
+    QPushButton* btnSave;
 };
 
 // Shows the window modally and releases it; the back-office connection must be open.

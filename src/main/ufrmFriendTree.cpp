@@ -71,7 +71,9 @@ void TFriendTree::AddFriendNode(TMeInfo& Info) {
     QTreeWidgetItem* group = Info.UserType == 99 ? nullptr : GroupNode(Info.UserType);
     if (!group)
         return;
-    auto* node = new QTreeWidgetItem({FriendNodeText(FAppClient.MeInfo.UserType, Info)});
+    const QString text = FriendNodeText(FAppClient.MeInfo.UserType, Info);
+    auto* node = new QTreeWidgetItem({text});
+    node->setToolTip(0, text); // the whole name where the column cuts it short
     node->setData(0, InfoRole, QVariant::fromValue(reinterpret_cast<quintptr>(&Info)));
     SetNodePicture(node, FriendPicture(Info));
     if (Info.IsOnline)

@@ -24,6 +24,7 @@
 #include "rooms/ufrmAdminCreateRoom.h"
 #include "rooms/ufrmChatMain.h"
 #include "shell/uAppConfig.h"
+#include "shell/uIniFile.h"
 #include "shell/uPathInfo.h"
 #include "shell/ufrmLogin.h"
 #include "tools/uMusicPlay.h"
@@ -39,6 +40,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QSplitter>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
@@ -54,6 +56,9 @@ constexpr int ClockPanel = 4;
 // The clock's widest text, so that the panel keeps its width as the time changes.
 const QString WidestClockText = QStringLiteral("0000年00月00日  星期三  00:00:00");
 const QString PlacementSection = QStringLiteral("MainForm");
+const QString LeftWidthKey = QStringLiteral("LeftWidth");
+constexpr int LeftWidthDefault = 190;
+constexpr int LeftWidthMinimum = 150;
 constexpr int NoticeExpandedHeight = 185;
 constexpr int NoticeCollapsedHeight = 20;
 constexpr int SysNoticeHeight = 24;
@@ -129,9 +134,12 @@ void TfrmMain::BuildControls() {
     auto* central = new QWidget(this);
     auto* layout = new QHBoxLayout(central);
     layout->setContentsMargins(0, 0, 0, 0);
+    splColumns = new QSplitter(Qt::Horizontal, central);
+    splColumns->setObjectName(QStringLiteral("splColumns"));
+    splColumns->setChildrenCollapsible(false);
 
-    FLeftColumn = new QWidget(central);
-    FLeftColumn->setFixedWidth(190);
+    FLeftColumn = new QWidget(splColumns);
+    FLeftColumn->setMinimumWidth(LeftWidthMinimum);
     auto* left = new QVBoxLayout(FLeftColumn);
     left->setContentsMargins(2, 2, 2, 2);
     gbNotice = new QGroupBox(QStringLiteral("通知区"), FLeftColumn);
@@ -161,9 +169,10 @@ void TfrmMain::BuildControls() {
     auto* friends = new QGroupBox(QStringLiteral("私密交流"), FLeftColumn);
     BuildFriendControls(friends);
     left->addWidget(friends, 1);
-    layout->addWidget(FLeftColumn);
+    splColumns->addWidget(FLeftColumn);
 
-    auto* centre = new QVBoxLayout;
+    auto* centreColumn = new QWidget(splColumns);
+    auto* centre = new QVBoxLayout(centreColumn);
     centre->setContentsMargins(0, 0, 0, 0);
     centre->setSpacing(0);
     MainPageControl = new QTabWidget(central);
@@ -180,7 +189,12 @@ void TfrmMain::BuildControls() {
     webSysNotice->setFixedHeight(SysNoticeHeight);
     connect(webSysNotice, &TWebPane::PageLoaded, this, [this] { StylePane(webSysNotice, "no"); });
     centre->addWidget(webSysNotice);
-    layout->addLayout(centre, 1);
+    splColumns->addWidget(centreColumn);
+    splColumns->setStretchFactor(1, 1);
+    const int leftWidth = TIniFile(PathInfo().ConfigFile())
+                              .ReadInteger(PlacementSection, LeftWidthKey, LeftWidthDefault);
+    splColumns->setSizes({qMax(LeftWidthMinimum, leftWidth), 10000});
+    layout->addWidget(splColumns);
     setCentralWidget(central);
 
     PlTryConnectWait = new QFrame(this);
@@ -700,6 +714,9 @@ void TfrmMain::closeEvent(QCloseEvent* Event) {
     SaveOptions();
     TWindowPlacement{isMaximized() ? normalGeometry() : geometry(), isMaximized()}.Save(
         PathInfo().ConfigFile(), PlacementSection);
+    if (!FLeftColumn->isHidden())
+        TIniFile(PathInfo().ConfigFile())
+            .WriteInteger(PlacementSection, LeftWidthKey, splColumns->sizes().constFirst());
     ClearDirectory(PathInfo().CutScreenPath());
     Event->accept();
     Terminate();

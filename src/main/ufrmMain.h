@@ -22,6 +22,7 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QSplitter;
 class QListWidgetItem;
 class QMenu;
 class QPushButton;
@@ -116,6 +117,7 @@ public:
     QLineEdit* edSearch;
     QListWidget* lbSearch; // the floating result list of the search box
     QMenu* menuImUser;     // the friend tree's context menu
+    QSplitter* splColumns; // the contact column and the tabs; the column's width is kept
     QGroupBox* gbNotice;
     QPushButton* btnNotice;
     TWebPane* webDeptNotice; // "重要公告"

@@ -9,6 +9,11 @@ TMessageBoxHook& Hook() {
     return hook;
 }
 
+TYesNoCancelHook& YesNoCancelHook() {
+    static TYesNoCancelHook hook;
+    return hook;
+}
+
 QMessageBox::Icon BoxIcon(TMsgIcon Icon) {
     switch (Icon) {
     case TMsgIcon::Information:
@@ -38,4 +43,25 @@ bool ShowMessageBox(QWidget* Parent, const QString& Text, const QString& Title, 
 
 void SetMessageBoxHook(TMessageBoxHook NewHook) {
     Hook() = std::move(NewHook);
+}
+
+TMsgAnswer AskYesNoCancel(QWidget* Parent, const QString& Text, const QString& Title) {
+    if (const TYesNoCancelHook hook = YesNoCancelHook())
+        return hook(Parent, Text, Title);
+    QMessageBox box(QMessageBox::Question, Title, Text,
+                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, Parent);
+    box.setTextFormat(Qt::PlainText);
+    box.setEscapeButton(QMessageBox::Cancel);
+    switch (box.exec()) {
+    case QMessageBox::Yes:
+        return TMsgAnswer::Yes;
+    case QMessageBox::No:
+        return TMsgAnswer::No;
+    default:
+        return TMsgAnswer::Cancel;
+    }
+}
+
+void SetYesNoCancelHook(TYesNoCancelHook NewHook) {
+    YesNoCancelHook() = std::move(NewHook);
 }

@@ -17,3 +17,11 @@ using TMessageBoxHook =
     std::function<bool(QWidget* Parent, const QString& Text, const QString& Title, TMsgIcon Icon)>;
 // An empty hook restores the real boxes.
 void SetMessageBoxHook(TMessageBoxHook Hook);
+
+// A question with Yes, No and Cancel (Esc and closing the box answer Cancel).
+enum class TMsgAnswer { Yes, No, Cancel };
+TMsgAnswer AskYesNoCancel(QWidget* Parent, const QString& Text, const QString& Title);
+
+using TYesNoCancelHook =
+    std::function<TMsgAnswer(QWidget* Parent, const QString& Text, const QString& Title)>;
+void SetYesNoCancelHook(TYesNoCancelHook Hook);

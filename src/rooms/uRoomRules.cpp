@@ -18,7 +18,8 @@ bool SameUser(const QString& A, const QString& B) {
 
 QString RoomTabCaption(const QString& RoomName) {
     const qsizetype end = RoomName.indexOf(QStringLiteral("】"));
-    return end < 0 ? QString() : RoomName.left(end + 1);
+    // A name without a bracketed label is its own caption; an empty tab could not be found.
+    return end < 0 ? RoomName : RoomName.left(end + 1);
 }
 
 quint32 RoomRowColor(const QString& RoomName) {

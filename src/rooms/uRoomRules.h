@@ -12,7 +12,7 @@
 class TMeInfo;
 class TRoomItem;
 
-// The room name from its start up to and including the first "】"; empty without one.
+// The room name from its start up to and including the first "】"; the whole name without one.
 QString RoomTabCaption(const QString& RoomName);
 
 // The list row's brush, 0x00RRGGBB: the last of the name's labels that matches wins.

@@ -72,7 +72,8 @@ void ShowAdminCreateRoom(TKestAppClient& Client, const QString& NickName, QWidge
     // A cancelled create dialog is no longer pending and frees itself.
     QObject::connect(dialog, &QDialog::rejected, dialog, &QObject::deleteLater);
     dialog->EdtName->setText(NickName + QStringLiteral("的互动区"));
-    dialog->MmoMark->setPlainText(NickName + QStringLiteral("的互动区欢迎你！"));
+    // The description is the room's own: the administrator's name in it would greet the
+    // expert's customers in the wrong name.
     if (Client.MeInfo.UserType == 3) {
         dialog->EdtDeptId->setText(Client.MeInfo.Deptid);
         dialog->EdtDeptId->setReadOnly(true);

@@ -112,7 +112,9 @@ QList<TSqlText> TSqlDialect::SessionStatements() const {
     return {{QStringLiteral("SELECT set_config('TimeZone', ?, false)"), {zone}}};
 }
 
-QString LikePrefix(const QString& Text) {
+namespace {
+
+QString LikeLiteral(const QString& Text) {
     QString pattern;
     for (const QChar c : Text) {
         // "[" is a wildcard on SQL Server only; escaping it is harmless elsewhere.
@@ -120,5 +122,15 @@ QString LikePrefix(const QString& Text) {
             pattern += QLatin1Char('\\');
         pattern += c;
     }
-    return pattern + QLatin1Char('%');
+    return pattern;
+}
+
+} // namespace
+
+QString LikePrefix(const QString& Text) {
+    return LikeLiteral(Text) + QLatin1Char('%');
+}
+
+QString LikeContains(const QString& Text) {
+    return QLatin1Char('%') + LikeLiteral(Text) + QLatin1Char('%');
 }

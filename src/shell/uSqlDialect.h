@@ -76,4 +76,6 @@ private:
 
 // A LIKE pattern (with LikeEscape) matching texts that begin with `Text` literally.
 QString LikePrefix(const QString& Text);
+// … texts that hold `Text` anywhere.
+QString LikeContains(const QString& Text);
 inline const QString LikeEscape = QStringLiteral(" ESCAPE '\\'");

@@ -147,7 +147,7 @@ private slots:
         QCOMPARE(typeList.RecordCount(), type == 99 ? types.size() : types.size() - 1);
     }
 
-    // Customers without a record are marked; UseFlag and IBTeach read as the platform's text.
+    // Customers without a record are marked; the grid shows UseFlag and IBTeach as 是/否.
     void accountRows() {
         TOperatorQuery query(LoginValues(), F->Dm().Dialect());
         TDataSet& list = Open(*F->Dm().adtTOperator, query.ListSql());
@@ -158,9 +158,12 @@ private slots:
         for (const char* id : {"kh01", "gw01", "zj01"})
             QCOMPARE(AccountRowColor(list.Value(row(id), "Type"), list.Value(row(id), "hascust")),
                      std::nullopt);
-        QCOMPARE(list.Text(row("kh02"), "IBTeach"), QStringLiteral("True"));
-        QCOMPARE(list.Text(row("kh01"), "IBTeach"), QStringLiteral("False"));
-        QCOMPARE(list.Text(row("kh01"), "UseFlag"), QStringLiteral("True"));
+        const auto shown = [&](const char* Id, const char* Field) {
+            return list.data(list.index(row(Id), list.FieldIndex(Field))).toString();
+        };
+        QCOMPARE(shown("kh02", "IBTeach"), QStringLiteral("是"));
+        QCOMPARE(shown("kh01", "IBTeach"), QStringLiteral("否"));
+        QCOMPARE(shown("kh01", "UseFlag"), QStringLiteral("是"));
         QCOMPARE(list.Text(row("kh01"), "custname"), QStringLiteral("张三"));
         QCOMPARE(list.Text(row("kh01"), "deptname"), QStringLiteral("一部"));
     }

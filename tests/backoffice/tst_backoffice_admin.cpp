@@ -229,6 +229,12 @@ private slots:
         w.Buttons.Save->click();
         QCOMPARE(LastBox(), QStringLiteral("用户类别不能为空！"));
         ChooseKey(w.edType, QStringLiteral("专家"));
+        // Without the installation's password a new account could never log in.
+        w.Buttons.Save->click();
+        QCOMPARE(LastBox(), NoResetPasswordMessage(QStringLiteral("新增账号")));
+        QCOMPARE(States(&w), QStringLiteral("0|1:取消|0:  编辑|0|1|1|0|1"));
+        QCOMPARE(One("SELECT COUNT(*) FROM t_operator"), "14");
+        TIniFile(PathInfo().ConfigFile()).WriteString("BackOffice", "ResetPassword", "Init-42");
         Type(w.edOperID, "GW01");
         w.Buttons.Save->click();
         QCOMPARE(LastBox(), QStringLiteral("该用户账号已被注册过，请重新设置一个新的用户账号！"));
@@ -241,7 +247,10 @@ private slots:
         Type(w.edMobile, "13500000007");
         const int boxes = FBoxes.size();
         w.Buttons.Save->click();
-        QCOMPARE(FBoxes.size(), boxes);
+        QCOMPARE(FBoxes.size(), boxes + 1);
+        QCOMPARE(LastBox(), NewAccountPasswordMessage("Init-42"));
+        QVERIFY(passwordhash::Verify("Init-42",
+                                     One("SELECT Password FROM t_operator WHERE OperID = 'zj07'")));
         QCOMPARE(States(&w), browsing);
         QCOMPARE(One("SELECT OperName || Type || DeptID || OperSex || EnumModule || Mobile1"
                      " FROM t_operator WHERE OperID = 'zj07'"),
@@ -302,12 +311,12 @@ private slots:
         w.miRestrict->trigger();
         QCOMPARE(LastBox(), QStringLiteral("该账户已被限制登录！"));
         QCOMPARE(list.Text(list.RecNo(), "OperID"), QStringLiteral("kh01"));
-        QCOMPARE(list.Text(list.RecNo(), "UseFlag"), QStringLiteral("False"));
+        QCOMPARE(list.Text(list.RecNo(), "UseFlag"), QStringLiteral("否"));
         w.miAllow->trigger();
         QCOMPARE(LastBox(), QStringLiteral("该账户登录限制已被解除！"));
-        QCOMPARE(list.Text(list.RecNo(), "UseFlag"), QStringLiteral("True"));
+        QCOMPARE(list.Text(list.RecNo(), "UseFlag"), QStringLiteral("是"));
         w.miVipOn->trigger();
-        QCOMPARE(list.Text(list.RecNo(), "IBTeach"), QStringLiteral("True"));
+        QCOMPARE(list.Text(list.RecNo(), "IBTeach"), QStringLiteral("是"));
         w.miVipOff->trigger();
         QCOMPARE(One("SELECT UseFlag * 10 + IBTeach FROM t_operator WHERE OperID = 'kh01'"), "10");
 

@@ -114,12 +114,16 @@ private slots:
         QTest::newRow("account prefix")
             << with([](auto& s) { s.CustText = "KH0"; }) << "kh01,kh02,kh03,kh04,kh06,kh07";
         QTest::newRow("qq prefix") << with([](auto& s) { s.CustText = "2000"; }) << "kh02";
-        QTest::newRow("not a prefix") << with([](auto& s) { s.CustText = "三"; }) << "";
+        QTest::newRow("inside a name") << with([](auto& s) { s.CustText = "三"; }) << "kh01";
+        QTest::newRow("not inside a number") << with([](auto& s) { s.CustText = "0000000"; }) << "";
         QTest::newRow("underscore literal") << with([](auto& s) { s.CustText = "王_"; }) << "kh03";
-        QTest::newRow("underscore no wildcard") << with([](auto& s) { s.CustText = "李_"; }) << "";
+        QTest::newRow("underscore no wildcard")
+            << with([](auto& s) { s.CustText = "_"; }) << "kh03";
+        QTest::newRow("underscore in no name") << with([](auto& s) { s.CustText = "李_"; }) << "";
         QTest::newRow("percent literal") << with([](auto& s) { s.CustText = "100%"; }) << "kh04";
-        QTest::newRow("percent no wildcard") << with([](auto& s) { s.CustText = "%"; }) << "";
-        QTest::newRow("quote literal") << with([](auto& s) { s.CustText = "O'B"; }) << "kh06";
+        QTest::newRow("percent no wildcard") << with([](auto& s) { s.CustText = "%"; }) << "kh04";
+        QTest::newRow("percent in no name") << with([](auto& s) { s.CustText = "张%"; }) << "";
+        QTest::newRow("quote literal") << with([](auto& s) { s.CustText = "'Bri"; }) << "kh06";
         QTest::newRow("bracket literal") << with([](auto& s) { s.CustText = "[张]"; }) << "";
         QTest::newRow("state tracking")
             << with([](auto& s) { s.State = 0; }) << "kh01,kh04,kh06,kh07";

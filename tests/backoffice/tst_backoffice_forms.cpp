@@ -27,6 +27,8 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineSeries>
@@ -428,9 +430,15 @@ private slots:
         QCOMPARE(chart.Chart->chart()->title(), QStringLiteral("客户上线情况统计图表"));
         QCOMPARE(chart.Chart->chart()->axes(Qt::Horizontal).first()->titleText(),
                  QStringLiteral("日期"));
-        QCOMPARE(chart.Chart->chart()->axes(Qt::Vertical).first()->titleText(),
-                 QStringLiteral("数量"));
+        QCOMPARE(chart.Chart->LeftTitle, QStringLiteral("数量"));
         QVERIFY(!chart.Chart->chart()->legend()->isVisible());
+        // Titles in a font that holds Chinese glyphs.
+        const QStringList chinese = QFontDatabase::families(QFontDatabase::SimplifiedChinese);
+        for (const QFont& font :
+             {chart.Chart->chart()->titleFont(),
+              chart.Chart->chart()->axes(Qt::Horizontal).first()->titleFont(), ChartFont(10, true)})
+            QVERIFY2(chinese.contains(QFontInfo(font).family()),
+                     qPrintable(QFontInfo(font).family()));
         const QPointF point =
             chart.Chart->chart()->mapToPosition(chart.Series->at(0), chart.Series);
         const QPointF at = chart.Chart->mapFromScene(point);
@@ -439,7 +447,29 @@ private slots:
         QApplication::sendEvent(chart.Chart->viewport(), &move);
         QCOMPARE(chart.Chart->BottomText.size(), 8); // "%7.2f" of a five-digit day number
         QVERIFY2(chart.Chart->BottomText.startsWith("45366."), qPrintable(chart.Chart->BottomText));
-        QCOMPARE(chart.Chart->LeftText.trimmed().left(3), QStringLiteral("2.0"));
+        QVERIFY2(qAbs(chart.Chart->LeftText.toDouble() - 2.0) < 0.1,
+                 qPrintable(chart.Chart->LeftText));
+    }
+
+    // A stay still open (no logout yet) is listed and counted like an ended one.
+    void openStayIsCounted() {
+        F->Run({"INSERT INTO t_login_log (operid, UpLoginDate) VALUES ('kh02', '" +
+                QDate::currentDate().toString(Qt::ISODate) + "T08:00:00.000')"});
+        WhenModal<TfrmLoginLog>([](TfrmLoginLog* form) {
+            QCOMPARE(form->edCount->text(), QStringLiteral("3"));
+            form->btnSearch->click(); // today
+            QCOMPARE(form->edCount->text(), QStringLiteral("1"));
+            const QAbstractItemModel* rows = form->grdLog->model();
+            QCOMPARE(rows->rowCount(), 1);
+            TDataSet& log = *form->grdLog->DataSet();
+            QCOMPARE(log.Text(0, "UpLoginDate"),
+                     QDate::currentDate().toString(Qt::ISODate) + " 08:00:00");
+            QCOMPARE(log.Text(0, "DownLoginDate"), QString());
+        });
+        ShowLoginLog("kh02");
+        TfrmLoginchart chart({}, QDate::currentDate(), QDate::currentDate());
+        QCOMPARE(chart.Series->count(), 1);
+        QCOMPARE(chart.Series->at(0).y(), 1.0);
     }
 
     void followUpReport() {

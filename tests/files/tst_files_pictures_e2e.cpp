@@ -37,7 +37,7 @@
 namespace {
 
 const QString Password = QStringLiteral("demo-pw");
-const QString RoomName = QStringLiteral("【实盘指导】王专家的互动区");
+const QString RoomName = QStringLiteral("王专家的实盘指导");
 
 } // namespace
 

@@ -649,6 +649,7 @@ void TstFormsMain::friendTree() {
     QCOMPARE(tree->topLevelItem(1)->text(0), QStringLiteral("我的财富顾问[0/1]"));
     QCOMPARE(tree->topLevelItem(2)->text(0), QStringLiteral("我的专家[1/2]"));
     QCOMPARE(tree->topLevelItem(1)->child(0)->text(0), QStringLiteral("顾问[gw01]直线:139"));
+    QCOMPARE(tree->topLevelItem(1)->child(0)->toolTip(0), QStringLiteral("顾问[gw01]直线:139"));
     QTreeWidgetItem* experts = tree->GroupNode(2);
     QVERIFY(experts->isExpanded());
     QCOMPARE(experts->child(0)->text(0), QStringLiteral("专家二[zj02]"));
@@ -723,6 +724,25 @@ void TstFormsMain::courseSchedule() {
     QCOMPARE(FBoxes[0].Title, QStringLiteral("警告"));
 
     ini.WriteString("Database", "Database", file);
+    const auto stored = [&] {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "course-check");
+        db.setDatabaseName(file);
+        QString name = db.open() ? QString() : QStringLiteral("unopened");
+        QSqlQuery q("SELECT RoomName FROM T_ChatRoom", db);
+        if (q.next())
+            name = q.value(0).toString();
+        q.clear();
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase("course-check");
+        return name;
+    };
+    QList<QString> asked;
+    TMsgAnswer answer = TMsgAnswer::Cancel;
+    SetYesNoCancelHook([&](QWidget*, const QString& Text, const QString& Title) {
+        asked << Title + ":" + Text;
+        return answer;
+    });
     QStringList titles;
     bool roomIdEditable = true;
     QTimer::singleShot(0, [&] {
@@ -734,46 +754,67 @@ void TstFormsMain::courseSchedule() {
             titles
                 << form->adtCourse->headerData(header->logicalIndex(v), Qt::Horizontal).toString();
         QSqlTableModel* m = form->adtCourse;
+        const QModelIndex name = m->index(0, m->fieldIndex("RoomName"));
         roomIdEditable = m->flags(m->index(0, m->fieldIndex("RoomID"))) & Qt::ItemIsEditable;
-        QVERIFY(m->setData(m->index(0, m->fieldIndex("RoomName")), QStringLiteral("午盘")));
-        form->close();
+        QVERIFY(!form->btnSave->isEnabled());
+        QVERIFY(m->setData(name, QStringLiteral("午盘")));
+        QVERIFY(form->btnSave->isEnabled());
+        form->btnSave->click();
+        QCOMPARE(stored(), QStringLiteral("午盘"));
+        QVERIFY(!form->btnSave->isEnabled());
+        // Esc with unsaved edits asks: Cancel stays, No drops them.
+        QVERIFY(m->setData(name, QStringLiteral("晚盘")));
+        QTest::keyClick(form, Qt::Key_Escape);
+        QVERIFY(form->isVisible());
+        QCOMPARE(asked, QList<QString>{"提示:是否保存修改？"});
+        answer = TMsgAnswer::No;
+        QTest::keyClick(form, Qt::Key_Escape);
+        QVERIFY(!form->isVisible());
     });
     main.Action("mnCourse")->trigger();
     QCOMPARE(titles, (QStringList{"互动区ID", "互动区名称", "课程开始时间", "课程结束时间",
                                   "老师ID", "创建日期"}));
     QVERIFY(!roomIdEditable);
+    QCOMPARE(asked.size(), 2);
+    QCOMPARE(stored(), QStringLiteral("午盘"));
     QVERIFY(!dataModule.Connected()); // closing the window closes the connection
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "course-check");
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "course-trigger");
         db.setDatabaseName(file);
         QVERIFY(db.open());
-        QSqlQuery q("SELECT RoomName FROM T_ChatRoom", db);
-        QVERIFY(q.next());
-        QCOMPARE(q.value(0).toString(), QStringLiteral("午盘"));
+        QSqlQuery q(db);
         QVERIFY(q.exec("CREATE TRIGGER refuse BEFORE UPDATE ON T_ChatRoom WHEN NEW.RoomName = '坏' "
                        "BEGIN SELECT RAISE(ABORT, 'name refused'); END"));
     }
-    QSqlDatabase::removeDatabase("course-check");
+    QSqlDatabase::removeDatabase("course-trigger");
 
-    // A refused write is shown when the window closes: the user may stay, or drop the edit.
+    // A refused write is shown and the edits stay; closing saves on Yes, and stays when the
+    // save is refused again.
     FBoxes.clear();
+    asked.clear();
+    answer = TMsgAnswer::Yes;
     bool stayed = false;
     QTimer::singleShot(0, [&] {
         auto* form = qobject_cast<TfrmCourse*>(QApplication::activeModalWidget());
         QVERIFY(form);
         QSqlTableModel* m = form->adtCourse;
-        QVERIFY(m->setData(m->index(0, m->fieldIndex("RoomName")), QStringLiteral("坏")));
-        FAnswer = false;
+        const QModelIndex name = m->index(0, m->fieldIndex("RoomName"));
+        QVERIFY(m->setData(name, QStringLiteral("坏")));
+        form->btnSave->click();
+        QVERIFY(form->btnSave->isEnabled());
         form->close();
         stayed = form->isVisible();
-        FAnswer = true;
+        QVERIFY(m->setData(name, QStringLiteral("夜盘")));
         form->close();
     });
     main.Action("mnCourse")->trigger();
     QVERIFY(stayed);
+    QCOMPARE(asked.size(), 2);
     QCOMPARE(FBoxes.size(), 2);
     QVERIFY2(FBoxes[0].Text.contains("name refused"), qPrintable(FBoxes[0].Text));
-    QCOMPARE(FBoxes[0].Icon, TMsgIcon::Question);
+    QCOMPARE(FBoxes[0].Icon, TMsgIcon::Warning);
+    QCOMPARE(stored(), QStringLiteral("夜盘"));
+    SetYesNoCancelHook({});
 }
 
 void TstFormsMain::closeSequence() {

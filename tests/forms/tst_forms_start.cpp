@@ -19,6 +19,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QSplitter>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWebEnginePage>
@@ -52,9 +53,12 @@ private slots:
             QVERIFY(QTest::qWaitForWindowExposed(&main));
             QTRY_COMPARE(main.geometry(), screen);
             QVERIFY(main.isMaximized());
+            QCOMPARE(main.splColumns->sizes().constFirst(), 190);
             main.setWindowState(Qt::WindowNoState);
             main.setGeometry(100, 80, 700, 500);
             QTRY_COMPARE(main.geometry(), QRect(100, 80, 700, 500));
+            // The contact column is widened by its handle.
+            main.splColumns->setSizes({260, 440});
             QVERIFY(main.close());
         }
         TfrmMain again;
@@ -62,6 +66,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&again));
         QTRY_COMPARE(again.geometry(), QRect(100, 80, 700, 500));
         QVERIFY(!again.isMaximized());
+        QCOMPARE(again.splColumns->sizes().constFirst(), 260);
     }
 
     void statusPanelsShowTheirWholeTexts() {

@@ -21,7 +21,7 @@
 namespace {
 
 const QString Password = QStringLiteral("demo-pw");
-const QString RoomName = QStringLiteral("【实盘指导】王专家的互动区");
+const QString RoomName = QStringLiteral("王专家的实盘指导");
 constexpr int DelayMs = 5000;
 
 } // namespace

@@ -160,7 +160,7 @@ private slots:
         WhenModal<TfrmAdminCreateRoom>([&](TfrmAdminCreateRoom* d) {
             QCOMPARE(d->windowTitle(), QStringLiteral("创建互动区"));
             QCOMPARE(d->EdtName->text(), QStringLiteral("老王的互动区"));
-            QCOMPARE(d->MmoMark->toPlainText(), QStringLiteral("老王的互动区欢迎你！"));
+            QCOMPARE(d->MmoMark->toPlainText(), QString());
             QCOMPARE(d->EdtDeptId->text(), dept);
             QCOMPARE(d->EdtDeptId->isReadOnly(), deptReadOnly);
             QCOMPARE(d->EdtPwd->echoMode(), QLineEdit::Password);
@@ -251,6 +251,7 @@ private slots:
             d->EdtName->setText(QStringLiteral("早盘"));
             d->EdtCreateUserName->setText(QStringLiteral("e1"));
             d->EdtDeptId->setText(QStringLiteral("d2"));
+            d->MmoMark->setPlainText(QStringLiteral("早盘点评"));
             Click(d, QStringLiteral("确定"));
         });
         ShowAdminCreateRoom(FClient, QStringLiteral("老王"));
@@ -282,6 +283,7 @@ private slots:
         WhenModal<TfrmAdminCreateRoom>([&](TfrmAdminCreateRoom* d) {
             d->EdtCreateUserName->setText(QStringLiteral("e1"));
             d->EdtDeptId->setText(QStringLiteral("d2"));
+            d->MmoMark->setPlainText(QStringLiteral("早盘点评"));
             Click(d, QStringLiteral("确定"));
         });
         ShowAdminCreateRoom(FClient, QStringLiteral("老王"));

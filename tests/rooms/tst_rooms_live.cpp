@@ -49,7 +49,7 @@
 namespace {
 
 const QString Password = QStringLiteral("demo-pw");
-const QString RoomName = QStringLiteral("【实盘指导】王专家的互动区");
+const QString RoomName = QStringLiteral("王专家的实盘指导");
 const QString MessageText = QStringLiteral("今天螺纹钢看多，注意风控");
 const QString OrderText = QStringLiteral("买入 RB2405 3650");
 const QString NoticeText = QStringLiteral("今晚八点直播复盘");
@@ -126,8 +126,9 @@ void TstRoomsLive::expertReachesTheCustomerAndTheRoomComesBack() {
     TfrmChat* customerRoom = EnterRoom(*customer, RoomName);
     QVERIFY(expertRoom && customerRoom);
     const int roomId = customerRoom->State().RoomID;
+    // The demo room's name carries no brackets of its own: the client's are the only ones.
     QCOMPARE(customer->PageControlChat->tabText(customer->PageControlChat->currentIndex()),
-             QStringLiteral("【实盘指导】"));
+             RoomName);
     QVERIFY(!customerRoom->PlZhiLin->isVisibleTo(customerRoom));
     QVERIFY(expertRoom->PlZhiLin->isVisibleTo(expertRoom));
     QTRY_VERIFY_WITH_TIMEOUT(expertRoom->State().UserExists(QStringLiteral("kh01")), 10000);

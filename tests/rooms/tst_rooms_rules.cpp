@@ -230,15 +230,15 @@ void TstRoomsRules::tabCaptionAndRowColor_data() {
     QTest::newRow("label") << "【实盘指导】王专家的互动区"
                            << "【实盘指导】" << 0xFFDD75u;
     QTest::newRow("no closing bracket") << "王专家的互动区"
-                                        << "" << 0xFFF0F0u;
+                                        << "王专家的互动区" << 0xFFF0F0u;
     QTest::newRow("first bracket only") << "【A】B】"
                                         << "【A】" << 0xFFF0F0u;
     QTest::newRow("last label wins") << "【实盘指导】已下线"
                                      << "【实盘指导】" << 0xD8D8D8u;
     QTest::newRow("internal") << "内部测评"
-                              << "" << 0xFFFFCCu;
+                              << "内部测评" << 0xFFFFCCu;
     QTest::newRow("teaching") << "实战教学与内部测评"
-                              << "" << 0xBBBBFFu;
+                              << "实战教学与内部测评" << 0xBBBBFFu;
 }
 
 void TstRoomsRules::tabCaptionAndRowColor() {

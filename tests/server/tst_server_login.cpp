@@ -8,9 +8,11 @@
 #include "shell/uPasswordHash.h"
 #include "uChatServer.h"
 #include "uChatSession.h"
+#include "uServerDatabase.h"
 #include "uSignedToken.h"
 
 #include <QDateTime>
+#include <QSqlQuery>
 #include <QtTest>
 
 using namespace protocol;
@@ -184,9 +186,10 @@ private slots:
         QCOMPARE(second.Login(QStringLiteral("zj01"), TTestServer::Password), 0);
         QVERIFY(first.WaitDisconnected());
         QVERIFY(second.Sync());
-        QCOMPARE(
-            server.Dump(QStringLiteral("SELECT COUNT(*) FROM t_login_log WHERE operid = 'zj01'")),
-            QStringLiteral("1"));
+        // The replaced stay is ended, the new one open.
+        QTRY_COMPARE(server.Dump(QStringLiteral("SELECT COUNT(*), COUNT(DownLoginDate) FROM "
+                                                "t_login_log WHERE operid = 'zj01'")),
+                     QStringLiteral("2|1"));
     }
 
     void aLegacyPlainPasswordIsReplacedByItsHash() {
@@ -237,19 +240,40 @@ private slots:
             stored);
     }
 
+    // A stay is in the log from its login on, still open; the logout ends that row.
     void everyStayOnlineIsLogged() {
         TTestServer server;
+        const QString log = QStringLiteral("SELECT operid, COUNT(DownLoginDate), "
+                                           "COUNT(OnLineTimes) FROM t_login_log GROUP BY operid");
         {
             TRawClient client(server.Port());
             QCOMPARE(client.Login(QStringLiteral("kh01"), TTestServer::Password), 0);
             QVERIFY(client.Sync());
+            QTRY_COMPARE(server.Dump(log), QStringLiteral("kh01|0|0"));
         }
-        QTRY_COMPARE(server.Dump(QStringLiteral(
-                         "SELECT operid FROM t_login_log WHERE DownLoginDate IS NOT NULL")),
-                     QStringLiteral("kh01"));
+        QTRY_COMPARE(server.Dump(log), QStringLiteral("kh01|1|1"));
         QCOMPARE(
             server.Dump(QStringLiteral("SELECT logintimes FROM t_operator WHERE OperID = 'kh01'")),
             QStringLiteral("1"));
+    }
+
+    // Stays that a server which died left open end when a server starts on the database.
+    void openStaysEndAtStartUp() {
+        TTestServer server;
+        const QDateTime up = QDateTime::currentDateTime().addSecs(-3600);
+        QSqlQuery q(server.Db().Db());
+        q.prepare(QStringLiteral("INSERT INTO t_login_log (operid, UpLoginDate) VALUES (?, ?)"));
+        q.addBindValue(QStringLiteral("kh02"));
+        q.addBindValue(up);
+        QVERIFY(q.exec());
+        { TChatServer restarted(server.Settings(), server.Db()); }
+        const QStringList row =
+            server
+                .Dump(QStringLiteral("SELECT MAX(OnLineTimes), COUNT(*) FROM t_login_log WHERE "
+                                     "operid = 'kh02' AND DownLoginDate IS NOT NULL"))
+                .split(QLatin1Char('|'));
+        QCOMPARE(row.value(1), QStringLiteral("1"));
+        QVERIFY2(qAbs(row.value(0).toInt() - 60) <= 1, qPrintable(row.value(0)));
     }
 };
 

@@ -6,6 +6,7 @@
 #include "link/DataUnit.h"
 #include "link/uProtocolConstant.h"
 #include "link/uWireJson.h"
+#include "uDemoSeed.h"
 #include "uRoomCountFeed.h"
 
 #include <QJsonArray>
@@ -83,6 +84,23 @@ private slots:
         const QDateTime wall(begin.date(), begin.time(), Qt::UTC);
         QCOMPARE(qint64(item.ZelBeginTime), wall.toSecsSinceEpoch());
         QCOMPARE(item.IsHaveCourseAt(now), running);
+    }
+
+    // The client brackets a room's name itself: the demo's names carry none, and a demo seeded
+    // with the earlier bracketed names gets the new ones.
+    void demoRoomNamesCarryNoBrackets() {
+        TTestServer server;
+        server.Dump(QStringLiteral("UPDATE T_ChatRoom SET RoomName = '【实盘指导】王专家的互动区' "
+                                   "WHERE UserID = 'zj01'"));
+        QString error;
+        QVERIFY2(SeedDemo(server.Db(), TTestServer::Password, 1000, &error), qPrintable(error));
+        TRawClient client(server.Port());
+        QCOMPARE(
+            wire::Str(ListedRoom(client, QStringLiteral("kh01"), 1), QLatin1String("roomname")),
+            QStringLiteral("王专家的实盘指导"));
+        QCOMPARE(server.Dump(QStringLiteral("SELECT COUNT(*) FROM T_ChatRoom WHERE RoomName LIKE "
+                                            "'%【%'")),
+                 QStringLiteral("0"));
     }
 
     // Music following and the "在线" column read `isonline` as "the creator is in this room".

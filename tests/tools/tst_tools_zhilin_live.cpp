@@ -28,7 +28,7 @@
 namespace {
 
 const QString Password = QStringLiteral("demo-pw");
-const QString RoomName = QStringLiteral("【实盘指导】王专家的互动区");
+const QString RoomName = QStringLiteral("王专家的实盘指导");
 
 // The last message body of a pane as its page holds it: text, font and colour.
 QString LastBodyHtml(TWebPane* Pane) {
