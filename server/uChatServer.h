@@ -121,6 +121,8 @@ public:
     // Malformed packets that close a connection, before and after its login.
     static constexpr int MaxMalformedBeforeLogin = 3;
     static constexpr int MaxMalformed = 32;
+    // How long a packet that may wait waits at most.
+    static constexpr int WaitMs = 10;
 
 private:
     void Accept(int descriptor);
@@ -130,6 +132,9 @@ private:
     void DropHeld(TChatSession* session);
     void Malformed(TChatSession* session, const QString& what, const QString& packet);
     void Pending(TChatSession* session);
+    void Waiting(TChatSession* session);
+    void WriteWaiting();
+    void PassEndSoon();
     QString Shared(const QString& text);
     void WritePending();
     void Leave(TChatSession* session);
@@ -149,6 +154,8 @@ private:
     QString FWebBase;
     std::vector<TChatSession*> FSessions;
     std::vector<TChatSession*> FPending; // queues to write at the end of the pass
+    std::vector<TChatSession*> FWaiting; // queues of packets that may wait
+    QTimer FWaitTimer;
     bool FWritePosted = false;
     qsizetype FHeldChars = 0;
     QHash<QString, TChatSession*> FOnline;

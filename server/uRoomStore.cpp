@@ -1,9 +1,13 @@
 #include "uRoomStore.h"
 
+#include "shell/KestLogUnit.h"
 #include "uServerDatabase.h"
 
 #include <QDateTime>
+#include <QSqlError>
 #include <QSqlQuery>
+#include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -98,6 +102,7 @@ bool TRoomStore::Update(const TRoom& room) {
 }
 
 bool TRoomStore::Remove(int roomId) {
+    Commit(); // the room's queued items go with the rest of its history
     QSqlDatabase& db = FDb.Db();
     db.transaction();
     QSqlQuery q(db);
@@ -132,19 +137,56 @@ constexpr int RowsPerInsert = 100;
 
 } // namespace
 
+void TRoomStore::Queue(const TRoomItem& item, int keep) {
+    if (FLastId < 0)
+        FLastId = FDb.Scalar(QStringLiteral("SELECT MAX(ID) FROM vx_room_history")).toLongLong();
+    FQueued << item;
+    FQueued.last().Seq = FLastId + FQueued.size();
+    FQueuedKeeps << keep;
+    if (FQueued.size() == 1 && OnQueued)
+        OnQueued();
+}
+
+void TRoomStore::Commit() {
+    if (FQueued.isEmpty())
+        return;
+    const QList<TRoomItem> items = std::exchange(FQueued, {});
+    const QList<int> keeps = std::exchange(FQueuedKeeps, {});
+    const QList<qint64> ids = AddHistory(items, keeps);
+    FLastId = qMax(FLastId, *std::max_element(ids.begin(), ids.end()));
+}
+
 qint64 TRoomStore::AddHistory(const TRoomItem& item, int keep) {
-    const qint64 id = FDb.Insert(QStringLiteral("vx_room_history"), HistoryColumns,
-                                 HistoryValues(item), QStringLiteral("ID"))
-                          .toLongLong();
-    Stored(item, keep);
-    return id;
+    return AddHistory(QList<TRoomItem>{item}, {keep}).value(0);
 }
 
 QList<qint64> TRoomStore::AddHistory(const QList<TRoomItem>& items, const QList<int>& keeps) {
+    Commit();
+    QSqlDatabase& db = FDb.Db();
+    db.transaction();
+    QList<qint64> ids = Write(items, keeps);
+    if (!db.commit()) {
+        WriteLog(QStringLiteral("TRoomStore"),
+                 QStringLiteral("%1 history items of rooms not stored: ").arg(items.size()) +
+                     db.lastError().text());
+        db.rollback();
+        ids.fill(0);
+    } else if (const qsizetype lost = ids.count(0)) {
+        WriteLog(QStringLiteral("TRoomStore"),
+                 QStringLiteral("%1 history items of rooms not stored").arg(lost));
+    }
+    return ids;
+}
+
+QList<qint64> TRoomStore::Write(const QList<TRoomItem>& items, const QList<int>& keeps) {
     QList<qint64> ids;
     if (FDb.Dialect().IsSqlite()) {
-        for (qsizetype i = 0; i < items.size(); ++i)
-            ids << AddHistory(items[i], keeps.value(i));
+        for (qsizetype i = 0; i < items.size(); ++i) {
+            ids << FDb.Insert(QStringLiteral("vx_room_history"), HistoryColumns,
+                              HistoryValues(items[i]), QStringLiteral("ID"))
+                       .toLongLong();
+            Stored(items[i], keeps.value(i));
+        }
         return ids;
     }
     for (qsizetype at = 0; at < items.size(); at += RowsPerInsert) {
@@ -152,16 +194,16 @@ QList<qint64> TRoomStore::AddHistory(const QList<TRoomItem>& items, const QList<
         QVariantList values;
         for (const TRoomItem& item : part)
             values << HistoryValues(item);
-        QSqlQuery q(FDb.Db());
-        const bool ok =
-            FDb.Exec(q,
-                     FDb.Dialect().Insert(QStringLiteral("vx_room_history"), HistoryColumns,
-                                          QStringLiteral("ID"), int(part.size())),
-                     values);
-        for (qsizetype i = 0; i < part.size(); ++i) {
-            ids << (ok && q.next() ? q.value(0).toLongLong() : 0);
+        QSqlQuery* q =
+            FDb.Prepared(FDb.Dialect().Insert(QStringLiteral("vx_room_history"), HistoryColumns,
+                                              QStringLiteral("ID"), int(part.size())),
+                         values);
+        for (qsizetype i = 0; i < part.size(); ++i)
+            ids << (q && q->next() ? q->value(0).toLongLong() : 0);
+        if (q)
+            q->finish();
+        for (qsizetype i = 0; i < part.size(); ++i)
             Stored(part[i], keeps.value(at + i));
-        }
     }
     return ids;
 }
@@ -169,59 +211,62 @@ QList<qint64> TRoomStore::AddHistory(const QList<TRoomItem>& items, const QList<
 // Only the tail of each code is ever replayed; trim now and then rather than on every insert,
 // each code on its own so that frequent messages never push out the rarer instructions.
 void TRoomStore::Stored(const TRoomItem& item, int keep) {
-    QSqlQuery q(FDb.Db());
     int& inserts = FInsertsSincePrune[qMakePair(item.RoomID, item.Code)];
     if (++inserts < 200)
         return;
     inserts = 0;
-    const int cut =
-        FDb.Scalar(FDb.Dialect().Limited(QStringLiteral("SELECT MIN(ID) FROM (SELECT %TOP% ID "
-                                                        "FROM vx_room_history WHERE RoomID = ? "
-                                                        "AND Code = ? ORDER BY ID DESC "
-                                                        "%LIMIT%) t"),
-                                         qMax(keep, 1)),
-                   {item.RoomID, item.Code})
-            .toInt();
+    const qint64 cut =
+        FDb.PreparedScalar(FDb.Dialect().Limited(QStringLiteral("SELECT MIN(ID) FROM (SELECT "
+                                                                "%TOP% ID FROM vx_room_history "
+                                                                "WHERE RoomID = ? AND Code = ? "
+                                                                "ORDER BY ID DESC %LIMIT%) t"),
+                                                 qMax(keep, 1)),
+                           {item.RoomID, item.Code})
+            .toLongLong();
     if (cut > 0)
-        FDb.Exec(q,
-                 QStringLiteral("DELETE FROM vx_room_history WHERE RoomID = ? AND Code = ? AND "
-                                "ID < ?"),
-                 {item.RoomID, item.Code, cut});
+        FDb.Prepared(QStringLiteral("DELETE FROM vx_room_history WHERE RoomID = ? AND Code = ? AND "
+                                    "ID < ?"),
+                     {item.RoomID, item.Code, cut});
 }
 
 QList<TRoomItem> TRoomStore::History(int roomId, int code, int count, qint64 afterSeq) {
     QList<TRoomItem> out;
     if (count <= 0)
         return out;
-    QSqlQuery q(FDb.Db());
-    if (!FDb.Exec(q,
-                  FDb.Dialect().Limited(
-                      QStringLiteral("SELECT %TOP% ID, DeptID, FromUser, FromUserType, "
-                                     "FromNickName, FromIBTeach, CreateDate, Content, "
-                                     "Font, ImgData, HideStr, Kuaixun, GoodsType FROM "
-                                     "vx_room_history WHERE RoomID = ? AND Code = ? AND "
-                                     "ID > ? ORDER BY ID DESC %LIMIT%"),
-                      count),
-                  {roomId, code, afterSeq}))
-        return out;
-    while (q.next()) {
+    QSqlQuery* q = FDb.Prepared(
+        FDb.Dialect().Limited(QStringLiteral("SELECT %TOP% ID, DeptID, FromUser, FromUserType, "
+                                             "FromNickName, FromIBTeach, CreateDate, Content, "
+                                             "Font, ImgData, HideStr, Kuaixun, GoodsType FROM "
+                                             "vx_room_history WHERE RoomID = ? AND Code = ? AND "
+                                             "ID > ? ORDER BY ID DESC %LIMIT%"),
+                              count),
+        {roomId, code, afterSeq});
+    while (q && q->next()) {
+        const QSqlQuery& row = *q;
         TRoomItem i;
-        i.Seq = q.value(0).toLongLong();
+        i.Seq = row.value(0).toLongLong();
         i.RoomID = roomId;
         i.Code = code;
-        i.DeptID = q.value(1).toString();
-        i.FromUser = q.value(2).toString();
-        i.FromUserType = q.value(3).toInt();
-        i.FromNickName = q.value(4).toString();
-        i.FromIBTeach = q.value(5).toInt() != 0;
-        i.CreateDate = q.value(6).toString();
-        i.Content = q.value(7).toString();
-        i.Font = q.value(8).toString();
-        i.ImgData = q.value(9).toString();
-        i.HideStr = q.value(10).toString();
-        i.Kuaixun = q.value(11).toString();
-        i.GoodsType = q.value(12).toString();
+        i.DeptID = row.value(1).toString();
+        i.FromUser = row.value(2).toString();
+        i.FromUserType = row.value(3).toInt();
+        i.FromNickName = row.value(4).toString();
+        i.FromIBTeach = row.value(5).toInt() != 0;
+        i.CreateDate = row.value(6).toString();
+        i.Content = row.value(7).toString();
+        i.Font = row.value(8).toString();
+        i.ImgData = row.value(9).toString();
+        i.HideStr = row.value(10).toString();
+        i.Kuaixun = row.value(11).toString();
+        i.GoodsType = row.value(12).toString();
         out.prepend(i);
     }
+    if (q)
+        q->finish();
+    for (const TRoomItem& item : std::as_const(FQueued))
+        if (item.RoomID == roomId && item.Code == code && item.Seq > afterSeq)
+            out << item;
+    if (out.size() > count)
+        out.remove(0, out.size() - count);
     return out;
 }
