@@ -19,8 +19,16 @@ namespace {
 
 using namespace protocol;
 
+// Every message carries it: formatted once a second, not once a message.
 QString Now() {
-    return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    static qint64 second = -1;
+    static QString text;
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    if (now != second) {
+        second = now;
+        text = QDateTime::fromSecsSinceEpoch(now).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    }
+    return text;
 }
 
 bool SameId(const QString& a, const QString& b) {
