@@ -180,15 +180,7 @@ QList<qint64> TRoomStore::AddHistory(const QList<TRoomItem>& items, const QList<
 
 QList<qint64> TRoomStore::Write(const QList<TRoomItem>& items, const QList<int>& keeps) {
     QList<qint64> ids;
-    if (FDb.Dialect().IsSqlite()) {
-        for (qsizetype i = 0; i < items.size(); ++i) {
-            ids << FDb.Insert(QStringLiteral("vx_room_history"), HistoryColumns,
-                              HistoryValues(items[i]), QStringLiteral("ID"))
-                       .toLongLong();
-            Stored(items[i], keeps.value(i));
-        }
-        return ids;
-    }
+    const bool sqlite = FDb.Dialect().IsSqlite();
     for (qsizetype at = 0; at < items.size(); at += RowsPerInsert) {
         const QList<TRoomItem> part = items.mid(at, RowsPerInsert);
         QVariantList values;
@@ -198,10 +190,20 @@ QList<qint64> TRoomStore::Write(const QList<TRoomItem>& items, const QList<int>&
             FDb.Prepared(FDb.Dialect().Insert(QStringLiteral("vx_room_history"), HistoryColumns,
                                               QStringLiteral("ID"), int(part.size())),
                          values);
-        for (qsizetype i = 0; i < part.size(); ++i)
-            ids << (q && q->next() ? q->value(0).toLongLong() : 0);
-        if (q)
-            q->finish();
+        if (sqlite) {
+            // SQLite returns no keys here, but the rows of one statement take consecutive ids
+            // (the transaction writes alone) up to the last one.
+            const qint64 last =
+                q ? FDb.PreparedScalar(QStringLiteral("SELECT last_insert_rowid()")).toLongLong()
+                  : 0;
+            for (qsizetype i = 0; i < part.size(); ++i)
+                ids << (last > 0 ? last - part.size() + 1 + i : 0);
+        } else {
+            for (qsizetype i = 0; i < part.size(); ++i)
+                ids << (q && q->next() ? q->value(0).toLongLong() : 0);
+            if (q)
+                q->finish();
+        }
         for (qsizetype i = 0; i < part.size(); ++i)
             Stored(part[i], keeps.value(at + i));
     }

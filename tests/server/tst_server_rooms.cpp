@@ -7,8 +7,11 @@
 #include "link/uWireJson.h"
 #include "shell/uGbk.h"
 #include "uChatServer.h"
+#include "uServerDatabase.h"
 
+#include <QFile>
 #include <QJsonArray>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <map>
@@ -259,20 +262,42 @@ private slots:
             return out;
         };
         item.Content = QStringLiteral("stored");
-        store.AddHistory(item, 100);
+        const QList<qint64> ids = store.AddHistory({item, item}, {100, 100});
+        QCOMPARE(QStringLiteral("%1\n%2").arg(ids.value(0)).arg(ids.value(1)),
+                 server.Dump(QStringLiteral("SELECT ID FROM vx_room_history ORDER BY ID")));
         for (const char* text : {"a", "b", "c"}) {
             item.Content = QString::fromLatin1(text);
             store.Queue(item, 100);
         }
-        QCOMPARE(server.Dump(count), QStringLiteral("1"));
+        QCOMPARE(server.Dump(count), QStringLiteral("2"));
         QCOMPARE(contents(3), QStringList({"a", "b", "c"}));
-        QCOMPARE(contents(10), QStringList({"stored", "a", "b", "c"}));
+        QCOMPARE(contents(10), QStringList({"stored", "stored", "a", "b", "c"}));
         item.Code = SEND_CMD; // another kind is not mixed in
         store.Queue(item, 100);
-        QCOMPARE(store.History(1, SEND_MES, 10).size(), 4);
+        QCOMPARE(store.History(1, SEND_MES, 10).size(), 5);
         store.Commit();
-        QCOMPARE(server.Dump(count), QStringLiteral("5"));
-        QCOMPARE(contents(10), QStringList({"stored", "a", "b", "c"}));
+        QCOMPARE(server.Dump(count), QStringLiteral("6"));
+        QCOMPARE(contents(10), QStringList({"stored", "stored", "a", "b", "c"}));
+        item.Code = SEND_MES;
+        item.Content = QStringLiteral("d");
+        store.Queue(item, 100);
+        QCOMPARE(contents(10), QStringList({"stored", "stored", "a", "b", "c", "d"}));
+    }
+
+    // A batch the database refuses is logged with the number of items it held.
+    void aRefusedBatchIsLogged() {
+        TTestServer server;
+        TRoomStore& store = server.Server().RoomStore();
+        TRoomItem item;
+        item.RoomID = 1;
+        item.Code = SEND_MES;
+        store.Queue(item, 100);
+        store.Queue(item, 100);
+        QSqlQuery(server.Db().Db()).exec(QStringLiteral("DROP TABLE vx_room_history"));
+        store.Commit();
+        QFile log(server.Dir() + QStringLiteral("/Log.txt"));
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        QVERIFY(log.readAll().contains("2 history items of rooms not stored"));
     }
 
     // A member entering in the same pass as a burst, one entering later and one entering after a
