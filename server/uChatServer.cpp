@@ -58,6 +58,9 @@ TChatServer::TChatServer(const TServerSettings& settings, TServerDatabase& db, Q
     SetLogSizeLimit(qint64(FSettings.LogMaxKB) * 1024);
     FPoller.OnPassEnd = [this] { WritePending(); };
     FRoomStore.OnQueued = [this] { PassEndSoon(); };
+    // A node of a cluster stores its history as it publishes it, on the event loop.
+    if (FSettings.ClusterRedis.isEmpty())
+        FRoomStore.StartWriter(FSettings);
     FListener->OnAccepted = [this](int descriptor) { Accept(descriptor); };
     FListener->setMaxPendingConnections(1024);
     FListener->setListenBacklogSize(ListenBacklog());
@@ -85,7 +88,7 @@ TChatServer::TChatServer(const TServerSettings& settings, TServerDatabase& db, Q
 
 TChatServer::~TChatServer() {
     FWorkers.reset(); // no check or read runs on while the sessions go
-    FRoomStore.Commit();
+    FRoomStore.Settle();
     FSweepTimer.stop();
     // The other nodes take this node's users offline at once, not when its records expire.
     if (FCluster)

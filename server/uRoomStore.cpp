@@ -1,6 +1,7 @@
 #include "uRoomStore.h"
 
 #include "shell/KestLogUnit.h"
+#include "uHistoryWriter.h"
 #include "uServerDatabase.h"
 
 #include <QDateTime>
@@ -22,6 +23,17 @@ qint64 WallSeconds(const QVariant& v) {
 }
 
 } // namespace
+
+TRoomStore::TRoomStore(TServerDatabase& db)
+    : FDb(db) {}
+
+TRoomStore::~TRoomStore() {
+    Settle();
+}
+
+void TRoomStore::StartWriter(const TServerSettings& settings) {
+    FWriter = std::make_unique<THistoryWriter>(settings);
+}
 
 QList<TRoom> TRoomStore::LoadAll() {
     QSqlQuery q(FDb.Db());
@@ -102,7 +114,7 @@ bool TRoomStore::Update(const TRoom& room) {
 }
 
 bool TRoomStore::Remove(int roomId) {
-    Commit(); // the room's queued items go with the rest of its history
+    Settle(); // the room's queued items go with the rest of its history
     QSqlDatabase& db = FDb.Db();
     db.transaction();
     QSqlQuery q(db);
@@ -141,7 +153,6 @@ void TRoomStore::Queue(const TRoomItem& item, int keep) {
     if (FLastId < 0)
         FLastId = FDb.Scalar(QStringLiteral("SELECT MAX(ID) FROM vx_room_history")).toLongLong();
     FQueued << item;
-    FQueued.last().Seq = FLastId + FQueued.size();
     FQueuedKeeps << keep;
     if (FQueued.size() == 1 && OnQueued)
         OnQueued();
@@ -150,10 +161,33 @@ void TRoomStore::Queue(const TRoomItem& item, int keep) {
 void TRoomStore::Commit() {
     if (FQueued.isEmpty())
         return;
-    const QList<TRoomItem> items = std::exchange(FQueued, {});
-    const QList<int> keeps = std::exchange(FQueuedKeeps, {});
+    QList<TRoomItem> items = std::exchange(FQueued, {});
+    QList<int> keeps = std::exchange(FQueuedKeeps, {});
+    if (FWriter) {
+        FWriting += items;
+        FHanded += items.size();
+        FWriter->Write(std::move(items), std::move(keeps));
+        return;
+    }
     const QList<qint64> ids = AddHistory(items, keeps);
     FLastId = qMax(FLastId, *std::max_element(ids.begin(), ids.end()));
+}
+
+void TRoomStore::Settle() {
+    Commit();
+    if (!FWriter)
+        return;
+    FWriter->WaitFor(FHanded);
+    Reconcile();
+}
+
+void TRoomStore::Reconcile() {
+    if (!FWriter || FWriting.isEmpty())
+        return;
+    const auto [written, lastId] = FWriter->Progress();
+    FWriting.remove(0, qMin(FWriting.size(), qsizetype(written - FWritten)));
+    FWritten = written;
+    FLastId = qMax(FLastId, lastId);
 }
 
 qint64 TRoomStore::AddHistory(const TRoomItem& item, int keep) {
@@ -161,7 +195,7 @@ qint64 TRoomStore::AddHistory(const TRoomItem& item, int keep) {
 }
 
 QList<qint64> TRoomStore::AddHistory(const QList<TRoomItem>& items, const QList<int>& keeps) {
-    Commit();
+    Settle();
     QSqlDatabase& db = FDb.Db();
     db.transaction();
     QList<qint64> ids = Write(items, keeps);
@@ -235,14 +269,19 @@ QList<TRoomItem> TRoomStore::History(int roomId, int code, int count, qint64 aft
     QList<TRoomItem> out;
     if (count <= 0)
         return out;
+    Reconcile();
+    // Rows the writer has stored since are still read from memory, once.
+    const bool writing = !FWriting.isEmpty();
     QSqlQuery* q = FDb.Prepared(
         FDb.Dialect().Limited(QStringLiteral("SELECT %TOP% ID, DeptID, FromUser, FromUserType, "
                                              "FromNickName, FromIBTeach, CreateDate, Content, "
                                              "Font, ImgData, HideStr, Kuaixun, GoodsType FROM "
                                              "vx_room_history WHERE RoomID = ? AND Code = ? AND "
-                                             "ID > ? ORDER BY ID DESC %LIMIT%"),
+                                             "ID > ? %1ORDER BY ID DESC %LIMIT%")
+                                  .arg(writing ? QStringLiteral("AND ID <= ? ") : QString()),
                               count),
-        {roomId, code, afterSeq});
+        writing ? QVariantList{roomId, code, afterSeq, FLastId}
+                : QVariantList{roomId, code, afterSeq});
     while (q && q->next()) {
         const QSqlQuery& row = *q;
         TRoomItem i;
@@ -265,9 +304,13 @@ QList<TRoomItem> TRoomStore::History(int roomId, int code, int count, qint64 aft
     }
     if (q)
         q->finish();
-    for (const TRoomItem& item : std::as_const(FQueued))
-        if (item.RoomID == roomId && item.Code == code && item.Seq > afterSeq)
-            out << item;
+    qint64 seq = FLastId;
+    for (const QList<TRoomItem>* list : {&FWriting, &FQueued})
+        for (const TRoomItem& item : *list)
+            if (++seq > afterSeq && item.RoomID == roomId && item.Code == code) {
+                out << item;
+                out.last().Seq = seq;
+            }
     if (out.size() > count)
         out.remove(0, out.size() - count);
     return out;

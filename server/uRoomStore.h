@@ -8,13 +8,19 @@
 #include <QList>
 #include <QPair>
 #include <functional>
+#include <memory>
 
 class TServerDatabase;
+class THistoryWriter;
+struct TServerSettings;
 
 class TRoomStore {
 public:
-    explicit TRoomStore(TServerDatabase& db)
-        : FDb(db) {}
+    explicit TRoomStore(TServerDatabase& db);
+    // Writes what is queued and ends its writer.
+    ~TRoomStore();
+    TRoomStore(const TRoomStore&) = delete;
+    TRoomStore& operator=(const TRoomStore&) = delete;
 
     QList<TRoom> LoadAll();
     // Inserts the room; fills RoomID. Returns false on a database error.
@@ -26,8 +32,13 @@ public:
     // notice), keeping about the newest `keep` of its code. It is written with the others of its
     // event-loop pass by Commit; History has it meanwhile.
     void Queue(const TRoomItem& item, int keep);
-    // Writes what was queued in one transaction. A failed batch is logged.
+    // Writes what was queued in one transaction, on the writer's thread once StartWriter has
+    // given it one. A failed batch is logged.
     void Commit();
+    // Commit, and wait until everything queued is written.
+    void Settle();
+    // From now on Commit hands its batches to a thread with its own connection of `settings`.
+    void StartWriter(const TServerSettings& settings);
     // An item has been queued with none before it: Commit is due.
     std::function<void()> OnQueued;
 
@@ -45,10 +56,16 @@ public:
 private:
     QList<qint64> Write(const QList<TRoomItem>& items, const QList<int>& keeps);
     void Stored(const TRoomItem& item, int keep);
+    // Forgets the items the writer has written since the last look.
+    void Reconcile();
 
     TServerDatabase& FDb;
     QHash<QPair<int, int>, int> FInsertsSincePrune; // by room and code
-    QList<TRoomItem> FQueued;                       // Seq: FLastId + position + 1
+    std::unique_ptr<THistoryWriter> FWriter;
+    QList<TRoomItem> FWriting; // handed to the writer and not known to be written, in order
+    QList<TRoomItem> FQueued;  // then these: numbered FLastId + 1… across both
     QList<int> FQueuedKeeps;
-    qint64 FLastId = -1; // the newest stored id; -1 before it is read
+    qint64 FHanded = 0;  // items handed to the writer in all
+    qint64 FWritten = 0; // of them known to be written
+    qint64 FLastId = -1; // the newest id known to be stored; -1 before it is read
 };

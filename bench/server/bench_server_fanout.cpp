@@ -16,8 +16,8 @@
 //   connection.
 // - Many small rooms: 100 rooms of 50 members, one sender per room sending 400 messages as fast
 //   as the server takes them (at most 256 of its room not yet received by every member). The
-//   server stores each event-loop pass's room history in one transaction after the pass, so a
-//   kill -9 loses at most the items of the pass it interrupts.
+//   server hands each event-loop pass's room history to its writer thread as one transaction, so
+//   a kill -9 loses at most the batches not yet written (normally the last pass's).
 // - Full-speed fan-out: the 1,000 members, one sender sending 2,000 messages of 200 bytes of
 //   Chinese text as fast as the server takes them (at most 256 not yet received by everyone),
 //   all receivers reading on their own threads; the server's CPU time per delivery.
@@ -651,8 +651,8 @@ int main(int argc, char* argv[]) {
         std::printf("figure: rooms100_p99_ms %.2f ms\n", f.P99Ms);
         std::printf("figure: rooms100_cpu_us_per_delivery %.3f us\n",
                     f.ServerCpuS * 1e6 / double(f.Deliveries));
-        std::printf("room history: one transaction per event-loop pass; a kill -9 loses at most "
-                    "the pass it interrupts\n");
+        std::printf("room history: one transaction per event-loop pass, on a writer thread; a "
+                    "kill -9 loses at most the batches not yet written\n");
         std::fflush(stdout);
     }
     QThread::msleep(1000);

@@ -80,6 +80,7 @@ quint16 TTestServer::Port() const {
 }
 
 QString TTestServer::Dump(const QString& sql) {
+    FServer->RoomStore().Settle(); // the room history accepted so far is in the database
     QSqlQuery q(FDb->Db());
     QStringList rows;
     if (!q.exec(sql))

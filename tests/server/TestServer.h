@@ -32,7 +32,8 @@ public:
     quint16 Port() const;
     QString Dir() const { return FDir.path(); }
     const TServerSettings& Settings() const { return FSettings; }
-    // One text column of a query, rows joined by "\n" (state snapshots for the tests).
+    // One text column of a query, rows joined by "\n" (state snapshots for the tests), after the
+    // room history accepted so far has been written.
     QString Dump(const QString& sql);
 
     // Whether the tests run on PostgreSQL; a run that needs it where it is not installed ends

@@ -242,8 +242,9 @@ private slots:
         QCOMPARE(replay, (QStringList{"c2", "c3", "m3", "m4", "m5"}));
     }
 
-    // History is written after the pass that accepted it: until then it is read from memory,
-    // numbered after what is stored, and the write keeps it in order.
+    // History is written after the pass that accepted it, by the writer's thread: until it is
+    // known to be written it is read from memory, numbered after what is stored, and the write
+    // keeps it in order.
     void queuedHistoryIsReadBeforeItsCommit() {
         TTestServer server(ReplayDepths(10, 5));
         TRoomStore& store = server.Server().RoomStore();
@@ -269,7 +270,6 @@ private slots:
             item.Content = QString::fromLatin1(text);
             store.Queue(item, 100);
         }
-        QCOMPARE(server.Dump(count), QStringLiteral("2"));
         QCOMPARE(contents(3), QStringList({"a", "b", "c"}));
         QCOMPARE(contents(10), QStringList({"stored", "stored", "a", "b", "c"}));
         item.Code = SEND_CMD; // another kind is not mixed in
@@ -294,7 +294,7 @@ private slots:
         store.Queue(item, 100);
         store.Queue(item, 100);
         QSqlQuery(server.Db().Db()).exec(QStringLiteral("DROP TABLE vx_room_history"));
-        store.Commit();
+        store.Settle();
         QFile log(server.Dir() + QStringLiteral("/Log.txt"));
         QVERIFY(log.open(QIODevice::ReadOnly));
         QVERIFY(log.readAll().contains("2 history items of rooms not stored"));
