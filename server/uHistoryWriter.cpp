@@ -2,29 +2,34 @@
 
 #include "shell/KestLogUnit.h"
 #include "uRoomStore.h"
-#include "uServerDatabase.h"
 
 #include <algorithm>
 
 THistoryWriter::THistoryWriter(const TServerSettings& settings)
-    : FSettings(settings)
-    , FThread([this] { Run(); }) {}
+    : FWorker(settings, 1) {}
 
-THistoryWriter::~THistoryWriter() {
-    {
-        std::lock_guard<std::mutex> guard(FLock);
-        FStop = true;
-    }
-    FWake.notify_all();
-    FThread.join();
-}
+THistoryWriter::~THistoryWriter() = default;
 
 void THistoryWriter::Write(QList<TRoomItem> items, QList<int> keeps) {
-    {
-        std::lock_guard<std::mutex> guard(FLock);
-        FBatches.push_back({std::move(items), std::move(keeps)});
-    }
-    FWake.notify_one();
+    FWorker.Post(
+        [this, items = std::move(items), keeps = std::move(keeps)](TServerDatabase& db, bool ok) {
+            qint64 newest = 0;
+            if (ok) {
+                if (!FStore)
+                    FStore = std::make_unique<TRoomStore>(db);
+                const QList<qint64> ids = FStore->AddHistory(items, keeps);
+                newest = ids.isEmpty() ? 0 : *std::max_element(ids.begin(), ids.end());
+            } else {
+                WriteLog(QStringLiteral("THistoryWriter"),
+                         QStringLiteral("%1 history items of rooms not stored").arg(items.size()));
+            }
+            {
+                std::lock_guard<std::mutex> guard(FLock);
+                FWritten += items.size();
+                FLastId = std::max(FLastId, newest);
+            }
+            FDone.notify_all();
+        });
 }
 
 std::pair<qint64, qint64> THistoryWriter::Progress() {
@@ -35,39 +40,4 @@ std::pair<qint64, qint64> THistoryWriter::Progress() {
 void THistoryWriter::WaitFor(qint64 count) {
     std::unique_lock<std::mutex> guard(FLock);
     FDone.wait(guard, [&] { return FWritten >= count; });
-}
-
-void THistoryWriter::Run() {
-    TServerDatabase db;
-    QString error;
-    const bool ok = db.Open(FSettings, &error);
-    if (!ok)
-        WriteLog(QStringLiteral("THistoryWriter"), error);
-    TRoomStore store(db);
-    for (;;) {
-        TBatch batch;
-        {
-            std::unique_lock<std::mutex> guard(FLock);
-            FWake.wait(guard, [this] { return FStop || !FBatches.empty(); });
-            if (FBatches.empty())
-                return;
-            batch = std::move(FBatches.front());
-            FBatches.pop_front();
-        }
-        qint64 newest = 0;
-        if (ok) {
-            const QList<qint64> ids = store.AddHistory(batch.Items, batch.Keeps);
-            newest = ids.isEmpty() ? 0 : *std::max_element(ids.begin(), ids.end());
-        } else {
-            WriteLog(
-                QStringLiteral("THistoryWriter"),
-                QStringLiteral("%1 history items of rooms not stored").arg(batch.Items.size()));
-        }
-        {
-            std::lock_guard<std::mutex> guard(FLock);
-            FWritten += batch.Items.size();
-            FLastId = std::max(FLastId, newest);
-        }
-        FDone.notify_all();
-    }
 }

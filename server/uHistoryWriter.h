@@ -1,17 +1,18 @@
 #pragma once
 
-// Room history written away from the event loop: one thread with a database connection of its
+// Room history written away from the event loop: one database worker with a connection of its
 // own writes each batch handed to it in one transaction, in the order handed over.
 
+#include "uDbWorkers.h"
 #include "uRoomRecords.h"
-#include "uServerSettings.h"
 
 #include <QList>
 #include <condition_variable>
-#include <deque>
+#include <memory>
 #include <mutex>
-#include <thread>
 #include <utility>
+
+class TRoomStore;
 
 class THistoryWriter {
 public:
@@ -30,19 +31,10 @@ public:
     void WaitFor(qint64 count);
 
 private:
-    struct TBatch {
-        QList<TRoomItem> Items;
-        QList<int> Keeps;
-    };
-    void Run();
-
-    const TServerSettings FSettings;
     std::mutex FLock;
-    std::condition_variable FWake;
     std::condition_variable FDone;
-    std::deque<TBatch> FBatches;
     qint64 FWritten = 0;
     qint64 FLastId = 0;
-    bool FStop = false;
-    std::thread FThread;
+    std::unique_ptr<TRoomStore> FStore; // on the worker's connection, used on its thread only
+    TDbWorkers FWorker;                 // ended first: its jobs use the rest
 };
