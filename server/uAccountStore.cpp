@@ -43,11 +43,14 @@ TAccount ReadAccount(const QSqlQuery& q) {
 } // namespace
 
 std::optional<TAccount> TAccountStore::Find(const QString& operId) {
-    QSqlQuery q(FDb.Db());
-    if (operId.isEmpty() ||
-        !FDb.Exec(q, AccountColumns + QLatin1String("WHERE o.OperID = ?"), {operId}) || !q.next())
+    if (operId.isEmpty())
         return std::nullopt;
-    return ReadAccount(q);
+    QSqlQuery* q = FDb.Prepared(AccountColumns + QLatin1String("WHERE o.OperID = ?"), {operId});
+    if (!q || !q->next())
+        return std::nullopt;
+    const TAccount a = ReadAccount(*q);
+    q->finish();
+    return a;
 }
 
 std::optional<TAccount> TAccountStore::FindByMobile(const QString& mobile) {
@@ -65,11 +68,9 @@ void TAccountStore::SetPassword(const QString& operId, const QString& stored) {
 }
 
 void TAccountStore::NoteLogin(const QString& operId, const QDateTime& when) {
-    QSqlQuery q(FDb.Db());
-    FDb.Exec(q,
-             QStringLiteral("UPDATE t_operator SET logintimes = COALESCE(logintimes, 0) + 1, "
-                            "LoginDate = ? WHERE OperID = ?"),
-             {when, operId});
+    FDb.Prepared(QStringLiteral("UPDATE t_operator SET logintimes = COALESCE(logintimes, 0) + 1, "
+                                "LoginDate = ? WHERE OperID = ?"),
+                 {when, operId});
 }
 
 namespace {
@@ -176,12 +177,11 @@ QList<TContact> TAccountStore::Contacts(const TAccount& viewer) {
     }
     // UNION: an account that two parts find is listed once. Sorted here: an ORDER BY would
     // lead the planner to walk a whole department in index order.
-    const QString sql = selects.join(QLatin1String(" UNION "));
-    QSqlQuery q(FDb.Db());
+    // One kept statement per role: the parts differ by role only.
+    QSqlQuery* rows = FDb.Prepared(selects.join(QLatin1String(" UNION ")), values);
     QList<TContact> out;
-    if (!FDb.Exec(q, sql, values))
-        return out;
-    while (q.next()) {
+    while (rows && rows->next()) {
+        const QSqlQuery& q = *rows;
         TContact c;
         c.OperID = q.value(0).toString();
         c.DeptID = q.value(1).toString();
@@ -192,6 +192,8 @@ QList<TContact> TAccountStore::Contacts(const TAccount& viewer) {
         c.GetCms = q.value(6).toInt() == 1;
         out.append(c);
     }
+    if (rows)
+        rows->finish();
     std::sort(out.begin(), out.end(), [](const TContact& a, const TContact& b) {
         return a.Type != b.Type ? a.Type < b.Type
                                 : a.OperID.compare(b.OperID, Qt::CaseInsensitive) < 0;
@@ -248,11 +250,12 @@ void TAccountStore::SetToken(const QString& operId, const QString& token, const 
 }
 
 QPair<QString, QString> TAccountStore::Token(const QString& operId) {
-    QSqlQuery q(FDb.Db());
-    if (FDb.Exec(q,
-                 QStringLiteral("SELECT Token, TokenSecret FROM vx_oauth_token WHERE UserID = ?"),
-                 {operId}) &&
-        q.next())
-        return {q.value(0).toString(), q.value(1).toString()};
-    return {};
+    QSqlQuery* q = FDb.Prepared(
+        QStringLiteral("SELECT Token, TokenSecret FROM vx_oauth_token WHERE UserID = ?"), {operId});
+    QPair<QString, QString> token;
+    if (q && q->next())
+        token = {q->value(0).toString(), q->value(1).toString()};
+    if (q)
+        q->finish();
+    return token;
 }

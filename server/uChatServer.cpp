@@ -59,6 +59,10 @@ TChatServer::TChatServer(const TServerSettings& settings, TServerDatabase& db, Q
     , FWorkers(std::make_unique<TDbWorkers>(settings, TDbWorkers::DefaultThreads())) {
     SetLogSizeLimit(qint64(FSettings.LogMaxKB) * 1024);
     FPoller.OnPassEnd = [this] { WritePending(); };
+    FRoomStore.OnQueued = [this] { PassEndSoon(); };
+    // A node of a cluster stores its history as it publishes it, on the event loop.
+    if (FSettings.ClusterRedis.isEmpty())
+        FRoomStore.StartWriter(FSettings);
     FListener->OnAccepted = [this](int descriptor) { Accept(descriptor); };
     FListener->setMaxPendingConnections(1024);
     FListener->setListenBacklogSize(ListenBacklog());
@@ -82,12 +86,16 @@ TChatServer::TChatServer(const TServerSettings& settings, TServerDatabase& db, Q
                       QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")))
                  .Text());
     });
+    FWaitTimer.setSingleShot(true);
+    FWaitTimer.setInterval(WaitMs);
+    connect(&FWaitTimer, &QTimer::timeout, this, &TChatServer::WriteWaiting);
     connect(&FSweepTimer, &QTimer::timeout, this, &TChatServer::Sweep);
     FSweepTimer.start(1000);
 }
 
 TChatServer::~TChatServer() {
     FWorkers.reset(); // no check or read runs on while the sessions go
+    FRoomStore.Settle();
     FSweepTimer.stop();
     // The other nodes take this node's users offline at once, not when its records expire.
     if (FCluster)
@@ -260,6 +268,7 @@ void TChatServer::Accept(int descriptor) {
     session->OnPacket = [this](TChatSession* s, const QString& p) { Dispatch(s, p); };
     session->OnClosed = [this](TChatSession* s) { Closed(s); };
     session->OnPending = [this](TChatSession* s) { Pending(s); };
+    session->OnWaiting = [this](TChatSession* s) { Waiting(s); };
     FSessions.push_back(session);
 }
 
@@ -268,7 +277,27 @@ void TChatServer::Pending(TChatSession* session) {
         return;
     session->PendingListed = true;
     FPending.push_back(session);
-    // Sends made outside a pass (a finished login check, a timer) are written soon after.
+    PassEndSoon();
+}
+
+void TChatServer::Waiting(TChatSession* session) {
+    if (std::exchange(session->WaitingListed, true))
+        return;
+    FWaiting.push_back(session);
+    if (!FWaitTimer.isActive())
+        FWaitTimer.start();
+}
+
+void TChatServer::WriteWaiting() {
+    const std::vector<TChatSession*> waiting = std::exchange(FWaiting, {});
+    for (TChatSession* s : waiting) {
+        s->WaitingListed = false;
+        s->Flush();
+    }
+}
+
+// Work queued outside a pass (by a finished login check, a timer) is done soon after.
+void TChatServer::PassEndSoon() {
     if (!FPoller.InPass() && !FWritePosted) {
         FWritePosted = true;
         QMetaObject::invokeMethod(this, &TChatServer::WritePending, Qt::QueuedConnection);
@@ -282,6 +311,8 @@ void TChatServer::WritePending() {
         s->PendingListed = false;
         s->Flush();
     }
+    // The pass's room history in one transaction, after the members have it.
+    FRoomStore.Commit();
 }
 
 void TChatServer::Malformed(TChatSession* session, const QString& what, const QString& packet) {
@@ -463,6 +494,8 @@ void TChatServer::Closed(TChatSession* session) {
     FSessions.erase(std::remove(FSessions.begin(), FSessions.end(), session), FSessions.end());
     if (session->PendingListed)
         FPending.erase(std::remove(FPending.begin(), FPending.end(), session), FPending.end());
+    if (session->WaitingListed)
+        FWaiting.erase(std::remove(FWaiting.begin(), FWaiting.end(), session), FWaiting.end());
     session->OnPacket = nullptr;
     session->OnClosed = nullptr;
     session->deleteLater();

@@ -127,6 +127,8 @@ public:
     // Malformed packets that close a connection, before and after its login.
     static constexpr int MaxMalformedBeforeLogin = 3;
     static constexpr int MaxMalformed = 32;
+    // How long a packet that may wait waits at most.
+    static constexpr int WaitMs = 10;
 
 private:
     void Accept(int descriptor);
@@ -141,6 +143,9 @@ private:
     bool WithinFloodLimit(TChatSession* session, TFloodLimiter::TKind kind, qsizetype size);
     void Notify(TChatSession* session, const QString& text);
     void Pending(TChatSession* session);
+    void Waiting(TChatSession* session);
+    void WriteWaiting();
+    void PassEndSoon();
     QString Shared(const QString& text);
     void WritePending();
     void Leave(TChatSession* session);
@@ -161,6 +166,8 @@ private:
     QString FWebBase;
     std::vector<TChatSession*> FSessions;
     std::vector<TChatSession*> FPending; // queues to write at the end of the pass
+    std::vector<TChatSession*> FWaiting; // queues of packets that may wait
+    QTimer FWaitTimer;
     bool FWritePosted = false;
     qsizetype FHeldChars = 0;
     QHash<QString, TChatSession*> FOnline;

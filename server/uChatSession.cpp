@@ -37,7 +37,7 @@ void TChatSession::AllowLargePackets() {
     FCutter.SetMaxPacketBytes(MaxPacketBytes);
 }
 
-void TChatSession::Send(const QByteArray& packet) {
+void TChatSession::Send(const QByteArray& packet, bool mayWait) {
     if (FClosing)
         return;
     if (FQueued + packet.size() > MaxQueuedBytes) {
@@ -56,8 +56,8 @@ void TChatSession::Send(const QByteArray& packet) {
         return; // written when the socket takes more
     if (FQueued >= WriteThresholdBytes)
         Flush();
-    else if (wasEmpty && OnPending)
-        OnPending(this);
+    else if (mayWait ? wasEmpty && OnWaiting : !PendingListed && OnPending)
+        (mayWait ? OnWaiting : OnPending)(this);
 }
 
 void TChatSession::Flush() {

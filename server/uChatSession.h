@@ -43,8 +43,10 @@ public:
     ~TChatSession() override;
 
     // Queues one encoded packet (terminator included). A member whose queue would pass
-    // MaxQueuedBytes even after the kernel took what it could is dropped instead.
-    void Send(const QByteArray& packet);
+    // MaxQueuedBytes even after the kernel took what it could is dropped instead. A packet that
+    // `mayWait` is written with what comes in the next few milliseconds (one write for a burst of
+    // notices); anything sent after it takes it along.
+    void Send(const QByteArray& packet, bool mayWait = false);
     // Writes what the kernel takes now; the rest goes when the socket is writable again.
     void Flush();
     // Closes after what is queued has been written.
@@ -61,8 +63,10 @@ public:
 
     std::function<void(TChatSession*, const QString&)> OnPacket;
     std::function<void(TChatSession*)> OnClosed;
-    // The queue has just become non-empty: the server writes it at the end of the pass.
+    // The queue has something to write at the end of the pass (OnPending), or only packets
+    // that may wait (OnWaiting, when the queue has just become non-empty).
     std::function<void(TChatSession*)> OnPending;
+    std::function<void(TChatSession*)> OnWaiting;
 
     TPeerAddress Peer;
     // Identity, set by a successful login.
@@ -81,6 +85,7 @@ public:
     int Malformed = 0;
     TFloodState Flood;
     bool PendingListed = false; // in the server's list of queues to write
+    bool WaitingListed = false; // in its list of queues that may wait
 
 private:
     void Readable() override;

@@ -27,7 +27,7 @@ bool TDeptNoticeStore::Save(const QString& deptId, const QString& content, const
 QString TDeptNoticeStore::Latest(const QString& deptId, const QString& fallback) {
     if (deptId.trimmed().isEmpty())
         return fallback;
-    const QVariant v =
-        FDb.Scalar(QStringLiteral("SELECT Content FROM vx_dept_notice WHERE DeptID = ?"), {deptId});
+    const QVariant v = FDb.PreparedScalar(
+        QStringLiteral("SELECT Content FROM vx_dept_notice WHERE DeptID = ?"), {deptId});
     return v.isValid() ? v.toString() : fallback;
 }

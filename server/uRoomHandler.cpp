@@ -19,8 +19,16 @@ namespace {
 
 using namespace protocol;
 
+// Every message carries it: formatted once a second, not once a message.
 QString Now() {
-    return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    static qint64 second = -1;
+    static QString text;
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    if (now != second) {
+        second = now;
+        text = QDateTime::fromSecsSinceEpoch(now).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    }
+    return text;
 }
 
 bool SameId(const QString& a, const QString& b) {
@@ -176,14 +184,20 @@ void TRoomHandler::Broadcast(const TRoom& room, const QByteArray& packet, const 
         cluster->Room(room, packet, &item, keep);
         return;
     }
-    FServer.RoomStore().AddHistory(item, keep);
+    FServer.RoomStore().Queue(item, keep);
     Deliver(room.RoomID, packet);
 }
 
 void TRoomHandler::Deliver(int roomId, const QByteArray& packet) {
-    if (const TRoom* room = Find(roomId))
-        for (TChatSession* m : room->Members)
-            m->Send(packet);
+    const TRoom* room = Find(roomId);
+    if (!room)
+        return;
+    // A busy room's comings and goings reach its members in bursts, not a write each.
+    const int code = TChatServer::PacketCode(packet);
+    const bool mayWait =
+        room->Members.size() >= BusyRoomMembers && (code == ENTER_ROOM || code == EXIT_ROOM);
+    for (TChatSession* m : room->Members)
+        m->Send(packet, mayWait);
 }
 
 // The notices to this node's members and viewers count the members as this node knows them.

@@ -27,6 +27,9 @@ public:
     static bool InBarList(const QString& list, const QString& userId);
     static bool MayAddress(const TChatSession* from, const TAccount& to, const TRoom& room);
 
+    // Members from which a room's entry and departure notices are written in bursts.
+    static constexpr size_t BusyRoomMembers = 50;
+
     // What a cluster's other nodes report about the rooms.
     const std::map<int, TRoom>& Rooms() const { return FRooms; }
     // Rooms changed in the database (created, edited, deleted, new lists or notice).

@@ -1,9 +1,14 @@
 #include "uRoomStore.h"
 
+#include "shell/KestLogUnit.h"
+#include "uHistoryWriter.h"
 #include "uServerDatabase.h"
 
 #include <QDateTime>
+#include <QSqlError>
 #include <QSqlQuery>
+#include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -18,6 +23,17 @@ qint64 WallSeconds(const QVariant& v) {
 }
 
 } // namespace
+
+TRoomStore::TRoomStore(TServerDatabase& db)
+    : FDb(db) {}
+
+TRoomStore::~TRoomStore() {
+    Settle();
+}
+
+void TRoomStore::StartWriter(const TServerSettings& settings) {
+    FWriter = std::make_unique<THistoryWriter>(settings);
+}
 
 QList<TRoom> TRoomStore::LoadAll() {
     QSqlQuery q(FDb.Db());
@@ -98,6 +114,7 @@ bool TRoomStore::Update(const TRoom& room) {
 }
 
 bool TRoomStore::Remove(int roomId) {
+    Settle(); // the room's queued items go with the rest of its history
     QSqlDatabase& db = FDb.Db();
     db.transaction();
     QSqlQuery q(db);
@@ -132,36 +149,97 @@ constexpr int RowsPerInsert = 100;
 
 } // namespace
 
+void TRoomStore::Queue(const TRoomItem& item, int keep) {
+    if (FLastId < 0)
+        FLastId = FDb.Scalar(QStringLiteral("SELECT MAX(ID) FROM vx_room_history")).toLongLong();
+    FQueued << item;
+    FQueuedKeeps << keep;
+    if (FQueued.size() == 1 && OnQueued)
+        OnQueued();
+}
+
+void TRoomStore::Commit() {
+    if (FQueued.isEmpty())
+        return;
+    QList<TRoomItem> items = std::exchange(FQueued, {});
+    QList<int> keeps = std::exchange(FQueuedKeeps, {});
+    if (FWriter) {
+        FWriting += items;
+        FHanded += items.size();
+        FWriter->Write(std::move(items), std::move(keeps));
+        return;
+    }
+    const QList<qint64> ids = AddHistory(items, keeps);
+    FLastId = qMax(FLastId, *std::max_element(ids.begin(), ids.end()));
+}
+
+void TRoomStore::Settle() {
+    Commit();
+    if (!FWriter)
+        return;
+    FWriter->WaitFor(FHanded);
+    Reconcile();
+}
+
+void TRoomStore::Reconcile() {
+    if (!FWriter || FWriting.isEmpty())
+        return;
+    const auto [written, lastId] = FWriter->Progress();
+    FWriting.remove(0, qMin(FWriting.size(), qsizetype(written - FWritten)));
+    FWritten = written;
+    FLastId = qMax(FLastId, lastId);
+}
+
 qint64 TRoomStore::AddHistory(const TRoomItem& item, int keep) {
-    const qint64 id = FDb.Insert(QStringLiteral("vx_room_history"), HistoryColumns,
-                                 HistoryValues(item), QStringLiteral("ID"))
-                          .toLongLong();
-    Stored(item, keep);
-    return id;
+    return AddHistory(QList<TRoomItem>{item}, {keep}).value(0);
 }
 
 QList<qint64> TRoomStore::AddHistory(const QList<TRoomItem>& items, const QList<int>& keeps) {
-    QList<qint64> ids;
-    if (FDb.Dialect().IsSqlite()) {
-        for (qsizetype i = 0; i < items.size(); ++i)
-            ids << AddHistory(items[i], keeps.value(i));
-        return ids;
+    Settle();
+    QSqlDatabase& db = FDb.Db();
+    db.transaction();
+    QList<qint64> ids = Write(items, keeps);
+    if (!db.commit()) {
+        WriteLog(QStringLiteral("TRoomStore"),
+                 QStringLiteral("%1 history items of rooms not stored: ").arg(items.size()) +
+                     db.lastError().text());
+        db.rollback();
+        ids.fill(0);
+    } else if (const qsizetype lost = ids.count(0)) {
+        WriteLog(QStringLiteral("TRoomStore"),
+                 QStringLiteral("%1 history items of rooms not stored").arg(lost));
     }
+    return ids;
+}
+
+QList<qint64> TRoomStore::Write(const QList<TRoomItem>& items, const QList<int>& keeps) {
+    QList<qint64> ids;
+    const bool sqlite = FDb.Dialect().IsSqlite();
     for (qsizetype at = 0; at < items.size(); at += RowsPerInsert) {
         const QList<TRoomItem> part = items.mid(at, RowsPerInsert);
         QVariantList values;
         for (const TRoomItem& item : part)
             values << HistoryValues(item);
-        QSqlQuery q(FDb.Db());
-        const bool ok =
-            FDb.Exec(q,
-                     FDb.Dialect().Insert(QStringLiteral("vx_room_history"), HistoryColumns,
-                                          QStringLiteral("ID"), int(part.size())),
-                     values);
-        for (qsizetype i = 0; i < part.size(); ++i) {
-            ids << (ok && q.next() ? q.value(0).toLongLong() : 0);
-            Stored(part[i], keeps.value(at + i));
+        QSqlQuery* q =
+            FDb.Prepared(FDb.Dialect().Insert(QStringLiteral("vx_room_history"), HistoryColumns,
+                                              QStringLiteral("ID"), int(part.size())),
+                         values);
+        if (sqlite) {
+            // SQLite returns no keys here, but the rows of one statement take consecutive ids
+            // (the transaction writes alone) up to the last one.
+            const qint64 last =
+                q ? FDb.PreparedScalar(QStringLiteral("SELECT last_insert_rowid()")).toLongLong()
+                  : 0;
+            for (qsizetype i = 0; i < part.size(); ++i)
+                ids << (last > 0 ? last - part.size() + 1 + i : 0);
+        } else {
+            for (qsizetype i = 0; i < part.size(); ++i)
+                ids << (q && q->next() ? q->value(0).toLongLong() : 0);
+            if (q)
+                q->finish();
         }
+        for (qsizetype i = 0; i < part.size(); ++i)
+            Stored(part[i], keeps.value(at + i));
     }
     return ids;
 }
@@ -169,59 +247,71 @@ QList<qint64> TRoomStore::AddHistory(const QList<TRoomItem>& items, const QList<
 // Only the tail of each code is ever replayed; trim now and then rather than on every insert,
 // each code on its own so that frequent messages never push out the rarer instructions.
 void TRoomStore::Stored(const TRoomItem& item, int keep) {
-    QSqlQuery q(FDb.Db());
     int& inserts = FInsertsSincePrune[qMakePair(item.RoomID, item.Code)];
     if (++inserts < 200)
         return;
     inserts = 0;
-    const int cut =
-        FDb.Scalar(FDb.Dialect().Limited(QStringLiteral("SELECT MIN(ID) FROM (SELECT %TOP% ID "
-                                                        "FROM vx_room_history WHERE RoomID = ? "
-                                                        "AND Code = ? ORDER BY ID DESC "
-                                                        "%LIMIT%) t"),
-                                         qMax(keep, 1)),
-                   {item.RoomID, item.Code})
-            .toInt();
+    const qint64 cut =
+        FDb.PreparedScalar(FDb.Dialect().Limited(QStringLiteral("SELECT MIN(ID) FROM (SELECT "
+                                                                "%TOP% ID FROM vx_room_history "
+                                                                "WHERE RoomID = ? AND Code = ? "
+                                                                "ORDER BY ID DESC %LIMIT%) t"),
+                                                 qMax(keep, 1)),
+                           {item.RoomID, item.Code})
+            .toLongLong();
     if (cut > 0)
-        FDb.Exec(q,
-                 QStringLiteral("DELETE FROM vx_room_history WHERE RoomID = ? AND Code = ? AND "
-                                "ID < ?"),
-                 {item.RoomID, item.Code, cut});
+        FDb.Prepared(QStringLiteral("DELETE FROM vx_room_history WHERE RoomID = ? AND Code = ? AND "
+                                    "ID < ?"),
+                     {item.RoomID, item.Code, cut});
 }
 
 QList<TRoomItem> TRoomStore::History(int roomId, int code, int count, qint64 afterSeq) {
     QList<TRoomItem> out;
     if (count <= 0)
         return out;
-    QSqlQuery q(FDb.Db());
-    if (!FDb.Exec(q,
-                  FDb.Dialect().Limited(
-                      QStringLiteral("SELECT %TOP% ID, DeptID, FromUser, FromUserType, "
-                                     "FromNickName, FromIBTeach, CreateDate, Content, "
-                                     "Font, ImgData, HideStr, Kuaixun, GoodsType FROM "
-                                     "vx_room_history WHERE RoomID = ? AND Code = ? AND "
-                                     "ID > ? ORDER BY ID DESC %LIMIT%"),
-                      count),
-                  {roomId, code, afterSeq}))
-        return out;
-    while (q.next()) {
+    Reconcile();
+    // Rows the writer has stored since are still read from memory, once.
+    const bool writing = !FWriting.isEmpty();
+    QSqlQuery* q = FDb.Prepared(
+        FDb.Dialect().Limited(QStringLiteral("SELECT %TOP% ID, DeptID, FromUser, FromUserType, "
+                                             "FromNickName, FromIBTeach, CreateDate, Content, "
+                                             "Font, ImgData, HideStr, Kuaixun, GoodsType FROM "
+                                             "vx_room_history WHERE RoomID = ? AND Code = ? AND "
+                                             "ID > ? %1ORDER BY ID DESC %LIMIT%")
+                                  .arg(writing ? QStringLiteral("AND ID <= ? ") : QString()),
+                              count),
+        writing ? QVariantList{roomId, code, afterSeq, FLastId}
+                : QVariantList{roomId, code, afterSeq});
+    while (q && q->next()) {
+        const QSqlQuery& row = *q;
         TRoomItem i;
-        i.Seq = q.value(0).toLongLong();
+        i.Seq = row.value(0).toLongLong();
         i.RoomID = roomId;
         i.Code = code;
-        i.DeptID = q.value(1).toString();
-        i.FromUser = q.value(2).toString();
-        i.FromUserType = q.value(3).toInt();
-        i.FromNickName = q.value(4).toString();
-        i.FromIBTeach = q.value(5).toInt() != 0;
-        i.CreateDate = q.value(6).toString();
-        i.Content = q.value(7).toString();
-        i.Font = q.value(8).toString();
-        i.ImgData = q.value(9).toString();
-        i.HideStr = q.value(10).toString();
-        i.Kuaixun = q.value(11).toString();
-        i.GoodsType = q.value(12).toString();
+        i.DeptID = row.value(1).toString();
+        i.FromUser = row.value(2).toString();
+        i.FromUserType = row.value(3).toInt();
+        i.FromNickName = row.value(4).toString();
+        i.FromIBTeach = row.value(5).toInt() != 0;
+        i.CreateDate = row.value(6).toString();
+        i.Content = row.value(7).toString();
+        i.Font = row.value(8).toString();
+        i.ImgData = row.value(9).toString();
+        i.HideStr = row.value(10).toString();
+        i.Kuaixun = row.value(11).toString();
+        i.GoodsType = row.value(12).toString();
         out.prepend(i);
     }
+    if (q)
+        q->finish();
+    qint64 seq = FLastId;
+    for (const QList<TRoomItem>* list : {&FWriting, &FQueued})
+        for (const TRoomItem& item : *list)
+            if (++seq > afterSeq && item.RoomID == roomId && item.Code == code) {
+                out << item;
+                out.last().Seq = seq;
+            }
+    if (out.size() > count)
+        out.remove(0, out.size() - count);
     return out;
 }

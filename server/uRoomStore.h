@@ -7,13 +7,20 @@
 #include <QHash>
 #include <QList>
 #include <QPair>
+#include <functional>
+#include <memory>
 
 class TServerDatabase;
+class THistoryWriter;
+struct TServerSettings;
 
 class TRoomStore {
 public:
-    explicit TRoomStore(TServerDatabase& db)
-        : FDb(db) {}
+    explicit TRoomStore(TServerDatabase& db);
+    // Writes what is queued and ends its writer.
+    ~TRoomStore();
+    TRoomStore(const TRoomStore&) = delete;
+    TRoomStore& operator=(const TRoomStore&) = delete;
 
     QList<TRoom> LoadAll();
     // Inserts the room; fills RoomID. Returns false on a database error.
@@ -21,20 +28,44 @@ public:
     bool Update(const TRoom& room);
     bool Remove(int roomId);
 
-    // Stores an item of the room's history (a message, an instruction, a picture's upload
-    // notice), keeping about the newest `keep` of its code; returns its id (0 when it could not
-    // be stored).
+    // Accepts an item of the room's history (a message, an instruction, a picture's upload
+    // notice), keeping about the newest `keep` of its code. It is written with the others of its
+    // event-loop pass by Commit; History has it meanwhile.
+    void Queue(const TRoomItem& item, int keep);
+    // Writes what was queued in one transaction, on the writer's thread once StartWriter has
+    // given it one. A failed batch is logged.
+    void Commit();
+    // Commit, and wait until everything queued is written.
+    void Settle();
+    // From now on Commit hands its batches to a thread with its own connection of `settings`.
+    void StartWriter(const TServerSettings& settings);
+    // An item has been queued with none before it: Commit is due.
+    std::function<void()> OnQueued;
+
+    // Stores an item at once (after what is queued); returns its id (0 when it could not be
+    // stored).
     qint64 AddHistory(const TRoomItem& item, int keep);
-    // Stores several, each with its `keeps`, in one statement where the engine returns their ids
-    // (a node of a cluster on PostgreSQL, whose every statement is a round trip); their ids in
-    // order.
+    // Stores several, each with its `keeps`, in one transaction, in one statement where the
+    // engine returns their ids (a node of a cluster on PostgreSQL, whose every statement is a
+    // round trip); their ids in order.
     QList<qint64> AddHistory(const QList<TRoomItem>& items, const QList<int>& keeps);
-    // The newest `count` items of one code stored after item `afterSeq`, oldest first.
+    // The newest `count` items of one code after item `afterSeq`, oldest first, queued ones
+    // included (numbered after every stored one).
     QList<TRoomItem> History(int roomId, int code, int count, qint64 afterSeq = 0);
 
 private:
+    QList<qint64> Write(const QList<TRoomItem>& items, const QList<int>& keeps);
     void Stored(const TRoomItem& item, int keep);
+    // Forgets the items the writer has written since the last look.
+    void Reconcile();
 
     TServerDatabase& FDb;
     QHash<QPair<int, int>, int> FInsertsSincePrune; // by room and code
+    std::unique_ptr<THistoryWriter> FWriter;
+    QList<TRoomItem> FWriting; // handed to the writer and not known to be written, in order
+    QList<TRoomItem> FQueued;  // then these: numbered FLastId + 1… across both
+    QList<int> FQueuedKeeps;
+    qint64 FHanded = 0;  // items handed to the writer in all
+    qint64 FWritten = 0; // of them known to be written
+    qint64 FLastId = -1; // the newest id known to be stored; -1 before it is read
 };

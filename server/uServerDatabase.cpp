@@ -10,6 +10,8 @@
 #include <QUrl>
 #include <QUrlQuery>
 #include <atomic>
+#include <mutex>
+#include <sqlite3.h>
 
 namespace {
 
@@ -59,6 +61,13 @@ bool SetPostgresAddress(QSqlDatabase& db, const QString& address, const QString&
     return true;
 }
 
+// Before the first connection opens: with memory statistics on, every allocation of every
+// connection takes one global lock, and the database workers queue on it.
+void SetUpSqlite() {
+    static std::once_flag once;
+    std::call_once(once, [] { sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); });
+}
+
 } // namespace
 
 TServerDatabase::TServerDatabase() {
@@ -80,6 +89,8 @@ bool TServerDatabase::Open(const TServerSettings& settings, QString* error) {
     const QString driver = postgres ? QStringLiteral("QPSQL")
                            : odbc   ? QStringLiteral("QODBC")
                                     : QStringLiteral("QSQLITE");
+    if (!postgres && !odbc)
+        SetUpSqlite();
     FDb = QSqlDatabase::addDatabase(driver, FName);
     if (postgres) {
         if (!SetPostgresAddress(FDb, settings.PostgresUrl, settings.DatabasePassword, error))
@@ -179,6 +190,7 @@ QSqlQuery* TServerDatabase::Prepared(const QString& sql, const QVariantList& val
     auto it = FPrepared.find(sql);
     if (it == FPrepared.end()) {
         QSqlQuery query(FDb);
+        query.setForwardOnly(true);
         if (!query.prepare(sql)) {
             Failed(query, sql);
             return nullptr;
@@ -201,6 +213,14 @@ QVariant TServerDatabase::Scalar(const QString& sql, const QVariantList& values)
     return {};
 }
 
+QVariant TServerDatabase::PreparedScalar(const QString& sql, const QVariantList& values) {
+    QSqlQuery* q = Prepared(sql, values);
+    const QVariant first = q && q->next() ? q->value(0) : QVariant();
+    if (q)
+        q->finish(); // a reader left open would hold off the WAL's checkpoints
+    return first;
+}
+
 QVariant TServerDatabase::Insert(const QString& table, const QStringList& columns,
                                  const QVariantList& values, const QString& key) {
     QSqlQuery* q = Prepared(FDialect.Insert(table, columns, key), values);
@@ -211,5 +231,7 @@ QVariant TServerDatabase::Insert(const QString& table, const QStringList& column
     if (returned.isValid())
         return returned;
     const QString read = FDialect.InsertedKey(table, key);
-    return read.isEmpty() ? QVariant() : Scalar(read);
+    if (read.isEmpty())
+        return {};
+    return PreparedScalar(read);
 }

@@ -36,6 +36,8 @@ public:
     // Runs `sql`, prepared once on this connection and kept, with new values (statements run
     // for every message); nullptr on failure, which is logged.
     QSqlQuery* Prepared(const QString& sql, const QVariantList& values);
+    // Scalar through a kept statement.
+    QVariant PreparedScalar(const QString& sql, const QVariantList& values = {});
     // Inserts a row of `columns` and returns its new `key`, or an invalid value on failure.
     QVariant Insert(const QString& table, const QStringList& columns, const QVariantList& values,
                     const QString& key);

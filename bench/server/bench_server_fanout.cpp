@@ -10,6 +10,14 @@
 // - Room entry: 1,000 members send their entries one after another, the time until every member
 //   has its user list and every announcement; then the same with each member waiting for its
 //   list before the next one enters.
+// - Logins at scale, first, on a fresh server: 10,000 connections log in at once (each asking for
+//   its contact list after its answer): the time until all are in, the server's CPU time of all
+//   threads per login, and the resident memory the server has grown by per idle logged-in
+//   connection.
+// - Many small rooms: 100 rooms of 50 members, one sender per room sending 400 messages as fast
+//   as the server takes them (at most 256 of its room not yet received by every member). The
+//   server hands each event-loop pass's room history to its writer thread as one transaction, so
+//   a kill -9 loses at most the batches not yet written (normally the last pass's).
 // - Full-speed fan-out: the 1,000 members, one sender sending 2,000 messages of 200 bytes of
 //   Chinese text as fast as the server takes them (at most 256 not yet received by everyone),
 //   all receivers reading on their own threads; the server's CPU time per delivery.
@@ -54,8 +62,11 @@
 
 namespace {
 
-constexpr int Accounts = 10000;
 constexpr int IdleConnections = 2000;
+constexpr int ManyLogins = 10000;
+constexpr int SmallRooms = 100;
+constexpr int SmallRoomMembers = 50;
+constexpr int SmallRoomMessages = 400;
 constexpr int Members = 500;
 constexpr int Messages = 2000;
 constexpr int Window = 8;
@@ -63,6 +74,8 @@ constexpr int RoomMembers = 1000;
 constexpr int FullWindow = 256;
 constexpr int ReaderThreads = 4;
 constexpr int ClusterNodes = 3;
+constexpr int Accounts =
+    ManyLogins + 2 * IdleConnections + Members + RoomMembers + SmallRooms * SmallRoomMembers;
 constexpr auto Deadline = std::chrono::seconds(480);
 
 using Clock = std::chrono::steady_clock;
@@ -275,6 +288,21 @@ public:
         }
     }
 
+    // Connection i enters room i / `members` + 1; returns when every one has its user list.
+    void EnterRooms(int members) {
+        size_t lists = 0, notices = 0;
+        for (size_t i = 0; i < FConns.size(); ++i)
+            Send(static_cast<int>(i),
+                 Packet(protocol::ENTER_ROOM,
+                        wire::TJsonWriter().Add("roomid", int(i) / members + 1).Text()));
+        while (lists < FConns.size()) {
+            CheckDeadline();
+            Poll(100,
+                 [&](int index, std::string_view p) { OnEnterPacket(index, p, lists, notices); });
+        }
+        Drain(300);
+    }
+
     void ExitAll(int roomId) {
         const std::string exit =
             Packet(protocol::EXIT_ROOM, wire::TJsonWriter().Add("roomid", roomId).Text());
@@ -333,9 +361,15 @@ void Seed(const TServerSettings& settings, int accounts) {
             QStringLiteral("INSERT INTO T_OperType (TypeID, TypeName) VALUES (1, 'c'), (2, 'e')"));
     db.Exec(q, QStringLiteral("INSERT INTO t_operator (OperID, OperName, Type, DeptID, UseFlag, "
                               "OperSex) VALUES ('bzj', 'host', 2, '01', 1, 1)"));
-    db.Exec(q, QStringLiteral(
-                   "INSERT INTO T_ChatRoom (RoomID, RoomName, UserID) VALUES (1, 'bench', 'bzj')"));
-    db.Exec(q, QStringLiteral("INSERT INTO vx_room (RoomID, DeptID) VALUES (1, '01')"));
+    db.Db().transaction();
+    for (int room = 1; room <= SmallRooms; ++room) {
+        db.Exec(q,
+                QStringLiteral("INSERT INTO T_ChatRoom (RoomID, RoomName, UserID) VALUES (?, "
+                               "'bench', 'bzj')"),
+                {room});
+        db.Exec(q, QStringLiteral("INSERT INTO vx_room (RoomID, DeptID) VALUES (?, '01')"), {room});
+    }
+    db.Db().commit();
     // One cheap hash for every bench account: the benchmark measures the server, not PBKDF2.
     const QString hash = passwordhash::Hash(QStringLiteral("bench"), 1);
     db.Db().transaction();
@@ -354,12 +388,14 @@ struct TFanout {
     qint64 Deliveries = 0;
 };
 
-// One sender (connection 0) sends `Messages` messages, at most `window` not yet received by every
-// member, with `content` before each message's sequence number and time.
-TFanout Fanout(TClients& room, int members, int window, int readers, const QString& content,
-               qint64 serverPid) {
-    std::vector<std::atomic<int>> received(Messages);
-    std::atomic<int> complete{0};
+// Rooms 1… of `members` consecutive connections each; the first of each room's connections sends
+// `messages` messages, at most `window` of them not yet received by every member of the room,
+// with `content` after each message's room, sequence number and time.
+TFanout Fanout(TClients& conns, int rooms, int members, int messages, int window, int readers,
+               const QString& content, qint64 serverPid) {
+    std::vector<std::atomic<int>> received(size_t(rooms) * size_t(messages));
+    std::vector<std::atomic<int>> complete(static_cast<size_t>(rooms));
+    std::atomic<int> completeAll{0};
     std::atomic<qint64> lastDelivery{0};
     std::vector<std::vector<qint64>> latencies(size_t(qMax(1, readers)));
     auto onPacket = [&](std::vector<qint64>& lat, std::string_view p) {
@@ -368,51 +404,63 @@ TFanout Fanout(TClients& room, int members, int window, int readers, const QStri
         const size_t at = p.find("seq#");
         if (at == std::string_view::npos)
             return;
-        long long seq = 0, when = 0;
-        if (std::sscanf(std::string(p.substr(at, 48)).c_str(), "seq#%lld %lld", &seq, &when) != 2 ||
-            seq < 0 || seq >= Messages)
+        long long room = 0, seq = 0, when = 0;
+        if (std::sscanf(std::string(p.substr(at, 56)).c_str(), "seq#%lld %lld %lld", &room, &seq,
+                        &when) != 3 ||
+            room < 0 || room >= rooms || seq < 0 || seq >= messages)
             return;
         const qint64 now = NowNs();
         lat.push_back(now - when);
         qint64 last = lastDelivery.load();
         while (last < now && !lastDelivery.compare_exchange_weak(last, now)) {
         }
-        if (received[size_t(seq)].fetch_add(1) + 1 == members)
-            complete.fetch_add(1);
+        if (received[size_t(room * messages + seq)].fetch_add(1) + 1 == members) {
+            complete[size_t(room)].fetch_add(1);
+            completeAll.fetch_add(1);
+        }
     };
     std::atomic<bool> done{false};
     std::vector<std::thread> threads;
     for (int r = 0; r < readers; ++r) {
-        const int epoll = room.Shard(r, readers);
+        const int epoll = conns.Shard(r, readers);
         threads.emplace_back([&, r, epoll] {
             while (!done)
-                room.Poll(
+                conns.Poll(
                     20, [&](int, std::string_view p) { onPacket(latencies[size_t(r)], p); }, epoll);
             ::close(epoll);
         });
     }
     const double cpuBefore = CpuSeconds(serverPid);
-    int sent = 0;
+    std::vector<int> sent(size_t(rooms), 0);
     qint64 firstSend = 0;
-    while (complete < Messages) {
+    while (completeAll < rooms * messages) {
         CheckDeadline();
-        if (sent < Messages && sent - complete < window) {
+        bool any = false;
+        for (int room = 0; room < rooms; ++room) {
+            int& n = sent[size_t(room)];
+            if (n >= messages || n - complete[size_t(room)] >= window)
+                continue;
+            any = true;
             const qint64 now = NowNs();
-            if (sent == 0)
+            if (firstSend == 0)
                 firstSend = now;
-            room.Send(0, Packet(protocol::SEND_MES,
-                                wire::TJsonWriter()
-                                    .Add("roomid", 1)
-                                    .Add("content",
-                                         QStringLiteral("seq#%1 %2 ").arg(sent).arg(now) + content)
-                                    .Add("font", "{\"name\":\"宋体\",\"size\":12}")
-                                    .Text()));
-            ++sent;
-        } else if (readers == 0) {
-            room.Poll(50, [&](int, std::string_view p) { onPacket(latencies[0], p); });
-        } else {
-            std::this_thread::sleep_for(std::chrono::microseconds(50));
+            conns.Send(
+                room * members,
+                Packet(protocol::SEND_MES,
+                       wire::TJsonWriter()
+                           .Add("roomid", room + 1)
+                           .Add("content",
+                                QStringLiteral("seq#%1 %2 %3 ").arg(room).arg(n).arg(now) + content)
+                           .Add("font", "{\"name\":\"宋体\",\"size\":12}")
+                           .Text()));
+            ++n;
         }
+        if (any)
+            continue;
+        if (readers == 0)
+            conns.Poll(50, [&](int, std::string_view p) { onPacket(latencies[0], p); });
+        else
+            std::this_thread::sleep_for(std::chrono::microseconds(50));
     }
     done = true;
     for (std::thread& t : threads)
@@ -488,8 +536,8 @@ void ClusterFanout(const QString& program, const QString& ini, const QString& co
         room.Open(1, ports[size_t(i % ClusterNodes)]);
     room.LoginAll(1);
     room.EnterAll(1, true);
-    const TFanout f =
-        Fanout(room, RoomMembers, FullWindow, ReaderThreads, content, nodes[0]->processId());
+    const TFanout f = Fanout(room, 1, RoomMembers, Messages, FullWindow, ReaderThreads, content,
+                             nodes[0]->processId());
     std::printf("figure: cluster_fanout_deliveries_per_s %.0f deliveries/s\n", f.DeliveriesPerS);
     std::printf("figure: cluster_fanout_p99_ms %.2f ms\n", f.P99Ms);
     std::fflush(stdout);
@@ -502,6 +550,34 @@ double Seconds(qint64 fromNs) {
     return double(NowNs() - fromNs) / 1e9;
 }
 
+// On a server of its own, started for it: 10,000 connections log in at once, each asking for its
+// contact list after its answer.
+void LoginStorm(const QString& program, const QStringList& args, int firstAccount) {
+    QProcess server;
+    const int port = StartServer(server, program, args);
+    const qint64 pid = server.processId();
+    QThread::msleep(300);
+    const long before = RssKib(pid);
+    const double cpuBefore = CpuSeconds(pid);
+    {
+        TClients many(port);
+        many.Open(ManyLogins);
+        const qint64 t0 = NowNs();
+        many.LoginAll(firstAccount, true);
+        const double took = Seconds(t0);
+        const double cpu = CpuSeconds(pid) - cpuBefore;
+        many.Poll(500);
+        QThread::msleep(500);
+        many.Poll(100);
+        std::printf("figure: logins_10000_s %.3f s\n", took);
+        std::printf("figure: login_total_cpu_ms %.3f ms\n", cpu * 1000 / ManyLogins);
+        std::printf("figure: server_idle_kib_per_conn_10000 %.2f KiB\n",
+                    double(RssKib(pid) - before) / ManyLogins);
+        std::fflush(stdout);
+    }
+    Stop(server);
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -511,8 +587,8 @@ int main(int argc, char* argv[]) {
         limit.rlim_cur = limit.rlim_max;
         setrlimit(RLIMIT_NOFILE, &limit);
     }
-    if (limit.rlim_cur < 2 * IdleConnections + 200)
-        Fail("the file descriptor limit is too low");
+    if (limit.rlim_cur < ManyLogins + 200)
+        Fail("the hard limit of open files is too low for 10,000 connections (ulimit -Hn)");
 
     QTemporaryDir dir;
     const QString dbFile = dir.filePath(QStringLiteral("bench.db"));
@@ -536,14 +612,16 @@ int main(int argc, char* argv[]) {
         (program.isEmpty() ? QCoreApplication::applicationDirPath() + QStringLiteral("/../bin")
                            : program) +
         QStringLiteral("/vornex-chatd");
+    const QStringList args{QStringLiteral("--config"), ini.fileName(), QStringLiteral("--db"),
+                           dbFile};
+    int account = 1;
+    LoginStorm(program, args, account);
+    account += ManyLogins;
     QProcess server;
-    const int port =
-        StartServer(server, program,
-                    {QStringLiteral("--config"), ini.fileName(), QStringLiteral("--db"), dbFile});
+    const int port = StartServer(server, program, args);
     const qint64 pid = server.processId();
     QThread::msleep(300);
 
-    int account = 1;
     {
         TClients first(port), second(port);
         first.Open(IdleConnections);
@@ -567,13 +645,36 @@ int main(int argc, char* argv[]) {
     }
     QThread::msleep(500);
 
+    // About 200 bytes in GBK: 100 Chinese characters.
+    const QString chinese =
+        QString(QStringLiteral("今日行情分析：铜价震荡上行，关注支撑位与压力位的突破情况。"))
+            .repeated(4)
+            .left(100);
+    {
+        TClients rooms(port);
+        rooms.Open(SmallRooms * SmallRoomMembers);
+        rooms.LoginAll(account);
+        account += SmallRooms * SmallRoomMembers;
+        rooms.EnterRooms(SmallRoomMembers);
+        const TFanout f = Fanout(rooms, SmallRooms, SmallRoomMembers, SmallRoomMessages, FullWindow,
+                                 ReaderThreads, chinese, pid);
+        std::printf("figure: rooms100_deliveries_per_s %.0f deliveries/s\n", f.DeliveriesPerS);
+        std::printf("figure: rooms100_p99_ms %.2f ms\n", f.P99Ms);
+        std::printf("figure: rooms100_cpu_us_per_delivery %.3f us\n",
+                    f.ServerCpuS * 1e6 / double(f.Deliveries));
+        std::printf("room history: one transaction per event-loop pass, on a writer thread; a "
+                    "kill -9 loses at most the batches not yet written\n");
+        std::fflush(stdout);
+    }
+    QThread::msleep(1000);
+
     {
         TClients room(port);
         room.Open(Members);
         room.LoginAll(account);
         account += Members;
         room.EnterAll(1, true);
-        const TFanout f = Fanout(room, Members, Window, 0, QString(), pid);
+        const TFanout f = Fanout(room, 1, Members, Messages, Window, 0, QString(), pid);
         std::printf("figure: fanout_deliveries_per_s %.0f deliveries/s\n", f.DeliveriesPerS);
         std::printf("figure: fanout_p99_ms %.2f ms\n", f.P99Ms);
         std::fflush(stdout);
@@ -592,12 +693,8 @@ int main(int argc, char* argv[]) {
     std::printf("figure: room_enter_1000_waited_s %.3f s\n", Seconds(t0));
     std::fflush(stdout);
 
-    // About 200 bytes in GBK: 100 Chinese characters.
-    const QString chinese =
-        QString(QStringLiteral("今日行情分析：铜价震荡上行，关注支撑位与压力位的突破情况。"))
-            .repeated(4)
-            .left(100);
-    const TFanout f = Fanout(room, RoomMembers, FullWindow, ReaderThreads, chinese, pid);
+    const TFanout f =
+        Fanout(room, 1, RoomMembers, Messages, FullWindow, ReaderThreads, chinese, pid);
     std::printf("figure: fanout_full_deliveries_per_s %.0f deliveries/s\n", f.DeliveriesPerS);
     std::printf("figure: fanout_full_p99_ms %.2f ms\n", f.P99Ms);
     std::printf("figure: fanout_cpu_us_per_delivery %.3f us\n",

@@ -2,35 +2,45 @@
 
 #include <QJsonDocument>
 #include <QJsonParseError>
+#include <algorithm>
 
 namespace wire {
 
 void AppendString(QString& out, QStringView s) {
-    out.reserve(out.size() + s.size() + 2);
+    // No reserve here: a writer appends many, and an exact reserve each time would copy the whole
+    // text for every value instead of growing it in steps.
     out += QLatin1Char('"');
-    for (QChar c : s) {
-        switch (c.unicode()) {
+    // Runs without anything to escape go in whole: most texts are one run.
+    qsizetype run = 0;
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        QLatin1String escaped;
+        switch (s[i].unicode()) {
         case '"':
-            out += QLatin1String("\\\"");
+            escaped = QLatin1String("\\\"");
             break;
         case '\\':
-            out += QLatin1String("\\\\");
+            escaped = QLatin1String("\\\\");
             break;
         case '/':
-            out += QLatin1String("\\/");
+            escaped = QLatin1String("\\/");
             break;
         case 0:
-            out += QLatin1String("\\u0000");
+            escaped = QLatin1String("\\u0000");
             break;
         default:
-            out += c;
+            continue;
         }
+        out += s.sliced(run, i - run);
+        out += escaped;
+        run = i + 1;
     }
+    out += s.sliced(run);
     out += QLatin1Char('"');
 }
 
 QString QuoteString(QStringView s) {
     QString out;
+    out.reserve(s.size() + 2);
     AppendString(out, s);
     return out;
 }
@@ -38,7 +48,18 @@ QString QuoteString(QStringView s) {
 void TJsonWriter::Key(const char* key) {
     if (FText.size() > 1)
         FText += QLatin1Char(',');
-    AppendString(FText, QString::fromUtf8(key));
+    // Keys are the program's own words: plain ASCII ones need neither decoding nor escaping.
+    const QLatin1String latin(key);
+    const bool plain = std::all_of(latin.begin(), latin.end(), [](char ch) {
+        return ch > 0 && ch != '"' && ch != '\\' && ch != '/';
+    });
+    if (plain) {
+        FText += QLatin1Char('"');
+        FText += latin;
+        FText += QLatin1Char('"');
+    } else {
+        AppendString(FText, QString::fromUtf8(key));
+    }
     FText += QLatin1Char(':');
 }
 

@@ -29,6 +29,8 @@ private slots:
         QTest::newRow("slash") << QStringLiteral("http://x/y")
                                << QStringLiteral("http:\\\\\\/\\\\\\/x\\\\\\/y");
         QTest::newRow("nul") << QString::fromUtf16(u"a\0b", 3) << QStringLiteral("a\\\\u0000b");
+        QTest::newRow("escapes side by side at both ends")
+            << QStringLiteral("\"/x\\") << QStringLiteral("\\\\\\\"\\\\\\/x\\\\\\\\");
         QTest::newRow("chinese and line break raw")
             << QStringLiteral("房间\r\n消息") << QStringLiteral("房间\r\n消息");
         QTest::newRow("tab and control characters raw")

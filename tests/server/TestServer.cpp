@@ -68,9 +68,12 @@ TTestServer::TTestServer(const std::function<void(TServerSettings&)>& tweak) {
     FSettings.PublishRoot = FDir.filePath(QStringLiteral("ftproot"));
     if (tweak)
         tweak(FSettings);
-    if (OnPostgres() && FSettings.PostgresUrl.isEmpty()) {
-        FSettings.PostgresUrl = FreshPostgresDatabase();
-        FSettings.DatabasePassword = TPostgresProcess::Shared().Password();
+    if (OnPostgres()) {
+        // A test that opens the same database again names it and leaves the password to us.
+        if (FSettings.PostgresUrl.isEmpty())
+            FSettings.PostgresUrl = FreshPostgresDatabase();
+        if (FSettings.DatabasePassword.isEmpty())
+            FSettings.DatabasePassword = TPostgresProcess::Shared().Password();
     }
     SetPathInfoBinPath(FDir.path());
     FDb = std::make_unique<TServerDatabase>();
@@ -90,6 +93,7 @@ quint16 TTestServer::Port() const {
 }
 
 QString TTestServer::Dump(const QString& sql) {
+    FServer->RoomStore().Settle(); // the room history accepted so far is in the database
     QSqlQuery q(FDb->Db());
     QStringList rows;
     if (!q.exec(sql))

@@ -36,7 +36,8 @@ public:
     quint16 Port() const;
     QString Dir() const { return FDir.path(); }
     const TServerSettings& Settings() const { return FSettings; }
-    // One text column of a query, rows joined by "\n" (state snapshots for the tests).
+    // One text column of a query, rows joined by "\n" (state snapshots for the tests), after the
+    // room history accepted so far has been written.
     QString Dump(const QString& sql);
     // The HTTP publisher of the file server's folder, wired as vornex-chatd wires it, on a free
     // loopback port that the login answer's web roots name; nullptr when it did not start.

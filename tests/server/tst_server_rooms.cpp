@@ -7,8 +7,12 @@
 #include "link/uWireJson.h"
 #include "shell/uGbk.h"
 #include "uChatServer.h"
+#include "uServerDatabase.h"
 
+#include <QFile>
 #include <QJsonArray>
+#include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QtTest>
 #include <map>
 #include <memory>
@@ -236,6 +240,117 @@ private slots:
             }
         }
         QCOMPARE(replay, (QStringList{"c2", "c3", "m3", "m4", "m5"}));
+    }
+
+    // History is written after the pass that accepted it, by the writer's thread: until it is
+    // known to be written it is read from memory, numbered after what is stored, and the write
+    // keeps it in order.
+    void queuedHistoryIsReadBeforeItsCommit() {
+        TTestServer server(ReplayDepths(10, 5));
+        TRoomStore& store = server.Server().RoomStore();
+        const QString count = QStringLiteral("SELECT COUNT(*) FROM vx_room_history");
+        TRoomItem item;
+        item.RoomID = 1;
+        item.Code = SEND_MES;
+        item.FromUser = QStringLiteral("zj01");
+        auto contents = [&](int n) {
+            QStringList out;
+            qint64 seq = 0;
+            for (const TRoomItem& i : store.History(1, SEND_MES, n)) {
+                out << (i.Seq > seq ? i.Content : QStringLiteral("out of order"));
+                seq = i.Seq;
+            }
+            return out;
+        };
+        item.Content = QStringLiteral("stored");
+        const QList<qint64> ids = store.AddHistory({item, item}, {100, 100});
+        QCOMPARE(QStringLiteral("%1\n%2").arg(ids.value(0)).arg(ids.value(1)),
+                 server.Dump(QStringLiteral("SELECT ID FROM vx_room_history ORDER BY ID")));
+        for (const char* text : {"a", "b", "c"}) {
+            item.Content = QString::fromLatin1(text);
+            store.Queue(item, 100);
+        }
+        QCOMPARE(contents(3), QStringList({"a", "b", "c"}));
+        QCOMPARE(contents(10), QStringList({"stored", "stored", "a", "b", "c"}));
+        item.Code = SEND_CMD; // another kind is not mixed in
+        store.Queue(item, 100);
+        QCOMPARE(store.History(1, SEND_MES, 10).size(), 5);
+        store.Commit();
+        QCOMPARE(server.Dump(count), QStringLiteral("6"));
+        QCOMPARE(contents(10), QStringList({"stored", "stored", "a", "b", "c"}));
+        item.Code = SEND_MES;
+        item.Content = QStringLiteral("d");
+        store.Queue(item, 100);
+        QCOMPARE(contents(10), QStringList({"stored", "stored", "a", "b", "c", "d"}));
+    }
+
+    // A batch the database refuses is logged with the number of items it held.
+    void aRefusedBatchIsLogged() {
+        TTestServer server;
+        TRoomStore& store = server.Server().RoomStore();
+        TRoomItem item;
+        item.RoomID = 1;
+        item.Code = SEND_MES;
+        store.Queue(item, 100);
+        store.Queue(item, 100);
+        QSqlQuery(server.Db().Db()).exec(QStringLiteral("DROP TABLE vx_room_history"));
+        store.Settle();
+        QFile log(server.Dir() + QStringLiteral("/Log.txt"));
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        QVERIFY(log.readAll().contains("2 history items of rooms not stored"));
+    }
+
+    // A member entering in the same pass as a burst, one entering later and one entering after a
+    // clean restart each get every message of the burst, in order.
+    void aBurstIsReplayedWholeAcrossItsWrite() {
+        QTemporaryDir dir;
+        QString postgres;
+        const auto settings = [&](TServerSettings& s) {
+            ReplayDepths(40, 5)(s);
+            s.DatabaseFile = dir.filePath(QStringLiteral("chat.db"));
+            s.PostgresUrl = postgres;
+        };
+        const auto replayed = [](const TRawClient& c) {
+            QStringList out;
+            for (const QJsonObject& m : c.Received(SEND_MES))
+                if (m.value(QLatin1String("Ishistory")).toBool())
+                    out << wire::Str(m, QLatin1String("content"));
+            return out;
+        };
+        const auto entered = [&](TTestServer& server) {
+            TRawClient customer(server.Port());
+            return customer.JoinRoom(QStringLiteral("kh01"), 1) && customer.Sync()
+                       ? replayed(customer)
+                       : QStringList();
+        };
+        QStringList burst;
+        QByteArray bytes;
+        for (int i = 0; i < 30; ++i) {
+            burst << QStringLiteral("burst %1").arg(i);
+            bytes += TChatServer::Encode(SEND_MES, Message(1, burst.last()));
+        }
+        // Entering again in the same read: replayed before the burst is written.
+        bytes += TChatServer::Encode(ENTER_ROOM, wire::TJsonWriter().Add("roomid", 1).Text());
+        {
+            TTestServer server(settings);
+            postgres = server.Settings().PostgresUrl;
+            TRawClient expert(server.Port());
+            QVERIFY(expert.JoinRoom(QStringLiteral("zj01"), 1));
+            expert.SendBytes(bytes);
+            QVERIFY(expert.Wait(ROOM_USER_LIST));
+            QVERIFY(expert.Sync());
+            QCOMPARE(replayed(expert), burst);
+            QCOMPARE(entered(server), burst);
+            // Accepted just before the server ends: written on its way out.
+            TRoomItem last;
+            last.RoomID = 1;
+            last.Code = SEND_MES;
+            last.Content = QStringLiteral("last");
+            server.Server().RoomStore().Queue(last, 100);
+            burst << last.Content;
+        }
+        TTestServer restarted(settings);
+        QCOMPARE(entered(restarted), burst);
     }
 
     // The stored history is trimmed per kind: a flood of messages leaves the instruction before
