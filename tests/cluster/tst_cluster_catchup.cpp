@@ -164,7 +164,8 @@ private slots:
             QVERIFY(!arrivedSet.contains(wire::Str(u, QLatin1String("content"))));
         // What was accepted while the recipient was nowhere came with its next login.
         const bool afterKill = std::any_of(arrived.begin(), arrived.end(), [&](const QString& m) {
-            return m.mid(1).toInt() >= killedAt && Private(again, QStringLiteral("kh02")).contains(m);
+            return m.mid(1).toInt() >= killedAt &&
+                   Private(again, QStringLiteral("kh02")).contains(m);
         });
         QVERIFY(afterKill);
     }
