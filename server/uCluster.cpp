@@ -595,18 +595,15 @@ bool TCluster::ToUser(const QString& userId, const QByteArray& packet, bool logO
     return true;
 }
 
-// Not heard of in time: taken back from the inbox unless the user's node has taken it.
+// Not heard of in time: taken back from the inbox, so that it never arrives after its sender was
+// told it did not (an answer lost with a restart of Redis leaves it unknown: told as not arrived).
 void TCluster::Expire(quint64 seq) {
     const auto it = FDeliveries.constFind(seq);
     if (it == FDeliveries.constEnd())
         return;
-    const bool asked =
-        !it->EntryId.isEmpty() &&
-        FBus->Command({"XDEL", it->Inbox, it->EntryId}, [this, seq](const TRedisReply* reply) {
-            Delivered(seq, reply && reply->Kind == TRedisReply::Integer && reply->Number == 0);
-        });
-    if (!asked)
-        Delivered(seq, false);
+    if (!it->EntryId.isEmpty())
+        FBus->Command({"XDEL", it->Inbox, it->EntryId});
+    Delivered(seq, false);
 }
 
 void TCluster::Delivered(quint64 seq, bool arrived) {
@@ -625,7 +622,7 @@ void TCluster::UserReceived(const QString& key, const QByteArrayList& fields, co
 }
 
 // Reads the inbox of a user of this node in order; an entry is this node's once its XDEL
-// removed it (the sender's, when it gave up first).
+// removed it (none of it, when its sender gave up first).
 void TCluster::Drain(const QString& key) {
     TChatSession* s = FServer.Online(key);
     if (!IsReady() || !s || !FLocal.contains(s))

@@ -46,8 +46,8 @@ constexpr int UPDATE_OAUTH_TOKEN = 10036; // client to server only
 constexpr int MUSIC_POSITION = 10037;
 constexpr int SHARE_FILE_LINK = 10038; // a short-lived download address of a shared file
 // Server to client only: a private message (10019), picture notice (10022) or forced logout
-// (10025) of the user's did not reach its recipient, who was on another server of a cluster
-// that went away ({"code", "touser", "content": the message's, the picture's name or the
+// (10025) of the user's is not known to have reached its recipient, who was on another server of
+// a cluster that went away ({"code", "touser", "content": the message's, the picture's name or the
 // reason}). The sender's echo of 10019 or 10022 then never comes.
 constexpr int IM_UNDELIVERED = 10039;
 
