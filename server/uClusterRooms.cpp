@@ -153,6 +153,12 @@ void TClusterRooms::Flush() {
 }
 
 void TClusterRooms::Append(quint64 seq, const QByteArray& message, bool keep) {
+    // Not before the outbox (appended when the bus is ready again), or the others would take
+    // what it holds for repeats.
+    if (!FBus.IsReady()) {
+        Unsent(seq, message, keep);
+        return;
+    }
     const bool sent = FBus.Append(TClusterBus::Name("rooms"), message,
                                   [this, seq, message, keep](const TRedisReply* reply) {
                                       if (!reply)
