@@ -39,7 +39,7 @@ void TClusterLog::Connected() {
     const auto failed = [this](const TRedisReply* reply) {
         if (reply)
             FRetry.start(); // refused (a missing right): asked again, the log says why
-        if (reply && reply->IsError())
+        if (reply && reply->IsError() && !std::exchange(FRefused, true))
             WriteLog(QStringLiteral("vornex-chatd"),
                      QStringLiteral("cannot read %1: %2")
                          .arg(QString::fromUtf8(FStream), QString::fromUtf8(reply->Text)));
@@ -51,6 +51,7 @@ void TClusterLog::Connected() {
                                      failed(reply);
                                      return;
                                  }
+                                 FRefused = false;
                                  FLastId = reply->Items.isEmpty() ? StreamStart
                                                                   : reply->Items[0].Items[0].Text;
                                  Read();
@@ -63,6 +64,7 @@ void TClusterLog::Connected() {
                                  failed(reply);
                                  return;
                              }
+                             FRefused = false;
                              const bool there = !reply->Items.isEmpty() &&
                                                 reply->Items[0].Items.value(0).Text == FLastId;
                              if (!there && FLastId != StreamStart) {

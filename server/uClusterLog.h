@@ -41,4 +41,5 @@ private:
     QByteArray FLastId; // empty until the stream's end was first asked for
     int FBlockMs;
     QTimer FRetry;
+    bool FRefused = false; // logged once until it reads again
 };
