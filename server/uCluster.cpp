@@ -633,32 +633,34 @@ void TCluster::Drain(const QString& key) {
     }
     FDraining.insert(key, false);
     const QByteArray inbox = TClusterBus::Name("inbox", KeyBytes(key));
-    const bool sent =
-        FBus->Command({"XRANGE", inbox, "-", "+", "COUNT", QByteArray::number(DrainCount)},
-                      [this, key, inbox](const TRedisReply* reply) {
-                          if (!reply || reply->Kind != TRedisReply::Array) {
-                              FDraining.remove(key);
-                              return;
-                          }
-                          for (const TRedisReply& entry : reply->Items) {
-                              if (entry.Items.size() < 2 || entry.Items[1].Items.size() < 2)
-                                  continue;
-                              const QByteArray message = entry.Items[1].Items[1].Text;
-                              FBus->Command({"XDEL", inbox, entry.Items[0].Text},
-                                            [this, key, message](const TRedisReply* taken) {
-                                                if (taken && taken->Kind == TRedisReply::Integer &&
-                                                    taken->Number == 1)
-                                                    Claimed(key, message);
-                                            });
-                          }
-                          const bool full = reply->Items.size() == DrainCount;
-                          // Replies come in order: every entry is handled when this one is.
-                          FBus->Command({"PING"}, [this, key, full](const TRedisReply* done) {
-                              const bool again = FDraining.take(key);
-                              if (done && (again || full))
-                                  Drain(key);
-                          });
-                      });
+    const bool sent = FBus->Command(
+        {"XRANGE", inbox, "-", "+", "COUNT", QByteArray::number(DrainCount)},
+        [this, key, inbox](const TRedisReply* reply) {
+            if (!reply || reply->Kind != TRedisReply::Array) {
+                FDraining.remove(key);
+                return;
+            }
+            for (const TRedisReply& entry : reply->Items) {
+                if (entry.Items.isEmpty())
+                    continue;
+                // One of another form is taken too, and dropped.
+                const QByteArray message = entry.Items.size() > 1 && entry.Items[1].Items.size() > 1
+                                               ? entry.Items[1].Items[1].Text
+                                               : QByteArray();
+                FBus->Command({"XDEL", inbox, entry.Items[0].Text}, [this, key, message](
+                                                                        const TRedisReply* taken) {
+                    if (taken && taken->Kind == TRedisReply::Integer && taken->Number == 1)
+                        Claimed(key, message);
+                });
+            }
+            const bool full = reply->Items.size() == DrainCount;
+            // Replies come in order: every entry is handled when this one is.
+            FBus->Command({"PING"}, [this, key, full](const TRedisReply* done) {
+                const bool again = FDraining.take(key);
+                if (done && (again || full))
+                    Drain(key);
+            });
+        });
     if (!sent)
         FDraining.remove(key);
 }
