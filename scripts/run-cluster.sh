@@ -87,9 +87,11 @@ CREATE DATABASE vornex OWNER vornex;
 SQL
 DB="postgresql://vornex@127.0.0.1:$PG_PORT/vornex"
 
-# Redis with its default user off: the nodes' ACL user, its password stored as its SHA-256.
+# Redis with its default user off: the nodes' ACL user, its password stored as its SHA-256. Its
+# append-only file keeps the room traffic the nodes read from where they stopped over a restart
+# of Redis (written at once, synced every second: a crash of the machine may lose the last one).
 {
-    printf 'port %s\nbind 127.0.0.1\nsave ""\nappendonly no\ndir %s\nuser default off\n' \
+    printf 'port %s\nbind 127.0.0.1\nsave ""\nappendonly yes\nappendfsync everysec\ndir %s\nuser default off\n' \
         "$REDIS_PORT" "$RUN"
     printf '%s #%s\n' "$(grep '^user ' "$ROOT/demo/cluster/redis-acl.conf")" \
         "$(printf '%s' "$REDIS_PASSWORD" | sha256sum | cut -d' ' -f1)"

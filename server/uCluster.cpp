@@ -40,7 +40,17 @@ if redis.call('GET', KEYS[1]) ~= ARGV[1] then return 0 end
 if ARGV[2] == '' then redis.call('DEL', KEYS[1]) else redis.call('SET', KEYS[1], ARGV[2], 'KEEPTTL') end
 return 1)";
 
+// KEYS: the user's inbox and channel; ARGV: the entry, the publication, the inbox's length and
+// time to live (ms). Answers the entry's id.
+const QByteArray DeliverScript = R"(
+local id = redis.call('XADD', KEYS[1], 'MAXLEN', '~', ARGV[3], '*', 'm', ARGV[1])
+redis.call('PEXPIRE', KEYS[1], ARGV[4])
+redis.call('PUBLISH', KEYS[2], ARGV[2])
+return id)";
+
 constexpr int RefreshChunk = 500;
+constexpr int InboxLength = 10000;
+constexpr int DrainCount = 100;
 constexpr int AskTimeoutMs = 3000;
 
 const QByteArray Online("online");
@@ -80,7 +90,7 @@ TCluster::TCluster(TChatServer& server)
     FBus->OnLost = [this] { Lost(); };
     FBus->OnMessage = [this](const QByteArray& channel, const QByteArrayList& fields,
                              const QByteArray& body) { Received(channel, fields, body); };
-    for (const char* kind : {"room", "presence", "dept"})
+    for (const char* kind : {"presence", "dept"})
         FBus->PSubscribe(TClusterBus::Name(kind, "*"));
     FBus->Subscribe(TClusterBus::Name("everyone"));
     FBus->Subscribe(TClusterBus::Name("node", Node()));
@@ -236,6 +246,10 @@ void TCluster::Admitted(TChatSession* session) {
             elsewhere << contact.toUtf8();
     FBus->Publish(TClusterBus::Name("presence", key), "O", {},
                   local.Value + '\n' + elsewhere.join(','));
+    // What waits for the user (its node died), and what came while the subscription settled.
+    const QString drained = session->Key;
+    Drain(drained);
+    QTimer::singleShot(qMin(1000, FBus->TtlMs() / 2), this, [this, drained] { Drain(drained); });
 }
 
 void TCluster::Leaving(TChatSession* session) {
@@ -274,6 +288,9 @@ void TCluster::Ready() {
     Refresh();
     FBus->Publish(TClusterBus::Name("nodes"), "H", {});
     Resync();
+    // Packets may have come for this node's users while it was away.
+    for (auto it = FLocal.cbegin(); it != FLocal.cend(); ++it)
+        Drain(it.key()->Key);
 }
 
 void TCluster::Lost() {
@@ -494,9 +511,7 @@ void TCluster::Received(const QByteArray& channel, const QByteArrayList& fields,
                         const QByteArray& body) {
     const QByteArray& kind = fields[0];
     const bool own = fields[1] == Node();
-    if (const QByteArray room = Suffix(channel, "room"); !room.isEmpty()) {
-        FRooms->Received(room.toInt(), fields, body);
-    } else if (const QByteArray user = Suffix(channel, "presence"); !user.isEmpty()) {
+    if (const QByteArray user = Suffix(channel, "presence"); !user.isEmpty()) {
         if (own)
             return;
         if (FResyncing) {
@@ -518,6 +533,8 @@ void TCluster::Received(const QByteArray& channel, const QByteArrayList& fields,
             Question(fields);
         else if (kind == "A")
             Answer(fields);
+        else if (kind == "Y" && fields.size() >= 4)
+            Delivered(fields[2].toULongLong(), fields[3] == "1");
     } else if (!own) {
         DepartmentReceived(fields, body);
     }
@@ -548,21 +565,118 @@ void TCluster::PresenceReceived(const QString& key, const QByteArrayList& fields
     }
 }
 
-bool TCluster::ToUser(const QString& userId, const QByteArray& packet, bool logOut) {
+bool TCluster::ToUser(const QString& userId, const QByteArray& packet, bool logOut,
+                      std::function<void(bool)> done) {
     const QByteArray key = KeyBytes(userId);
     if (!IsReady() || !FRemote.contains(QString::fromUtf8(key)))
         return false;
-    return FBus->Publish(TClusterBus::Name("user", key), logOut ? "K" : "P", {}, packet);
+    const quint64 seq = ++FDeliverySeq;
+    const QByteArray inbox = TClusterBus::Name("inbox", key);
+    FDeliveries.insert(seq, {inbox, {}, std::move(done)});
+    const bool sent =
+        FBus->Eval(DeliverScript, {inbox, TClusterBus::Name("user", key)},
+                   {FBus->Compose(logOut ? "K" : "P", {QByteArray::number(seq)}, packet),
+                    FBus->Compose("I", {}), QByteArray::number(InboxLength),
+                    QByteArray::number(DeliveryMs() * 2)},
+                   [this, seq](const TRedisReply* reply) {
+                       const auto it = FDeliveries.find(seq);
+                       if (it == FDeliveries.end())
+                           return;
+                       if (reply && reply->Kind == TRedisReply::String)
+                           it->EntryId = reply->Text;
+                       else
+                           Delivered(seq, false);
+                   });
+    if (!sent) {
+        FDeliveries.remove(seq);
+        return false;
+    }
+    QTimer::singleShot(DeliveryMs(), this, [this, seq] { Expire(seq); });
+    return true;
 }
 
-void TCluster::UserReceived(const QString& key, const QByteArrayList& fields,
-                            const QByteArray& body) {
+// Not heard of in time: taken back from the inbox, so that it never arrives after its sender was
+// told it did not (an answer lost with a restart of Redis leaves it unknown: told as not arrived).
+void TCluster::Expire(quint64 seq) {
+    const auto it = FDeliveries.constFind(seq);
+    if (it == FDeliveries.constEnd())
+        return;
+    if (!it->EntryId.isEmpty())
+        FBus->Command({"XDEL", it->Inbox, it->EntryId});
+    Delivered(seq, false);
+}
+
+void TCluster::Delivered(quint64 seq, bool arrived) {
+    const auto it = FDeliveries.find(seq);
+    if (it == FDeliveries.end())
+        return;
+    const std::function<void(bool)> done = std::move(it->Done);
+    FDeliveries.erase(it);
+    if (done)
+        done(arrived);
+}
+
+void TCluster::UserReceived(const QString& key, const QByteArrayList& fields, const QByteArray&) {
+    if (fields[0] == "I")
+        Drain(key);
+}
+
+// Reads the inbox of a user of this node in order; an entry is this node's once its XDEL
+// removed it (none of it, when its sender gave up first).
+void TCluster::Drain(const QString& key) {
+    TChatSession* s = FServer.Online(key);
+    if (!IsReady() || !s || !FLocal.contains(s))
+        return;
+    if (const auto it = FDraining.find(key); it != FDraining.end()) {
+        *it = true;
+        return;
+    }
+    FDraining.insert(key, false);
+    const QByteArray inbox = TClusterBus::Name("inbox", KeyBytes(key));
+    const bool sent = FBus->Command(
+        {"XRANGE", inbox, "-", "+", "COUNT", QByteArray::number(DrainCount)},
+        [this, key, inbox](const TRedisReply* reply) {
+            if (!reply || reply->Kind != TRedisReply::Array) {
+                FDraining.remove(key);
+                return;
+            }
+            for (const TRedisReply& entry : reply->Items) {
+                if (entry.Items.isEmpty())
+                    continue;
+                // One of another form is taken too, and dropped.
+                const QByteArray message = entry.Items.size() > 1 && entry.Items[1].Items.size() > 1
+                                               ? entry.Items[1].Items[1].Text
+                                               : QByteArray();
+                FBus->Command({"XDEL", inbox, entry.Items[0].Text}, [this, key, message](
+                                                                        const TRedisReply* taken) {
+                    if (taken && taken->Kind == TRedisReply::Integer && taken->Number == 1)
+                        Claimed(key, message);
+                });
+            }
+            const bool full = reply->Items.size() == DrainCount;
+            // Replies come in order: every entry is handled when this one is.
+            FBus->Command({"PING"}, [this, key, full](const TRedisReply* done) {
+                const bool again = FDraining.take(key);
+                if (done && (again || full))
+                    Drain(key);
+            });
+        });
+    if (!sent)
+        FDraining.remove(key);
+}
+
+void TCluster::Claimed(const QString& key, const QByteArray& message) {
+    QByteArrayList fields;
+    QByteArray body;
+    if (!TClusterBus::Parse(message, fields, body) || fields.size() < 3)
+        return;
     TChatSession* s = FServer.Online(key);
     // Only whole packets reach a client: anything else would spoil its stream.
-    if (!s || !FLocal.contains(s) || !TChatServer::WholePackets(body))
-        return;
-    s->Send(body);
-    if (fields[0] == "K")
+    const bool here = s && FLocal.contains(s) && TChatServer::WholePackets(body);
+    if (here)
+        s->Send(body);
+    FBus->Publish(TClusterBus::Name("node", fields[1]), "Y", {fields[2], here ? "1" : "0"});
+    if (here && fields[0] == "K")
         FServer.Evict(s, true);
 }
 

@@ -9,7 +9,10 @@
 //  - one live session per account: a login asks the node that holds the account, as one node
 //    decides between two of its own sessions; a node whose session lost its key ends it;
 //  - room traffic per room, room membership in a hash per room (see TClusterRooms);
-//  - private traffic and forced logouts per user, department and system notices per department.
+//  - private traffic and forced logouts per user, through the user's inbox (a stream) that the
+//    node holding the user's session drains, telling the sending node that it arrived; what
+//    arrives for a user whose node died meanwhile waits for the user's next login;
+//  - department and system notices per department.
 // Without Redis a node serves its own users on its own; when Redis is back it writes its state
 // again and reads everyone else's, telling its users what changed meanwhile.
 
@@ -55,8 +58,14 @@ public:
     // `keep` of its code).
     void Room(const TRoom& room, const QByteArray& packet, const TRoomItem* item, int keep);
     bool Replayable(int roomId, qint64 historyId) const;
-    // A packet for a user on another node; false when the user is not online elsewhere.
-    bool ToUser(const QString& userId, const QByteArray& packet, bool logOut);
+    // A packet for a user on another node, accepted into the user's inbox; `done`, when given,
+    // hears whether it reached the user's session (false when not within DeliveryMs). False,
+    // and no call, when the user is not online elsewhere or Redis is not reached.
+    bool ToUser(const QString& userId, const QByteArray& packet, bool logOut,
+                std::function<void(bool arrived)> done = {});
+    // How long an accepted packet may wait for its user: the user's node may die, and the user
+    // log in again elsewhere, within a time to live and the client's reconnect.
+    int DeliveryMs() const { return FBus->TtlMs() * 2 + 5000; }
     void ToDepartment(const QString& deptId, bool withAdmins, const QByteArray& packet,
                       const QByteArray& staffPacket);
 
@@ -113,6 +122,10 @@ private:
     void PresenceReceived(const QString& key, const QByteArrayList& fields, const QByteArray& body);
     void UserReceived(const QString& key, const QByteArrayList& fields, const QByteArray& body);
     void DepartmentReceived(const QByteArrayList& fields, const QByteArray& body);
+    void Drain(const QString& key);
+    void Claimed(const QString& key, const QByteArray& message);
+    void Expire(quint64 seq);
+    void Delivered(quint64 seq, bool arrived);
     void SetRemote(const QString& key, TRemoteUser user, const QSet<QString>& contacts);
     void DropRemote(const QString& key);
 
@@ -123,6 +136,14 @@ private:
     QHash<QString, TRemoteUser> FRemote; // by lower-case id
     QHash<QString, TPendingClaim> FClaims;
     QHash<QByteArray, QString> FAsks; // question id → the account asked about
+    struct TDelivery {
+        QByteArray Inbox;
+        QByteArray EntryId; // once accepted
+        std::function<void(bool)> Done;
+    };
+    QHash<quint64, TDelivery> FDeliveries; // this node's packets for users elsewhere
+    quint64 FDeliverySeq = 0;
+    QHash<QString, bool> FDraining; // inboxes being read → read again when done
     quint64 FSids = 0;
     QTimer FRefresh;
     qint64 FReadySinceMs = 0;

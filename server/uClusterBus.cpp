@@ -12,6 +12,11 @@ namespace {
 
 const QByteArray Beat("B");
 
+// A dead connection is noticed well within the time a node's records live.
+int BeatMs(int ttlMs) {
+    return qBound(50, ttlMs / 20, 1000);
+}
+
 } // namespace
 
 TClusterBus::TClusterBus(const TRedisAddress& address, int ttlMs, QObject* parent)
@@ -26,11 +31,9 @@ TClusterBus::TClusterBus(const TRedisAddress& address, int ttlMs, QObject* paren
                 .arg(QCoreApplication::applicationPid())
                 .arg(QRandomGenerator::global()->generate() & 0xffffff, 6, 16, QLatin1Char('0'))
                 .toUtf8();
-    // A dead connection is noticed well within the time a node's records live.
-    const int beatMs = qBound(50, FTtlMs / 20, 1000);
+    const int beatMs = BeatMs(FTtlMs);
     for (TRedisClient* c : {FCommands.get(), FListener.get()}) {
-        c->ReconnectMs = qBound(100, FTtlMs / 20, 1000);
-        c->PingTimeoutMs = beatMs * 5;
+        Configure(*c);
         c->OnConnected = [this] { Changed(QString()); };
         c->OnDisconnected = [this](const QString& reason) { Changed(reason); };
     }
@@ -101,26 +104,56 @@ bool TClusterBus::Eval(const QByteArray& script, const QByteArrayList& keys,
     return FCommands->Command(command, std::move(done));
 }
 
-bool TClusterBus::Publish(const QByteArray& channel, const QByteArray& kind,
-                          const QByteArrayList& fields, const QByteArray& body,
-                          TRedisClient::TCallback done) {
+void TClusterBus::Configure(TRedisClient& client) const {
+    client.ReconnectMs = qBound(100, FTtlMs / 20, 1000);
+    client.PingTimeoutMs = BeatMs(FTtlMs) * 5;
+}
+
+std::unique_ptr<TRedisClient> TClusterBus::Connection() const {
+    auto client = std::make_unique<TRedisClient>(FAddress);
+    Configure(*client);
+    return client;
+}
+
+QByteArray TClusterBus::Compose(const QByteArray& kind, const QByteArrayList& fields,
+                                const QByteArray& body) const {
     QByteArray message = kind + '\t' + FNode;
     for (const QByteArray& f : fields)
         message += '\t' + f;
     message += '\n';
     message += body;
-    return FCommands->Command({"PUBLISH", channel, message}, std::move(done));
+    return message;
+}
+
+bool TClusterBus::Parse(const QByteArray& message, QByteArrayList& fields, QByteArray& body) {
+    const qsizetype end = message.indexOf('\n');
+    if (end < 0)
+        return false;
+    fields = message.left(end).split('\t');
+    body = message.mid(end + 1);
+    return fields.size() >= 2;
+}
+
+bool TClusterBus::Append(const QByteArray& stream, const QByteArray& message,
+                         TRedisClient::TCallback done) {
+    return FCommands->Command(
+        {"XADD", stream, "MAXLEN", "~", QByteArray::number(StreamLength), "*", "m", message},
+        std::move(done));
+}
+
+bool TClusterBus::Publish(const QByteArray& channel, const QByteArray& kind,
+                          const QByteArrayList& fields, const QByteArray& body,
+                          TRedisClient::TCallback done) {
+    return FCommands->Command({"PUBLISH", channel, Compose(kind, fields, body)}, std::move(done));
 }
 
 void TClusterBus::Received(const QByteArray& channel, const QByteArray& message) {
-    const qsizetype end = message.indexOf('\n');
-    if (end < 0)
-        return;
-    const QByteArrayList fields = message.left(end).split('\t');
-    if (fields.size() < 2 || fields[0] == Beat)
+    QByteArrayList fields;
+    QByteArray body;
+    if (!Parse(message, fields, body) || fields[0] == Beat)
         return;
     if (OnMessage)
-        OnMessage(channel, fields, message.mid(end + 1));
+        OnMessage(channel, fields, body);
 }
 
 void TClusterBus::SendNow(const QList<QList<QByteArray>>& commands) {

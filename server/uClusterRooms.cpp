@@ -3,12 +3,16 @@
 #include "link/uProtocolConstant.h"
 #include "link/uProtocolData.h"
 #include "link/uWireJson.h"
+#include "shell/KestLogUnit.h"
 #include "shell/uGbk.h"
 #include "uChatServer.h"
 #include "uChatSession.h"
 #include "uRoomHandler.h"
+#include "uRoomItemJson.h"
+#include "uRoomStore.h"
 #include "uServerDatabase.h"
 
+#include <QDateTime>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -22,10 +26,7 @@ bool Ordered(int code) {
 }
 
 constexpr size_t SeenWindow = 256;
-
-QByteArray RoomChannel(int roomId) {
-    return TClusterBus::Name("room", QByteArray::number(roomId));
-}
+constexpr int RefillCount = 1000; // of each code, at most
 
 QByteArray MembersKey(int roomId) {
     return TClusterBus::Name("members", QByteArray::number(roomId));
@@ -83,8 +84,19 @@ TAccount EnteredMember(const QJsonObject& inner) {
 
 TClusterRooms::TClusterRooms(TChatServer& server, TClusterBus& bus)
     : FServer(server)
-    , FBus(bus) {}
+    , FBus(bus)
+    , FLog(std::make_unique<TClusterLog>(bus, TClusterBus::Name("rooms"))) {
+    FLog->OnEntry = [this](const QByteArrayList& fields, const QByteArray& body) {
+        Received(fields, body);
+    };
+    FLog->OnGap = [this] { Refill(); };
+    FLog->Start();
+}
 
+TClusterRooms::~TClusterRooms() = default;
+
+// Entries: the kind ("R" ordered, "S" delivered here already), the node, its running number, the
+// history id (0: not stored), the room; the packet as the body.
 void TClusterRooms::Publish(const TRoom& room, const QByteArray& packet, const TRoomItem* item,
                             int keep) {
     const int code = TChatServer::PacketCode(packet);
@@ -99,11 +111,18 @@ void TClusterRooms::Publish(const TRoom& room, const QByteArray& packet, const T
     const qint64 historyId = item ? FServer.RoomStore().AddHistory(*item, keep) : 0;
     Deliver(room.RoomID, packet, historyId);
     Apply(room, code, packet);
-    FBus.Publish(RoomChannel(room.RoomID), "S", {"0", QByteArray::number(historyId)}, packet);
+    const quint64 seq = ++FSeq;
+    // Entries and departures missed meanwhile come with the rooms' hashes when Redis is back.
+    Append(seq,
+           FBus.Compose("S",
+                        {QByteArray::number(seq), QByteArray::number(historyId),
+                         QByteArray::number(room.RoomID)},
+                        packet),
+           code != ENTER_ROOM && code != EXIT_ROOM);
 }
 
-// The pass's ordered traffic: stored, then published in the order it was accepted; this node's
-// members get it when it comes back.
+// The pass's ordered traffic: stored, then appended in the order it was accepted; this node's
+// members get it when it is read back.
 void TClusterRooms::Flush() {
     FFlushPosted = false;
     const std::vector<TQueued> queued = std::exchange(FQueued, {});
@@ -118,25 +137,48 @@ void TClusterRooms::Flush() {
     qsizetype next = 0;
     for (const TQueued& q : queued) {
         const qint64 historyId = q.Item ? ids.value(next++) : 0;
-        if (!FBus.IsReady()) {
-            Deliver(q.RoomID, q.Packet, historyId);
-            FBus.Publish(RoomChannel(q.RoomID), "S", {"0", QByteArray::number(historyId)},
-                         q.Packet);
-            continue;
-        }
         const quint64 seq = ++FSeq;
-        FPending.emplace(seq, TPending{q.RoomID, q.Packet, historyId});
-        FBus.Publish(RoomChannel(q.RoomID), "R",
-                     {QByteArray::number(seq), QByteArray::number(historyId)}, q.Packet,
-                     [this, seq](const TRedisReply* reply) {
-                         // Never reached Redis, or cannot come back: this node's members now.
-                         const auto it = FPending.find(seq);
-                         if (reply || it == FPending.end())
-                             return;
-                         Deliver(it->second.RoomID, it->second.Packet, it->second.HistoryId);
-                         FPending.erase(it);
-                     });
+        const bool ready = FBus.IsReady();
+        if (ready)
+            FPending.emplace(seq, TPending{q.RoomID, q.Packet, historyId});
+        else
+            Deliver(q.RoomID, q.Packet, historyId);
+        Append(seq,
+               FBus.Compose(ready ? "R" : "S",
+                            {QByteArray::number(seq), QByteArray::number(historyId),
+                             QByteArray::number(q.RoomID)},
+                            q.Packet),
+               true);
     }
+}
+
+void TClusterRooms::Append(quint64 seq, const QByteArray& message, bool keep) {
+    // Not before the outbox (appended when the bus is ready again), or the others would take
+    // what it holds for repeats.
+    if (!FBus.IsReady()) {
+        Unsent(seq, message, keep);
+        return;
+    }
+    const bool sent = FBus.Append(TClusterBus::Name("rooms"), message,
+                                  [this, seq, message, keep](const TRedisReply* reply) {
+                                      if (!reply)
+                                          Unsent(seq, message, keep);
+                                      else if (reply->IsError())
+                                          Unsent(seq, message, false); // refused: would be again
+                                  });
+    if (!sent)
+        Unsent(seq, message, keep);
+}
+
+// Maybe never in the stream: this node's members get it now, the others when the outbox is
+// appended (or never, when it was refused).
+void TClusterRooms::Unsent(quint64 seq, const QByteArray& message, bool keep) {
+    if (const auto it = FPending.find(seq); it != FPending.end()) {
+        Deliver(it->second.RoomID, it->second.Packet, it->second.HistoryId);
+        FPending.erase(it);
+    }
+    if (keep && FOutbox.size() < size_t(TClusterBus::StreamLength))
+        FOutbox.emplace(seq, message);
 }
 
 // This node's own members as the room's hash lists them.
@@ -173,26 +215,35 @@ void TClusterRooms::Seen(int roomId, qint64 historyId) {
     seen.Ids.pop_front();
 }
 
+// Anything stored since Redis was first reached and not seen here is on its way (maybe in
+// another node's outbox).
 bool TClusterRooms::Replayable(int roomId, qint64 historyId) const {
-    if (!FBus.IsReady() || historyId <= FHorizon)
+    if (!FHorizonSet || historyId <= FHorizon)
         return true;
     const auto seen = FSeen.constFind(roomId);
     return seen != FSeen.constEnd() && (seen->Set.contains(historyId) || historyId <= seen->Floor);
 }
 
-void TClusterRooms::Received(int roomId, const QByteArrayList& fields, const QByteArray& body) {
-    if (fields.size() < 4 || !TChatServer::WholePackets(body))
+void TClusterRooms::Received(const QByteArrayList& fields, const QByteArray& body) {
+    if (fields.size() < 5 || !TChatServer::WholePackets(body))
         return;
+    const quint64 seq = fields[2].toULongLong();
     const qint64 historyId = fields[3].toLongLong();
+    const int roomId = fields[4].toInt();
     if (fields[1] == FBus.Node()) {
         // This node's ordered traffic is back: its members get it now, in Redis's order.
-        const auto it = fields[0] == "R" ? FPending.find(fields[2].toULongLong()) : FPending.end();
+        const auto it = fields[0] == "R" ? FPending.find(seq) : FPending.end();
         if (it != FPending.end()) {
             Deliver(it->second.RoomID, it->second.Packet, it->second.HistoryId);
             FPending.erase(it);
         }
         return;
     }
+    // Appended again from an outbox after it had reached Redis, or delivered by a refill.
+    quint64& last = FLastSeq[fields[1]];
+    if (seq <= last || (historyId > 0 && FRefilled.contains(historyId)))
+        return;
+    last = seq;
     if (!FServer.Rooms().Rooms().count(roomId)) {
         RoomsChanged(); // a room created on another node
         if (!FServer.Rooms().Rooms().count(roomId))
@@ -257,11 +308,20 @@ void TClusterRooms::RoomsChanged() {
     FKnownRooms = now;
 }
 
+qint64 TClusterRooms::NewestStored() {
+    return FServer.Database()
+        .Scalar(QStringLiteral("SELECT MAX(ID) FROM vx_room_history"))
+        .toLongLong();
+}
+
 void TClusterRooms::Ready() {
-    // Stored before now and not seen arriving: never on its way any more.
-    FHorizon = FServer.Database()
-                   .Scalar(QStringLiteral("SELECT MAX(ID) FROM vx_room_history"))
-                   .toLongLong();
+    // Stored before Redis was first reached and not seen arriving: never on its way.
+    if (!std::exchange(FHorizonSet, true))
+        FHorizon = NewestStored();
+    // What the others missed while Redis was away, before anything new.
+    const auto outbox = std::exchange(FOutbox, {});
+    for (const auto& [seq, message] : outbox)
+        Append(seq, message, true);
     FKnownRooms.clear();
     for (const auto& [id, room] : FServer.Rooms().Rooms()) {
         FKnownRooms.insert(id);
@@ -272,12 +332,60 @@ void TClusterRooms::Ready() {
 }
 
 void TClusterRooms::Lost() {
-    // What has not come back by now never will: this node's members get it, in order, and then
-    // what was still to be published.
+    // This node's members do not wait for Redis: they get what has not come back now, in order,
+    // and then what was still to be appended.
     const auto pending = std::exchange(FPending, {});
     for (const auto& [seq, p] : pending)
         Deliver(p.RoomID, p.Packet, p.HistoryId);
     Flush();
+}
+
+// Entries were lost from the stream: this node's rooms get from the database what was stored
+// after what they saw (messages, instructions, pictures), and their members are told that more
+// may be missing (music, notices, kicks are not stored).
+void TClusterRooms::Refill() {
+    // Its own traffic still on its way may be lost too.
+    const auto pending = std::exchange(FPending, {});
+    for (const auto& [seq, p] : pending)
+        Deliver(p.RoomID, p.Packet, p.HistoryId);
+    FRefilled.clear();
+    TRoomStore& store = FServer.RoomStore();
+    const qint64 newest = NewestStored();
+    for (const auto& [id, room] : FServer.Rooms().Rooms()) {
+        if (room.Members.empty())
+            continue;
+        const int roomId = id;
+        const TSeen seen = FSeen.value(roomId);
+        const qint64 after = qMax(FHorizon, seen.Floor);
+        QList<TRoomItem> items;
+        for (int code : {SEND_MES, SEND_CMD, IMAGE_UPLOAD_END})
+            items += store.History(roomId, code, RefillCount, after);
+        std::sort(items.begin(), items.end(),
+                  [](const TRoomItem& a, const TRoomItem& b) { return a.Seq < b.Seq; });
+        for (const TRoomItem& item : std::as_const(items)) {
+            if (seen.Set.contains(item.Seq))
+                continue;
+            const QString inner = item.Code == IMAGE_UPLOAD_END
+                                      ? TRoomHandler::PictureNotice(roomId, item.Content)
+                                      : RoomItemJson(item, true);
+            Deliver(roomId, TChatServer::Encode(item.Code, inner), item.Seq);
+            FRefilled.insert(item.Seq);
+        }
+        TRoomItem notice;
+        notice.RoomID = roomId;
+        notice.Code = SEND_MES;
+        notice.FromNickName = QStringLiteral("系统提示");
+        notice.FromUserType = usertype::Admin;
+        notice.CreateDate =
+            QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+        notice.Content = QStringLiteral("与其他服务器的连接中断过：以上消息从历史记录补齐，"
+                                        "这段时间的背景音乐、公告等可能没有收到。");
+        FServer.Rooms().Deliver(roomId, TChatServer::Encode(SEND_MES, RoomItemJson(notice, false)));
+    }
+    // What is stored by now has come or comes with the stream.
+    FHorizon = qMax(FHorizon, newest);
+    WriteLog(QStringLiteral("vornex-chatd"),
+             QStringLiteral("room traffic was lost from Redis; rooms refilled from the database"));
 }
 
 void TClusterRooms::ReadMembers(const QSet<QByteArray>& living) {

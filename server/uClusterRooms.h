@@ -1,24 +1,30 @@
 #pragma once
 
-// The rooms of a cluster node. Room traffic is published on the room's channel: messages,
-// instructions, pictures and music reach the members on every node, this one's included, in the
-// order Redis took them, so every member sees one order whichever node it is on (a node that
-// cannot reach Redis hands them to its own members at once). Entries, departures, kicks, notices
-// and list changes reach this node's members at once and the others' when published; with them
-// each node keeps the members on other nodes in the room's user list, and the room's hash in
-// Redis holds every member (its count is the room's). Items that go into the room's history are
-// stored together at the end of an event-loop pass, before they are published (one statement for
-// all of them: on a shared database every statement is a round trip). A newcomer's replay leaves
-// out stored items still on their way from another node: those reach it live, so nothing
+// The rooms of a cluster node. Room traffic goes into one Redis stream that every node reads from
+// where it stopped (TClusterLog): messages, instructions, pictures and music reach the members on
+// every node, this one's included, in the order Redis took them, so every member sees one order
+// whichever node it is on. A node that cannot reach Redis hands its traffic to its own members at
+// once and keeps it in an outbox, appended when Redis is back; entries carry their node's running
+// number, so one that reached Redis before the loss was noticed counts once. A node that finds
+// entries gone from the stream (Redis restarted without its data) refills its rooms from the
+// database's history and tells their members that something may be missing. Entries, departures,
+// kicks, notices and list changes reach this node's members at once and the others' when read;
+// with them each node keeps the members on other nodes in the room's user list, and the room's
+// hash in Redis holds every member (its count is the room's). Items that go into the room's history
+// are stored together at the end of an event-loop pass, before they are published (one statement
+// for all of them: on a shared database every statement is a round trip). A newcomer's replay
+// leaves out stored items still on their way from another node: those reach it live, so nothing
 // arrives twice.
 
 #include "uClusterBus.h"
+#include "uClusterLog.h"
 #include "uRoomRecords.h"
 
 #include <QHash>
 #include <QSet>
 #include <deque>
 #include <map>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -29,11 +35,11 @@ struct TRedisReply;
 class TClusterRooms {
 public:
     TClusterRooms(TChatServer& server, TClusterBus& bus);
+    ~TClusterRooms();
 
     // Room traffic; `item`, when given, is stored first (keeping about `keep` of its code).
     void Publish(const TRoom& room, const QByteArray& packet, const TRoomItem* item, int keep);
     bool Replayable(int roomId, qint64 historyId) const;
-    void Received(int roomId, const QByteArrayList& fields, const QByteArray& body);
     // Rooms may have been created, changed or deleted in the database.
     void RoomsChanged();
 
@@ -76,6 +82,13 @@ private:
     };
 
     void Flush();
+    // Appends entry `seq` of this node; one that does not reach Redis goes to this node's members
+    // now and, when `keep`, waits in the outbox.
+    void Append(quint64 seq, const QByteArray& message, bool keep);
+    void Unsent(quint64 seq, const QByteArray& message, bool keep);
+    void Received(const QByteArrayList& fields, const QByteArray& body);
+    void Refill();
+    qint64 NewestStored();
     void Deliver(int roomId, const QByteArray& packet, qint64 historyId);
     void Seen(int roomId, qint64 historyId);
     void Apply(const TRoom& room, int code, const QByteArray& packet);
@@ -85,12 +98,18 @@ private:
 
     TChatServer& FServer;
     TClusterBus& FBus;
-    quint64 FSeq = 0;
+    std::unique_ptr<TClusterLog> FLog;
+    quint64 FSeq = 0; // of this node's entries
+    std::map<quint64, QByteArray> FOutbox;
+    QHash<QByteArray, quint64> FLastSeq; // the newest entry read of each other node
+    QSet<qint64> FRefilled;              // history ids a refill delivered
     std::vector<TQueued> FQueued;
     bool FFlushPosted = false;
     std::map<quint64, TPending> FPending; // this node's ordered traffic, not yet back
     QHash<int, TSeen> FSeen;
-    qint64 FHorizon = 0; // stored before Redis was reached: never on its way
+    // Stored before Redis was first reached, or before a refill: never on its way.
+    qint64 FHorizon = 0;
+    bool FHorizonSet = false;
     QHash<int, QHash<QString, TRemoteMember>> FRemote; // room → lower-case id → member
     // Members heard entering or leaving while the room's hash is read: they are known better.
     QHash<int, QSet<QString>> FTouched;

@@ -4,8 +4,10 @@
 #include "link/uWireJson.h"
 #include "uChatServer.h"
 #include "uChatSession.h"
+#include "uCluster.h"
 
 #include <QDateTime>
+#include <QPointer>
 
 TImHandler::TImHandler(TChatServer& server)
     : FServer(server) {
@@ -49,8 +51,8 @@ void TImHandler::Message(TChatSession* s, const QJsonObject& r) {
                                   .Text());
     if (!FServer.FitsMessageLimit(s, packet))
         return;
-    FServer.SendToUser(peer->OperID, packet);
-    s->Send(packet); // the sender shows and stores its message when the echo arrives
+    // The sender shows and stores its message when the echo arrives.
+    Relay(s, *peer, packet, false, packet, wire::Str(r, QLatin1String("content")));
 }
 
 void TImHandler::ImageUploaded(TChatSession* s, const QJsonObject& r) {
@@ -64,8 +66,8 @@ void TImHandler::ImageUploaded(TChatSession* s, const QJsonObject& r) {
                                 .Add("md5filename", wire::Str(r, QLatin1String("md5filename")))
                                 .Add("fromuserid", s->Account.OperID)
                                 .Text());
-    FServer.SendToUser(peer->OperID, packet);
-    s->Send(packet); // the sender's own window waits for the picture too
+    // The sender's own window waits for the picture too.
+    Relay(s, *peer, packet, false, packet, wire::Str(r, QLatin1String("md5filename")));
 }
 
 void TImHandler::ForceOffline(TChatSession* s, const QJsonObject& r) {
@@ -77,10 +79,37 @@ void TImHandler::ForceOffline(TChatSession* s, const QJsonObject& r) {
     if (a.Type == 3 &&
         (target->Type == 99 || target->DeptID.compare(a.DeptID, Qt::CaseInsensitive) != 0))
         return;
-    FServer.SendToUser(
-        target->OperID,
-        TChatServer::Encode(
-            protocol::DISCONNECT_USER,
-            wire::TJsonWriter().Add("reason", wire::Str(r, QLatin1String("reason"))).Text()),
-        true);
+    const QString reason = wire::Str(r, QLatin1String("reason"));
+    Relay(s, *target,
+          TChatServer::Encode(protocol::DISCONNECT_USER,
+                              wire::TJsonWriter().Add("reason", reason).Text()),
+          true, {}, reason);
+}
+
+void TImHandler::Relay(TChatSession* s, const TAccount& peer, const QByteArray& packet, bool logOut,
+                       const QByteArray& echo, const QString& content) {
+    TCluster* cluster = FServer.Cluster();
+    if (!cluster || FServer.Online(peer.OperID)) {
+        FServer.SendToUser(peer.OperID, packet, logOut);
+        if (!echo.isEmpty())
+            s->Send(echo);
+        return;
+    }
+    const QByteArray undelivered = TChatServer::Encode(
+        protocol::IM_UNDELIVERED, wire::TJsonWriter()
+                                      .Add("code", TChatServer::PacketCode(packet))
+                                      .Add("touser", peer.OperID)
+                                      .Add("content", content)
+                                      .Text());
+    QPointer<TChatSession> sender(s);
+    const auto done = [sender, echo, undelivered](bool arrived) {
+        if (!sender)
+            return;
+        if (!arrived)
+            sender->Send(undelivered);
+        else if (!echo.isEmpty())
+            sender->Send(echo);
+    };
+    if (!cluster->ToUser(peer.OperID, packet, logOut, done))
+        done(false);
 }

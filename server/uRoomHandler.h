@@ -43,6 +43,9 @@ public:
     void KickedElsewhere(int roomId, const QString& userId);
     void BlacklistChangedElsewhere(int roomId);
 
+    // A room picture's upload notice (10017).
+    static QString PictureNotice(int roomId, const QString& fileName);
+
 private:
     void Refresh();
     TRoom* Find(int roomId);
@@ -64,7 +67,6 @@ private:
     static QString ExitNotice(const TRoom& room, const TAccount& member);
     QString RoomListEntry(const TRoom& room, bool withPassword) const;
     static QString KickNotice(const TRoom& room, const QString& userId);
-    static QString PictureNotice(int roomId, const QString& fileName);
     // History rows kept per code for a replay depth.
     static int HistoryKeep(int depth);
 

@@ -24,6 +24,9 @@
 // - The same full-speed fan-out across a cluster of three servers sharing a PostgreSQL and a
 //   Redis started for the run: the 1,000 members spread evenly over the nodes, the sender on the
 //   first (left out, saying why, where PostgreSQL or Redis is not installed).
+// - Catch-up on the same cluster (Redis with its append-only file, as ./vx cluster runs it): Redis
+//   is killed, the sender sends 10,000 messages that only its own node's members get, and the
+//   time from Redis's return until every member on the other nodes has every one of them.
 
 #include "LocalServices.h"
 #include "link/uProtocolConstant.h"
@@ -73,6 +76,7 @@ constexpr int Window = 8;
 constexpr int RoomMembers = 1000;
 constexpr int FullWindow = 256;
 constexpr int ReaderThreads = 4;
+constexpr int Missed = 10000;
 constexpr int ClusterNodes = 3;
 constexpr int Accounts =
     ManyLogins + 2 * IdleConnections + Members + RoomMembers + SmallRooms * SmallRoomMembers;
@@ -498,6 +502,68 @@ void Stop(QProcess& server) {
     GServers.erase(std::remove(GServers.begin(), GServers.end(), &server), GServers.end());
 }
 
+// The sender (connection 0, on the first node) sends `Missed` messages while Redis is away; the
+// seconds from Redis's return until the members on the other nodes have them all.
+double ClusterCatchup(TClients& room, TRedisProcess& redis, const QString& content) {
+    const int members = int(room.Size());
+    std::vector<std::atomic<int>> got(static_cast<size_t>(members));
+    std::atomic<int> ownDone{0}, othersDone{0}, ownGot{0};
+    std::atomic<bool> done{false};
+    std::vector<std::thread> threads;
+    for (int r = 0; r < ReaderThreads; ++r) {
+        const int epoll = room.Shard(r, ReaderThreads);
+        threads.emplace_back([&, epoll] {
+            while (!done)
+                room.Poll(
+                    20,
+                    [&](int index, std::string_view p) {
+                        if (Code(p) != protocol::SEND_MES ||
+                            p.find("miss#") == std::string_view::npos)
+                            return;
+                        const bool own = index % ClusterNodes == 0;
+                        if (own)
+                            ownGot.fetch_add(1);
+                        if (got[size_t(index)].fetch_add(1) + 1 == Missed)
+                            (own ? ownDone : othersDone).fetch_add(1);
+                    },
+                    epoll);
+            ::close(epoll);
+        });
+    }
+    const int ownMembers = (members + ClusterNodes - 1) / ClusterNodes;
+    redis.Kill();
+    QThread::msleep(500); // every node has noticed
+    for (int sent = 0; sent < Missed; ++sent) {
+        // The sender's own node hands them out at once: a window keeps its members' queues short.
+        while (qint64(sent) * ownMembers - ownGot > qint64(FullWindow) * ownMembers) {
+            CheckDeadline();
+            std::this_thread::sleep_for(std::chrono::microseconds(50));
+        }
+        room.Send(0, Packet(protocol::SEND_MES,
+                            wire::TJsonWriter()
+                                .Add("roomid", 1)
+                                .Add("content", QStringLiteral("miss#%1 ").arg(sent) + content)
+                                .Add("font", "{\"name\":\"宋体\",\"size\":12}")
+                                .Text()));
+    }
+    while (ownDone < ownMembers) {
+        CheckDeadline();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    const qint64 back = NowNs();
+    if (!redis.Start())
+        Fail(qPrintable(redis.Error()));
+    while (othersDone < members - ownMembers) {
+        CheckDeadline();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    const double seconds = double(NowNs() - back) / 1e9;
+    done = true;
+    for (std::thread& t : threads)
+        t.join();
+    return seconds;
+}
+
 void ClusterFanout(const QString& program, const QString& ini, const QString& content) {
     if (!TRedisProcess::Installed() || !TPostgresProcess::Installed()) {
         std::printf("cluster figures left out: %s\n",
@@ -505,7 +571,7 @@ void ClusterFanout(const QString& program, const QString& ini, const QString& co
                                                           : TRedisProcess::MissingText()));
         return;
     }
-    TRedisProcess redis;
+    TRedisProcess redis(true);
     TPostgresProcess& postgres = TPostgresProcess::Shared();
     if (!redis.Ok() || !postgres.Ok())
         Fail(qPrintable(redis.Ok() ? postgres.Error() : redis.Error()));
@@ -540,6 +606,8 @@ void ClusterFanout(const QString& program, const QString& ini, const QString& co
                              nodes[0]->processId());
     std::printf("figure: cluster_fanout_deliveries_per_s %.0f deliveries/s\n", f.DeliveriesPerS);
     std::printf("figure: cluster_fanout_p99_ms %.2f ms\n", f.P99Ms);
+    std::fflush(stdout);
+    std::printf("figure: cluster_catchup_s %.3f s\n", ClusterCatchup(room, redis, content));
     std::fflush(stdout);
     room.CloseAll();
     for (auto& node : nodes)

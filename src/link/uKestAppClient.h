@@ -67,6 +67,10 @@ public:
     using TOnIMImageUploadEnd =
         std::function<void(QObject* Sender, const QString& FromUserID, const QString& ToUserID,
                            const QString& MD5FileName)>;
+    // A private message (10019), picture (10022) or forced logout (10025) of the user's did not
+    // reach `ToUserID`; `Content` is the message's, the picture's name or the reason.
+    using TOnImUndelivered = std::function<void(QObject* Sender, int Code, const QString& ToUserID,
+                                                const QString& Content)>;
     using TOnUserState = std::function<void(QObject* Sender, int UserType, const QString& UserID,
                                             const QString& NickName, bool IsOnline)>;
     using TOnPhoneSendMes = std::function<void(QObject* Sender, const TPhoneMesItem& PhoneMesItem)>;
@@ -226,6 +230,7 @@ public:
     TOnRecPhoneMes OnRecPhoneMes;
     TOnRecImSendMes OnRecImSendMes;
     TOnIMImageUploadEnd OnIMImageUploadEnd;
+    TOnImUndelivered OnImUndelivered;
     TOnUserState OnUserState;
     TOnPhoneSendMes OnPhoneSendMes;
     TOnDisConnectUser OnDisConnectUser;
@@ -284,6 +289,7 @@ private:
     void DoRecPhoneMes(const QJsonObject& o);
     void DoImFriendList(const QJsonObject& o);
     void DoIMImageUploadEnd(const QJsonObject& o);
+    void DoImUndelivered(const QJsonObject& o);
     void DoUserState(const QJsonObject& o);
     void DoPhoneSendMes(const QJsonObject& o);
     void DoDisConnectUser(const QJsonObject& o);

@@ -95,6 +95,7 @@ const TKestAppClient::TInboundRule* TKestAppClient::FindRule(int Code) {
         {pc::FILE_UP_END, VX_NEEDS(OnFileUpEnd), &C::DoFileUpEnd},
         {pc::SHARE_FILE_LIST, VX_NEEDS(OnGetFileList), &C::DoGetFileList},
         {pc::SHARE_FILE_LINK, VX_NEEDS(OnShareFileLink), &C::DoShareFileLink},
+        {pc::IM_UNDELIVERED, VX_NEEDS(OnImUndelivered), &C::DoImUndelivered},
         {pc::GET_CMD_CMS, nullptr, &C::DoGetCmdCms},
         {pc::DECREASE_CMS_COUNT, VX_NEEDS(OnDecreaseCmsCount), &C::DoDecreaseCmsCount},
         {pc::ADD_USER_TO_IM_LIST, VX_NEEDS(OnAddUserToImUserList), &C::DoAddUserToImUserList},
@@ -365,6 +366,10 @@ void TKestAppClient::DoImFriendList(const QJsonObject& o) {
 
 void TKestAppClient::DoIMImageUploadEnd(const QJsonObject& o) {
     Raise(OnIMImageUploadEnd, S(o, "fromuserid"), S(o, "touserid"), S(o, "md5filename"));
+}
+
+void TKestAppClient::DoImUndelivered(const QJsonObject& o) {
+    Raise(OnImUndelivered, I(o, "code"), S(o, "touser"), S(o, "content"));
 }
 
 void TKestAppClient::DoUserState(const QJsonObject& o) {

@@ -54,8 +54,13 @@ constexpr int MICROBLOG_POST = 10039;
 // local address)} answered by {step, ok, authorize (the page to show), token}; then {step
 // "verify", token, verifier} answered by {step, ok}.
 constexpr int MICROBLOG_AUTH = 10040;
+// Server to client only: a private message (10019), picture notice (10022) or forced logout
+// (10025) of the user's is not known to have reached its recipient, who was on another server of
+// a cluster that went away ({"code", "touser", "content": the message's, the picture's name or the
+// reason}). The sender's echo of 10019 or 10022 then never comes.
+constexpr int IM_UNDELIVERED = 10041;
 
 constexpr int FirstCode = HEARTBEAT;
-constexpr int LastCode = MICROBLOG_AUTH;
+constexpr int LastCode = IM_UNDELIVERED;
 
 } // namespace protocol

@@ -1,6 +1,7 @@
 #include "main/uTalkRules.h"
 
 #include "files/uTransferNames.h"
+#include "link/uProtocolConstant.h"
 #include "link/uWireJson.h"
 #include "render/uClientFuns.h"
 #include "rooms/uImageList.h"
@@ -158,6 +159,26 @@ TTalkProfile TalkProfile(const TMeInfo& Me, const TMeInfo& Peer) {
         break;
     }
     return p;
+}
+
+QString UndeliveredHtml(int Code, const QString& ShownContent) {
+    QString text;
+    switch (Code) {
+    case protocol::IM_MESSAGE:
+        text = QStringLiteral("这条消息未能确认送达对方，请稍后重发：<br/>") + ShownContent;
+        break;
+    case protocol::IM_IMAGE_UPLOAD_END:
+        text = QStringLiteral("图片未能确认送达对方，请稍后重发。");
+        break;
+    case protocol::DISCONNECT_USER:
+        text = QStringLiteral("强制下线未能确认送达对方。");
+        break;
+    default:
+        text = QStringLiteral("有内容未能确认送达对方。");
+        break;
+    }
+    return QStringLiteral("<div style=\"padding:4px;font-size:12px;color:#FF0000\">【未送达】") +
+           text + QStringLiteral("</div>");
 }
 
 QString RiskNoticeHtml() {

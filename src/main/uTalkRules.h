@@ -52,6 +52,9 @@ QString TalkDisplayContent(const QString& Content, const QString& ImgData,
 // ...or, for the store, its address below `ImageWebRoot` from the start.
 QString TalkStoredContent(const QString& Content, const QString& ImgData,
                           const QString& ImageWebRoot);
+// The conversation's line for what did not reach the peer (IM_UNDELIVERED's `Code`): a message
+// (its content already made safe and shown), a picture or a forced logout.
+QString UndeliveredHtml(int Code, const QString& ShownContent);
 // The element id and address of an uploaded picture ("name.ext"); empty id for a name that is
 // not a picture file name.
 QString PictureElementId(const QString& FileName);

@@ -276,6 +276,9 @@ void TfrmMain::WireEvents() {
     c.OnRecImSendMes = [this](QObject*, const TMessageItem& Item) { DoRecImSendMes(Item); };
     c.OnIMImageUploadEnd = [this](QObject*, const QString& From, const QString& To,
                                   const QString& File) { DoIMImageUploadEnd(From, To, File); };
+    c.OnImUndelivered = [this](QObject*, int Code, const QString& To, const QString& Content) {
+        DoImUndelivered(Code, To, Content);
+    };
     c.OnPhoneSendMes = [this](QObject*, const TPhoneMesItem& Item) {
         if (FOptions.IsOpenImSound)
             PlaySoundFile(PathInfo().IMMessageSoundFile());

@@ -187,6 +187,7 @@ private:
     void DoRecImSendMes(const TMessageItem& MessageItem);
     void DoIMImageUploadEnd(const QString& FromUserID, const QString& ToUserID,
                             const QString& MD5FileName);
+    void DoImUndelivered(int Code, const QString& ToUserID, const QString& Content);
     // After the contact list changed: open conversations show their peer's record again.
     void RefreshTalkForms();
 

@@ -73,3 +73,9 @@ void TfrmMain::DoIMImageUploadEnd(const QString& FromUserID, const QString& ToUs
         if (TfrmTalk* form = FindTalkForm(id))
             form->LoadCustomImage(MD5FileName);
 }
+
+// Shown where the message would have been: in the peer's conversation, opened if need be.
+void TfrmMain::DoImUndelivered(int Code, const QString& ToUserID, const QString& Content) {
+    if (TfrmTalk* form = ShowTalkForm(ToUserID, false))
+        form->AddUndelivered(Code, RenderReceivedMessage(Content).Shown);
+}

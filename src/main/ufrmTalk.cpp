@@ -244,6 +244,10 @@ void TfrmTalk::AddMessage(const TMessageItem& MessageItem) {
                    true, true);
 }
 
+void TfrmTalk::AddUndelivered(int Code, const QString& ShownContent) {
+    WriteHtmlToWeb(WebIMmes, UndeliveredHtml(Code, ShownContent), true, true);
+}
+
 void TfrmTalk::LoadCustomImage(const QString& vMd5FileName) {
     ::LoadCustomImage({WebIMmes}, FAppClient.ImageWebRoot, vMd5FileName);
 }

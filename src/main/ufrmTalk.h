@@ -37,6 +37,8 @@ public:
     void ShowPeer();
     void UpdateUserHead();
     void AddMessage(const TMessageItem& MessageItem);
+    // Something the user sent did not reach the peer (see UndeliveredHtml).
+    void AddUndelivered(int Code, const QString& ShownContent);
     // A picture of the conversation has been uploaded: the waiting picture gives way to it.
     void LoadCustomImage(const QString& vMd5FileName);
     // Adds a picture file to the message being typed (its markup at the caret); false when the

@@ -191,6 +191,22 @@ private slots:
         QCOMPARE(FClient->MeInfo.PhoneMesCount, 4);
     }
 
+    // What did not reach its recipient names the kind, the recipient and the content.
+    void undeliveredNamesWhatAndToWhom() {
+        Start();
+        QStringList raised;
+        FClient->OnImUndelivered = [&](QObject*, int Code, const QString& To, const QString& C) {
+            raised << QStringLiteral("%1|%2|%3").arg(Code).arg(To, C);
+        };
+        FServer->Send(pc::IM_UNDELIVERED, wire::TJsonWriter()
+                                              .Add("code", pc::IM_MESSAGE)
+                                              .Add("touser", "zj01")
+                                              .Add("content", "#7")
+                                              .Text());
+        Sync();
+        QCOMPARE(raised, QStringList{QStringLiteral("10019|zj01|#7")});
+    }
+
     void heartbeatReportsDownAfterSixtyMinutes() {
         Start();
         QDateTime now(QDate(2024, 3, 5), QTime(9, 0, 0));

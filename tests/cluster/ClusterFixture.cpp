@@ -11,8 +11,8 @@ QString TClusterFixture::Unavailable() {
     return TPostgresProcess::Installed() ? QString() : TPostgresProcess::MissingText();
 }
 
-TClusterFixture::TClusterFixture() {
-    FRedis = std::make_unique<TRedisProcess>();
+TClusterFixture::TClusterFixture(bool persistentRedis) {
+    FRedis = std::make_unique<TRedisProcess>(persistentRedis);
     TPostgresProcess& postgres = TPostgresProcess::Shared();
     if (!FRedis->Ok() || !postgres.Ok())
         qFatal("cluster fixture: %s",

@@ -19,7 +19,8 @@ class TClusterFixture {
 public:
     static constexpr int TtlSec = 2;
 
-    TClusterFixture();
+    // `persistentRedis`: Redis keeps its data over Kill and Start (an append-only file).
+    explicit TClusterFixture(bool persistentRedis = false);
     ~TClusterFixture();
 
     // Why cluster tests cannot run here (Redis or PostgreSQL not installed), or empty.

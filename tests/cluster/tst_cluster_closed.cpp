@@ -126,6 +126,11 @@ private slots:
         QTest::newRow("script on own key")
             << QByteArrayList{"EVAL", "return redis.call('EXISTS', KEYS[1])", "1", "vx:alive:n2"}
             << QByteArray(":0");
+        QTest::newRow("own stream")
+            << QByteArrayList{"XADD", "vx:rooms", "MAXLEN", "~", "10", "*", "m", "x"}
+            << QByteArray("$");
+        QTest::newRow("stream elsewhere")
+            << QByteArrayList{"XADD", "other", "*", "m", "x"} << QByteArray("-NOPERM");
         QTest::newRow("publish elsewhere")
             << QByteArrayList{"PUBLISH", "other", "x"} << QByteArray("-NOPERM");
         QTest::newRow("other key") << QByteArrayList{"SET", "other", "1"} << QByteArray("-NOPERM");
@@ -249,6 +254,8 @@ private slots:
             TRawClient client(static_cast<quint16>(port));
             QCOMPARE(client.Login(QStringLiteral("kh01"), TTestServer::Password), 0);
         }
+        // Redis keeps the nodes' streams over a restart.
+        QVERIFY(QFileInfo(run.filePath(QStringLiteral("cluster/appendonlydir"))).isDir());
         const QByteArrayList replies = Exchange(redisPort, {{"PUBLISH", "vx:everyone", "x"}});
         QVERIFY(!replies.isEmpty() && replies[0].startsWith("-NOAUTH"));
         const TServerSettings node =

@@ -86,27 +86,25 @@ private slots:
         QCOMPARE(back.Login(QStringLiteral("kh01"), TTestServer::Password), 0);
     }
 
-    // What reaches a node through Redis and is not what nodes publish is dropped: its clients'
-    // streams stay whole, nobody is logged out, and the room keeps its members.
+    // What reaches a node through Redis and is not what nodes publish or append is dropped: its
+    // clients' streams stay whole, nobody is logged out, and the room keeps its members.
     void aMalformedPublicationIsDropped_data() {
-        QTest::addColumn<QByteArray>("channel"); // "NODE": the node's own channel
+        QTest::addColumn<QByteArray>("channel"); // "NODE": the node's own channel; streams: XADD
         QTest::addColumn<QByteArray>("message");
         const QByteArray entry = TChatServer::Encode(ENTER_ROOM, QStringLiteral("{}"));
         const QByteArray message = TChatServer::Encode(SEND_MES, Message(QStringLiteral("x")));
-        QTest::newRow("room, no header") << QByteArray("vx:room:1") << QByteArray("garbage");
-        QTest::newRow("room, no body") << QByteArray("vx:room:1") << QByteArray("S\tn2\t0\t5\n");
-        QTest::newRow("room, not a packet")
-            << QByteArray("vx:room:1") << QByteArray("S\tn2\t0\t5\nnot a packet");
-        QTest::newRow("room, packet cut short")
-            << QByteArray("vx:room:1") << "S\tn2\t0\t5\n" + message.chopped(1);
+        const QByteArray rooms("vx:rooms"), inbox("vx:inbox:kh01");
+        QTest::newRow("room, no header") << rooms << QByteArray("garbage");
+        QTest::newRow("room, no body") << rooms << QByteArray("S\tn2\t1\t5\t1\n");
+        QTest::newRow("room, short header") << rooms << "S\tn2\t1\t5\n" + message;
+        QTest::newRow("room, not a packet") << rooms << QByteArray("S\tn2\t2\t5\t1\nnot a packet");
+        QTest::newRow("room, packet cut short") << rooms << "S\tn2\t3\t5\t1\n" + message.chopped(1);
         QTest::newRow("room, garbage after a packet")
-            << QByteArray("vx:room:1") << "S\tn2\t0\t5\n" + message + "tail";
-        QTest::newRow("room, entry without a member")
-            << QByteArray("vx:room:1") << "S\tn2\t0\t0\n" + entry;
-        QTest::newRow("user, not a packet")
-            << QByteArray("vx:user:kh01") << QByteArray("P\tn2\ngarbage");
-        QTest::newRow("user, logout without a packet")
-            << QByteArray("vx:user:kh01") << QByteArray("K\tn2\n");
+            << rooms << "S\tn2\t4\t5\t1\n" + message + "tail";
+        QTest::newRow("room, entry without a member") << rooms << "S\tn2\t5\t0\t1\n" + entry;
+        QTest::newRow("inbox, not a packet") << inbox << QByteArray("P\tn2\t1\ngarbage");
+        QTest::newRow("inbox, logout without a packet") << inbox << QByteArray("K\tn2\t1\n");
+        QTest::newRow("inbox, short header") << inbox << "P\tn2\n" + message;
         QTest::newRow("everyone, not a packet")
             << QByteArray("vx:everyone") << QByteArray("N\tn2\t1\t\ngarbage");
         QTest::newRow("everyone, short header") << QByteArray("vx:everyone") << "N\tn2\n" + message;
@@ -114,6 +112,7 @@ private slots:
             << QByteArray("vx:presence:kh02") << QByteArray("O\tn2\n{");
         QTest::newRow("node, short question") << QByteArray("NODE") << QByteArray("Q\tn2\n");
         QTest::newRow("node, short answer") << QByteArray("NODE") << QByteArray("A\tn2\t1\n");
+        QTest::newRow("node, short delivery") << QByteArray("NODE") << QByteArray("Y\tn2\t1\n");
     }
     void aMalformedPublicationIsDropped() {
         QFETCH(QByteArray, channel);
@@ -126,7 +125,13 @@ private slots:
         member.Clear();
         if (channel == "NODE")
             channel = "vx:node:" + node.Server().Cluster()->Node();
-        QCOMPARE(cluster.Ask({"PUBLISH", channel, message}), QByteArray("1"));
+        if (channel == "vx:rooms" || channel.startsWith("vx:inbox:")) {
+            QVERIFY(!cluster.Ask({"XADD", channel, "*", "m", message}).isEmpty());
+            // An inbox is read when its user's channel says so.
+            QCOMPARE(cluster.Ask({"PUBLISH", "vx:user:kh01", "I\tn2\n"}), QByteArray("1"));
+        } else {
+            QCOMPARE(cluster.Ask({"PUBLISH", channel, message}), QByteArray("1"));
+        }
         QTest::qWait(200); // the node has read it before the heartbeat below
         QVERIFY(member.Sync());
         QVERIFY(member.IsConnected());

@@ -3,6 +3,7 @@
 // and the window registry.
 
 #include "link/DataUnit.h"
+#include "link/uProtocolConstant.h"
 #include "main/uDictData.h"
 #include "main/uFriendRules.h"
 #include "main/uMainOptions.h"
@@ -53,6 +54,8 @@ private slots:
     void receivedVersions();
     void talkProfiles_data();
     void talkProfiles();
+    void undeliveredLines_data();
+    void undeliveredLines();
     void optionsRoundTrip();
     void windowRegistry();
     void windowPlacement_data();
@@ -627,6 +630,26 @@ void TstFormsMainRules::receivedVersions() {
     item.ToUser = "kf01";
     QCOMPARE(TalkPeerOf(item, "kh01"), QStringLiteral("kf01"));
     QCOMPARE(TalkPeerOf(item, "kf01"), QStringLiteral("KH01"));
+}
+
+// What did not reach the peer is said in the conversation, a message with its own text.
+void TstFormsMainRules::undeliveredLines_data() {
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("message") << int(protocol::IM_MESSAGE)
+                             << QStringLiteral("这条消息未能确认送达对方，请稍后重发：<br/><b>#7</b>");
+    QTest::newRow("picture") << int(protocol::IM_IMAGE_UPLOAD_END)
+                             << QStringLiteral("图片未能确认送达对方，请稍后重发。");
+    QTest::newRow("forced logout")
+        << int(protocol::DISCONNECT_USER) << QStringLiteral("强制下线未能确认送达对方。");
+}
+
+void TstFormsMainRules::undeliveredLines() {
+    QFETCH(int, code);
+    QFETCH(QString, expected);
+    const QString html = UndeliveredHtml(code, QStringLiteral("<b>#7</b>"));
+    QVERIFY2(html.contains(QStringLiteral("【未送达】") + expected), qPrintable(html));
+    QVERIFY(html.contains(QLatin1String("color:#FF0000")));
 }
 
 void TstFormsMainRules::talkProfiles_data() {

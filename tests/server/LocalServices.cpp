@@ -316,9 +316,10 @@ TPostgresProcess& TPostgresProcess::Shared() {
     return *GShared;
 }
 
-TRedisProcess::TRedisProcess()
+TRedisProcess::TRedisProcess(bool persistent)
     : FPassword(NewSecret())
-    , FInspectorPassword(NewSecret()) {
+    , FInspectorPassword(NewSecret())
+    , FPersistent(persistent) {
     Start();
 }
 
@@ -409,8 +410,10 @@ bool TRedisProcess::Start() {
             program, {FDir.filePath(QStringLiteral("redis.conf")), QStringLiteral("--port"),
                       QString::number(port), QStringLiteral("--bind"), QStringLiteral("127.0.0.1"),
                       QStringLiteral("--save"), QString(), QStringLiteral("--appendonly"),
-                      QStringLiteral("no"), QStringLiteral("--protected-mode"),
-                      QStringLiteral("no"), QStringLiteral("--dir"), FDir.path()});
+                      FPersistent ? QStringLiteral("yes") : QStringLiteral("no"),
+                      QStringLiteral("--appendfsync"), QStringLiteral("everysec"),
+                      QStringLiteral("--protected-mode"), QStringLiteral("no"),
+                      QStringLiteral("--dir"), FDir.path()});
         FProcess.waitForStarted(10000);
         const bool up = WaitFor(
             [&] {

@@ -62,7 +62,8 @@ private:
 
 class TRedisProcess {
 public:
-    TRedisProcess();
+    // `persistent`: with an append-only file (synced every second), so that its data survives Kill.
+    explicit TRedisProcess(bool persistent = false);
     ~TRedisProcess();
     TRedisProcess(const TRedisProcess&) = delete;
     TRedisProcess& operator=(const TRedisProcess&) = delete;
@@ -77,7 +78,8 @@ public:
     QString Password() const { return FPassword; }
     // A user with every right, for tests that look into Redis or try the client's own commands.
     TRedisAddress Inspector() const;
-    // Ends the server at once (nothing of its data survives), and starts it again on the same port.
+    // Ends the server at once (nothing of its data survives unless persistent), and starts it
+    // again on the same port.
     void Kill();
     bool Start();
 
@@ -94,6 +96,7 @@ private:
     QString FError;
     QString FPassword;
     QString FInspectorPassword;
+    bool FPersistent = false;
 };
 
 // A free loopback port at the time of asking.
