@@ -33,6 +33,7 @@ class TImHandler;
 class TFileShareHandler;
 class TPhoneHandler;
 class TCluster;
+class TSessionFraming;
 
 using TPacketHandler = std::function<void(TChatSession*, const QJsonObject&)>;
 using TSessionHook = std::function<void(TChatSession*)>;
@@ -64,6 +65,10 @@ public:
     TDbWorkers& Workers() { return *FWorkers; }
     // The cluster this server is a node of ([Cluster] Redis); nullptr for a server on its own.
     TCluster* Cluster() { return FCluster.get(); }
+
+    // Makes a session of a connected, non-blocking socket whose packets travel in `framing`
+    // (the listener's connections: none).
+    TChatSession* Adopt(int descriptor, std::unique_ptr<TSessionFraming> framing);
 
     void Register(int code, TPacketHandler handler);
     // Hooks run when a session has logged in, and when a logged-in session leaves.
