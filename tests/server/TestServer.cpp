@@ -154,13 +154,14 @@ TRawClient::TRawClient(quint16 port, const QHostAddress& from)
 
 std::unique_ptr<TRawClient> TRawClient::OverWebSocket(quint16 httpPort, const QByteArray& origin,
                                                       const QHostAddress& from,
-                                                      const QByteArray& extraHeaders) {
+                                                      const QByteArray& extraHeaders,
+                                                      const QByteArray& firstFrames) {
     auto client = std::make_unique<TRawClient>(httpPort, from);
     client->FMode = TMode::Upgrading;
     client->SendBytes("GET /ws HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\n"
                       "Connection: Upgrade\r\nSec-WebSocket-Version: 13\r\n"
                       "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nOrigin: " +
-                      origin + "\r\n" + extraHeaders + "\r\n");
+                      origin + "\r\n" + extraHeaders + "\r\n" + firstFrames);
     (void)QTest::qWaitFor([&] { return client->UpgradeStatus != 0 || !client->IsConnected(); },
                           5000);
     return client;
@@ -221,25 +222,36 @@ void TRawClient::Read() {
     }
 }
 
+qsizetype NextWebSocketFrame(QByteArrayView bytes, int& opcode, bool& fin,
+                             QByteArrayView& payload) {
+    if (bytes.size() < 2)
+        return 0;
+    const auto byte = [&](qsizetype i) { return quint8(bytes[i]); };
+    quint64 size = byte(1) & 0x7f;
+    qsizetype head = 2;
+    if (size >= 126) {
+        head += size == 126 ? 2 : 8;
+        if (bytes.size() < head)
+            return 0;
+        size = 0;
+        for (qsizetype i = 2; i < head; ++i)
+            size = (size << 8) | byte(i);
+    }
+    if (quint64(bytes.size() - head) < size)
+        return 0;
+    opcode = byte(0) & 0x0f;
+    fin = byte(0) & 0x80;
+    payload = bytes.sliced(head, qsizetype(size));
+    return head + qsizetype(size);
+}
+
 void TRawClient::ReadFrames() {
-    const auto byte = [&](qsizetype i) { return quint8(FBuffer[i]); };
-    while (FBuffer.size() >= 2) {
-        quint64 size = byte(1) & 0x7f;
-        qsizetype head = 2;
-        if (size >= 126) {
-            head += size == 126 ? 2 : 8;
-            if (FBuffer.size() < head)
-                return;
-            size = 0;
-            for (qsizetype i = 2; i < head; ++i)
-                size = (size << 8) | byte(i);
-        }
-        if (quint64(FBuffer.size() - head) < size)
-            return;
-        const int opcode = byte(0) & 0x0f;
-        const bool fin = byte(0) & 0x80;
-        const QByteArray payload = FBuffer.mid(head, qsizetype(size));
-        FBuffer.remove(0, head + qsizetype(size));
+    int opcode = 0;
+    bool fin = false;
+    QByteArrayView view;
+    while (const qsizetype length = NextWebSocketFrame(FBuffer, opcode, fin, view)) {
+        const QByteArray payload = view.toByteArray();
+        FBuffer.remove(0, length);
         if (opcode == 0x8) {
             CloseCode = payload.size() >= 2 ? (quint8(payload[0]) << 8) | quint8(payload[1]) : 1005;
         } else if (opcode == 0x1 || opcode == 0x0) {

@@ -76,6 +76,9 @@ THttpAnswer Http(const QString& url, const QByteArray& postBody = {}, const QByt
 
 // One client frame of a WebSocket (masked unless told otherwise).
 QByteArray WebSocketFrame(int opcode, QByteArrayView payload, bool fin = true, bool masked = true);
+// The length of the whole server frame at the front of `bytes` (0 while it is incomplete), with
+// its opcode, FIN bit and payload.
+qsizetype NextWebSocketFrame(QByteArrayView bytes, int& opcode, bool& fin, QByteArrayView& payload);
 
 struct TPacket {
     int Code = 0;
@@ -88,9 +91,11 @@ public:
     explicit TRawClient(quint16 port, const QHostAddress& from = QHostAddress());
     // A client of the WebSocket endpoint of the publisher at `httpPort`: packets go as UTF-8
     // text frames. UpgradeStatus is the answer's status (101 when the upgrade was taken).
+    // `firstFrames` go out right behind the request.
     static std::unique_ptr<TRawClient> OverWebSocket(quint16 httpPort, const QByteArray& origin,
                                                      const QHostAddress& from = QHostAddress(),
-                                                     const QByteArray& extraHeaders = {});
+                                                     const QByteArray& extraHeaders = {},
+                                                     const QByteArray& firstFrames = {});
 
     void Send(int code, const QString& inner, int version = 34);
     void SendBytes(const QByteArray& bytes);

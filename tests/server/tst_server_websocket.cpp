@@ -91,6 +91,17 @@ private slots:
         QCOMPARE(wire::Int(*answer, QLatin1String("errorid")), 0);
     }
 
+    void framesSentWithTheUpgradeAreRead() {
+        TTestServer server;
+        const auto http = server.StartPublisher();
+        const auto web = TRawClient::OverWebSocket(quint16(http->Port()), OwnOrigin(*http), {}, {},
+                                                   WebSocketFrame(0x1, LoginEnvelope()));
+        QCOMPARE(web->UpgradeStatus, 101);
+        const auto answer = web->Wait(LOGIN);
+        QVERIFY(answer);
+        QCOMPARE(wire::Int(*answer, QLatin1String("errorid")), 0);
+    }
+
     void foreignPagesAreRefused_data() {
         QTest::addColumn<QStringList>("allowed");
         QTest::addColumn<QByteArray>("origin"); // "OWN" stands for the publisher's address
