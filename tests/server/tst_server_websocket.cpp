@@ -90,6 +90,7 @@ private slots:
         const auto answer = web->Wait(LOGIN);
         QVERIFY(answer);
         QCOMPARE(wire::Int(*answer, QLatin1String("errorid")), 0);
+        QCOMPARE(web->Pongs, QByteArrayList{"p"});
     }
 
     void framesSentWithTheUpgradeAreRead() {
