@@ -284,6 +284,7 @@ struct THttpPublisherCallbacks {
         upgrade.Version = Header(c, "Sec-WebSocket-Version");
         upgrade.Protocol = Header(c, "Sec-WebSocket-Protocol");
         upgrade.UserAgent = Header(c, MHD_HTTP_HEADER_USER_AGENT);
+        upgrade.ForwardedFor = Header(c, "X-Forwarded-For");
         upgrade.PeerAddress = PeerAddress(c, &upgrade.PeerPort);
         MHD_get_connection_values(c, MHD_GET_ARGUMENT_KIND, &AddArgument, &upgrade.Arguments);
         if (strcmp(method, "GET") != 0 ||

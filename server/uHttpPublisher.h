@@ -42,7 +42,8 @@ struct THttpUpgrade {
     QByteArray Version;                // Sec-WebSocket-Version, "13"
     QByteArray Protocol;               // Sec-WebSocket-Protocol, empty when none
     QByteArray UserAgent;
-    QString PeerAddress; // the client's address, e.g. "127.0.0.1" or "::1"
+    QByteArray ForwardedFor; // X-Forwarded-For, empty when none
+    QString PeerAddress;     // the client's address, e.g. "127.0.0.1" or "::1"
     quint16 PeerPort = 0;
 };
 
