@@ -14,6 +14,7 @@
 #include "render/uLocalImageUrl.h"
 #include "rooms/ufrmChat.h"
 #include "rooms/ufrmChatMain.h"
+#include "rooms/ufrmComposeBox.h"
 #include "rooms/ufrmRoomPictures.h"
 #include "shell/uIniFile.h"
 #include "shell/uPathInfo.h"

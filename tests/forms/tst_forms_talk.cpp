@@ -12,6 +12,7 @@
 #include "platform/uWebPane.h"
 #include "render/uClientFuns.h"
 #include "render/uDataManage.h"
+#include "rooms/ufrmComposeBox.h"
 #include "support/ChatdProcess.h"
 #include "support/GuiTestMain.h"
 #include "support/RecordedBoxes.h"

@@ -50,27 +50,34 @@ void TstRoomsCompose::documentGivesTheOldMarkup_data() {
     QTest::addColumn<QString>("content"); // what the room sends
     const QString pic = "{img:" + Md5 + "}";
     const QString code = "[img:" + Md5 + "]";
-    QTest::newRow("plain text") << "今天看多" << "今天看多" << "今天看多";
-    QTest::newRow("several emoticons")
-        << "好{face:02.gif}{face:02.gif}{face:120.gif}" << "好[face:02.gif][face:02.gif][face:120.gif]"
-        << "好[face:02.gif][face:02.gif][face:120.gif]";
+    QTest::newRow("plain text") << "今天看多"
+                                << "今天看多"
+                                << "今天看多";
+    QTest::newRow("several emoticons") << "好{face:02.gif}{face:02.gif}{face:120.gif}"
+                                       << "好[face:02.gif][face:02.gif][face:120.gif]"
+                                       << "好[face:02.gif][face:02.gif][face:120.gif]";
     QTest::newRow("a picture") << pic << code << code;
     QTest::newRow("mixed, line breaks")
         << QString("看图\u2029" + pic + "\u2029{face:01.gif} 好\u2028完")
         << QString("看图\n" + code + "\n[face:01.gif] 好\n完")
         << QString("看图&nbsp;<br>\n" + code + "&nbsp;<br>\n[face:01.gif]&nbsp;好&nbsp;<br>\n完");
-    QTest::newRow("characters to escape")
-        << "[face:01.gif] a<b & [c]\u00a0d" << "[face:01.gif] a<b & [c] d"
-        << "[face:01.gif]&nbsp;a&lt;b&nbsp;&amp;&nbsp;[c]&nbsp;d";
-    QTest::newRow("typed markup of a picture is only text")
-        << "<" + code + ">" << "<" + code + ">" << "&lt;" + code + "&gt;";
+    QTest::newRow("characters to escape") << "[face:01.gif] a<b & [c]\u00a0d"
+                                          << "[face:01.gif] a<b & [c] d"
+                                          << "[face:01.gif]&nbsp;a&lt;b&nbsp;&amp;&nbsp;[c]&nbsp;d";
+    QTest::newRow("typed markup of a picture is only text") << "<" + code + ">"
+                                                            << "<" + code + ">"
+                                                            << "&lt;" + code + "&gt;";
     QTest::newRow("unknown images and stray objects")
-        << QString("a{face:121.gif}{img:nothex}{x}\ufffcb") << "ab" << "ab";
+        << QString("a{face:121.gif}{img:nothex}{x}\ufffcb") << "ab"
+        << "ab";
     QTest::newRow("link before an emoticon")
-        << "http://vx.cn/a {face:03.gif}" << "http://vx.cn/a [face:03.gif]"
+        << "http://vx.cn/a {face:03.gif}"
+        << "http://vx.cn/a [face:03.gif]"
         << "<a href=\"http://vx.cn/a\" target=\"_blank\"><font "
            "color=\"#0000ff\">http://vx.cn/a</font></a>&nbsp;[face:03.gif]";
-    QTest::newRow("only images") << "{face:09.gif}" << "[face:09.gif]" << "[face:09.gif]";
+    QTest::newRow("only images") << "{face:09.gif}"
+                                 << "[face:09.gif]"
+                                 << "[face:09.gif]";
 }
 
 void TstRoomsCompose::documentGivesTheOldMarkup() {
@@ -83,8 +90,9 @@ void TstRoomsCompose::documentGivesTheOldMarkup() {
     me.UserId = QStringLiteral("zj01");
     TChatRoomState room(me);
     TMessageItem item;
-    QCOMPARE(room.BuildMessage(text, TFont(), QStringLiteral("同步历程"), QString(), QString(), item),
-             TChatRoomState::TSendCheck::Ok);
+    QCOMPARE(
+        room.BuildMessage(text, TFont(), QStringLiteral("同步历程"), QString(), QString(), item),
+        TChatRoomState::TSendCheck::Ok);
     QCOMPARE(item.Content, content);
 }
 
@@ -99,7 +107,8 @@ void TstRoomsCompose::imageNames_data() {
     QTest::newRow("markup breaker") << FaceImageName("01.gif][img:x") << "";
     QTest::newRow("picture") << PictureImageName(Md5.toUpper()) << "[img:" + Md5 + "]";
     QTest::newRow("short digest") << PictureImageName(Md5.left(31)) << "";
-    QTest::newRow("foreign") << "http://elsewhere/x.png" << "";
+    QTest::newRow("foreign") << "http://elsewhere/x.png"
+                             << "";
 }
 
 void TstRoomsCompose::imageNames() {

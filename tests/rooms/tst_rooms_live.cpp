@@ -15,6 +15,7 @@
 #include "render/uDataManage.h"
 #include "rooms/ufrmChat.h"
 #include "rooms/ufrmChatMain.h"
+#include "rooms/ufrmComposeBox.h"
 #include "rooms/ufrmRoomTools.h"
 #include "shell/uIniFile.h"
 #include "shell/uPathInfo.h"
