@@ -8,6 +8,9 @@ namespace {
 
 const QLatin1String FacePrefix("face:");
 const QLatin1String PicturePrefix("img:");
+// The names the box gives its images: emoticons 01 to 120, pictures by their digest.
+const QString FaceName = QStringLiteral("face:(?:0[1-9]|[1-9][0-9]|1[01][0-9]|120)\\.gif");
+const QString PictureName = QStringLiteral("img:[0-9a-f]{32}");
 
 // What one character of the document stands for in the markup text.
 QString Plain(QChar C) {
@@ -49,14 +52,30 @@ QString PictureImageName(const QString& Md5) {
 }
 
 QString ImageMarkup(const QString& ImageName) {
-    static const QRegularExpression face(QStringLiteral("^face:(0[1-9]|[1-9][0-9]|1[01][0-9]|120)"
-                                                        "\\.gif$"));
-    static const QRegularExpression picture(QStringLiteral("^img:[0-9a-f]{32}$"));
+    static const QRegularExpression face(QLatin1Char('^') + FaceName + QLatin1Char('$'));
+    static const QRegularExpression picture(QLatin1Char('^') + PictureName + QLatin1Char('$'));
     if (face.match(ImageName).hasMatch())
         return FaceCode(ImageName.mid(FacePrefix.size()));
     if (picture.match(ImageName).hasMatch())
         return ImgCode(ImageName.mid(PicturePrefix.size()));
     return QString();
+}
+
+QList<TComposePiece> ComposePieces(const QString& MarkupText) {
+    static const QRegularExpression markup(QStringLiteral("\\[(") + FaceName + QLatin1Char('|') +
+                                           PictureName + QStringLiteral(")\\]"));
+    QList<TComposePiece> pieces;
+    qsizetype from = 0;
+    for (auto it = markup.globalMatch(MarkupText); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        if (m.capturedStart() > from)
+            pieces.append({MarkupText.mid(from, m.capturedStart() - from), QString()});
+        pieces.append({QString(), m.captured(1)});
+        from = m.capturedEnd();
+    }
+    if (from < MarkupText.size())
+        pieces.append({MarkupText.mid(from), QString()});
+    return pieces;
 }
 
 QString ComposeMarkupText(const QList<TComposePiece>& Pieces) {

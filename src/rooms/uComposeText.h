@@ -22,6 +22,9 @@ QString ImageMarkup(const QString& ImageName);
 // The markup text: typed text unchanged but for block and line separators (line feeds) and
 // no-break spaces (blanks), each image as its markup; an image of no known name gives nothing.
 QString ComposeMarkupText(const QList<TComposePiece>& Pieces);
+// The pieces of a markup text as the box makes it: its markups (lower case) as images, the
+// rest as text. A copy from one box pasted into another comes back this way.
+QList<TComposePiece> ComposePieces(const QString& MarkupText);
 // The document position (each character and each image is one) from which a box must be cut so
 // that its markup text keeps at most `MaxLength` characters, or -1 when it fits. The cut never
 // splits a markup or a character of two units.

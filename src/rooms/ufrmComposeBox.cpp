@@ -17,6 +17,8 @@ namespace {
 
 constexpr int FaceSize = 24;
 constexpr int PictureHeight = 80;
+// What the boxes copy: the markup text of the selection.
+const QString ComposeMime = QStringLiteral("application/x-vornex-compose");
 
 // The plain text of what is being pasted: HTML from elsewhere gives its text only.
 QString PastedText(const QMimeData* Source) {
@@ -48,25 +50,24 @@ void TComposeBox::SetMaxLength(int MaxLength) {
 }
 
 void TComposeBox::InsertFace(const QString& FaceFile) {
-    InsertImage(FaceImageName(FaceFile), PathInfo().FacePath() + FaceFile, FaceCode(FaceFile),
-                FaceSize);
+    InsertImage(FaceImageName(FaceFile), QImage(PathInfo().FacePath() + FaceFile), FaceSize,
+                FaceCode(FaceFile));
 }
 
 void TComposeBox::InsertPicture(const TImageItem& ImageItem) {
-    InsertImage(PictureImageName(ImageItem.Md5), ImageItem.ImgFile, ImgCode(ImageItem.Md5),
-                PictureHeight);
+    InsertImage(PictureImageName(ImageItem.Md5), QImage(ImageItem.ImgFile), PictureHeight,
+                ImgCode(ImageItem.Md5));
 }
 
-void TComposeBox::InsertImage(const QString& Name, const QString& File, const QString& Markup,
-                              int Height) {
-    const QImage image(File);
+void TComposeBox::InsertImage(const QString& Name, const QImage& Image, int Height,
+                              const QString& Markup) {
     QTextCursor caret = textCursor();
-    if (image.isNull() || ImageMarkup(Name).isEmpty()) {
+    if (Image.isNull() || ImageMarkup(Name).isEmpty()) {
         caret.insertText(Markup, QTextCharFormat());
     } else {
-        const QImage shown = image.height() > Height
-                                 ? image.scaledToHeight(Height, Qt::SmoothTransformation)
-                                 : image;
+        const QImage shown = Image.height() > Height
+                                 ? Image.scaledToHeight(Height, Qt::SmoothTransformation)
+                                 : Image;
         document()->addResource(QTextDocument::ImageResource, QUrl(Name), shown);
         QTextImageFormat format;
         format.setName(Name);
@@ -80,9 +81,13 @@ void TComposeBox::InsertImage(const QString& Name, const QString& File, const QS
 }
 
 QList<TComposePiece> TComposeBox::Pieces() const {
+    return Pieces(*document());
+}
+
+QList<TComposePiece> TComposeBox::Pieces(const QTextDocument& Document) {
     QList<TComposePiece> pieces;
-    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
-        if (block != document()->begin())
+    for (QTextBlock block = Document.begin(); block.isValid(); block = block.next()) {
+        if (block != Document.begin())
             pieces.append({QString(QChar::ParagraphSeparator), QString()});
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
@@ -104,11 +109,25 @@ QString TComposeBox::MarkupText() const {
     return ComposeMarkupText(Pieces());
 }
 
+QMimeData* TComposeBox::createMimeDataFromSelection() const {
+    QTextDocument selection;
+    QTextCursor(&selection).insertFragment(textCursor().selection());
+    const QString text = ComposeMarkupText(Pieces(selection));
+    auto* mime = new QMimeData;
+    mime->setText(text);
+    mime->setData(ComposeMime, text.toUtf8());
+    return mime;
+}
+
 bool TComposeBox::canInsertFromMimeData(const QMimeData* Source) const {
     return Source->hasImage() || Source->hasText() || Source->hasHtml();
 }
 
 void TComposeBox::insertFromMimeData(const QMimeData* Source) {
+    if (Source->hasFormat(ComposeMime)) {
+        InsertMarkup(QString::fromUtf8(Source->data(ComposeMime)));
+        return;
+    }
     const QString text = PastedText(Source);
     if (!text.trimmed().isEmpty() || !Source->hasImage()) {
         textCursor().insertText(text, QTextCharFormat());
@@ -119,6 +138,27 @@ void TComposeBox::insertFromMimeData(const QMimeData* Source) {
         SavePastedPicture(ImageAsJpeg(qvariant_cast<QImage>(Source->imageData())));
     if (item && OnPastePicture)
         OnPastePicture(*item);
+}
+
+// Emoticons come back from the face folder; a picture only where this box still holds it (a
+// picture of another message is not in this one's picture list), else it is left out.
+void TComposeBox::InsertMarkup(const QString& MarkupText) {
+    QTextCursor caret = textCursor();
+    caret.beginEditBlock();
+    for (const TComposePiece& piece : ComposePieces(MarkupText)) {
+        if (piece.ImageName.isEmpty()) {
+            textCursor().insertText(piece.Text, QTextCharFormat());
+            continue;
+        }
+        const QImage held = qvariant_cast<QImage>(
+            document()->resource(QTextDocument::ImageResource, QUrl(piece.ImageName)));
+        if (!held.isNull())
+            InsertImage(piece.ImageName, held, held.height(), QString());
+        else if (piece.ImageName.startsWith(QLatin1String("face:"))) // installed as "NN.Gif"
+            InsertFace(
+                piece.ImageName.mid(5).replace(QLatin1String(".gif"), QLatin1String(".Gif")));
+    }
+    caret.endEditBlock();
 }
 
 void TComposeBox::KeepWithinLimit() {

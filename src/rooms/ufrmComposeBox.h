@@ -2,9 +2,10 @@
 
 // The message box of the room and conversation windows. Emoticons and pictures show as images
 // where the caret was, each one character for the caret, deletion and undo; what the box sends
-// is its markup text (uComposeText), the same text the plain box of old held. A pasted or
-// dropped picture is saved as a captured one is and handed to OnPastePicture; anything else
-// pasted arrives as plain text, never as foreign formatting or images.
+// is its markup text (uComposeText), the same text the plain box of old held. Copied, its
+// selection is that markup text, which the boxes paste back as images. A picture pasted or
+// dropped from elsewhere is saved as a captured one is and handed to OnPastePicture; anything
+// else pasted arrives as plain text, never as foreign formatting or images.
 
 #include "link/DataUnit.h"
 #include "rooms/uComposeText.h"
@@ -26,17 +27,21 @@ public:
     // cannot be shown.
     void InsertPicture(const TImageItem& ImageItem);
     QList<TComposePiece> Pieces() const;
+    static QList<TComposePiece> Pieces(const QTextDocument& Document);
     QString MarkupText() const;
 
     // A picture that was pasted: the window adds it to its message (InsertPicture).
     std::function<void(const TImageItem& ImageItem)> OnPastePicture;
 
 protected:
+    QMimeData* createMimeDataFromSelection() const override;
     bool canInsertFromMimeData(const QMimeData* Source) const override;
     void insertFromMimeData(const QMimeData* Source) override;
 
 private:
-    void InsertImage(const QString& Name, const QString& File, const QString& Markup, int Height);
+    // Shown no higher than `Height`; `Markup` as text when the picture cannot be shown.
+    void InsertImage(const QString& Name, const QImage& Image, int Height, const QString& Markup);
+    void InsertMarkup(const QString& MarkupText);
     void KeepWithinLimit();
     void PlainCaretFormat();
 

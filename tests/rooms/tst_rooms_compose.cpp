@@ -31,6 +31,14 @@ QList<TComposePiece> Pieces(const QString& Spec) {
     return pieces;
 }
 
+// The pieces written back in that notation.
+QString Spec(const QList<TComposePiece>& Pieces) {
+    QString spec;
+    for (const TComposePiece& piece : Pieces)
+        spec += piece.ImageName.isEmpty() ? piece.Text : "{" + piece.ImageName + "}";
+    return spec;
+}
+
 } // namespace
 
 class TstRoomsCompose : public QObject {
@@ -38,6 +46,8 @@ class TstRoomsCompose : public QObject {
 private slots:
     void documentGivesTheOldMarkup_data();
     void documentGivesTheOldMarkup();
+    void markupGivesBackTheImages_data();
+    void markupGivesBackTheImages();
     void imageNames_data();
     void imageNames();
     void cutKeepsTheLimitInMarkup_data();
@@ -94,6 +104,25 @@ void TstRoomsCompose::documentGivesTheOldMarkup() {
         room.BuildMessage(text, TFont(), QStringLiteral("同步历程"), QString(), QString(), item),
         TChatRoomState::TSendCheck::Ok);
     QCOMPARE(item.Content, content);
+}
+
+void TstRoomsCompose::markupGivesBackTheImages_data() {
+    QTest::addColumn<QString>("markup");
+    QTest::addColumn<QString>("document");
+    QTest::newRow("text") << "a<b & [c]"
+                          << "a<b & [c]";
+    QTest::newRow("emoticons and a picture") << "x[face:01.gif][face:120.gif]\n[img:" + Md5 + "]y"
+                                             << "x{face:01.gif}{face:120.gif}\n{img:" + Md5 + "}y";
+    // Only what a box writes: its own markups, in lower case.
+    QTest::newRow("not the box's") << "[FACE:01.GIF][face:121.gif][img:" + Md5.left(31) + "]"
+                                   << "[FACE:01.GIF][face:121.gif][img:" + Md5.left(31) + "]";
+}
+
+void TstRoomsCompose::markupGivesBackTheImages() {
+    QFETCH(QString, markup);
+    QFETCH(QString, document);
+    QCOMPARE(Spec(ComposePieces(markup)), document);
+    QCOMPARE(ComposeMarkupText(ComposePieces(markup)), markup);
 }
 
 void TstRoomsCompose::imageNames_data() {

@@ -368,6 +368,18 @@ void TestRoomsFace::messageBoxShowsEmoticonsAndPastedPictures() {
     QTest::keyClick(memo, Qt::Key_Left);
     QCOMPARE(memo->textCursor().position(), 1);
 
+    // Copied, the box gives its markup text, and pastes it back as the images.
+    QTest::keyClick(memo, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(memo, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QApplication::clipboard()->text(), "看[face:02.gif][img:" + md5 + "]");
+    memo->moveCursor(QTextCursor::End);
+    QTest::keyClick(memo, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(Images(memo).size(), 4);
+    QCOMPARE(memo->MarkupText(), QString("看[face:02.gif][img:" + md5 + "]").repeated(2));
+    QCOMPARE(tools.ImageList.Count(), 1);
+    QTest::keyClick(memo, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(memo->MarkupText(), "看[face:02.gif][img:" + md5 + "]");
+
     // Text typed beside a picture is text in the box's own font.
     memo->moveCursor(QTextCursor::End);
     QTest::keyClicks(memo, "x");
