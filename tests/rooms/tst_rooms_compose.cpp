@@ -11,19 +11,19 @@ namespace {
 const QString Md5 = QStringLiteral("fa5b1039d2c4e6a8b0c2d4e6f8a0b2c4");
 
 // "{name}" stands for an image of that name, everything else is typed text.
-QList<TComposePiece> Pieces(const QString& Spec) {
+QList<TComposePiece> Pieces(const QString& Written) {
     QList<TComposePiece> pieces;
     QString text;
-    for (qsizetype i = 0; i < Spec.size(); ++i) {
-        const qsizetype close = Spec.at(i) == u'{' ? Spec.indexOf(u'}', i) : -1;
+    for (qsizetype i = 0; i < Written.size(); ++i) {
+        const qsizetype close = Written.at(i) == u'{' ? Written.indexOf(u'}', i) : -1;
         if (close < 0) {
-            text += Spec.at(i);
+            text += Written.at(i);
             continue;
         }
         if (!text.isEmpty())
             pieces.append({text, QString()});
         text.clear();
-        pieces.append({QString(), Spec.mid(i + 1, close - i - 1)});
+        pieces.append({QString(), Written.mid(i + 1, close - i - 1)});
         i = close;
     }
     if (!text.isEmpty())
@@ -32,11 +32,11 @@ QList<TComposePiece> Pieces(const QString& Spec) {
 }
 
 // The pieces written back in that notation.
-QString Spec(const QList<TComposePiece>& Pieces) {
-    QString spec;
+QString Written(const QList<TComposePiece>& Pieces) {
+    QString written;
     for (const TComposePiece& piece : Pieces)
-        spec += piece.ImageName.isEmpty() ? piece.Text : "{" + piece.ImageName + "}";
-    return spec;
+        written += piece.ImageName.isEmpty() ? piece.Text : "{" + piece.ImageName + "}";
+    return written;
 }
 
 } // namespace
@@ -121,7 +121,7 @@ void TstRoomsCompose::markupGivesBackTheImages_data() {
 void TstRoomsCompose::markupGivesBackTheImages() {
     QFETCH(QString, markup);
     QFETCH(QString, document);
-    QCOMPARE(Spec(ComposePieces(markup)), document);
+    QCOMPARE(Written(ComposePieces(markup)), document);
     QCOMPARE(ComposeMarkupText(ComposePieces(markup)), markup);
 }
 
