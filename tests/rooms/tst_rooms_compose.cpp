@@ -11,19 +11,19 @@ namespace {
 const QString Md5 = QStringLiteral("fa5b1039d2c4e6a8b0c2d4e6f8a0b2c4");
 
 // "{name}" stands for an image of that name, everything else is typed text.
-QList<TComposePiece> Pieces(const QString& Written) {
+QList<TComposePiece> Pieces(const QString& Notation) {
     QList<TComposePiece> pieces;
     QString text;
-    for (qsizetype i = 0; i < Written.size(); ++i) {
-        const qsizetype close = Written.at(i) == u'{' ? Written.indexOf(u'}', i) : -1;
+    for (qsizetype i = 0; i < Notation.size(); ++i) {
+        const qsizetype close = Notation.at(i) == u'{' ? Notation.indexOf(u'}', i) : -1;
         if (close < 0) {
-            text += Written.at(i);
+            text += Notation.at(i);
             continue;
         }
         if (!text.isEmpty())
             pieces.append({text, QString()});
         text.clear();
-        pieces.append({QString(), Written.mid(i + 1, close - i - 1)});
+        pieces.append({QString(), Notation.mid(i + 1, close - i - 1)});
         i = close;
     }
     if (!text.isEmpty())
