@@ -1,6 +1,7 @@
 #include "rooms/ufrmComposeBox.h"
 
 #include "platform/uCameraSubArea.h"
+#include "platform/uMessageBox.h"
 #include "render/uClientFuns.h"
 #include "rooms/uCameraScreen.h"
 #include "shell/uPathInfo.h"
@@ -134,10 +135,15 @@ void TComposeBox::insertFromMimeData(const QMimeData* Source) {
         ensureCursorVisible();
         return;
     }
+    if (!OnPastePicture)
+        return;
     const std::optional<TImageItem> item =
         SavePastedPicture(ImageAsJpeg(qvariant_cast<QImage>(Source->imageData())));
-    if (item && OnPastePicture)
+    if (item)
         OnPastePicture(*item);
+    else
+        ShowMessageBox(this, QStringLiteral("无法保存粘贴的图片！"), QStringLiteral("提示"),
+                       TMsgIcon::Error);
 }
 
 // Emoticons come back from the face folder; a picture only where this box still holds it (a

@@ -400,6 +400,17 @@ void TestRoomsFace::messageBoxShowsEmoticonsAndPastedPictures() {
     memo->moveCursor(QTextCursor::End);
     memo->InsertFace("01.Gif");
     QCOMPARE(memo->MarkupText(), QString(488, u'a'));
+
+    // A pasted picture that cannot be saved is said so and does not join the message.
+    auto* broken = new QMimeData;
+    broken->setImageData(QImage());
+    QApplication::clipboard()->setMimeData(broken);
+    FBoxes.clear();
+    QTest::keyClick(memo, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(FBoxes, QStringList{"无法保存粘贴的图片！"});
+    QCOMPARE(memo->MarkupText(), QString(488, u'a'));
+    QCOMPARE(tools.ImageList.Count(), 1);
+    FBoxes.clear();
     TfrmChat::Features().ClearImageList(room);
 }
 
