@@ -10,6 +10,7 @@
 #include "render/uClientFuns.h"
 #include "render/ufrmViewHistory.h"
 #include "rooms/uImageList.h"
+#include "rooms/ufrmComposeBox.h"
 #include "rooms/ufrmFace.h"
 #include "rooms/ufrmRoomPictures.h"
 #include "shell/uAppConfig.h"
@@ -23,7 +24,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QToolButton>
 #include <QUrl>
@@ -99,10 +99,11 @@ void TfrmTalk::BuildControls() {
     tools->addStretch(1);
     talk->addLayout(tools);
 
-    MmoMes = new QPlainTextEdit(this);
+    MmoMes = new TComposeBox(this);
     MmoMes->setObjectName(QStringLiteral("MmoMes"));
     MmoMes->setAccessibleName(QStringLiteral("消息"));
     MmoMes->installEventFilter(this);
+    MmoMes->OnPastePicture = [this](const TImageItem& ImageItem) { AddPicture(ImageItem); };
     talk->addWidget(MmoMes, 1);
 
     auto* bottom = new QHBoxLayout;
@@ -256,16 +257,19 @@ bool TfrmTalk::InsertPicture(const QString& FileName) {
     const QString name = PictureNameOf(FileName);
     if (name.isEmpty())
         return false;
-    FImageList.append({name, FileName});
-    MmoMes->textCursor().insertText(ImgCode(name));
-    MmoMes->setFocus();
+    AddPicture({name, FileName});
     return true;
+}
+
+void TfrmTalk::AddPicture(const TImageItem& ImageItem) {
+    FImageList.append(ImageItem);
+    MmoMes->InsertPicture(ImageItem);
 }
 
 void TfrmTalk::Send() {
     const TMeInfo& me = FAppClient.MeInfo;
     const TMeInfo* peer = ToUserInfo();
-    const QString text = MmoMes->toPlainText();
+    const QString text = MmoMes->MarkupText();
     const TSendRefusal refusal = CheckSend(me, peer, text);
     switch (refusal) {
     case TSendRefusal::None:

@@ -13,9 +13,9 @@
 class QAction;
 class QGroupBox;
 class QLabel;
-class QPlainTextEdit;
 class QPushButton;
 class QToolButton;
+class TComposeBox;
 class TfrmMain;
 class TKestAppClient;
 class TWebPane;
@@ -59,7 +59,7 @@ public:
     TWebPane* WebZhuanJia;
     QPushButton* btn2; // " 查阅专家共享文件"
     TWebPane* WebIMmes;
-    QPlainTextEdit* MmoMes;
+    TComposeBox* MmoMes;
     QLabel* LbMy;
     QToolButton* BtnFont;
     QToolButton* BtnFace;
@@ -77,6 +77,7 @@ protected:
 
 private:
     void BuildControls();
+    void AddPicture(const TImageItem& ImageItem);
     void BtnFontClick();
     void ChoosePicture();
     void CutScreen();

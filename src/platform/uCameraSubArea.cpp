@@ -131,13 +131,16 @@ int CameraSubArea() {
 }
 
 QByteArray ClipboardImageAsJpeg() {
-    const QImage image = QApplication::clipboard()->image();
-    if (image.isNull())
+    return ImageAsJpeg(QApplication::clipboard()->image());
+}
+
+QByteArray ImageAsJpeg(const QImage& Image) {
+    if (Image.isNull())
         return QByteArray();
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    if (!image.convertToFormat(QImage::Format_RGB32).save(&buffer, "JPG", 90))
+    if (!Image.convertToFormat(QImage::Format_RGB32).save(&buffer, "JPG", 90))
         return QByteArray();
     return bytes;
 }

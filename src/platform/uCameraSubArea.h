@@ -7,7 +7,11 @@
 
 #include <QByteArray>
 
+class QImage;
+
 int CameraSubArea();
 
 // The clipboard's bitmap as JPEG bytes; empty when the clipboard holds no picture.
 QByteArray ClipboardImageAsJpeg();
+// A picture as JPEG bytes, as a capture is saved; empty for a null picture.
+QByteArray ImageAsJpeg(const QImage& Image);

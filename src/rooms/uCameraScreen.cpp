@@ -4,19 +4,17 @@
 #include "render/uClientFuns.h"
 #include "shell/uPathInfo.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 
 namespace {
 
-std::optional<TImageItem> Capture(const TCaptureLibrary& Library) {
-    if (!Library.CameraSubArea || !Library.ClipboardJpeg || Library.CameraSubArea() != 1)
+std::optional<TImageItem> SavePicture(const QByteArray& Jpeg, const QString& BaseName) {
+    if (Jpeg.isEmpty())
         return std::nullopt;
-    const QByteArray jpeg = Library.ClipboardJpeg();
-    if (jpeg.isEmpty())
-        return std::nullopt;
-    const QString path = PathInfo().CutScreenPath() + NewGuidStr() + QStringLiteral(".jpg");
+    const QString path = PathInfo().CutScreenPath() + BaseName + QStringLiteral(".jpg");
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(jpeg) != jpeg.size()) {
+    if (!file.open(QIODevice::WriteOnly) || file.write(Jpeg) != Jpeg.size()) {
         file.remove();
         return std::nullopt;
     }
@@ -29,6 +27,12 @@ std::optional<TImageItem> Capture(const TCaptureLibrary& Library) {
     return item;
 }
 
+std::optional<TImageItem> Capture(const TCaptureLibrary& Library) {
+    if (!Library.CameraSubArea || !Library.ClipboardJpeg || Library.CameraSubArea() != 1)
+        return std::nullopt;
+    return SavePicture(Library.ClipboardJpeg(), NewGuidStr());
+}
+
 } // namespace
 
 void CaptureScreenArea(bool HideMain, const TCaptureCallback& Callback,
@@ -36,4 +40,9 @@ void CaptureScreenArea(bool HideMain, const TCaptureCallback& Callback,
     const std::optional<TImageItem> item = Capture(Library);
     if (Callback)
         Callback(item, HideMain);
+}
+
+std::optional<TImageItem> SavePastedPicture(const QByteArray& Jpeg) {
+    return SavePicture(
+        Jpeg, QString::fromLatin1(QCryptographicHash::hash(Jpeg, QCryptographicHash::Md5).toHex()));
 }

@@ -22,3 +22,7 @@ using TCaptureCallback =
 
 void CaptureScreenArea(bool HideMain, const TCaptureCallback& Callback,
                        const TCaptureLibrary& Library);
+
+// A picture pasted into a message: saved in the capture folder under its digest with ".jpg";
+// none when it cannot be written.
+std::optional<TImageItem> SavePastedPicture(const QByteArray& Jpeg);

@@ -11,6 +11,7 @@
 #include "render/ufrmViewHistory.h"
 #include "rooms/uImageList.h"
 #include "rooms/uRoomConfig.h"
+#include "rooms/ufrmComposeBox.h"
 #include "rooms/ufrmUserList.h"
 #include "shell/uAppConfig.h"
 #include "shell/uPathInfo.h"
@@ -84,8 +85,12 @@ TfrmChat::TfrmChat(TKestAppClient& Client, TDataManage& Store, QWidget* Parent)
     GbZhilin->setTitle(QStringLiteral("交易实验室------当前日期:") + today);
     ApplyControls();
 
-    for (QPlainTextEdit* memo : {MmoMesContent, MmoZhiLin, MmRoomNotice})
+    for (QWidget* memo : std::initializer_list<QWidget*>{MmoMesContent, MmoZhiLin, MmRoomNotice})
         memo->installEventFilter(this);
+    MmoMesContent->OnPastePicture = [this](const TImageItem& ImageItem) {
+        if (Features().InsertImage)
+            Features().InsertImage(*this, ImageItem);
+    };
     connect(BtnSendMes, &QPushButton::clicked, this, &TfrmChat::BtnSendMesClick);
     connect(BtnSendCmd, &QPushButton::clicked, this, &TfrmChat::BtnSendCmdClick);
     connect(BtnSendNotice, &QPushButton::clicked, this, &TfrmChat::BtnSendNoticeClick);
@@ -187,8 +192,8 @@ void TfrmChat::EnableAllControl(bool ABool) {
     const auto all = findChildren<QWidget*>();
     for (QWidget* w : all) {
         if (qobject_cast<QPushButton*>(w) || qobject_cast<QPlainTextEdit*>(w) ||
-            qobject_cast<QGroupBox*>(w) || qobject_cast<TWebPane*>(w) ||
-            qobject_cast<QCheckBox*>(w))
+            qobject_cast<QTextEdit*>(w) || qobject_cast<QGroupBox*>(w) ||
+            qobject_cast<TWebPane*>(w) || qobject_cast<QCheckBox*>(w))
             w->setEnabled(ABool);
     }
     ApplyFeatures();
@@ -376,7 +381,7 @@ void TfrmChat::SaveRoomConfig() {
     config.Save(PathInfo().GetUserConfigFile(FClient.MeInfo.UserId), FState.RoomID);
 }
 
-void TfrmChat::ChooseMemoFont(QPlainTextEdit* Memo, QPushButton* Recolor) {
+void TfrmChat::ChooseMemoFont(QWidget* Memo, QPushButton* Recolor) {
     TFont font = EditFont(Memo);
     if (!ChooseFont(this, font))
         return;
@@ -449,9 +454,9 @@ void TfrmChat::BtnSendMesClick() {
     const QString imgData =
         Features().BuildImageData ? Features().BuildImageData(*this) : QString();
     TMessageItem item;
-    switch (FState.BuildMessage(MmoMesContent->toPlainText(), EditFont(MmoMesContent),
-                                cmbItem->currentText(), cbbGoodsType->currentText(), imgData,
-                                item)) {
+    const QString text = MmoMesContent->MarkupText();
+    switch (FState.BuildMessage(text, EditFont(MmoMesContent), cmbItem->currentText(),
+                                cbbGoodsType->currentText(), imgData, item)) {
     case TChatRoomState::TSendCheck::Empty:
         MmoMesContent->setFocus();
         return;
@@ -463,7 +468,6 @@ void TfrmChat::BtnSendMesClick() {
         break;
     }
     // The message goes first; the microblog answers later.
-    const QString text = MmoMesContent->toPlainText();
     FClient.SendMes(item);
     MmoMesContent->clear();
     if (Features().ClearImageList)

@@ -25,6 +25,7 @@ class QListView;
 class QMenu;
 class QPlainTextEdit;
 class QPushButton;
+class TComposeBox;
 class TDataManage;
 class TKestAppClient;
 class TRatioSplitter;
@@ -51,6 +52,8 @@ public:
         // The picture list of the message being sent; its pictures start uploading.
         std::function<QString(TfrmChat& Room)> BuildImageData;
         std::function<void(TfrmChat& Room)> ClearImageList;
+        // A picture pasted into the message box joins the message.
+        std::function<void(TfrmChat& Room, const TImageItem& ImageItem)> InsertImage;
     };
     static TFeatures& Features();
 
@@ -110,7 +113,7 @@ public:
     TWebPane* WebZhilin;
     TWebPane* WebNotice;
     TWebPane* WebZhuanJia;
-    QPlainTextEdit* MmoMesContent;
+    TComposeBox* MmoMesContent;
     QPlainTextEdit* MmoZhiLin;
     QPlainTextEdit* MmRoomNotice;
     QPushButton* BtnMesFont;
@@ -172,7 +175,7 @@ private:
     void MirrorRecipients();
     void InsertRecipients(int First, int Last);
     void RemoveRecipients(int First, int Last);
-    void ChooseMemoFont(QPlainTextEdit* Memo, QPushButton* Recolor);
+    void ChooseMemoFont(QWidget* Memo, QPushButton* Recolor);
     void SyncRecipient(int Recipient);
     void CenterWait();
 

@@ -5,6 +5,7 @@
 #include "platform/uRoleProxy.h"
 #include "platform/uWebPane.h"
 #include "rooms/ufrmChat.h"
+#include "rooms/ufrmComposeBox.h"
 #include "shell/uPathInfo.h"
 
 #include <QActionGroup>
@@ -106,7 +107,8 @@ QWidget* TfrmChat::BuildInputArea() {
     auto* column = Column(area, 0);
     gbInputMes = Group(area, "gbInputMes", QStringLiteral("消息内容"));
     auto* input = Column(gbInputMes);
-    MmoMesContent = Memo(gbInputMes, "MmoMesContent", QStringLiteral("消息内容"), 500);
+    MmoMesContent = Named(new TComposeBox(gbInputMes), "MmoMesContent", QStringLiteral("消息内容"));
+    MmoMesContent->SetMaxLength(500);
     input->addWidget(MmoMesContent, 1);
 
     auto* bar = new QWidget(gbInputMes);

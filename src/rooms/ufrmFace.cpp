@@ -3,6 +3,7 @@
 #include "platform/uWebPane.h"
 #include "render/uClientFuns.h"
 #include "render/uLocalImageUrl.h"
+#include "rooms/ufrmComposeBox.h"
 #include "shell/uPathInfo.h"
 
 #include <QFrame>
@@ -79,7 +80,9 @@ bool TfrmFace::BeforeNavigate(const QUrl& Url) {
     if (Url.adjusted(QUrl::RemoveFragment) == page || Url.toString() == u"about:blank")
         return true;
     const QString name = Url.fileName();
-    if (!name.isEmpty() && MemoInput)
+    if (auto* box = qobject_cast<TComposeBox*>(MemoInput.data()); box && !name.isEmpty())
+        box->InsertFace(name);
+    else if (!name.isEmpty() && MemoInput)
         InsertAtCaret(MemoInput, FaceCode(name));
     // Not inside the page's own callback.
     QTimer::singleShot(0, this, &QWidget::close);

@@ -12,7 +12,7 @@ class QUrl;
 class TWebPane;
 
 // Inserts `Text` at the caret of a message box (a QTextEdit, QPlainTextEdit or QLineEdit),
-// replacing any selection.
+// replacing any selection. A TComposeBox takes an emoticon as its image (InsertFace).
 void InsertAtCaret(QWidget* Memo, const QString& Text);
 // The plain text of such a message box.
 QString MemoText(const QWidget* Memo);

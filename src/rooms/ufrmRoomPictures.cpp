@@ -6,13 +6,13 @@
 #include "platform/uMessageBox.h"
 #include "render/uClientFuns.h"
 #include "rooms/ufrmChat.h"
+#include "rooms/ufrmComposeBox.h"
 #include "rooms/ufrmFace.h"
 
 #include <QActionGroup>
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QMenu>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
 
@@ -87,8 +87,7 @@ TRoomPictures::TRoomPictures(TfrmChat& Room)
 
 void TRoomPictures::InsertImage(const TImageItem& ImageItem) {
     ImageList.Add(ImageItem);
-    FRoom.MmoMesContent->textCursor().insertText(ImgCode(ImageItem.Md5));
-    FRoom.MmoMesContent->setFocus();
+    FRoom.MmoMesContent->InsertPicture(ImageItem);
 }
 
 void TRoomPictures::ShowFace() {
@@ -127,7 +126,7 @@ void TRoomPictures::ShowCutScreenMenu() {
 QString TRoomPictures::BuildImageData() {
     const int roomId = FRoom.State().RoomID;
     return ImageList.BuildImageData(
-        FRoom.MmoMesContent->toPlainText(), [roomId](const QString& SaveName, const QString& File) {
+        FRoom.MmoMesContent->MarkupText(), [roomId](const QString& SaveName, const QString& File) {
             if (frmMain)
                 frmMain->CreateSendImgThread(UT_RoomImg, roomId, QString(), SaveName, File);
         });
@@ -141,4 +140,7 @@ void RegisterRoomPictureFeatures() {
     f.CutScreenMenu = [](TfrmChat& Room) { TRoomPictures::Of(Room).ShowCutScreenMenu(); };
     f.BuildImageData = [](TfrmChat& Room) { return TRoomPictures::Of(Room).BuildImageData(); };
     f.ClearImageList = [](TfrmChat& Room) { TRoomPictures::Of(Room).ImageList.ClearImageList(); };
+    f.InsertImage = [](TfrmChat& Room, const TImageItem& ImageItem) {
+        TRoomPictures::Of(Room).InsertImage(ImageItem);
+    };
 }

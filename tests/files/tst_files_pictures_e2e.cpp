@@ -14,6 +14,7 @@
 #include "render/uLocalImageUrl.h"
 #include "rooms/ufrmChat.h"
 #include "rooms/ufrmChatMain.h"
+#include "rooms/ufrmComposeBox.h"
 #include "rooms/ufrmRoomPictures.h"
 #include "shell/uIniFile.h"
 #include "shell/uPathInfo.h"
@@ -159,7 +160,7 @@ void TestFilesPicturesE2e::roomPictureReachesTheReceiver() {
     expertRoom->MmoMesContent->setPlainText(QStringLiteral("看图 "));
     expertRoom->MmoMesContent->moveCursor(QTextCursor::End);
     QTest::mouseClick(expertRoom->BtnOPenImg, Qt::LeftButton);
-    const QString code = expertRoom->MmoMesContent->toPlainText().mid(3);
+    const QString code = expertRoom->MmoMesContent->MarkupText().mid(3);
     QVERIFY2(code.startsWith("[img:") && code.size() == 38, qPrintable(code));
     const QString md5 = code.mid(5, 32);
     QTest::mouseClick(expertRoom->BtnSendMes, Qt::LeftButton);

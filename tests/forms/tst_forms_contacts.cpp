@@ -15,6 +15,7 @@
 #include "render/uClientFuns.h"
 #include "render/uDataManage.h"
 #include "rooms/RoomDialogDriver.h"
+#include "rooms/ufrmComposeBox.h"
 #include "rooms/ufrmDisConnectUser.h"
 #include "shell/uGbk.h"
 #include "shell/uPathInfo.h"

@@ -1,21 +1,30 @@
 // End to end: two desktop main windows (a customer and customer service) and a command-line
 // client on a real vornex-chatd. They see each other come online, talk both ways through the
 // conversation windows, a picture waits until its upload is announced, and every message lands
-// once in each side's local store.
+// once in each side's local store. An emoticon picked and a picture pasted into the message box
+// reach the peer as the markups and the picture list that a box holding their codes sent.
 
 #include "link/uKestAppClient.h"
 #include "main/ufrmFriendTree.h"
 #include "main/ufrmMain.h"
 #include "main/ufrmTalk.h"
+#include "platform/uCameraSubArea.h"
 #include "platform/uMessageBox.h"
 #include "platform/uProcess.h"
 #include "platform/uWebPane.h"
 #include "render/uClientFuns.h"
 #include "render/uDataManage.h"
+#include "rooms/ufrmComposeBox.h"
+#include "rooms/ufrmFace.h"
+#include "shell/uPathInfo.h"
 #include "support/ChatdProcess.h"
 #include "support/GuiTestMain.h"
+#include "support/PaneScript.h"
 #include "support/RecordedBoxes.h"
 
+#include <QApplication>
+#include <QClipboard>
+#include <QCryptographicHash>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -88,6 +97,7 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void twoDesktopsAndACommandLineClientTalk();
+    void emoticonAndPastedPictureGoOutAsBefore();
 
 private:
     QTemporaryDir FDir;
@@ -215,6 +225,57 @@ void TstFormsTalk::twoDesktopsAndACommandLineClientTalk() {
     QVERIFY(mine->grab().save(shot));
     qInfo("screenshot: %s", qPrintable(shot));
     QVERIFY2(FBoxes.isEmpty(), qPrintable(FBoxes.join('\n')));
+}
+
+void TstFormsTalk::emoticonAndPastedPictureGoOutAsBefore() {
+    const QDir installed(qEnvironmentVariable("VX_BIN_DIR") + "/images/face");
+    for (const QString& name : installed.entryList(QDir::Files))
+        QFile::copy(installed.filePath(name), PathInfo().FacePath() + name);
+    TDesk service(QStringLiteral("kf01"));
+    TDesk customer(QStringLiteral("kh01"));
+    QTRY_VERIFY_WITH_TIMEOUT(customer.Main.AppClient().FindFriendInfoByID("kf01") &&
+                                 customer.Main.AppClient().FindFriendInfoByID("kf01")->IsOnline,
+                             10000);
+    QList<TMessageItem> received;
+    TKestAppClient& theirs = service.Main.AppClient();
+    const TKestAppClient::TOnRecImSendMes mainWindow = theirs.OnRecImSendMes;
+    theirs.OnRecImSendMes = [&](QObject* Sender, const TMessageItem& MessageItem) {
+        received << MessageItem;
+        mainWindow(Sender, MessageItem);
+    };
+
+    TfrmTalk* mine = customer.Main.ShowTalkForm(QStringLiteral("kf01"), true);
+    QVERIFY(QTest::qWaitForWindowExposed(mine));
+    TComposeBox* box = mine->MmoMes;
+    Type(mine, QStringLiteral("请看"));
+    box->moveCursor(QTextCursor::End);
+    QTest::keyClick(box, Qt::Key_Return); // a line break: Ctrl+Enter sends
+    QTest::mouseClick(mine->BtnFace, Qt::LeftButton);
+    QPointer<TfrmFace> face = mine->findChild<TfrmFace*>();
+    QVERIFY(face);
+    QSignalSpy loaded(face->WebFace, &TWebPane::PageLoaded);
+    QVERIFY(loaded.wait(15000));
+    EvaluateInPane(*face->WebFace, "document.querySelector('a[href=\"05.Gif\"]').click(); 1");
+    QTRY_VERIFY_WITH_TIMEOUT(face.isNull(), 10000);
+    QImage picture(16, 12, QImage::Format_RGB32);
+    picture.fill(Qt::cyan);
+    const QString md5 = QString::fromLatin1(
+        QCryptographicHash::hash(ImageAsJpeg(picture), QCryptographicHash::Md5).toHex());
+    QApplication::clipboard()->setImage(picture);
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(mine->ImageList().size(), 1);
+    QCOMPARE(box->toPlainText(), QString("请看\n\ufffc\ufffc")); // two pictures, no codes
+    QTest::keyClick(box, Qt::Key_Return, Qt::ControlModifier);
+    QCOMPARE(FBoxes, QStringList{QStringLiteral("提示: 服务器没有提供上传帐号，图片无法上传！")});
+    FBoxes.clear();
+    QVERIFY(box->toPlainText().isEmpty());
+
+    QTRY_COMPARE_WITH_TIMEOUT(received.size(), 1, 10000);
+    QCOMPARE(received.first().Content, "请看&nbsp;<br>\n[face:05.gif][img:" + md5 + "]");
+    QCOMPARE(received.first().ImgData, "{\"imagelist\":[{\"filename\":\"" + md5 + ".jpg\"}]}");
+    QCOMPARE(received.first().FontString, FontToStr(customer.Main.IMMessageFont()));
+    mine->close();
 }
 
 VX_GUI_TEST_MAIN(TstFormsTalk)

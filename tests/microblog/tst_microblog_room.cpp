@@ -4,6 +4,7 @@
 // box; a customer has no boxes and posts nothing.
 
 #include "microblog/ufrmSendWeibo.h"
+#include "rooms/ufrmComposeBox.h"
 #include "rooms/ufrmHintNotice.h"
 #include "support/ChatdProcess.h"
 #include "support/GuiTestMain.h"

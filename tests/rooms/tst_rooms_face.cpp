@@ -1,6 +1,8 @@
 // Emoticons and pictures on real widgets and panes: the installed emoticons render, the picker
-// inserts codes, the picture tools fill the message box, and the capture layer's overlay.
+// inserts codes, the picture tools fill the message box, the message box shows emoticons and
+// pasted pictures as images and sends their markups, and the capture layer's overlay.
 
+#include "files/uTransferNames.h"
 #include "link/uKestAppClient.h"
 #include "main/ufrmMain.h"
 #include "main/ufrmTalk.h"
@@ -11,6 +13,7 @@
 #include "render/uDataManage.h"
 #include "render/uLocalImageUrl.h"
 #include "rooms/ufrmChat.h"
+#include "rooms/ufrmComposeBox.h"
 #include "rooms/ufrmFace.h"
 #include "rooms/ufrmRoomPictures.h"
 #include "shell/uPathInfo.h"
@@ -21,6 +24,7 @@
 #include <QClipboard>
 #include <QImage>
 #include <QMenu>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -51,6 +55,19 @@ struct TShownRoom {
     }
 };
 
+// The images of a message box, by name, in order.
+QStringList Images(const TComposeBox* Box) {
+    QStringList names;
+    for (const TComposePiece& piece : Box->Pieces())
+        if (!piece.ImageName.isEmpty())
+            names << piece.ImageName;
+    return names;
+}
+
+QString Md5Of(const QByteArray& Bytes) {
+    return QString::fromLatin1(QCryptographicHash::hash(Bytes, QCryptographicHash::Md5).toHex());
+}
+
 QWidget* TopLevel(const QString& Name) {
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w->objectName() == Name && w->isVisible())
@@ -73,6 +90,9 @@ private slots:
     void hiddenCaptureRestoresTheWindow();
     void overlayPutsTheDraggedAreaOnTheClipboard();
     void talkWindowUsesThePictureTools();
+    void messageBoxShowsEmoticonsAndPastedPictures();
+    void pasteFromElsewhereGivesPlainText_data();
+    void pasteFromElsewhereGivesPlainText();
 
 private:
     QStringList FBoxes;
@@ -168,26 +188,25 @@ void TestRoomsFace::roomToolsFillTheMessage() {
     for (QPushButton* b :
          {room.BtnMesFace, room.BtnOPenImg, room.BtnCutScreen, room.BtnCutScreenMenu})
         QVERIFY2(b->isEnabled(), qPrintable(b->objectName()));
-    QPlainTextEdit* memo = room.MmoMesContent;
+    TComposeBox* memo = room.MmoMesContent;
     memo->setPlainText("abcd");
     QTextCursor caret = memo->textCursor();
     caret.setPosition(1);
     caret.setPosition(3, QTextCursor::KeepAnchor); // "bc" selected
     memo->setTextCursor(caret);
     const QString file = FDir.filePath("shot.png");
-    QFile f(file);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write("picture bytes");
-    f.close();
-    const QString md5 = QString::fromLatin1(
-        QCryptographicHash::hash("picture bytes", QCryptographicHash::Md5).toHex());
+    QImage shot(30, 20, QImage::Format_RGB32);
+    shot.fill(Qt::blue);
+    QVERIFY(shot.save(file));
+    const QString md5 = FileMd5(file);
 
     TRoomPictures& tools = TRoomPictures::Of(room);
     QCOMPARE(&TRoomPictures::Of(room), &tools);
     QString chosen = file;
     tools.ChoosePictureFile = [&](QWidget*) { return chosen; };
     QTest::mouseClick(room.BtnOPenImg, Qt::LeftButton);
-    QCOMPARE(memo->toPlainText(), "a[img:" + md5 + "]d");
+    QCOMPARE(memo->MarkupText(), "a[img:" + md5 + "]d");
+    QCOMPARE(memo->toPlainText(), QString("a\ufffcd")); // shown as the picture
     QCOMPARE(tools.ImageList.Count(), 1);
     QCOMPARE(TfrmChat::Features().BuildImageData(room),
              "{\"imagelist\":[{\"filename\":\"" + md5 + ".png\"}]}");
@@ -198,7 +217,7 @@ void TestRoomsFace::roomToolsFillTheMessage() {
     QTest::mouseClick(room.BtnOPenImg, Qt::LeftButton);
     QCOMPARE(FBoxes, QStringList{"无法读取图片文件：" + chosen});
     QCOMPARE(tools.ImageList.Count(), 1);
-    QCOMPARE(memo->toPlainText(), "a[img:" + md5 + "]d");
+    QCOMPARE(memo->MarkupText(), "a[img:" + md5 + "]d");
     TfrmChat::Features().ClearImageList(room);
     QCOMPARE(tools.ImageList.Count(), 0);
 
@@ -243,7 +262,7 @@ void TestRoomsFace::hiddenCaptureRestoresTheWindow() {
     QCOMPARE(minimisedDuringCapture, hide);
     QVERIFY(!room.isMinimized());
     QCOMPARE(tools.ImageList.Count(), result == 1 ? 1 : 0);
-    QCOMPARE(room.MmoMesContent->toPlainText().startsWith("[img:"), result == 1);
+    QCOMPARE(room.MmoMesContent->MarkupText().startsWith("[img:"), result == 1);
     if (result == 1) {
         // The capture button takes the ticked option.
         QTest::mouseClick(room.BtnCutScreen, Qt::LeftButton);
@@ -301,8 +320,144 @@ void TestRoomsFace::talkWindowUsesThePictureTools() {
     QVERIFY(minimised);
     QVERIFY(!talk->isMinimized());
     QCOMPARE(talk->ImageList().size(), 1);
-    QCOMPARE(talk->MmoMes->toPlainText(), "[img:" + talk->ImageList().first().Md5 + "]");
+    QCOMPARE(talk->MmoMes->MarkupText(), "[img:" + talk->ImageList().first().Md5 + "]");
     talk->close();
+}
+
+void TestRoomsFace::messageBoxShowsEmoticonsAndPastedPictures() {
+    TShownRoom shown;
+    QVERIFY(QTest::qWaitForWindowExposed(&shown.Room));
+    TfrmChat& room = shown.Room;
+    TComposeBox* memo = room.MmoMesContent;
+    TRoomPictures& tools = TRoomPictures::Of(room);
+    memo->setPlainText("看");
+    memo->moveCursor(QTextCursor::End);
+
+    // The picked emoticon shows as its picture, not as its code.
+    QPointer<TfrmFace> face = TfrmFace::ShowFor(room.BtnMesFace, memo);
+    QVERIFY(WaitLoaded(*face->WebFace));
+    EvaluateInPane(*face->WebFace, "document.querySelector('a[href=\"02.Gif\"]').click(); 1");
+    QTRY_VERIFY_WITH_TIMEOUT(face.isNull(), 10000);
+    QCOMPARE(Images(memo), QStringList{"face:02.gif"});
+    QVERIFY(!memo->toPlainText().contains("[face:"));
+
+    // A picture pasted with the paste key is saved under its digest in the capture folder and
+    // joins the message.
+    QImage picture(40, 30, QImage::Format_RGB32);
+    picture.fill(Qt::darkGreen);
+    const QString md5 = Md5Of(ImageAsJpeg(picture));
+    QApplication::clipboard()->setImage(picture);
+    memo->setFocus();
+    QTest::keyClick(memo, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(tools.ImageList.Count(), 1);
+    const QString saved = PathInfo().CutScreenPath() + md5 + ".jpg";
+    QCOMPARE(FileMd5(saved), md5);
+    QCOMPARE(Images(memo), QStringList({"face:02.gif", "img:" + md5}));
+    QCOMPARE(memo->MarkupText(), "看[face:02.gif][img:" + md5 + "]");
+    QCOMPARE(TfrmChat::Features().BuildImageData(room),
+             "{\"imagelist\":[{\"filename\":\"" + md5 + ".jpg\"}]}");
+
+    // A picture is one character for the caret, backspace and undo.
+    QCOMPARE(memo->textCursor().position(), 3);
+    QTest::keyClick(memo, Qt::Key_Backspace);
+    QCOMPARE(memo->MarkupText(), "看[face:02.gif]");
+    QCOMPARE(TfrmChat::Features().BuildImageData(room), "{\"imagelist\":[]}");
+    QTest::keyClick(memo, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(memo->MarkupText(), "看[face:02.gif][img:" + md5 + "]");
+    QTest::keyClick(memo, Qt::Key_Left);
+    QTest::keyClick(memo, Qt::Key_Left);
+    QCOMPARE(memo->textCursor().position(), 1);
+
+    // Copied, the box gives its markup text, and pastes it back as the images.
+    QTest::keyClick(memo, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(memo, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QApplication::clipboard()->text(), "看[face:02.gif][img:" + md5 + "]");
+    memo->moveCursor(QTextCursor::End);
+    QTest::keyClick(memo, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(Images(memo).size(), 4);
+    QCOMPARE(memo->MarkupText(), QString("看[face:02.gif][img:" + md5 + "]").repeated(2));
+    QCOMPARE(tools.ImageList.Count(), 1);
+    QTest::keyClick(memo, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(memo->MarkupText(), "看[face:02.gif][img:" + md5 + "]");
+
+    // Text typed beside a picture is text in the box's own font.
+    memo->moveCursor(QTextCursor::End);
+    QTest::keyClicks(memo, "x");
+    QCOMPARE(memo->MarkupText(), "看[face:02.gif][img:" + md5 + "]x");
+    QTextCursor last(memo->document());
+    last.movePosition(QTextCursor::End);
+    QVERIFY(!last.charFormat().isImageFormat());
+    QVERIFY(!last.charFormat().hasProperty(QTextFormat::FontFamilies));
+
+    // The room's 500 characters count an emoticon as its markup.
+    memo->setPlainText(QString(487, u'a'));
+    memo->moveCursor(QTextCursor::End);
+    memo->InsertFace("01.Gif");
+    QCOMPARE(memo->MarkupText(), QString(487, u'a') + "[face:01.gif]");
+    QTest::keyClicks(memo, "b");
+    QCOMPARE(memo->MarkupText().size(), 500);
+    memo->setPlainText(QString(488, u'a'));
+    memo->moveCursor(QTextCursor::End);
+    memo->InsertFace("01.Gif");
+    QCOMPARE(memo->MarkupText(), QString(488, u'a'));
+
+    // A pasted picture that cannot be saved is said so and does not join the message.
+    auto* broken = new QMimeData;
+    broken->setImageData(QImage());
+    QApplication::clipboard()->setMimeData(broken);
+    FBoxes.clear();
+    QTest::keyClick(memo, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(FBoxes, QStringList{"无法保存粘贴的图片！"});
+    QCOMPARE(memo->MarkupText(), QString(488, u'a'));
+    QCOMPARE(tools.ImageList.Count(), 1);
+    FBoxes.clear();
+    TfrmChat::Features().ClearImageList(room);
+}
+
+void TestRoomsFace::pasteFromElsewhereGivesPlainText_data() {
+    QTest::addColumn<QString>("html");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("picture");
+    QTest::addColumn<QString>("markup");
+    const QString page = "<b>粗</b><img src=\"http://elsewhere/x.png\"><i>体</i>";
+    QTest::newRow("page, html only") << page << "" << false << "粗体";
+    QTest::newRow("page with its text") << page << "粗 体" << false << "粗 体";
+    QTest::newRow("picture with a caption") << page << "说明" << true << "说明";
+    QTest::newRow("picture of a page, no text") << "<img src=\"http://elsewhere/x.png\">"
+                                                << "" << true << "[img:";
+}
+
+void TestRoomsFace::pasteFromElsewhereGivesPlainText() {
+    QFETCH(QString, html);
+    QFETCH(QString, text);
+    QFETCH(bool, picture);
+    QFETCH(QString, markup);
+    TComposeBox box;
+    QList<TImageItem> pasted;
+    box.OnPastePicture = [&](const TImageItem& ImageItem) {
+        pasted << ImageItem;
+        box.InsertPicture(ImageItem);
+    };
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    auto* mime = new QMimeData;
+    mime->setHtml(html);
+    if (!text.isEmpty())
+        mime->setText(text);
+    if (picture) {
+        QImage image(12, 12, QImage::Format_RGB32);
+        image.fill(Qt::yellow);
+        mime->setImageData(image);
+    }
+    QApplication::clipboard()->setMimeData(mime);
+    box.setFocus();
+    QTest::keyClick(&box, Qt::Key_V, Qt::ControlModifier);
+    QVERIFY2(box.MarkupText().startsWith(markup), qPrintable(box.MarkupText()));
+    QCOMPARE(pasted.size(), markup.startsWith("[img:") ? 1 : 0);
+    QCOMPARE(Images(&box).size(), pasted.size());
+    const QString held = box.document()->toHtml();
+    for (const char* foreign : {"font-weight:700", "font-style:italic", "elsewhere"})
+        QVERIFY2(!held.contains(foreign), foreign);
 }
 
 VX_GUI_TEST_MAIN(TestRoomsFace)

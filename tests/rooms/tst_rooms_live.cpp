@@ -5,16 +5,23 @@
 // without doubles. An instruction composed in the formatted-instruction dialog opens a filled
 // trade model, in front with the focus, for a customer whose room has "关联交易模型" ticked. A
 // course room without the video-teaching program says so once, on its own line, never in a box.
+// An emoticon and a pasted picture in the message box reach the customer as the markups and the
+// picture list that a box holding their codes as text sent.
 
 #include "link/uKestAppClient.h"
 #include "main/ufrmMain.h"
+#include "platform/uCameraSubArea.h"
+#include "platform/uFontChooser.h"
 #include "platform/uMessageBox.h"
 #include "platform/uProcess.h"
 #include "platform/uVideoClient.h"
 #include "platform/uWebPane.h"
+#include "render/uClientFuns.h"
 #include "render/uDataManage.h"
 #include "rooms/ufrmChat.h"
 #include "rooms/ufrmChatMain.h"
+#include "rooms/ufrmComposeBox.h"
+#include "rooms/ufrmRoomPictures.h"
 #include "rooms/ufrmRoomTools.h"
 #include "shell/uIniFile.h"
 #include "shell/uPathInfo.h"
@@ -30,7 +37,9 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
+#include <QCryptographicHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -71,6 +80,7 @@ private slots:
     void expertReachesTheCustomerAndTheRoomComesBack();
     void formattedInstructionOpensTheTradeModelThroughTheRoomList();
     void courseRoomWithoutTheVideoProgramSaysSoOnceOnItsLine();
+    void emoticonAndPastedPictureGoOutAsBefore();
 
 private:
     QTemporaryDir FDir;
@@ -85,6 +95,7 @@ void TstRoomsLive::initTestCase() {
     SetHaltHook([](int) {});
     MakeTestDictionary(PathInfo().DictFile());
     RegisterRoomToolFeatures();
+    RegisterRoomPictureFeatures();
     const QString chatd = qEnvironmentVariable("VX_BIN_DIR") + QStringLiteral("/vornex-chatd");
     QVERIFY2(QFileInfo(chatd).isExecutable(), qPrintable(chatd));
     QFile(FDir.filePath("chatd.ini")).open(QIODevice::WriteOnly);
@@ -312,6 +323,58 @@ void TstRoomsLive::courseRoomWithoutTheVideoProgramSaysSoOnceOnItsLine() {
 
     setCourse(-120, -60);
     main.AppClient().DisConnect();
+}
+
+void TstRoomsLive::emoticonAndPastedPictureGoOutAsBefore() {
+    const QDir installed(qEnvironmentVariable("VX_BIN_DIR") + "/images/face");
+    QVERIFY(QFile::copy(installed.filePath("02.Gif"), PathInfo().FacePath() + "02.Gif"));
+    TRoomListUser customer;
+    QVERIFY(customer.LogIn(QStringLiteral("kh01"), Password));
+    TRoomListUser expert;
+    QVERIFY(expert.LogIn(QStringLiteral("zj01"), Password));
+    TfrmChat* expertRoom = EnterRoom(*expert.List, RoomName);
+    TfrmChat* customerRoom = EnterRoom(*customer.List, RoomName);
+    QVERIFY(expertRoom && customerRoom);
+    QList<TMessageItem> received;
+    const TKestAppClient::TOnRecMes roomList = customer.Client.OnRecMes;
+    customer.Client.OnRecMes = [&](QObject* Sender, const TMessageItem& MessageItem) {
+        received << MessageItem;
+        roomList(Sender, MessageItem);
+    };
+
+    TComposeBox* box = expertRoom->MmoMesContent;
+    expertRoom->CbMesWeibo->setChecked(false);
+    box->setPlainText(QStringLiteral("看图 "));
+    box->moveCursor(QTextCursor::End);
+    box->InsertFace(QStringLiteral("02.Gif"));
+    QImage picture(30, 20, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    const QString md5 = QString::fromLatin1(
+        QCryptographicHash::hash(ImageAsJpeg(picture), QCryptographicHash::Md5).toHex());
+    QApplication::clipboard()->setImage(picture);
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+    QVERIFY(!box->toPlainText().contains(u'['));
+    // The font chosen for the box goes out as before.
+    TFont chosen;
+    chosen.Size = 14;
+    chosen.Color = 255;
+    chosen.Bold = true;
+    SetEditFont(box, chosen);
+    const QString font = FontToStr(chosen);
+    QTest::mouseClick(expertRoom->BtnSendMes, Qt::LeftButton);
+    QVERIFY(box->toPlainText().isEmpty());
+    QCOMPARE(TRoomPictures::Of(*expertRoom).ImageList.Count(), 0);
+
+    QTRY_COMPARE_WITH_TIMEOUT(received.size(), 1, 10000);
+    const TMessageItem& item = received.first();
+    QCOMPARE(item.Content, "看图&nbsp;[face:02.gif][img:" + md5 + "]");
+    QCOMPARE(item.ImgData, "{\"imagelist\":[{\"filename\":\"" + md5 + ".jpg\"}]}");
+    QCOMPARE(item.FontString, font);
+    QTRY_VERIFY_WITH_TIMEOUT(PaneText(customerRoom->WebPublic).contains(QStringLiteral("看图")),
+                             10000);
+    expert.Client.DisConnect();
+    customer.Client.DisConnect();
 }
 
 VX_GUI_TEST_MAIN(TstRoomsLive)

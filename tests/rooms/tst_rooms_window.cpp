@@ -8,6 +8,7 @@
 #include "platform/uWebPane.h"
 #include "render/uDataManage.h"
 #include "rooms/ufrmChat.h"
+#include "rooms/ufrmComposeBox.h"
 #include "rooms/ufrmRoomTools.h"
 #include "shell/uPathInfo.h"
 #include "support/FakeMusicLib.h"

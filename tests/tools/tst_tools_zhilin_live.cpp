@@ -5,6 +5,7 @@
 
 #include "TestDict.h"
 #include "platform/uWebPane.h"
+#include "rooms/ufrmComposeBox.h"
 #include "rooms/ufrmRoomTools.h"
 #include "support/ChatdProcess.h"
 #include "support/GuiTestMain.h"
