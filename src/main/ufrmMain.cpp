@@ -16,12 +16,14 @@
 #include "platform/uMusicPlayLib.h"
 #include "platform/uProcess.h"
 #include "platform/uVideoClient.h"
+#include "platform/uDesktopNotifier.h"
 #include "platform/uWebPane.h"
 #include "platform/uWindowFront.h"
 #include "render/uClientFuns.h"
 #include "render/uDataManage.h"
 #include "render/uPictureSources.h"
 #include "rooms/ufrmAdminCreateRoom.h"
+#include "rooms/ufrmChat.h"
 #include "rooms/ufrmChatMain.h"
 #include "shell/uAppConfig.h"
 #include "shell/uPathInfo.h"
@@ -414,6 +416,14 @@ void TfrmMain::DoRecNotice(int RoomID, int NoticeType, const QString& Content) {
         if (!AddRoomNotice || !AddRoomNotice(RoomID, html, roomName))
             return;
         title = QStringLiteral("直播间【") + roomName + QStringLiteral("】公告");
+        TNotifyInput in;
+        in.Kind = TNotifyKind::RoomNotice;
+        in.WindowActive = RoomShown(RoomID);
+        in.SoundOn = FOptions.IsOpenRoomSound;
+        in.From = roomName;
+        in.Html = html;
+        in.Target = RoomTarget(RoomID);
+        NotifyReceived(in, FChatMain ? FChatMain->FindRoomForm(RoomID) : nullptr);
         break;
     }
     case 3:
@@ -685,8 +695,16 @@ void TfrmMain::showEvent(QShowEvent* Event) {
 
 void TfrmMain::closeEvent(QCloseEvent* Event) {
     if (!FClosing) {
-        if (!ShowMessageBox(this, QStringLiteral("您确定要退出系统吗？"), QStringLiteral("询问"),
-                            TMsgIcon::Question)) {
+        bool keep = false;
+        bool confirmed = false;
+        if (CloseToTray(keep, confirmed)) {
+            Event->ignore();
+            hide();
+            return;
+        }
+        if (keep || (!confirmed && !ShowMessageBox(this, QStringLiteral("您确定要退出系统吗？"),
+                                                   QStringLiteral("询问"), TMsgIcon::Question))) {
+            FQuitRequested = false;
             Event->ignore();
             return;
         }

@@ -2,6 +2,7 @@
 
 #include "link/uKestAppClient.h"
 #include "main/ufrmMain.h"
+#include "rooms/ufrmChat.h"
 #include "rooms/ufrmChatMain.h"
 
 #include <QAction>
@@ -20,6 +21,17 @@ QWidget* TfrmMain::CreateChatMain() {
     hub.IsRoomSoundOn = [this] { return FOptions.IsOpenRoomSound; };
     hub.ShowCmdStr = [this](const QString& HideString, const QString& From) {
         ShowCmdStr(HideString, From);
+    };
+    hub.OnInstructionArrived = [this](const TBaseInfoItem& Item, const QString& Html) {
+        TNotifyInput in;
+        in.Kind = TNotifyKind::Instruction;
+        in.WindowActive = RoomShown(Item.RoomID);
+        in.SoundOn = FOptions.IsOpenRoomSound;
+        in.From = FChatMain ? FChatMain->RoomIDToRoomName(Item.RoomID) : QString();
+        in.FromId = QString::number(Item.RoomID);
+        in.Html = Html;
+        in.Target = RoomTarget(Item.RoomID);
+        NotifyReceived(in, FChatMain ? FChatMain->FindRoomForm(Item.RoomID) : nullptr);
     };
     FChatMain = rooms;
     AddRoomNotice = [this](int RoomID, const QString& Html, QString& RoomName) {

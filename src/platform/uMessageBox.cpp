@@ -1,11 +1,17 @@
 #include "platform/uMessageBox.h"
 
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace {
 
 TMessageBoxHook& Hook() {
     static TMessageBoxHook hook;
+    return hook;
+}
+
+TChoiceBoxHook& ChoiceHook() {
+    static TChoiceBoxHook hook;
     return hook;
 }
 
@@ -38,4 +44,22 @@ bool ShowMessageBox(QWidget* Parent, const QString& Text, const QString& Title, 
 
 void SetMessageBoxHook(TMessageBoxHook NewHook) {
     Hook() = std::move(NewHook);
+}
+
+int ShowChoiceBox(QWidget* Parent, const QString& Text, const QString& Title,
+                  const QStringList& Answers) {
+    if (const TChoiceBoxHook hook = ChoiceHook())
+        return hook(Parent, Text, Title, Answers);
+    QMessageBox box(QMessageBox::Question, Title, Text, QMessageBox::NoButton, Parent);
+    box.setTextFormat(Qt::PlainText);
+    QList<QAbstractButton*> buttons;
+    for (const QString& answer : Answers)
+        buttons << box.addButton(answer, QMessageBox::AcceptRole);
+    box.addButton(QMessageBox::Cancel);
+    box.exec();
+    return int(buttons.indexOf(box.clickedButton()));
+}
+
+void SetChoiceBoxHook(TChoiceBoxHook NewHook) {
+    ChoiceHook() = std::move(NewHook);
 }

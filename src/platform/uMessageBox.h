@@ -4,6 +4,7 @@
 // blocks them, and read what would have been shown.
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 class QWidget;
@@ -17,3 +18,12 @@ using TMessageBoxHook =
     std::function<bool(QWidget* Parent, const QString& Text, const QString& Title, TMsgIcon Icon)>;
 // An empty hook restores the real boxes.
 void SetMessageBoxHook(TMessageBoxHook Hook);
+
+// A question with the given answers and Cancel: the index of the answer, or -1 for Cancel.
+int ShowChoiceBox(QWidget* Parent, const QString& Text, const QString& Title,
+                  const QStringList& Answers);
+
+using TChoiceBoxHook = std::function<int(QWidget* Parent, const QString& Text,
+                                         const QString& Title, const QStringList& Answers)>;
+// An empty hook restores the real boxes.
+void SetChoiceBoxHook(TChoiceBoxHook Hook);
