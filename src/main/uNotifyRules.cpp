@@ -11,14 +11,14 @@ QString RoomTarget(int RoomID) {
 }
 
 QString PlainTextOf(const QString& Html, int Length) {
-    static const QRegularExpression hidden(
-        QStringLiteral("<(script|style)\\b[^>]*>.*?</\\1\\s*>"),
-        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression hidden(QStringLiteral("<(script|style)\\b[^>]*>.*?</\\1\\s*>"),
+                                           QRegularExpression::CaseInsensitiveOption |
+                                               QRegularExpression::DotMatchesEverythingOption);
     static const QRegularExpression tag(QStringLiteral("<[^>]*>"));
     static const QRegularExpression numeric(QStringLiteral("&#(x?)([0-9a-fA-F]+);"));
     static const QRegularExpression blanks(QStringLiteral("\\s+"));
     QString text = Html;
-    text.remove(hidden);
+    text.replace(hidden, QStringLiteral(" "));
     // An <img> says nothing in text; a tag between words must still part them.
     text.replace(tag, QStringLiteral(" "));
     QString decoded;
@@ -33,8 +33,12 @@ QString PlainTextOf(const QString& Html, int Length) {
         at = m.capturedEnd();
     }
     decoded += text.mid(at);
-    for (const auto& [entity, ch] : {std::pair{"&nbsp;", " "}, {"&lt;", "<"}, {"&gt;", ">"},
-                                     {"&quot;", "\""}, {"&#39;", "'"}, {"&amp;", "&"}})
+    for (const auto& [entity, ch] : {std::pair{"&nbsp;", " "},
+                                     {"&lt;", "<"},
+                                     {"&gt;", ">"},
+                                     {"&quot;", "\""},
+                                     {"&#39;", "'"},
+                                     {"&amp;", "&"}})
         decoded.replace(QLatin1String(entity), QLatin1String(ch), Qt::CaseInsensitive);
     decoded = decoded.replace(blanks, QStringLiteral(" ")).trimmed();
     if (decoded.size() > Length)

@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QPointer>
+#include <QRegularExpression>
 
 namespace {
 
@@ -52,7 +53,10 @@ QString Caption(QString Text) {
     // The colon after a label's caption, also the full-width one of Chinese labels.
     while (Text.endsWith(QLatin1Char(':')) || Text.endsWith(QChar(0xFF1A)))
         Text.chop(1);
-    return Text.trimmed();
+    // Blanks that space out Chinese captions ("账    号") are not read.
+    static const QRegularExpression spacing(
+        QStringLiteral("(?<=[^\\x{0}-\\x{7F}])\\s+(?=[^\\x{0}-\\x{7F}])"));
+    return Text.remove(spacing).trimmed();
 }
 
 QString LabelText(QWidget* Widget) {
@@ -92,8 +96,7 @@ QString BuddyLabel(QWidget* Widget) {
 }
 
 bool IsControl(const QWidget* Widget) {
-    return qobject_cast<const QAbstractButton*>(Widget) ||
-           qobject_cast<const QLineEdit*>(Widget) ||
+    return qobject_cast<const QAbstractButton*>(Widget) || qobject_cast<const QLineEdit*>(Widget) ||
            qobject_cast<const QAbstractSpinBox*>(Widget) ||
            qobject_cast<const QComboBox*>(Widget) ||
            qobject_cast<const QAbstractScrollArea*>(Widget) ||

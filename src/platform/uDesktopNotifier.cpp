@@ -28,10 +28,9 @@ TFreedesktopNotifier::TFreedesktopNotifier() {
                 SLOT(NotificationClosed(uint, uint)));
 }
 
-void TFreedesktopNotifier::Show(const QString& Title, const QString& Body,
-                                const QString& Target) {
-    QDBusMessage call = QDBusMessage::createMethodCall(Service, Path, Interface,
-                                                       QStringLiteral("Notify"));
+void TFreedesktopNotifier::Show(const QString& Title, const QString& Body, const QString& Target) {
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(Service, Path, Interface, QStringLiteral("Notify"));
     // The body may be read as markup: received text is escaped.
     call << QApplication::applicationDisplayName() << uint(0) << QString() << Title
          << Body.toHtmlEscaped() << QStringList{DefaultAction, QStringLiteral("打开")}
@@ -74,8 +73,7 @@ TTrayBalloonNotifier::~TTrayBalloonNotifier() {
     QObject::disconnect(FClicked);
 }
 
-void TTrayBalloonNotifier::Show(const QString& Title, const QString& Body,
-                                const QString& Target) {
+void TTrayBalloonNotifier::Show(const QString& Title, const QString& Body, const QString& Target) {
     if (!FTray || !FTray->isVisible())
         return;
     FLastTarget = Target;

@@ -23,7 +23,7 @@ void SetMessageBoxHook(TMessageBoxHook Hook);
 int ShowChoiceBox(QWidget* Parent, const QString& Text, const QString& Title,
                   const QStringList& Answers);
 
-using TChoiceBoxHook = std::function<int(QWidget* Parent, const QString& Text,
-                                         const QString& Title, const QStringList& Answers)>;
+using TChoiceBoxHook = std::function<int(QWidget* Parent, const QString& Text, const QString& Title,
+                                         const QStringList& Answers)>;
 // An empty hook restores the real boxes.
 void SetChoiceBoxHook(TChoiceBoxHook Hook);
