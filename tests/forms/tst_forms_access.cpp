@@ -1,7 +1,9 @@
 // The windows as a screen reader meets them: the login dialog, the main window, a conversation,
 // the room list with a room, the file share and phone message windows and back-office windows,
 // on a real chat server and the back-office fixture. Each window reports the window role with its
-// title, and every control has a name.
+// title, and every control has a name: walked in process over the accessibility interfaces, and
+// from outside over the accessibility bus (this test's own session bus, its own bus launcher and
+// a Python driver).
 
 #include "backoffice/BackOfficeFixture.h"
 #include "backoffice/fCustomer.h"
@@ -22,14 +24,42 @@
 #include "support/RecordedBoxes.h"
 
 #include <QApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDialog>
+#include <QProcess>
 #include <QTimer>
 #include <memory>
 
 namespace {
 
+// Read by the toolkit's accessibility bridge as the application starts, before main().
+[[maybe_unused]] const bool AccessibilityOn = qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+
 const QString Password = QStringLiteral("demo-pw");
 const QString RoomName = QStringLiteral("【实盘指导】王专家的互动区");
+const QString BusLauncher = QStringLiteral("/usr/libexec/at-spi-bus-launcher");
+
+// The problems the Python driver finds among this program's windows (and the titles it misses),
+// the event loop running meanwhile so that the program answers it.
+QString AtSpiProblems(const QStringList& Titles) {
+    QProcess driver;
+    driver.setProcessChannelMode(QProcess::MergedChannels);
+    driver.start(QStringLiteral("/usr/bin/python3"),
+                 QStringList{QStringLiteral(VX_ATSPI_WALK),
+                             QString::number(QCoreApplication::applicationPid())} +
+                     Titles);
+    if (!driver.waitForStarted())
+        return QStringLiteral("the driver did not start");
+    if (!QTest::qWaitFor([&] { return driver.state() == QProcess::NotRunning; }, 120000)) {
+        driver.kill();
+        driver.waitForFinished();
+        return QStringLiteral("the driver took too long");
+    }
+    const QString out = QString::fromUtf8(driver.readAll());
+    return driver.exitCode() == 0 ? QString()
+                                  : out + QStringLiteral("(exit %1)").arg(driver.exitCode());
+}
 
 QWidget* TopLevel(const char* ClassName) {
     for (QWidget* w : QApplication::topLevelWidgets())
@@ -44,6 +74,7 @@ class TstFormsAccess : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
+    void cleanupTestCase();
     void everyWindowAndControlIsNamed();
 
 private:
@@ -51,6 +82,7 @@ private:
 
     std::unique_ptr<TBackOfficeFixture> FBackOffice;
     std::unique_ptr<TChatdProcess> FChatd;
+    QProcess FBus;
     QStringList FBoxes;
     QStringList FProblems;
     QStringList FWalked;
@@ -64,6 +96,19 @@ void TstFormsAccess::initTestCase() {
     RecordMessageBoxes(FBoxes);
     SetHaltHook([](int) {});
     TfrmMain::SetFileShareFormOpener(OpenFileShareForm);
+    // The accessibility bus of this test's session; the toolkit joins it once it is there.
+    QVERIFY2(QDBusConnection::sessionBus().isConnected(), "run inside dbus-run-session");
+    FBus.start(BusLauncher, {QStringLiteral("--launch-immediately")});
+    QVERIFY2(FBus.waitForStarted(), qPrintable(BusLauncher));
+    QTRY_VERIFY_WITH_TIMEOUT(QDBusConnection::sessionBus().interface()->isServiceRegistered(
+                                 QStringLiteral("org.a11y.Bus")),
+                             10000);
+}
+
+void TstFormsAccess::cleanupTestCase() {
+    FChatd.reset();
+    FBus.terminate();
+    FBus.waitForFinished(5000);
 }
 
 void TstFormsAccess::Walk(QWidget* Window, const char* What) {
@@ -78,8 +123,18 @@ void TstFormsAccess::Walk(QWidget* Window, const char* What) {
 void TstFormsAccess::everyWindowAndControlIsNamed() {
     TfrmMain main;
     main.Terminate = [] {};
-    QTimer::singleShot(0, [this] {
+    // The windows opened here go before the main window they work through, also on a failure.
+    const auto closeOthers = [&main](void*) {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w != &main && w->isVisible())
+                w->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    };
+    const std::unique_ptr<void, decltype(closeOthers)> closing(&main, closeOthers);
+    QString busProblems;
+    QTimer::singleShot(0, [&] {
         Walk(frmLogin, "login dialog");
+        busProblems += AtSpiProblems({frmLogin->windowTitle()});
         frmLogin->edUserName->setText(QStringLiteral("kh01"));
         frmLogin->edPassword->setText(Password);
         QTest::mouseClick(frmLogin->BtnLogin, Qt::LeftButton);
@@ -105,7 +160,14 @@ void TstFormsAccess::everyWindowAndControlIsNamed() {
          "phone message window");
 
     ShowCustomerForm();
-    Walk(TopLevel("TfrmCustomer"), "customer window");
+    QWidget* customers = TopLevel("TfrmCustomer");
+    Walk(customers, "customer window");
+    QStringList titles{main.windowTitle()};
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w != &main)
+            titles << w->windowTitle();
+    QCOMPARE(titles.size(), 5);
+    busProblems += AtSpiProblems(titles);
     QTimer::singleShot(0, [this] {
         auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
         Walk(dialog, "operator window");
@@ -116,9 +178,7 @@ void TstFormsAccess::everyWindowAndControlIsNamed() {
 
     QCOMPARE(FWalked.size(), 7);
     QVERIFY2(FProblems.isEmpty(), qPrintable(FProblems.join(QLatin1Char('\n'))));
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w != &main && w->isVisible() && !w->inherits("TfrmChat"))
-            w->close();
+    QVERIFY2(busProblems.isEmpty(), qPrintable(busProblems));
 }
 
 VX_GUI_TEST_MAIN(TstFormsAccess)
