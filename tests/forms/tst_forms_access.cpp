@@ -1,9 +1,9 @@
 // The windows as a screen reader meets them: the login dialog, the main window, a conversation,
 // the room list with a room, the file share and phone message windows and back-office windows,
 // on a real chat server and the back-office fixture. Each window reports the window role with its
-// title, and every control has a name: walked in process over the accessibility interfaces, and
-// from outside over the accessibility bus (this test's own session bus, its own bus launcher and
-// a Python driver).
+// title, every control has a name and Tab reaches it: walked in process over the accessibility
+// interfaces, and from outside over the accessibility bus (this test's own session bus, its own
+// bus launcher and a Python driver).
 
 #include "backoffice/BackOfficeFixture.h"
 #include "backoffice/fCustomer.h"
@@ -117,7 +117,7 @@ void TstFormsAccess::Walk(QWidget* Window, const char* What) {
         return;
     }
     FWalked << QString::fromLatin1(What);
-    FProblems << AccessibilityProblems(Window);
+    FProblems << AccessibilityProblems(Window) << TabUnreachable(Window);
 }
 
 void TstFormsAccess::everyWindowAndControlIsNamed() {

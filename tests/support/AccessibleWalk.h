@@ -3,10 +3,19 @@
 // A window as assistive technology sees it, walked in process over the accessibility interfaces:
 // the window must report the window (or dialog) role with its title, and every visible control a
 // name. Web pages are the browser's own tree and are not entered; lists, tables and trees are
-// named as a whole, their cells carry their data.
+// named as a whole, their cells carry their data. Tab reaches every field and button.
 
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QAccessible>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QStringList>
+#include <QTabBar>
+#include <QTextEdit>
+#include <QToolButton>
 #include <QWidget>
 
 inline bool IsNamedControlRole(QAccessible::Role Role) {
@@ -69,5 +78,29 @@ inline QStringList AccessibilityProblems(QWidget* Window) {
         out << DescribeAccessible(face) + QStringLiteral(": window without a name");
     for (int i = 0; i < face->childCount(); ++i)
         WalkAccessible(face->child(i), title, out);
+    return out;
+}
+
+// Controls of the window that Tab never reaches: every visible, enabled field and button (tool
+// buttons aside, which tool bars and menus back) takes the focus by Tab.
+inline QStringList TabUnreachable(QWidget* Window) {
+    QStringList out;
+    for (QWidget* w : Window->findChildren<QWidget*>()) {
+        const bool field = qobject_cast<QLineEdit*>(w) || qobject_cast<QAbstractSpinBox*>(w) ||
+                           qobject_cast<QComboBox*>(w) || qobject_cast<QTextEdit*>(w) ||
+                           qobject_cast<QPlainTextEdit*>(w) ||
+                           (qobject_cast<QAbstractButton*>(w) && !qobject_cast<QToolButton*>(w));
+        // Parts of other controls (a combo box's own line edit, a tab's close button, a table's
+        // corner) are reached through them.
+        QWidget* up = w->parentWidget();
+        if (!field || !w->isVisibleTo(Window) || !w->isEnabled() || w->focusProxy() ||
+            qobject_cast<QComboBox*>(up) || qobject_cast<QAbstractSpinBox*>(up) ||
+            qobject_cast<QTabBar*>(up) || qobject_cast<QAbstractItemView*>(up))
+            continue;
+        if (!(w->focusPolicy() & Qt::TabFocus))
+            out << Window->windowTitle() + QStringLiteral(": Tab skips ") +
+                       QString::fromLatin1(w->metaObject()->className()) + QLatin1Char('#') +
+                       w->objectName() + QLatin1Char(' ') + w->accessibleName();
+    }
     return out;
 }
