@@ -21,6 +21,7 @@
 #include "support/ChatdProcess.h"
 #include "support/GuiTestMain.h"
 #include "support/LiveRooms.h"
+#include "support/LoginThroughDialog.h"
 #include "support/RecordedBoxes.h"
 
 #include <QApplication>
@@ -132,18 +133,10 @@ void TstFormsAccess::everyWindowAndControlIsNamed() {
     };
     const std::unique_ptr<void, decltype(closeOthers)> closing(&main, closeOthers);
     QString busProblems;
-    QTimer::singleShot(0, [&] {
+    LoginThroughDialog(main, QStringLiteral("kh01"), Password, [&] {
         Walk(frmLogin, "login dialog");
         busProblems += AtSpiProblems({frmLogin->windowTitle()});
-        frmLogin->edUserName->setText(QStringLiteral("kh01"));
-        frmLogin->edPassword->setText(Password);
-        QTest::mouseClick(frmLogin->BtnLogin, Qt::LeftButton);
     });
-    QTimer::singleShot(20000, [] {
-        if (frmLogin)
-            frmLogin->reject();
-    });
-    main.RunLogin();
     QVERIFY(main.AppClient().Connected());
     main.setWindowState(Qt::WindowNoState);
     main.resize(1280, 960);
