@@ -41,7 +41,11 @@ TfrmTalk* TfrmMain::FindTalkForm(const QString& UserID) const {
 }
 
 void TfrmMain::RemoveTalkForm(QWidget* TalkForm) {
-    FTalkFormList.Remove(static_cast<TfrmTalk*>(TalkForm));
+    auto* talk = static_cast<TfrmTalk*>(TalkForm);
+    FTalkFormList.Remove(talk);
+    // Its messages are not waiting any more: the next one opens a new window.
+    if (talk)
+        ClearUnread(TalkTarget(talk->ToUserID()));
 }
 
 void TfrmMain::RefreshTalkForms() {

@@ -16,8 +16,11 @@ const QString DefaultAction = QStringLiteral("default");
 
 bool TFreedesktopNotifier::Available() {
     const QDBusConnection bus = QDBusConnection::sessionBus();
-    return bus.isConnected() && bus.interface() &&
-           bus.interface()->isServiceRegistered(Service).value();
+    if (!bus.isConnected() || !bus.interface())
+        return false;
+    // Desktops often start their notification service on the first call.
+    return bus.interface()->isServiceRegistered(Service).value() ||
+           bus.interface()->activatableServiceNames().value().contains(Service);
 }
 
 TFreedesktopNotifier::TFreedesktopNotifier() {

@@ -186,6 +186,14 @@ void TstFormsTray::messageToAWindowNotLookedAtIsNotified() {
     QTRY_VERIFY_WITH_TIMEOUT(Stored(customer.Main, QStringLiteral("第三条")), 10000);
     QCOMPARE(notifier->Shown.size(), 1);
     QCOMPARE(tray->toolTip(), QStringLiteral("Vornex Tessary"));
+
+    // Minimised again it is notified again; closed, its count goes.
+    talk->showMinimized();
+    SendAs(service, QStringLiteral("kh01"), QStringLiteral("第四条"));
+    QTRY_COMPARE_WITH_TIMEOUT(notifier->Shown.size(), 2, 10000);
+    QCOMPARE(tray->toolTip(), QStringLiteral("Vornex Tessary - 未读消息：1"));
+    talk->close();
+    QCOMPARE(tray->toolTip(), QStringLiteral("Vornex Tessary"));
     service.DisConnect();
 }
 
@@ -242,8 +250,9 @@ void TstFormsTray::closeAsksOnceAndRemembers() {
     desk.Main.close();
     QCOMPARE(FChoices.size(), answer < 0 ? 2 : 1);
     QCOMPARE(desk.Terminated, 0);
-    // The tray's "退出" quits through the usual confirmation, never to the tray.
-    desk.Main.show();
+    // The tray's "退出" quits through the usual confirmation, never to the tray, also while the
+    // window is in the tray.
+    QCOMPARE(desk.Main.isVisible(), answer < 0);
     FBoxes.clear();
     const QList<QAction*> items = desk.Main.Tray()->contextMenu()->actions();
     items.last()->trigger();
