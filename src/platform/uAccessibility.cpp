@@ -35,8 +35,9 @@ QAccessibleInterface* WindowFactory(const QString& ClassName, QObject* Object) {
     if (!widget || ClassName != QLatin1String(Object->metaObject()->className()))
         return nullptr;
     const Qt::WindowType type = widget->windowType();
-    if ((type != Qt::Window && type != Qt::Dialog) || qobject_cast<QDialog*>(widget) ||
-        qobject_cast<QMainWindow*>(widget))
+    // Tool windows too: the sliding notice popup is one.
+    if ((type != Qt::Window && type != Qt::Dialog && type != Qt::Tool) ||
+        qobject_cast<QDialog*>(widget) || qobject_cast<QMainWindow*>(widget))
         return nullptr;
     // Only plain widgets: the toolkit's own classes below QWidget have interfaces of their own.
     const QMetaObject* meta = widget->metaObject();

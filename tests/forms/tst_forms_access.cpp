@@ -1,9 +1,9 @@
 // The windows as a screen reader meets them: the login dialog, the main window, a conversation,
-// the room list with a room, the file share and phone message windows and back-office windows,
-// on a real chat server and the back-office fixture. Each window reports the window role with its
-// title, every control has a name and Tab reaches it: walked in process over the accessibility
-// interfaces, and from outside over the accessibility bus (this test's own session bus, its own
-// bus launcher and a Python driver).
+// the room list with a room, the file share and phone message windows, the notice popup and
+// back-office windows, on a real chat server and the back-office fixture. Each window reports the
+// window role with its title, every control has a name and Tab reaches it: walked in process over
+// the accessibility interfaces, and from outside over the accessibility bus (this test's own
+// session bus, its own bus launcher and a Python driver).
 
 #include "backoffice/BackOfficeFixture.h"
 #include "backoffice/fCustomer.h"
@@ -16,6 +16,7 @@
 #include "platform/uProcess.h"
 #include "rooms/ufrmChat.h"
 #include "rooms/ufrmChatMain.h"
+#include "rooms/ufrmHintNotice.h"
 #include "shell/ufrmLogin.h"
 #include "support/AccessibleWalk.h"
 #include "support/ChatdProcess.h"
@@ -152,6 +153,8 @@ void TstFormsAccess::everyWindowAndControlIsNamed() {
     Walk(ShowSendPhoneMes(main.AppClient(), QStringLiteral("张三"), QStringLiteral("13800000000")),
          "phone message window");
 
+    Walk(ShowHintNotice(QStringLiteral("系统通知"), QStringLiteral("<b>今晚八点复盘</b>")),
+         "notice popup");
     ShowCustomerForm();
     QWidget* customers = TopLevel("TfrmCustomer");
     Walk(customers, "customer window");
@@ -159,7 +162,7 @@ void TstFormsAccess::everyWindowAndControlIsNamed() {
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w->isVisible() && w != &main)
             titles << w->windowTitle();
-    QCOMPARE(titles.size(), 5);
+    QCOMPARE(titles.size(), 6);
     busProblems += AtSpiProblems(titles);
     QTimer::singleShot(0, [this] {
         auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
@@ -169,7 +172,7 @@ void TstFormsAccess::everyWindowAndControlIsNamed() {
     });
     ShowOperatorForm(&main);
 
-    QCOMPARE(FWalked.size(), 7);
+    QCOMPARE(FWalked.size(), 8);
     QVERIFY2(FProblems.isEmpty(), qPrintable(FProblems.join(QLatin1Char('\n'))));
     QVERIFY2(busProblems.isEmpty(), qPrintable(busProblems));
 }
