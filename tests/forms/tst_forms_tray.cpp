@@ -24,6 +24,7 @@
 #include <QMenu>
 #include <QSqlQuery>
 #include <QSystemTrayIcon>
+#include <QTabWidget>
 #include <QtTest>
 #include <memory>
 
@@ -100,6 +101,7 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void messageToAWindowNotLookedAtIsNotified();
+    void roomNoticeFollowsTheRoomSoundAndOpensTheRooms();
     void closeAsksOnceAndRemembers_data();
     void closeAsksOnceAndRemembers();
     void freedesktopNotifierSpeaksTheService();
@@ -195,6 +197,37 @@ void TstFormsTray::messageToAWindowNotLookedAtIsNotified() {
     talk->close();
     QCOMPARE(tray->toolTip(), QStringLiteral("Vornex Tessary"));
     service.DisConnect();
+}
+
+void TstFormsTray::roomNoticeFollowsTheRoomSoundAndOpensTheRooms() {
+    TDesk desk(QStringLiteral("kh02"), false);
+    auto owned = std::make_unique<TFakeNotifier>();
+    TFakeNotifier* notifier = owned.get();
+    desk.Main.SetNotifier(std::move(owned));
+    // The room list stands in: it takes the notice and names the room. Scripts never get as far
+    // as the notification.
+    desk.Main.AddRoomNotice = [](int, const QString&, QString& RoomName) {
+        RoomName = QStringLiteral("黄金");
+        return true;
+    };
+    TKestAppClient& c = desk.Main.AppClient();
+    c.OnRecNotice(nullptr, 7, 2, QStringLiteral("<p>今晚<script>x()</script>八点</p>"));
+    QCOMPARE(notifier->Shown, QStringList{"直播间【黄金】公告|今晚八点|room:7"});
+    desk.Main.Action(QStringLiteral("mnOpenRoomSound"))->setChecked(false);
+    c.OnRecNotice(nullptr, 7, 4, QStringLiteral("静音"));
+    desk.Main.Action(QStringLiteral("mnOpenRoomSound"))->setChecked(true);
+    desk.Main.Action(QStringLiteral("mnNoDisturb"))->setChecked(true);
+    c.OnRecNotice(nullptr, 7, 2, QStringLiteral("免打扰"));
+    // System notices have their own popup and no notification.
+    desk.Main.Action(QStringLiteral("mnNoDisturb"))->setChecked(false);
+    c.OnRecNotice(nullptr, 0, 99, QStringLiteral("系统"));
+    QCOMPARE(notifier->Shown.size(), 1);
+
+    notifier->OnActivated(QStringLiteral("room:7"));
+    QVERIFY(desk.Main.isVisible());
+    QCOMPARE(desk.Main.MainPageControl->tabText(desk.Main.MainPageControl->currentIndex()),
+             TfrmMain::RoomListCaption);
+    QVERIFY(desk.Main.ChatMain());
 }
 
 void TstFormsTray::closeAsksOnceAndRemembers_data() {
