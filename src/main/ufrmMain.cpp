@@ -23,7 +23,6 @@
 #include "render/uDataManage.h"
 #include "render/uPictureSources.h"
 #include "rooms/ufrmAdminCreateRoom.h"
-#include "rooms/ufrmChat.h"
 #include "rooms/ufrmChatMain.h"
 #include "shell/uAppConfig.h"
 #include "shell/uPathInfo.h"
@@ -416,14 +415,7 @@ void TfrmMain::DoRecNotice(int RoomID, int NoticeType, const QString& Content) {
         if (!AddRoomNotice || !AddRoomNotice(RoomID, html, roomName))
             return;
         title = QStringLiteral("直播间【") + roomName + QStringLiteral("】公告");
-        TNotifyInput in;
-        in.Kind = TNotifyKind::RoomNotice;
-        in.WindowActive = RoomShown(RoomID);
-        in.SoundOn = FOptions.IsOpenRoomSound;
-        in.From = roomName;
-        in.Html = html;
-        in.Target = RoomTarget(RoomID);
-        NotifyReceived(in, FChatMain ? FChatMain->FindRoomForm(RoomID) : nullptr);
+        NotifyRoomItem(TNotifyKind::RoomNotice, RoomID, roomName, html);
         break;
     }
     case 3:

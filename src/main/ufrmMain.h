@@ -239,6 +239,8 @@ private:
     // Keep is set).
     bool CloseToTray(bool& Keep, bool& Confirmed);
     bool RoomShown(int RoomID) const;
+    // A notice or instruction of a room, under the room sound option.
+    void NotifyRoomItem(TNotifyKind Kind, int RoomID, const QString& RoomName, const QString& Html);
 
     std::unique_ptr<TDataManage> FDataManage;
     std::unique_ptr<TKestAppClient> FAppClient;

@@ -2,7 +2,6 @@
 
 #include "link/uKestAppClient.h"
 #include "main/ufrmMain.h"
-#include "rooms/ufrmChat.h"
 #include "rooms/ufrmChatMain.h"
 
 #include <QAction>
@@ -23,15 +22,8 @@ QWidget* TfrmMain::CreateChatMain() {
         ShowCmdStr(HideString, From);
     };
     hub.OnInstructionArrived = [this](const TBaseInfoItem& Item, const QString& Html) {
-        TNotifyInput in;
-        in.Kind = TNotifyKind::Instruction;
-        in.WindowActive = RoomShown(Item.RoomID);
-        in.SoundOn = FOptions.IsOpenRoomSound;
-        in.From = FChatMain ? FChatMain->RoomIDToRoomName(Item.RoomID) : QString();
-        in.FromId = QString::number(Item.RoomID);
-        in.Html = Html;
-        in.Target = RoomTarget(Item.RoomID);
-        NotifyReceived(in, FChatMain ? FChatMain->FindRoomForm(Item.RoomID) : nullptr);
+        NotifyRoomItem(TNotifyKind::Instruction, Item.RoomID,
+                       FChatMain ? FChatMain->RoomIDToRoomName(Item.RoomID) : QString(), Html);
     };
     FChatMain = rooms;
     AddRoomNotice = [this](int RoomID, const QString& Html, QString& RoomName) {

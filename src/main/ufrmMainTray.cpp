@@ -116,6 +116,19 @@ void TfrmMain::NotifyReceived(const TNotifyInput& In, QWidget* Pane) {
         FNotifier->Show(n->Title, n->Body, n->Target);
 }
 
+void TfrmMain::NotifyRoomItem(TNotifyKind Kind, int RoomID, const QString& RoomName,
+                              const QString& Html) {
+    TNotifyInput in;
+    in.Kind = Kind;
+    in.WindowActive = RoomShown(RoomID);
+    in.SoundOn = FOptions.IsOpenRoomSound;
+    in.From = RoomName;
+    in.FromId = QString::number(RoomID);
+    in.Html = Html;
+    in.Target = RoomTarget(RoomID);
+    NotifyReceived(in, FChatMain ? FChatMain->FindRoomForm(RoomID) : nullptr);
+}
+
 void TfrmMain::OpenNotifyTarget(const QString& Target) {
     if (Target.startsWith(TalkPrefix)) {
         ShowTalkForm(Target.mid(TalkPrefix.size()), true);
