@@ -101,6 +101,7 @@ TfrmCustomer::TfrmCustomer(QWidget* Parent)
     resize(1200, 760);
     grdCustomer = new TDBGrid(this);
     grdCustomer->setObjectName(QStringLiteral("grdCustomer"));
+    grdCustomer->setAccessibleName(QStringLiteral("客户列表"));
     grdCustomer->setSelectionMode(QAbstractItemView::ExtendedSelection);
     grdCustomer->SetDataSet(dmMain->adqCustomer);
     grdCustomer->SetColumns(CustomerColumns());

@@ -66,6 +66,7 @@ TfrmOperator::TfrmOperator(QWidget* Parent)
 
     grdOperator = new TDBGrid(this);
     grdOperator->setObjectName(QStringLiteral("grdOperator"));
+    grdOperator->setAccessibleName(QStringLiteral("用户列表"));
     grdOperator->SetDataSet(&Accounts());
     grdOperator->SetColumns(AccountColumns());
     grdOperator->RowColor = [](int Row) {

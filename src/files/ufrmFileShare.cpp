@@ -121,6 +121,7 @@ void TfrmFileShare::BuildControls() {
     layout->addLayout(top);
 
     ListViewFile = new QTableWidget(0, ColumnCount, this);
+    ListViewFile->setAccessibleName(QStringLiteral("共享文件列表"));
     ListViewFile->setHorizontalHeaderLabels({QStringLiteral("文件名称"), QStringLiteral("文件大小"),
                                              QStringLiteral("加密"), QStringLiteral("上传时间"),
                                              QStringLiteral("备注")});

@@ -21,6 +21,10 @@ void TMainOptions::Load(const QString& FileName) {
     IsOpenMessage = ini.ReadBool(PublicSection, QStringLiteral("IsOpenMessage"), true);
     IsOpenRoomSound = ini.ReadBool(PublicSection, QStringLiteral("IsOpenRoomSound"), true);
     IsOpenImSound = ini.ReadBool(PublicSection, QStringLiteral("IsOpenImSound"), true);
+    const int close = ini.ReadInteger(PublicSection, QStringLiteral("CloseAction"), 0);
+    CloseAction = close == int(TCloseAction::ToTray) || close == int(TCloseAction::Quit)
+                      ? TCloseAction(close)
+                      : TCloseAction::Ask;
     const TFont d = DefaultIMFont();
     IMMessageFont.Name = ini.ReadString(FontSection, QStringLiteral("Name"), d.Name);
     IMMessageFont.Size = ini.ReadInteger(FontSection, QStringLiteral("Size"), d.Size);
@@ -37,6 +41,7 @@ void TMainOptions::Save(const QString& FileName) const {
     ini.WriteBool(PublicSection, QStringLiteral("IsOpenMessage"), IsOpenMessage);
     ini.WriteBool(PublicSection, QStringLiteral("IsOpenRoomSound"), IsOpenRoomSound);
     ini.WriteBool(PublicSection, QStringLiteral("IsOpenImSound"), IsOpenImSound);
+    ini.WriteInteger(PublicSection, QStringLiteral("CloseAction"), int(CloseAction));
     ini.WriteString(FontSection, QStringLiteral("Name"), IMMessageFont.Name);
     ini.WriteInteger(FontSection, QStringLiteral("Size"), IMMessageFont.Size);
     ini.WriteInteger(FontSection, QStringLiteral("Color"), IMMessageFont.Color);

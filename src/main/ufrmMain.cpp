@@ -12,6 +12,7 @@
 #include "microblog/uWeibo.h"
 #include "microblog/ufrmSendWeibo.h"
 #include "phone/ufrmRecPhoneMes.h"
+#include "platform/uDesktopNotifier.h"
 #include "platform/uMessageBox.h"
 #include "platform/uMusicPlayLib.h"
 #include "platform/uProcess.h"
@@ -431,6 +432,7 @@ void TfrmMain::DoRecNotice(int RoomID, int NoticeType, const QString& Content) {
         if (!AddRoomNotice || !AddRoomNotice(RoomID, html, roomName))
             return;
         title = QStringLiteral("直播间【") + roomName + QStringLiteral("】公告");
+        NotifyRoomItem(TNotifyKind::RoomNotice, RoomID, roomName, html);
         break;
     }
     case 3:
@@ -702,8 +704,16 @@ void TfrmMain::showEvent(QShowEvent* Event) {
 
 void TfrmMain::closeEvent(QCloseEvent* Event) {
     if (!FClosing) {
-        if (!ShowMessageBox(this, QStringLiteral("您确定要退出系统吗？"), QStringLiteral("询问"),
-                            TMsgIcon::Question)) {
+        bool keep = false;
+        bool confirmed = false;
+        if (CloseToTray(keep, confirmed)) {
+            Event->ignore();
+            hide();
+            return;
+        }
+        if (keep || (!confirmed && !ShowMessageBox(this, QStringLiteral("您确定要退出系统吗？"),
+                                                   QStringLiteral("询问"), TMsgIcon::Question))) {
+            FQuitRequested = false;
             Event->ignore();
             return;
         }

@@ -6,6 +6,7 @@
 
 #include "files/uFtpClientThread.h"
 #include "main/uMainOptions.h"
+#include "main/uNotifyRules.h"
 #include "main/uReconnectState.h"
 #include "main/uTipSchedule.h"
 #include "main/uWindowRegistry.h"
@@ -26,6 +27,7 @@ class QSplitter;
 class QListWidgetItem;
 class QMenu;
 class QPushButton;
+class QSystemTrayIcon;
 class QTabWidget;
 class QTimer;
 class QToolBar;
@@ -33,6 +35,7 @@ class TFriendTree;
 class TfrmTalk;
 class TKestAppClient;
 class TDataManage;
+class TDesktopNotifier;
 class TMeInfo;
 class TMessageItem;
 class TWebPane;
@@ -111,6 +114,20 @@ public:
     // The status-bar clock; tests move it.
     std::function<QDateTime()> Clock = [] { return QDateTime::currentDateTime(); };
 
+    // The tray icon with the unread count and its menu, when the desktop has a tray; closing the
+    // window then asks once whether to go to the tray or to quit.
+    void InstallTray(bool TrayAvailable);
+    QSystemTrayIcon* Tray() const { return FTray; }
+    // Where desktop notifications go; the main program sets the platform's, tests their own.
+    void SetNotifier(std::unique_ptr<TDesktopNotifier> Notifier);
+    // A received item: announced on Pane, counted and notified unless the rules say otherwise.
+    void NotifyReceived(const TNotifyInput& In, QWidget* Pane);
+    // The window of a notification's target, brought to the front.
+    void OpenNotifyTarget(const QString& Target);
+    const TUnreadCount& Unread() const { return FUnread; }
+    // "退出系统" and the tray's "退出": the close sequence without the tray question.
+    void Quit();
+
     // Controls other Parts and the tests reach.
     QTabWidget* MainPageControl;
     TFriendTree* tvFriend;
@@ -156,6 +173,7 @@ protected:
     void closeEvent(QCloseEvent* Event) override;
     void resizeEvent(QResizeEvent* Event) override;
     void showEvent(QShowEvent* Event) override;
+    void changeEvent(QEvent* Event) override;
 
 private:
     void BuildControls();
@@ -217,6 +235,16 @@ private:
     QWidget* CreateChatMain();
     void UpdateTabCloseButtons();
 
+    // The tray and the close question.
+    void UpdateTray();
+    void ClearUnread(const QString& Target);
+    // True when the close goes to the tray; asks the first time (Cancel keeps the window:
+    // Keep is set).
+    bool CloseToTray(bool& Keep, bool& Confirmed);
+    bool RoomShown(int RoomID) const;
+    // A notice or instruction of a room, under the room sound option.
+    void NotifyRoomItem(TNotifyKind Kind, int RoomID, const QString& RoomName, const QString& Html);
+
     std::unique_ptr<TDataManage> FDataManage;
     std::unique_ptr<TKestAppClient> FAppClient;
     TReconnectState FReconnect;
@@ -230,6 +258,10 @@ private:
     bool FClosing = false;
     bool FPlaced = false;
     QPointer<TfrmChatMain> FChatMain;
+    QSystemTrayIcon* FTray = nullptr;
+    std::unique_ptr<TDesktopNotifier> FNotifier;
+    TUnreadCount FUnread;
+    bool FQuitRequested = false;
 };
 
 // The main window while it exists.

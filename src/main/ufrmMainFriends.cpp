@@ -9,6 +9,7 @@
 #include "main/uTalkRules.h"
 #include "main/ufrmFriendTree.h"
 #include "main/ufrmMain.h"
+#include "main/ufrmTalk.h"
 #include "phone/ufrmSendPhoneMes.h"
 #include "platform/uMessageBox.h"
 #include "render/uDataManage.h"
@@ -72,6 +73,9 @@ void TfrmMain::BuildFriendControls(QWidget* FriendBox) {
 }
 
 bool TfrmMain::eventFilter(QObject* Watched, QEvent* Event) {
+    if (Event->type() == QEvent::WindowActivate)
+        if (auto* talk = qobject_cast<TfrmTalk*>(Watched))
+            ClearUnread(TalkTarget(talk->ToUserID()));
     if (Watched == edSearch) {
         // A click searches at once; the box coming back with its window only turns black.
         if (Event->type() == QEvent::MouseButtonPress) {

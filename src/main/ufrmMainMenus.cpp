@@ -87,7 +87,7 @@ void TfrmMain::BuildMenus() {
     AddItem(sys, "mnChatLog", QStringLiteral("聊天记录"), 0, tab(QStringLiteral("聊天记录")))
         ->setVisible(false);
     sys->addSeparator();
-    AddItem(sys, "mnExit", QStringLiteral("退出系统"), 0, [this] { close(); });
+    AddItem(sys, "mnExit", QStringLiteral("退出系统"), 0, [this] { Quit(); });
 
     QMenu* expert = AddMenu(bar, "mnExpertService", QStringLiteral("专家服务"));
     AddItem(expert, "mnExpertWeb", QStringLiteral("专家档案"), 2, tab(QStringLiteral("专家档案")));

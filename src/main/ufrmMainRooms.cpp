@@ -21,6 +21,10 @@ QWidget* TfrmMain::CreateChatMain() {
     hub.ShowCmdStr = [this](const QString& HideString, const QString& From) {
         ShowCmdStr(HideString, From);
     };
+    hub.OnInstructionArrived = [this](const TBaseInfoItem& Item, const QString& Html) {
+        NotifyRoomItem(TNotifyKind::Instruction, Item.RoomID,
+                       FChatMain ? FChatMain->RoomIDToRoomName(Item.RoomID) : QString(), Html);
+    };
     FChatMain = rooms;
     AddRoomNotice = [this](int RoomID, const QString& Html, QString& RoomName) {
         if (!FChatMain)

@@ -5,6 +5,7 @@
 #include "main/uTalkRules.h"
 #include "main/ufrmMain.h"
 #include "main/ufrmTalk.h"
+#include "platform/uWebPane.h"
 #include "platform/uWindowFront.h"
 #include "render/uClientFuns.h"
 #include "render/uDataManage.h"
@@ -21,6 +22,8 @@ TfrmTalk* TfrmMain::ShowTalkForm(const QString& UserID, bool IsUserDo) {
         created = true;
         auto* talk = new TfrmTalk(*this);
         talk->SetToUserID(UserID);
+        // Its activation clears its unread count.
+        talk->installEventFilter(this);
         return talk;
     });
     if (IsUserDo) {
@@ -38,7 +41,11 @@ TfrmTalk* TfrmMain::FindTalkForm(const QString& UserID) const {
 }
 
 void TfrmMain::RemoveTalkForm(QWidget* TalkForm) {
-    FTalkFormList.Remove(static_cast<TfrmTalk*>(TalkForm));
+    auto* talk = static_cast<TfrmTalk*>(TalkForm);
+    FTalkFormList.Remove(talk);
+    // Its messages are not waiting any more: the next one opens a new window.
+    if (talk)
+        ClearUnread(TalkTarget(talk->ToUserID()));
 }
 
 void TfrmMain::RefreshTalkForms() {
@@ -58,8 +65,19 @@ void TfrmMain::DoRecImSendMes(const TMessageItem& MessageItem) {
     const bool own = MessageItem.FromUser.compare(me.UserId, Qt::CaseInsensitive) == 0;
     if (!own && FOptions.IsOpenImSound)
         PlaySoundFile(PathInfo().IMMessageSoundFile());
-    if (TfrmTalk* form = ShowTalkForm(peer, false))
+    if (TfrmTalk* form = ShowTalkForm(peer, false)) {
         form->AddMessage(shown);
+        TNotifyInput in;
+        in.Kind = TNotifyKind::PrivateMessage;
+        in.Own = own;
+        in.WindowActive = form->isActiveWindow() && !form->isMinimized();
+        in.SoundOn = FOptions.IsOpenImSound;
+        in.From = MessageItem.FromNickName;
+        in.FromId = MessageItem.FromUser;
+        in.Html = content.Shown;
+        in.Target = TalkTarget(peer);
+        NotifyReceived(in, form->WebIMmes);
+    }
     // The stored copy points at the uploaded pictures from the start.
     TMessageItem stored = MessageItem;
     stored.Content =

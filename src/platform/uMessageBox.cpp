@@ -1,6 +1,7 @@
 #include "platform/uMessageBox.h"
 
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace {
 
@@ -11,6 +12,11 @@ TMessageBoxHook& Hook() {
 
 TYesNoCancelHook& YesNoCancelHook() {
     static TYesNoCancelHook hook;
+    return hook;
+}
+
+TChoiceBoxHook& ChoiceHook() {
+    static TChoiceBoxHook hook;
     return hook;
 }
 
@@ -64,4 +70,22 @@ TMsgAnswer AskYesNoCancel(QWidget* Parent, const QString& Text, const QString& T
 
 void SetYesNoCancelHook(TYesNoCancelHook NewHook) {
     YesNoCancelHook() = std::move(NewHook);
+}
+
+int ShowChoiceBox(QWidget* Parent, const QString& Text, const QString& Title,
+                  const QStringList& Answers) {
+    if (const TChoiceBoxHook hook = ChoiceHook())
+        return hook(Parent, Text, Title, Answers);
+    QMessageBox box(QMessageBox::Question, Title, Text, QMessageBox::NoButton, Parent);
+    box.setTextFormat(Qt::PlainText);
+    QList<QAbstractButton*> buttons;
+    for (const QString& answer : Answers)
+        buttons << box.addButton(answer, QMessageBox::AcceptRole);
+    box.addButton(QMessageBox::Cancel);
+    box.exec();
+    return int(buttons.indexOf(box.clickedButton()));
+}
+
+void SetChoiceBoxHook(TChoiceBoxHook NewHook) {
+    ChoiceHook() = std::move(NewHook);
 }

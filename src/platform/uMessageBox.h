@@ -4,6 +4,7 @@
 // blocks them, and read what would have been shown.
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 class QWidget;
@@ -25,3 +26,12 @@ TMsgAnswer AskYesNoCancel(QWidget* Parent, const QString& Text, const QString& T
 using TYesNoCancelHook =
     std::function<TMsgAnswer(QWidget* Parent, const QString& Text, const QString& Title)>;
 void SetYesNoCancelHook(TYesNoCancelHook Hook);
+
+// A question with the given answers and Cancel: the index of the answer, or -1 for Cancel.
+int ShowChoiceBox(QWidget* Parent, const QString& Text, const QString& Title,
+                  const QStringList& Answers);
+
+using TChoiceBoxHook = std::function<int(QWidget* Parent, const QString& Text, const QString& Title,
+                                         const QStringList& Answers)>;
+// An empty hook restores the real boxes.
+void SetChoiceBoxHook(TChoiceBoxHook Hook);

@@ -318,6 +318,9 @@ void TRoomHub::DoRecCmd(const TOrderItem& OrderItem) {
     }
     item.Content = received.Shown;
     ChatRoomAddInfo(IT_ZhiLin, item);
+    if (!item.IsHistory && !IsMe(item.FromUser) && FindRoomForm(item.RoomID) &&
+        OnInstructionArrived)
+        OnInstructionArrived(item, item.Content);
 }
 
 void TRoomHub::DoImageUploadEnd(int RoomID, const QString& MD5) {

@@ -48,6 +48,8 @@ public:
     std::function<bool()> IsRoomSoundOn;
     // Opens the trade model for a received instruction (hidden text, room window caption).
     std::function<void(const QString& HideString, const QString& From)> ShowCmdStr;
+    // A new instruction of someone else reached its open room (the item, its content as shown).
+    std::function<void(const TBaseInfoItem& Item, const QString& Html)> OnInstructionArrived;
 
     // Open room windows.
     TRoomView* ShowNewChatRoom(const TRoomItem& RoomItem);

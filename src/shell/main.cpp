@@ -8,6 +8,8 @@
 #include "main/uDictData.h"
 #include "main/uSysNotice.h"
 #include "main/ufrmMain.h"
+#include "platform/uAccessibility.h"
+#include "platform/uDesktopNotifier.h"
 #include "platform/uQtTranslations.h"
 #include "platform/uSoundPlayer.h"
 #include "platform/uWebPane.h"
@@ -22,6 +24,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QLoggingCategory>
+#include <QSystemTrayIcon>
 #include <cstdio>
 
 namespace {
@@ -64,6 +67,7 @@ int main(int argc, char* argv[]) {
     // The program ends when the hidden main window closes or the main window quits, not when a
     // dialog closes before the main window is shown.
     QApplication::setQuitOnLastWindowClosed(false);
+    InstallAccessibleWindows();
     SetSoundPlayer(PlayWaveFile);
     TfrmMain::SetFileShareFormOpener(OpenFileShareForm);
     RegisterRoomPictureFeatures();
@@ -79,6 +83,8 @@ int main(int argc, char* argv[]) {
         return ShowHintNotice(Title, Html);
     };
     mainForm->RunLogin();
+    mainForm->InstallTray(QSystemTrayIcon::isSystemTrayAvailable());
+    mainForm->SetNotifier(CreateDesktopNotifier(mainForm->Tray()));
     mainForm->show();
     const int code = app.exec();
     ReleaseWindows();

@@ -74,18 +74,18 @@ TfrmLogin::TfrmLogin(TKestAppClient& AppClient, QWidget* Parent)
     Label1->setGeometry(70, 138, 80, 24);
     edUserName = new QLineEdit(this);
     edUserName->setGeometry(150, 138, 180, 24);
-    edUserName->setFocusPolicy(Qt::ClickFocus);
+    Label1->setBuddy(edUserName);
 
     Label2 = new QLabel(QStringLiteral("密    码："), this);
     Label2->setGeometry(70, 172, 80, 24);
     edPassword = new QLineEdit(this);
     edPassword->setGeometry(150, 172, 180, 24);
     edPassword->setEchoMode(QLineEdit::Password);
+    Label2->setBuddy(edPassword);
 
     ckUser = new QCheckBox(QStringLiteral("记住"), this);
     ckUser->setGeometry(150, 204, 120, 22);
     ckUser->setChecked(true);
-    ckUser->setFocusPolicy(Qt::ClickFocus);
 
     BtnLogin = new QPushButton(QStringLiteral("登 录"), this);
     BtnLogin->setGeometry(120, 236, 80, 28);
@@ -93,7 +93,11 @@ TfrmLogin::TfrmLogin(TKestAppClient& AppClient, QWidget* Parent)
     BtnCancel = new QPushButton(QStringLiteral("取 消"), this);
     BtnCancel->setGeometry(210, 236, 80, 28);
     BtnCancel->setAutoDefault(false);
-    BtnCancel->setFocusPolicy(Qt::ClickFocus);
+    // Keyboard users reach every control, in reading order.
+    setTabOrder(edUserName, edPassword);
+    setTabOrder(edPassword, ckUser);
+    setTabOrder(ckUser, BtnLogin);
+    setTabOrder(BtnLogin, BtnCancel);
 
     lblReg = LinkLabel(QStringLiteral("注册新账号"), this);
     lblReg->setGeometry(16, 284, 100, 20);

@@ -708,9 +708,11 @@ void TstFormsMainRules::optionsRoundTrip() {
     QCOMPARE(defaults.IMMessageFont.Name, QStringLiteral("宋体"));
     QCOMPARE(defaults.IMMessageFont.Size, 12);
     QCOMPARE(defaults.IMMessageFont.Color, 8388736);
+    QCOMPARE(defaults.CloseAction, TCloseAction::Ask);
 
     TMainOptions o;
     o.IsOpenMessage = false;
+    o.CloseAction = TCloseAction::ToTray;
     o.IMMessageFont.Bold = true;
     o.IMMessageFont.Size = 14;
     o.Save(file);
@@ -723,6 +725,11 @@ void TstFormsMainRules::optionsRoundTrip() {
     QVERIFY(!back.IsOpenMessage && back.IsOpenImSound);
     QVERIFY(back.IMMessageFont.Bold);
     QCOMPARE(back.IMMessageFont.Size, 14);
+    QCOMPARE(back.CloseAction, TCloseAction::ToTray);
+    // A value the program never writes asks again.
+    ini.WriteInteger("Public", "CloseAction", 7);
+    back.Load(file);
+    QCOMPARE(back.CloseAction, TCloseAction::Ask);
 }
 
 void TstFormsMainRules::windowRegistry() {

@@ -103,6 +103,7 @@ private slots:
     void remotePicturesAreNotShownButStored_data();
     void remotePicturesAreNotShownButStored();
     void instructionsGoToTheLabAndTheTradeModel();
+    void newInstructionsOfOthersAreAnnounced();
     void eventsForRoomsThatAreNotOpen();
     void kickWhileOpen();
     void assistantWithAndWithoutTheWindow();
@@ -379,6 +380,27 @@ void TstRoomsHub::instructionsGoToTheLabAndTheTradeModel() {
     QCOMPARE(room->Count(IT_ZhiLin), 2);
     QCOMPARE(StoredRows("T_OrderHistory"), 2);
     QCOMPARE(FSounds, (QStringList{"CmdMes.wav", "CmdMes.wav"}));
+}
+
+void TstRoomsHub::newInstructionsOfOthersAreAnnounced() {
+    Open(1);
+    QStringList announced;
+    FHub->OnInstructionArrived = [&](const TBaseInfoItem& Item, const QString& Html) {
+        announced << QString::number(Item.RoomID) + QLatin1Char(':') + Html;
+    };
+    const auto order = [this](int RoomID, const char* From, bool History) {
+        TOrderItem o;
+        o.RoomID = RoomID;
+        o.FromUser = QString::fromLatin1(From);
+        o.Content = QStringLiteral("买入<script>x()</script>");
+        o.IsHistory = History;
+        FHub->DoRecCmd(o);
+    };
+    order(1, "zj01", false);
+    order(1, "zj01", true);  // replayed on entering
+    order(1, "KH01", false); // the user's own
+    order(2, "zj01", false); // a room not open
+    QCOMPARE(announced, QStringList{"1:买入"});
 }
 
 void TstRoomsHub::eventsForRoomsThatAreNotOpen() {

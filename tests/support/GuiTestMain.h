@@ -1,8 +1,9 @@
 #pragma once
 
 // main() of a GUI test: WebEngine must be prepared (sandbox off under root) before the
-// QApplication exists, which QTEST_MAIN cannot do.
+// QApplication exists, which QTEST_MAIN cannot do; windows are accessible as in the program.
 
+#include "platform/uAccessibility.h"
 #include "platform/uWebPane.h"
 
 #include <QApplication>
@@ -12,6 +13,7 @@
     int main(int argc, char** argv) {                                                              \
         PrepareWebEngine();                                                                        \
         QApplication app(argc, argv);                                                              \
+        InstallAccessibleWindows();                                                                \
         TestClass test;                                                                            \
         return QTest::qExec(&test, argc, argv);                                                    \
     }

@@ -10,17 +10,22 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest>
+#include <functional>
 
-inline void LoginThroughDialog(TfrmMain& Main, const QString& UserId, const QString& Password) {
-    QTimer::singleShot(0, [UserId, Password] {
+// WhileOpen runs first, with the dialog up and nothing typed yet.
+inline void LoginThroughDialog(TfrmMain& Main, const QString& UserId, const QString& Password,
+                               const std::function<void()>& WhileOpen = {}) {
+    QTimer::singleShot(0, [UserId, Password, WhileOpen] {
         QVERIFY(frmLogin);
+        if (WhileOpen)
+            WhileOpen();
         frmLogin->edUserName->setText(UserId);
         frmLogin->edPassword->setText(Password);
         QTest::mouseClick(frmLogin->BtnLogin, Qt::LeftButton);
-    });
-    QTimer::singleShot(20000, [] {
-        if (frmLogin)
-            frmLogin->reject();
+        QTimer::singleShot(20000, [] {
+            if (frmLogin)
+                frmLogin->reject();
+        });
     });
     Main.RunLogin();
 }
