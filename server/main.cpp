@@ -53,6 +53,9 @@ Settings file (GBK INI; every key optional):
              Sites=DIR@ADDR:PORT;... (further folders published read-only, one address each)
              LinkKey=<key signing the download addresses of protected shared files; empty:
              random per process; every node of a cluster needs the same>
+             WebSocketOrigins=ORIGIN;... (pages that may open /ws, e.g. https://chat.example;
+             default: pages of the publisher's own address only; others get 403)
+             TrustedProxies=ADDR;... (proxies whose last X-Forwarded-For entry is the client)
   [Flood]    What one sender may have relayed, each MESSAGES/s,BURST,KB/s,BURST KB (a 0 rate:
              no limit of that measure); staff and experts are user types 2, 3, 4 and 99
              RoomCustomer=3,10,32,192  RoomStaff=20,60,256,512 (room messages, instructions,
@@ -60,6 +63,13 @@ Settings file (GBK INI; every key optional):
              PrivateCustomer=5,20,64,256  PrivateStaff=20,60,256,512 (private messages)
              DisconnectAfter=10 (s refused again and again; 0: never)
   [Sms]      Gateway=<program, or http(s) URL>  DispatchInterval=10 (s)
+
+WebSocket endpoint (browsers): ws://<[Http] Listen>/ws, RFC 6455, no extensions. Each text
+message is one packet: the TCP protocol's JSON envelope in UTF-8, without the zero byte; the
+session is like a TCP one (login first, rights, idle timeout, limits). A packet may have 16 KiB
+before the login and 4 MiB after it (more: close 1009); binary messages close with 1003, text
+that is not UTF-8 with 1007, broken frames with 1002. Pings are answered; the server sends none:
+a session silent for IdleTimeout is dropped, so clients send the heartbeat packet (10000).
 )";
 
 } // namespace

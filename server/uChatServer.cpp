@@ -252,11 +252,16 @@ void TChatServer::ToDepartmentHere(const QString& deptId, bool withAdmins, const
 }
 
 void TChatServer::Accept(int descriptor) {
-    auto* session = new TChatSession(descriptor, FPoller);
+    Adopt(descriptor, {});
+}
+
+TChatSession* TChatServer::Adopt(int descriptor, std::unique_ptr<TSessionFraming> framing) {
+    auto* session = new TChatSession(descriptor, FPoller, nullptr, std::move(framing));
     session->OnPacket = [this](TChatSession* s, const QString& p) { Dispatch(s, p); };
     session->OnClosed = [this](TChatSession* s) { Closed(s); };
     session->OnPending = [this](TChatSession* s) { Pending(s); };
     FSessions.push_back(session);
+    return session;
 }
 
 void TChatServer::Pending(TChatSession* session) {

@@ -35,6 +35,7 @@ class TFileShareHandler;
 class TPhoneHandler;
 class TMicroblogHandler;
 class TCluster;
+class TSessionFraming;
 
 using TPacketHandler = std::function<void(TChatSession*, const QJsonObject&)>;
 using TSessionHook = std::function<void(TChatSession*)>;
@@ -67,6 +68,10 @@ public:
     TDbWorkers& Workers() { return *FWorkers; }
     // The cluster this server is a node of ([Cluster] Redis); nullptr for a server on its own.
     TCluster* Cluster() { return FCluster.get(); }
+
+    // Makes a session of a connected, non-blocking socket whose packets travel in `framing`
+    // (the listener's connections: none).
+    TChatSession* Adopt(int descriptor, std::unique_ptr<TSessionFraming> framing);
 
     void Register(int code, TPacketHandler handler);
     // Hooks run when a session has logged in, and when a logged-in session leaves.

@@ -17,11 +17,13 @@ constexpr int WriteBatch = 256;
 
 } // namespace
 
-TChatSession::TChatSession(int descriptor, TPoller& poller, QObject* parent)
+TChatSession::TChatSession(int descriptor, TPoller& poller, QObject* parent,
+                           std::unique_ptr<TSessionFraming> framing)
     : QObject(parent)
     , Peer(TPeerAddress::Of(descriptor))
     , FFd(descriptor)
-    , FPoller(poller) {
+    , FPoller(poller)
+    , FFraming(std::move(framing)) {
     FHeard.start();
     FAge.start();
     FPoller.Add(FFd, this);
@@ -35,11 +37,20 @@ TChatSession::~TChatSession() {
 
 void TChatSession::AllowLargePackets() {
     FCutter.SetMaxPacketBytes(MaxPacketBytes);
+    if (FFraming)
+        FFraming->SetMaxPacketBytes(MaxPacketBytes);
 }
 
 void TChatSession::Send(const QByteArray& packet) {
     if (FClosing)
         return;
+    if (!FFraming)
+        Queue(packet);
+    else if (const QByteArray bytes = FFraming->Wrap(packet); !bytes.isEmpty())
+        Queue(bytes);
+}
+
+void TChatSession::Queue(const QByteArray& packet) {
     if (FQueued + packet.size() > MaxQueuedBytes) {
         Flush(); // the kernel may still take some of it
         if (FClosing)
@@ -129,6 +140,11 @@ void TChatSession::Hangup() {
 void TChatSession::CloseGracefully() {
     if (FClosing)
         return;
+    if (const QByteArray goodbye = FFraming ? FFraming->Goodbye() : QByteArray();
+        !goodbye.isEmpty())
+        Queue(goodbye);
+    if (FClosing)
+        return;
     FClosing = true;
     FDraining = true;
     Watch(); // nothing more is read
@@ -157,23 +173,40 @@ void TChatSession::Readable() {
             return;
         }
         FReceived += n;
-        QStringList packets;
-        const bool fits = FCutter.Feed(QByteArrayView(chunk, n), packets) == 0;
-        if (!packets.isEmpty())
-            FHeard.restart();
-        for (const QString& packet : std::as_const(packets)) {
-            if (FClosing)
-                return;
-            if (OnPacket)
-                OnPacket(this, packet);
-        }
-        if (!fits) {
-            Drop(); // more than the packet limit without a terminator
+        if (!Take(QByteArrayView(chunk, n)))
             return;
-        }
         if (n < qsizetype(sizeof chunk))
             return; // drained
     }
+}
+
+void TChatSession::Receive(QByteArrayView bytes) {
+    if (!FClosing && !bytes.isEmpty())
+        Take(bytes);
+}
+
+bool TChatSession::Take(QByteArrayView bytes) {
+    QStringList packets;
+    const bool fits = FFraming ? FFraming->Feed(bytes, packets) : FCutter.Feed(bytes, packets) == 0;
+    if (!packets.isEmpty())
+        FHeard.restart();
+    for (const QString& packet : std::as_const(packets)) {
+        if (FClosing)
+            return false;
+        if (OnPacket)
+            OnPacket(this, packet);
+    }
+    if (!fits) {
+        Drop(); // more than the packet limit without a terminator, or a broken frame
+        return false;
+    }
+    if (FFraming && !FClosing) {
+        if (const QByteArray own = FFraming->TakeOutput(); !own.isEmpty())
+            Queue(own);
+        if (FFraming->WantsClose())
+            CloseGracefully();
+    }
+    return !FClosing;
 }
 
 void TChatSession::Finish() {
@@ -182,6 +215,13 @@ void TChatSession::Finish() {
     FFinished = true;
     FClosing = true;
     FPoller.Forget(FFd);
+    if (FFraming) {
+        // What the peer sent behind the close is read away, so that closing sends no reset that
+        // could overtake the close frame.
+        char sink[16384];
+        for (int i = 0; i < 16 && ::recv(FFd, sink, sizeof sink, MSG_DONTWAIT) > 0; ++i) {
+        }
+    }
     ::shutdown(FFd, SHUT_RDWR);
     std::vector<QByteArray>().swap(FOut);
     FQueued = 0;

@@ -11,6 +11,7 @@
 #include "uFloodLimiter.h"
 #include "uPeerAddress.h"
 #include "uPoller.h"
+#include "uSessionFraming.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -19,6 +20,7 @@
 #include <QSet>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class TChatSession : public QObject, public TPollable {
@@ -35,8 +37,10 @@ public:
     static constexpr qint64 WriteThresholdBytes = 128 * 1024;
     static constexpr int GracefulCloseMs = 5000;
 
-    // Takes over a connected, non-blocking socket.
-    TChatSession(int descriptor, TPoller& poller, QObject* parent = nullptr);
+    // Takes over a connected, non-blocking socket; without a framing the stream carries packets
+    // cut at zero bytes.
+    TChatSession(int descriptor, TPoller& poller, QObject* parent = nullptr,
+                 std::unique_ptr<TSessionFraming> framing = {});
     ~TChatSession() override;
 
     // Queues one encoded packet (terminator included). A member whose queue would pass
@@ -50,6 +54,8 @@ public:
     void Drop();
     // After a login: the packet limit of a logged-in client.
     void AllowLargePackets();
+    // Handles bytes of the peer that arrived by other means (behind an upgrade's headers).
+    void Receive(QByteArrayView bytes);
     bool IsClosing() const { return FClosing; }
     qint64 SilentMs() const { return FHeard.elapsed(); }
     qint64 AgeMs() const { return FAge.elapsed(); }
@@ -84,6 +90,8 @@ private:
     void Hangup() override;
     void Watch();
     void Finish();
+    void Queue(const QByteArray& bytes);
+    bool Take(QByteArrayView bytes);
 
     int FFd;
     TPoller& FPoller;
@@ -93,6 +101,7 @@ private:
     qint64 FQueued = 0;
     qint64 FReceived = 0;
     TPacketCutter FCutter{MaxLoginPacketBytes};
+    std::unique_ptr<TSessionFraming> FFraming;
     QElapsedTimer FHeard;
     QElapsedTimer FAge;
     bool FClosing = false;

@@ -1,40 +1,91 @@
 #include "uHttpPublisher.h"
 
 #include "shell/uPasswordHash.h"
+#include "uHttpConnections.h"
 #include "uShareFolders.h"
 #include "uSignedToken.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QMimeDatabase>
-#include <fstream>
-#include <httplib.h>
+#include <QUrl>
+#include <algorithm>
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <microhttpd.h>
+#include <netdb.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
-// One range within the file (a download carrying on) is served; several ranges, which could make
-// the answer many times the file, and ranges outside it are refused.
-bool RangeServable(const httplib::Ranges& ranges, qint64 size) {
-    if (ranges.empty())
+using TConnections = THttpConnections;
+
+// One range of bytes within a file of `size`, first and last inclusive.
+struct TRange {
+    qint64 First = 0;
+    qint64 Last = 0;
+};
+
+// The one range `header` asks within the file, none for the whole file, or false when it cannot
+// be served: several ranges, which could make the answer many times the file, and ranges outside
+// the file are refused. A range that runs past the end is cut to the file. A header that is not
+// a byte range is ignored, as HTTP allows.
+bool ParseRange(const QByteArray& header, qint64 size, std::optional<TRange>* range) {
+    range->reset();
+    if (!header.startsWith("bytes="))
         return true;
-    if (ranges.size() > 1)
+    const QByteArray spec = header.mid(6).trimmed();
+    if (spec.contains(','))
         return false;
-    const auto [first, last] = ranges.front();
-    if (first < 0) // the last `last` bytes
-        return last > 0 && size > 0;
-    return first < size && (last < 0 || last >= first);
+    const int dash = spec.indexOf('-');
+    if (dash < 0)
+        return true;
+    bool okFirst = true, okLast = true;
+    const QByteArray first = spec.left(dash).trimmed(), last = spec.mid(dash + 1).trimmed();
+    const qint64 from = first.isEmpty() ? -1 : first.toLongLong(&okFirst);
+    const qint64 to = last.isEmpty() ? -1 : last.toLongLong(&okLast);
+    if (!okFirst || !okLast || (from < 0 && to < 0))
+        return true;
+    if (from < 0) { // the last `to` bytes
+        if (to <= 0 || size <= 0)
+            return false;
+        *range = TRange{std::max<qint64>(0, size - to), size - 1};
+        return true;
+    }
+    if (from >= size || (to >= 0 && to < from))
+        return false;
+    *range = TRange{from, to < 0 || to >= size ? size - 1 : to};
+    return true;
 }
 
 // The web site's script pages (".asp", ".aspx") are pages too when published as files.
-std::string ContentType(const QString& file) {
+QByteArray ContentType(const QString& file) {
     const QString suffix = QFileInfo(file).suffix().toLower();
     if (suffix == QLatin1String("asp") || suffix == QLatin1String("aspx"))
         return "text/html";
-    return QMimeDatabase()
-        .mimeTypeForFile(file, QMimeDatabase::MatchExtension)
-        .name()
-        .toStdString();
+    return QMimeDatabase().mimeTypeForFile(file, QMimeDatabase::MatchExtension).name().toUtf8();
+}
+
+// Pictures of the chat are only ever shown as pictures; a drawing that can carry script is not
+// one.
+bool IsPicture(const QByteArray& type) {
+    return type.startsWith("image/") && type != "image/svg+xml";
+}
+
+// "attachment" with the name in plain ASCII for old clients and in full per RFC 6266/5987.
+QByteArray Attachment(const QString& name) {
+    QByteArray plain;
+    for (const QChar c : name)
+        plain += c.unicode() >= 0x20 && c.unicode() < 0x7f && c != QLatin1Char('"') &&
+                         c != QLatin1Char('\\')
+                     ? char(c.unicode())
+                     : '_';
+    return "attachment; filename=\"" + plain + "\"; filename*=UTF-8''" +
+           name.toUtf8().toPercentEncoding();
 }
 
 // The file `relative` names under the canonical folder `base`, or empty. Canonical paths resolve
@@ -53,13 +104,11 @@ QString ResolveIn(const QString& base, const QString& relative) {
 
 enum class TAccess { Open, Protected, Refused, Unknown };
 
-// Whether the published file `file` (canonical, under `root`) may go out for `token`.
-TAccess Access(const THttpPublisher::TShareGuard& guard, const QString& root, const QString& file,
+// Whether the published file `relative` (under the root) may go out for `token`.
+TAccess Access(const THttpPublisher::TShareGuard& guard, const QString& relative,
                const QString& token) {
     QString userId, saveName;
-    const QString base = QFileInfo(root).canonicalFilePath();
-    if (!guard.IsProtected ||
-        !TShareFolders::IsSharedFile(file.mid(base.size() + 1), &userId, &saveName))
+    if (!guard.IsProtected || !TShareFolders::IsSharedFile(relative, &userId, &saveName))
         return TAccess::Open;
     const std::optional<bool> needsLink = guard.IsProtected(userId, saveName);
     if (!needsLink)
@@ -73,11 +122,317 @@ TAccess Access(const THttpPublisher::TShareGuard& guard, const QString& root, co
                : TAccess::Refused;
 }
 
+QByteArray Header(MHD_Connection* c, const char* name) {
+    return QByteArray(MHD_lookup_connection_value(c, MHD_HEADER_KIND, name));
+}
+
+// Whether the comma-separated header `value` holds `token`, in any case.
+bool HasToken(const QByteArray& value, const char* token) {
+    for (const QByteArray& part : value.split(','))
+        if (part.trimmed().compare(token, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+// Decodes "%HH" as usual but keeps "%00", so no NUL ever cuts a path short.
+size_t Unescape(void*, MHD_Connection*, char* s) {
+    char* out = s;
+    for (const char* in = s; *in; ++in) {
+        const auto hex = [](char c) {
+            return c >= '0' && c <= '9'   ? c - '0'
+                   : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                   : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                          : -1;
+        };
+        if (in[0] == '%' && hex(in[1]) >= 0 && hex(in[2]) >= 0 && (in[1] != '0' || in[2] != '0')) {
+            *out++ = char(hex(in[1]) * 16 + hex(in[2]));
+            in += 2;
+        } else {
+            *out++ = *in;
+        }
+    }
+    *out = 0;
+    return size_t(out - s);
+}
+
+QString PeerAddress(MHD_Connection* c, quint16* port) {
+    const MHD_ConnectionInfo* info = MHD_get_connection_info(c, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
+    char host[NI_MAXHOST] = {}, service[NI_MAXSERV] = {};
+    if (!info || !info->client_addr ||
+        getnameinfo(info->client_addr,
+                    info->client_addr->sa_family == AF_INET6 ? sizeof(sockaddr_in6)
+                                                             : sizeof(sockaddr_in),
+                    host, sizeof host, service, sizeof service, NI_NUMERICHOST | NI_NUMERICSERV))
+        return {};
+    *port = quint16(atoi(service));
+    return QString::fromLatin1(host);
+}
+
+// A bound, listening, non-blocking socket for `host`:`port`, or -1.
+int Listen(const QString& host, int port) {
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = AI_PASSIVE;
+    addrinfo* found = nullptr;
+    if (getaddrinfo(host.toUtf8().constData(), QByteArray::number(port).constData(), &hints,
+                    &found) != 0)
+        return -1;
+    int fd = -1;
+    for (addrinfo* a = found; a && fd < 0; a = a->ai_next) {
+        fd = socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a->ai_protocol);
+        const int on = 1;
+        if (fd >= 0 && (setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) != 0 ||
+                        bind(fd, a->ai_addr, a->ai_addrlen) != 0 || listen(fd, 1024) != 0)) {
+            close(fd);
+            fd = -1;
+        }
+    }
+    freeaddrinfo(found);
+    return fd;
+}
+
+int BoundPort(int fd) {
+    sockaddr_storage address{};
+    socklen_t size = sizeof address;
+    if (getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) != 0)
+        return -1;
+    return ntohs(address.ss_family == AF_INET6
+                     ? reinterpret_cast<sockaddr_in6*>(&address)->sin6_port
+                     : reinterpret_cast<sockaddr_in*>(&address)->sin_port);
+}
+
+MHD_Result AddArgument(void* cls, MHD_ValueKind, const char* key, const char* value) {
+    static_cast<QHash<QString, QString>*>(cls)->insert(QString::fromUtf8(key),
+                                                       QString::fromUtf8(value));
+    return MHD_YES;
+}
+
+TConnections::TEntry* EntryOf(MHD_Connection* c) {
+    const MHD_ConnectionInfo* info = MHD_get_connection_info(c, MHD_CONNECTION_INFO_SOCKET_CONTEXT);
+    return info ? static_cast<TConnections::TEntry*>(info->socket_context) : nullptr;
+}
+
 } // namespace
+
+// One request's state between the server's calls for it.
+struct THttpPublisher::TRequest {
+    QByteArray Body;
+    bool TooLarge = false;
+    std::optional<THttpUpgrade> Upgrade;
+};
+
+// The server's callbacks; `cls` is the publisher.
+struct THttpPublisherCallbacks {
+    static MHD_Result Send(MHD_Connection* c, unsigned status, const QByteArray& body,
+                           const QByteArray& type = "text/plain",
+                           std::initializer_list<std::pair<const char*, QByteArray>> extra = {}) {
+        MHD_Response* r = MHD_create_response_from_buffer(
+            size_t(body.size()), const_cast<char*>(body.constData()), MHD_RESPMEM_MUST_COPY);
+        if (!type.isEmpty())
+            MHD_add_response_header(r, MHD_HTTP_HEADER_CONTENT_TYPE, type.constData());
+        return Queue(c, status, r, extra);
+    }
+
+    static MHD_Result Queue(MHD_Connection* c, unsigned status, MHD_Response* r,
+                            std::initializer_list<std::pair<const char*, QByteArray>> extra) {
+        MHD_add_response_header(r, "X-Content-Type-Options", "nosniff");
+        for (const auto& [name, value] : extra)
+            if (!value.isEmpty())
+                MHD_add_response_header(r, name, value.constData());
+        const MHD_Result result = MHD_queue_response(c, status, r);
+        MHD_destroy_response(r);
+        return result;
+    }
+
+    static MHD_Result Handle(void* cls, MHD_Connection* c, const char* url, const char* method,
+                             const char*, const char* upload, size_t* uploadSize, void** state) {
+        auto* self = static_cast<THttpPublisher*>(cls);
+        auto* request = static_cast<THttpPublisher::TRequest*>(*state);
+        if (!request) {
+            if (TConnections::TEntry* entry = EntryOf(c))
+                self->FConnections->HeadersIn(entry);
+            *state = request = new THttpPublisher::TRequest;
+            if (MHD_get_connection_values(c, MHD_HEADER_KIND, nullptr, nullptr) >
+                self->FLimits.HeaderLines)
+                return Send(c, MHD_HTTP_REQUEST_HEADER_FIELDS_TOO_LARGE, "Too many header lines");
+            if (strcmp(method, "POST") == 0) {
+                if (strcmp(url, "/sms/reply") != 0)
+                    return Send(c, MHD_HTTP_NOT_FOUND, "Not Found");
+                if (self->FToken.isEmpty() ||
+                    !passwordhash::SameSecret(Header(c, MHD_HTTP_HEADER_AUTHORIZATION),
+                                              "Bearer " + self->FToken))
+                    return Send(c, MHD_HTTP_UNAUTHORIZED, {}, {});
+                return MHD_YES; // the form follows
+            }
+        }
+        if (strcmp(method, "POST") == 0)
+            return Reply(self, c, request, upload, uploadSize);
+        if (strcmp(method, "GET") != 0 && strcmp(method, "HEAD") != 0)
+            return Send(c, MHD_HTTP_METHOD_NOT_ALLOWED, "Method Not Allowed", "text/plain",
+                        {{MHD_HTTP_HEADER_ALLOW, "GET, HEAD, POST"}});
+        if (strcmp(url, THttpPublisher::WebSocketPath) == 0 &&
+            HasToken(Header(c, MHD_HTTP_HEADER_UPGRADE), "websocket"))
+            return WebSocket(self, c, request, url, method);
+        return File(self, c, url);
+    }
+
+    static MHD_Result File(THttpPublisher* self, MHD_Connection* c, const char* url) {
+        const QString urlPath = QString::fromUtf8(url);
+        const QString file = THttpPublisher::Resolve(self->FRoot, urlPath);
+        if (file.isEmpty())
+            return Send(c, MHD_HTTP_NOT_FOUND, "Not Found");
+        const QString relative = file.mid(QFileInfo(self->FRoot).canonicalFilePath().size() + 1);
+        const QByteArray type = ContentType(file);
+        if (relative.startsWith(QLatin1String("images/"), Qt::CaseInsensitive) && !IsPicture(type))
+            return Send(c, MHD_HTTP_NOT_FOUND, "Not Found");
+        const TAccess access = Access(
+            self->FGuard, relative,
+            QString::fromUtf8(MHD_lookup_connection_value(c, MHD_GET_ARGUMENT_KIND, "token")));
+        const QByteArray cache = access != TAccess::Open ? "no-store" : "";
+        if (access == TAccess::Refused)
+            return Send(c, MHD_HTTP_FORBIDDEN, "Forbidden", "text/plain",
+                        {{MHD_HTTP_HEADER_CACHE_CONTROL, cache}});
+        if (access == TAccess::Unknown)
+            return Send(c, MHD_HTTP_SERVICE_UNAVAILABLE, "Try again later", "text/plain",
+                        {{MHD_HTTP_HEADER_CACHE_CONTROL, cache}});
+
+        const int fd = open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            return Send(c, MHD_HTTP_NOT_FOUND, "Not Found");
+        const qint64 size = QFileInfo(file).size();
+        std::optional<TRange> range;
+        if (!ParseRange(Header(c, MHD_HTTP_HEADER_RANGE), size, &range)) {
+            close(fd);
+            return Send(c, MHD_HTTP_RANGE_NOT_SATISFIABLE, {}, {},
+                        {{MHD_HTTP_HEADER_CONTENT_RANGE, "bytes */" + QByteArray::number(size)}});
+        }
+        const TRange part = range.value_or(TRange{0, size - 1});
+        MHD_Response* r = MHD_create_response_from_fd_at_offset64(
+            uint64_t(part.Last - part.First + 1), fd, uint64_t(part.First));
+        if (!r) {
+            close(fd);
+            return MHD_NO;
+        }
+        const bool shared = relative.section(QLatin1Char('/'), 0, -2)
+                                .split(QLatin1Char('/'))
+                                .contains(QLatin1String("ShareFiles"), Qt::CaseInsensitive);
+        return Queue(c, range ? MHD_HTTP_PARTIAL_CONTENT : MHD_HTTP_OK, r,
+                     {{MHD_HTTP_HEADER_CONTENT_TYPE, type},
+                      {MHD_HTTP_HEADER_ACCEPT_RANGES, "bytes"},
+                      {MHD_HTTP_HEADER_CACHE_CONTROL, cache},
+                      {MHD_HTTP_HEADER_CONTENT_DISPOSITION,
+                       shared ? Attachment(QFileInfo(file).fileName()) : QByteArray()},
+                      {MHD_HTTP_HEADER_CONTENT_RANGE,
+                       range ? "bytes " + QByteArray::number(part.First) + '-' +
+                                   QByteArray::number(part.Last) + '/' + QByteArray::number(size)
+                             : QByteArray()}});
+    }
+
+    static MHD_Result Reply(THttpPublisher* self, MHD_Connection* c,
+                            THttpPublisher::TRequest* request, const char* upload,
+                            size_t* uploadSize) {
+        if (*uploadSize > 0) {
+            if (request->Body.size() + qint64(*uploadSize) > self->FLimits.BodyBytes)
+                request->TooLarge = true;
+            else
+                request->Body.append(upload, qsizetype(*uploadSize));
+            *uploadSize = 0;
+            return MHD_YES;
+        }
+        if (request->TooLarge)
+            return Send(c, MHD_HTTP_CONTENT_TOO_LARGE, "The form is too large");
+        QHash<QString, QString> form;
+        for (const QByteArray& pair : request->Body.split('&')) {
+            const int eq = pair.indexOf('=');
+            const auto decode = [](QByteArray part) {
+                return QString::fromUtf8(QByteArray::fromPercentEncoding(part.replace('+', ' ')));
+            };
+            if (eq > 0)
+                form.insert(decode(pair.left(eq)), decode(pair.mid(eq + 1)));
+        }
+        const QString to = form.value(QStringLiteral("to"));
+        const QString phone = form.value(QStringLiteral("phone"));
+        if (to.isEmpty() || phone.isEmpty())
+            return Send(c, MHD_HTTP_BAD_REQUEST, "to and phone are required");
+        self->FOnReply(to, phone, form.value(QStringLiteral("content")));
+        return Send(c, MHD_HTTP_ACCEPTED, {}, {});
+    }
+
+    static MHD_Result WebSocket(THttpPublisher* self, MHD_Connection* c,
+                                THttpPublisher::TRequest* request, const char* url,
+                                const char* method) {
+        THttpUpgrade upgrade;
+        upgrade.Path = url;
+        upgrade.Origin = Header(c, MHD_HTTP_HEADER_ORIGIN);
+        upgrade.Key = Header(c, "Sec-WebSocket-Key");
+        upgrade.Version = Header(c, "Sec-WebSocket-Version");
+        upgrade.Protocol = Header(c, "Sec-WebSocket-Protocol");
+        upgrade.UserAgent = Header(c, MHD_HTTP_HEADER_USER_AGENT);
+        upgrade.ForwardedFor = Header(c, "X-Forwarded-For");
+        upgrade.PeerAddress = PeerAddress(c, &upgrade.PeerPort);
+        MHD_get_connection_values(c, MHD_GET_ARGUMENT_KIND, &AddArgument, &upgrade.Arguments);
+        if (strcmp(method, "GET") != 0 ||
+            !HasToken(Header(c, MHD_HTTP_HEADER_CONNECTION), "upgrade") ||
+            QByteArray::fromBase64(upgrade.Key.trimmed()).size() != 16)
+            return Send(c, MHD_HTTP_BAD_REQUEST, "Bad WebSocket request");
+        if (upgrade.Version.trimmed() != "13")
+            return Send(c, MHD_HTTP_UPGRADE_REQUIRED, "WebSocket version 13 only", "text/plain",
+                        {{"Sec-WebSocket-Version", "13"}});
+        if (!self->OnWebSocketRequest || !self->OnWebSocket)
+            return Send(c, MHD_HTTP_NOT_FOUND, "Not Found");
+        if (!self->OnWebSocketRequest(upgrade))
+            return Send(c, MHD_HTTP_FORBIDDEN, "Forbidden");
+        request->Upgrade = std::move(upgrade);
+        MHD_Response* r = MHD_create_response_for_upgrade(&Upgraded, self);
+        return Queue(c, MHD_HTTP_SWITCHING_PROTOCOLS, r,
+                     {{MHD_HTTP_HEADER_UPGRADE, "websocket"},
+                      {MHD_HTTP_HEADER_CONNECTION, "Upgrade"},
+                      {"Sec-WebSocket-Accept",
+                       THttpPublisher::WebSocketAccept(request->Upgrade->Key.trimmed())}});
+    }
+
+    static void Upgraded(void* cls, MHD_Connection* c, void* state, const char* extra,
+                         size_t extraSize, MHD_socket sock, MHD_UpgradeResponseHandle* urh) {
+        auto* self = static_cast<THttpPublisher*>(cls);
+        auto* request = static_cast<THttpPublisher::TRequest*>(state);
+        if (TConnections::TEntry* entry = EntryOf(c))
+            self->FConnections->Upgraded(entry);
+        const int fd = fcntl(sock, F_DUPFD_CLOEXEC, 0);
+        // MHD only closes its descriptor (no shutdown), so the consumer's copy stays connected.
+        MHD_upgrade_action(urh, MHD_UPGRADE_ACTION_CLOSE);
+        if (fd < 0)
+            return;
+        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+        self->OnWebSocket(std::move(*request->Upgrade), fd,
+                          QByteArray(extra, qsizetype(extraSize)));
+    }
+
+    static void Completed(void* cls, MHD_Connection* c, void** state, MHD_RequestTerminationCode) {
+        auto* self = static_cast<THttpPublisher*>(cls);
+        delete static_cast<THttpPublisher::TRequest*>(*state);
+        *state = nullptr;
+        if (TConnections::TEntry* entry = EntryOf(c))
+            self->FConnections->Answered(entry);
+    }
+
+    static void Notify(void* cls, MHD_Connection* c, void** socketContext,
+                       MHD_ConnectionNotificationCode code) {
+        auto* self = static_cast<THttpPublisher*>(cls);
+        if (code == MHD_CONNECTION_NOTIFY_STARTED) {
+            const MHD_ConnectionInfo* info =
+                MHD_get_connection_info(c, MHD_CONNECTION_INFO_CONNECTION_FD);
+            *socketContext = self->FConnections->Opened(info ? info->connect_fd : -1);
+        } else {
+            self->FConnections->Closed(static_cast<TConnections::TEntry*>(*socketContext));
+            *socketContext = nullptr;
+        }
+    }
+};
 
 THttpPublisher::THttpPublisher(const QString& root, const QString& replyToken, TOnReply onReply)
     : FRoot(root)
-    , FToken(replyToken.toStdString())
+    , FToken(replyToken.toUtf8())
     , FOnReply(std::move(onReply)) {}
 
 THttpPublisher::~THttpPublisher() {
@@ -96,88 +451,50 @@ QString THttpPublisher::Resolve(const QString& root, const QString& urlPath) {
     return ResolveIn(base, relative);
 }
 
+QByteArray THttpPublisher::WebSocketAccept(const QByteArray& key) {
+    return QCryptographicHash::hash(key + "258EAFA5-E914-47DA-95CA-C5AB0DC85B11",
+                                    QCryptographicHash::Sha1)
+        .toBase64();
+}
+
 bool THttpPublisher::Start(const QString& host, int port, QString* error) {
-    FServer = std::make_unique<httplib::Server>();
-    const QString root = FRoot;
-    FServer->Get(R"(/.*)", [root, this](const httplib::Request& req, httplib::Response& res) {
-        const QString file = Resolve(root, QString::fromStdString(req.path));
-        if (file.isEmpty()) {
-            res.status = 404;
-            res.set_content("Not Found", "text/plain");
-            return;
-        }
-        const TAccess access =
-            Access(FGuard, root, file, QString::fromStdString(req.get_param_value("token")));
-        if (access != TAccess::Open)
-            res.set_header("Cache-Control", "no-store");
-        if (access == TAccess::Refused || access == TAccess::Unknown) {
-            res.status = access == TAccess::Refused ? 403 : 503;
-            res.set_content(access == TAccess::Refused ? "Forbidden" : "Try again later",
-                            "text/plain");
-            return;
-        }
-        const auto size = static_cast<size_t>(QFileInfo(file).size());
-        if (!RangeServable(req.ranges, qint64(size))) {
-            res.status = 416;
-            res.set_header("Content-Range", "bytes */" + std::to_string(size));
-            return;
-        }
-        // The library answers a range as asked; one that runs past the end is cut to the file
-        // here, or the answer would promise bytes that do not exist.
-        auto& ranges = const_cast<httplib::Ranges&>(req.ranges);
-        if (!ranges.empty() && ranges.front().first >= 0 &&
-            ranges.front().second >= static_cast<ssize_t>(size))
-            ranges.front().second = static_cast<ssize_t>(size) - 1;
-        auto stream = std::make_shared<std::ifstream>(file.toStdString(), std::ios::binary);
-        const std::string type = ContentType(file);
-        res.set_content_provider(
-            size, type, [stream](size_t offset, size_t length, httplib::DataSink& sink) {
-                char chunk[65536];
-                stream->seekg(static_cast<std::streamoff>(offset));
-                stream->read(chunk, static_cast<std::streamsize>(std::min(length, sizeof chunk)));
-                const auto got = stream->gcount();
-                if (got <= 0)
-                    return false;
-                sink.write(chunk, static_cast<size_t>(got));
-                return true;
-            });
-    });
-    FServer->Post("/sms/reply", [this](const httplib::Request& req, httplib::Response& res) {
-        const std::string expected = "Bearer " + FToken;
-        if (FToken.empty() ||
-            !passwordhash::SameSecret(req.get_header_value("Authorization"), expected)) {
-            res.status = 401;
-            return;
-        }
-        const QString to = QString::fromStdString(req.get_param_value("to"));
-        const QString phone = QString::fromStdString(req.get_param_value("phone"));
-        const QString content = QString::fromStdString(req.get_param_value("content"));
-        if (to.isEmpty() || phone.isEmpty()) {
-            res.status = 400;
-            res.set_content("to and phone are required", "text/plain");
-            return;
-        }
-        FOnReply(to, phone, content);
-        res.status = 202;
-    });
-    const std::string address = host.toStdString();
-    FPort = port == 0 ? FServer->bind_to_any_port(address)
-                      : (FServer->bind_to_port(address, port) ? port : -1);
+    const int listener = Listen(host, port);
+    FPort = listener < 0 ? -1 : BoundPort(listener);
     if (FPort <= 0) {
+        if (listener >= 0)
+            close(listener);
         if (error)
             *error = QStringLiteral("cannot listen for HTTP on %1:%2").arg(host).arg(port);
-        FServer.reset();
         return false;
     }
-    FThread = std::thread([this] { FServer->listen_after_bind(); });
+    FConnections = std::make_unique<THttpConnections>(std::chrono::seconds(FLimits.HeaderSeconds));
+    // A thread per core, so a slow disk or database answer holds up only its own.
+    const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 2u, 16u);
+    FDaemon = MHD_start_daemon(
+        MHD_USE_EPOLL_INTERNAL_THREAD | MHD_ALLOW_UPGRADE, 0, nullptr, nullptr,
+        &THttpPublisherCallbacks::Handle, this, MHD_OPTION_LISTEN_SOCKET, listener,
+        MHD_OPTION_THREAD_POOL_SIZE, threads, MHD_OPTION_CONNECTION_TIMEOUT,
+        unsigned(FLimits.IdleSeconds), MHD_OPTION_PER_IP_CONNECTION_LIMIT,
+        unsigned(FLimits.PerAddress), MHD_OPTION_CONNECTION_LIMIT, unsigned(FLimits.Connections),
+        MHD_OPTION_CONNECTION_MEMORY_LIMIT, size_t(FLimits.HeaderBytes),
+        MHD_OPTION_NOTIFY_COMPLETED, &THttpPublisherCallbacks::Completed, this,
+        MHD_OPTION_NOTIFY_CONNECTION, &THttpPublisherCallbacks::Notify, this,
+        MHD_OPTION_UNESCAPE_CALLBACK, &Unescape, nullptr, MHD_OPTION_END);
+    if (!FDaemon) {
+        close(listener);
+        FConnections.reset();
+        FPort = -1;
+        if (error)
+            *error = QStringLiteral("cannot serve HTTP on %1:%2").arg(host).arg(port);
+        return false;
+    }
     return true;
 }
 
 void THttpPublisher::Stop() {
-    if (!FServer)
+    if (!FDaemon)
         return;
-    FServer->stop();
-    if (FThread.joinable())
-        FThread.join();
-    FServer.reset();
+    MHD_stop_daemon(FDaemon);
+    FDaemon = nullptr;
+    FConnections.reset();
 }

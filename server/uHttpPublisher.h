@@ -1,22 +1,50 @@
 #pragma once
 
-// Publishes a folder (the FTP server's root) read-only over HTTP on a thread of its own: plain
-// files only (a folder by its index.html or index.htm), no directory listings, nothing outside
-// the folder. A password-protected shared file is served only with the token of a download link
-// (see TShareGuard), and never cached. With a reply token set it also takes
-// phone replies: POST /sms/reply with "Authorization: Bearer <token>" and the form fields
-// to (user id), phone and content.
+// Publishes a folder (the FTP server's root) read-only over HTTP: plain files only (a folder by
+// its index.html or index.htm), no directory listings, nothing outside the folder. A
+// password-protected shared file is served only with the token of a download link (see
+// TShareGuard), and never cached. Shared files go out as attachments and nothing is ever
+// sniffed, so an uploaded page never runs on the site's origin; under images/ only pictures are
+// served. With a reply token set it also takes phone replies: POST /sms/reply with
+// "Authorization: Bearer <token>" and the form fields to (user id), phone and content.
+//
+// The server is event driven (a few epoll threads), so clients that send slowly hold a
+// connection each, not a thread: see TLimits for what one client may take.
+//
+// WebSocket hand-off: a GET of /ws with "Upgrade: websocket", "Connection: Upgrade",
+// "Sec-WebSocket-Version: 13" and a well-formed Sec-WebSocket-Key is put to OnWebSocketRequest
+// (400 when malformed, 426 for another version, 404 when no handler is set, 403 when it
+// refuses). On accept the publisher answers 101 with Sec-WebSocket-Accept and calls OnWebSocket
+// with a descriptor of the connection's socket and the bytes the client already sent past its
+// headers. Ownership: the descriptor is a dup() made for the consumer, which owns it from then
+// on (blocking mode, close-on-exec; the consumer closes it when done, which ends the connection).
+// The publisher releases its own copy and MHD's upgrade handle before OnWebSocket returns, so
+// nothing of the connection is left in the publisher and Stop() never waits for WebSockets. Both
+// callbacks run on one of the publisher's threads and must not block: hand the socket on.
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <functional>
 #include <memory>
 #include <optional>
-#include <thread>
 
-namespace httplib {
-class Server;
-}
+struct MHD_Daemon;
+class THttpConnections;
+
+// What a WebSocket upgrade request carried; header names as sent, values raw.
+struct THttpUpgrade {
+    QByteArray Path;                   // "/ws"
+    QHash<QString, QString> Arguments; // the query's, decoded
+    QByteArray Origin;                 // empty when the client sent none
+    QByteArray Key;                    // Sec-WebSocket-Key, checked to be 16 bytes in base64
+    QByteArray Version;                // Sec-WebSocket-Version, "13"
+    QByteArray Protocol;               // Sec-WebSocket-Protocol, empty when none
+    QByteArray UserAgent;
+    QByteArray ForwardedFor; // X-Forwarded-For, empty when none
+    QString PeerAddress;     // the client's address, e.g. "127.0.0.1" or "::1"
+    quint16 PeerPort = 0;
+};
 
 class THttpPublisher {
 public:
@@ -34,12 +62,33 @@ public:
     };
     static constexpr const char* LinkPurpose = "file";
 
-    // `onReply` is called on the HTTP thread; it must only hand the reply on.
+    // What one client may take. A request whose headers pass HeaderBytes or HeaderLines is
+    // answered 431 and its connection closed; one whose headers are not in after HeaderSeconds,
+    // or that sends nothing for IdleSeconds, is closed.
+    struct TLimits {
+        int HeaderBytes = 32 * 1024;
+        int HeaderLines = 100;
+        int BodyBytes = 64 * 1024; // a phone reply's form; more is answered 413
+        int HeaderSeconds = 30;
+        int IdleSeconds = 30;
+        int PerAddress = 64; // connections from one address; more are closed at once
+        int Connections = 4000;
+    };
+
+    static constexpr const char* WebSocketPath = "/ws";
+
+    // Decides from the request's headers whether to take a WebSocket; see the top of this file.
+    std::function<bool(const THttpUpgrade&)> OnWebSocketRequest;
+    // Takes the accepted WebSocket: `fd` is the consumer's, `extraBytes` its first frames' bytes.
+    std::function<void(THttpUpgrade upgrade, int fd, QByteArray extraBytes)> OnWebSocket;
+
+    // `onReply` is called on the HTTP threads; it must only hand the reply on.
     THttpPublisher(const QString& root, const QString& replyToken, TOnReply onReply);
     ~THttpPublisher();
 
     // Before Start; without a guard shared files are served like any other.
     void SetShareGuard(TShareGuard guard) { FGuard = std::move(guard); }
+    void SetLimits(const TLimits& limits) { FLimits = limits; }
     bool Start(const QString& host, int port, QString* error);
     void Stop();
     int Port() const { return FPort; }
@@ -47,12 +96,19 @@ public:
     // The file under `root` that `urlPath` names, or empty when it names nothing publishable.
     static QString Resolve(const QString& root, const QString& urlPath);
 
+    // Sec-WebSocket-Accept for the client's Sec-WebSocket-Key.
+    static QByteArray WebSocketAccept(const QByteArray& key);
+
 private:
+    struct TRequest;
+    friend struct THttpPublisherCallbacks;
+
     QString FRoot;
-    std::string FToken;
+    QByteArray FToken;
     TOnReply FOnReply;
     TShareGuard FGuard;
-    std::unique_ptr<httplib::Server> FServer;
-    std::thread FThread;
+    TLimits FLimits;
+    std::unique_ptr<THttpConnections> FConnections;
+    MHD_Daemon* FDaemon = nullptr;
     int FPort = 0;
 };

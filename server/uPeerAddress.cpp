@@ -5,25 +5,46 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 
-TPeerAddress TPeerAddress::Of(int descriptor) {
-    sockaddr_storage storage{};
-    socklen_t length = sizeof storage;
-    unsigned char bytes[16] = {};
-    if (::getpeername(descriptor, reinterpret_cast<sockaddr*>(&storage), &length) != 0)
-        return {};
-    if (storage.ss_family == AF_INET) {
-        const auto* v4 = reinterpret_cast<const sockaddr_in*>(&storage);
-        bytes[10] = bytes[11] = 0xff;
-        std::memcpy(bytes + 12, &v4->sin_addr, 4);
-    } else if (storage.ss_family == AF_INET6) {
-        std::memcpy(bytes, &reinterpret_cast<const sockaddr_in6*>(&storage)->sin6_addr, 16);
-    }
+namespace {
+
+TPeerAddress FromBytes(const unsigned char (&bytes)[16]) {
     TPeerAddress a;
     for (int i = 0; i < 8; ++i) {
         a.Hi = (a.Hi << 8) | bytes[i];
         a.Lo = (a.Lo << 8) | bytes[i + 8];
     }
     return a;
+}
+
+void MapV4(const void* v4, unsigned char (&bytes)[16]) {
+    bytes[10] = bytes[11] = 0xff;
+    std::memcpy(bytes + 12, v4, 4);
+}
+
+} // namespace
+
+TPeerAddress TPeerAddress::Of(int descriptor) {
+    sockaddr_storage storage{};
+    socklen_t length = sizeof storage;
+    unsigned char bytes[16] = {};
+    if (::getpeername(descriptor, reinterpret_cast<sockaddr*>(&storage), &length) != 0)
+        return {};
+    if (storage.ss_family == AF_INET)
+        MapV4(&reinterpret_cast<const sockaddr_in*>(&storage)->sin_addr, bytes);
+    else if (storage.ss_family == AF_INET6)
+        std::memcpy(bytes, &reinterpret_cast<const sockaddr_in6*>(&storage)->sin6_addr, 16);
+    return FromBytes(bytes);
+}
+
+std::optional<TPeerAddress> TPeerAddress::Parse(const QString& text) {
+    const QByteArray latin = text.trimmed().toLatin1();
+    unsigned char bytes[16] = {};
+    in_addr v4{};
+    if (inet_pton(AF_INET, latin.constData(), &v4) == 1)
+        MapV4(&v4, bytes);
+    else if (inet_pton(AF_INET6, latin.constData(), bytes) != 1)
+        return std::nullopt;
+    return FromBytes(bytes);
 }
 
 QString TPeerAddress::Text() const {

@@ -6,6 +6,7 @@
 #include <QHashFunctions>
 #include <QString>
 #include <QtGlobal>
+#include <optional>
 
 struct TPeerAddress {
     quint64 Hi = 0;
@@ -13,6 +14,8 @@ struct TPeerAddress {
 
     // The peer of a connected socket; zero when it cannot be read.
     static TPeerAddress Of(int descriptor);
+    // A numeric IPv4 or IPv6 address; nothing when `text` is none.
+    static std::optional<TPeerAddress> Parse(const QString& text);
     QString Text() const;
 
     friend bool operator==(const TPeerAddress& a, const TPeerAddress& b) {

@@ -7,6 +7,7 @@
 #include "uHttpPublisher.h"
 #include "uRedisClient.h"
 #include "uServerDatabase.h"
+#include "uWebSocketGate.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -96,6 +97,7 @@ bool TServerApp::Start(const TServerOptions& o, QString* error) {
                 server->DeliverPhoneReply(to, phone, content);
             });
         FHttp->SetShareGuard(FServer->Files().PublisherGuard());
+        TWebSocketGate::Attach(*FServer, *FHttp, FHttpHost);
         if (!FHttp->Start(FHttpHost, port, error))
             return false;
         FServer->SetWebBase(QStringLiteral("http://%1:%2/").arg(FHttpHost).arg(FHttp->Port()));

@@ -80,6 +80,15 @@ TServerSettings TServerSettings::Load(const QString& fileName) {
         if (!dir.isEmpty())
             s.Sites << Path(base, dir) + QLatin1Char('@') + site.section(QLatin1Char('@'), -1);
     }
+    const auto list = [&](const char* key) {
+        QStringList items;
+        for (const QString& item : str("Http", key, QString()).split(QLatin1Char(';')))
+            if (!item.trimmed().isEmpty())
+                items << item.trimmed();
+        return items;
+    };
+    s.WebSocketOrigins = list("WebSocketOrigins");
+    s.TrustedProxies = list("TrustedProxies");
 
     TFloodLimits& f = s.Flood;
     for (auto [key, rate] :

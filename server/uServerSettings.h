@@ -74,6 +74,11 @@ struct TServerSettings {
     // Further folders published read-only, each on an address of its own ("DIR@ADDR:PORT"; the
     // web site's other ports).
     QStringList Sites;
+    // Origins ("http://host:port") whose pages may open the WebSocket endpoint /ws; empty: only
+    // pages of the publisher's own address.
+    QStringList WebSocketOrigins;
+    // Proxies in front of the publisher whose X-Forwarded-For names a WebSocket's client.
+    QStringList TrustedProxies;
 
     // [Flood] what one sender may have relayed, per second
     TFloodLimits Flood;

@@ -16,8 +16,11 @@
 // - The same full-speed fan-out across a cluster of three servers sharing a PostgreSQL and a
 //   Redis started for the run: the 1,000 members spread evenly over the nodes, the sender on the
 //   first (left out, saying why, where PostgreSQL or Redis is not installed).
+// - The full-speed fan-out once more with 1,000 WebSocket members (the endpoint /ws of the HTTP
+//   publisher, packets in UTF-8 text frames).
 
 #include "LocalServices.h"
+#include "TestServer.h"
 #include "link/uProtocolConstant.h"
 #include "link/uProtocolData.h"
 #include "link/uWireJson.h"
@@ -121,8 +124,15 @@ public:
         ::close(FEpoll);
     }
 
-    // `count` connections, to `port` or else the port given at construction.
-    void Open(int count, int port = 0) {
+    // `count` connections, to `port` or else the port given at construction; with `webSocket`
+    // the port is the HTTP publisher's and each connection is upgraded at /ws.
+    void Open(int count, int port = 0, bool webSocket = false) {
+        FWebSocket = webSocket;
+        const std::string upgrade =
+            "GET /ws HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: "
+            "Upgrade\r\nSec-WebSocket-Version: 13\r\nSec-WebSocket-Key: "
+            "dGhlIHNhbXBsZSBub25jZQ==\r\nOrigin: http://127.0.0.1:" +
+            std::to_string(port) + "\r\n\r\n";
         for (int i = 0; i < count; ++i) {
             const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
             sockaddr_in a{};
@@ -131,6 +141,8 @@ public:
             a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
             if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0)
                 Fail("connect failed (file limit?)");
+            if (webSocket && !Upgrade(fd, upgrade))
+                Fail("a WebSocket upgrade was refused");
             const int one = 1;
             setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
             fcntl(fd, F_SETFL, O_NONBLOCK);
@@ -148,7 +160,13 @@ public:
         FConns.clear();
     }
 
-    void Send(int index, const std::string& bytes) {
+    // Sends a packet as Packet() wrote it.
+    void Send(int index, const std::string& packet) {
+        const std::string bytes =
+            FWebSocket
+                ? WebSocketFrame(0x1, gbk::Decode(QByteArrayView(packet).chopped(1)).toUtf8())
+                      .toStdString()
+                : packet;
         size_t done = 0;
         while (done < bytes.size()) {
             const ssize_t n =
@@ -179,7 +197,19 @@ public:
                 c.In.append(buf, static_cast<size_t>(got));
             }
             size_t start = 0, zero;
-            while ((zero = c.In.find('\0', start)) != std::string::npos) {
+            if (FWebSocket) {
+                int opcode = 0;
+                bool fin = false;
+                QByteArrayView payload;
+                while (const qsizetype length = NextWebSocketFrame(
+                           QByteArrayView(c.In).sliced(qsizetype(start)), opcode, fin, payload)) {
+                    if (opcode != 0x1 || !fin)
+                        Fail("the server sent a frame other than a whole text message");
+                    onPacket(index, std::string_view(payload.data(), size_t(payload.size())));
+                    start += size_t(length);
+                }
+            }
+            while (!FWebSocket && (zero = c.In.find('\0', start)) != std::string::npos) {
                 onPacket(index, std::string_view(c.In).substr(start, zero - start));
                 start = zero + 1;
             }
@@ -288,8 +318,20 @@ public:
     size_t Size() const { return FConns.size(); }
 
 private:
+    // The upgrade on a blocking socket: request, and the answer's headers.
+    static bool Upgrade(int fd, const std::string& request) {
+        if (::send(fd, request.data(), request.size(), MSG_NOSIGNAL) != ssize_t(request.size()))
+            return false;
+        std::string answer;
+        char c;
+        while (answer.find("\r\n\r\n") == std::string::npos && ::recv(fd, &c, 1, 0) == 1)
+            answer += c;
+        return answer.rfind("HTTP/1.1 101", 0) == 0;
+    }
+
     int FPort;
     int FEpoll;
+    bool FWebSocket = false;
     std::vector<TConn> FConns;
 };
 
@@ -429,8 +471,10 @@ TFanout Fanout(TClients& room, int members, int window, int readers, const QStri
     return f;
 }
 
-// Starts vornex-chatd with `args` (and an ephemeral chat port) and returns its port.
-int StartServer(QProcess& server, const QString& program, QStringList args) {
+// Starts vornex-chatd with `args` (and an ephemeral chat port) and returns its port; the HTTP
+// publisher's goes to `httpPort` when it runs.
+int StartServer(QProcess& server, const QString& program, QStringList args,
+                int* httpPort = nullptr) {
     server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     // The server ends with the benchmark, however that ends.
     server.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGKILL); });
@@ -438,7 +482,13 @@ int StartServer(QProcess& server, const QString& program, QStringList args) {
     server.start(program, args << QStringLiteral("--listen") << QStringLiteral("127.0.0.1:0"));
     if (!server.waitForStarted(10000) || !server.waitForReadyRead(20000))
         Fail("the server did not start");
-    const QString line = QString::fromLocal8Bit(server.readLine()).trimmed();
+    QString line = QString::fromLocal8Bit(server.readLine()).trimmed();
+    if (line.startsWith(QLatin1String("http ")) && httpPort) {
+        *httpPort = line.section(QLatin1Char(':'), -1).toInt();
+        if (!server.canReadLine() && !server.waitForReadyRead(20000))
+            Fail("the server did not start");
+        line = QString::fromLocal8Bit(server.readLine()).trimmed();
+    }
     if (!line.startsWith(QLatin1String("listening ")))
         Fail("unexpected server output");
     return line.section(QLatin1Char(':'), -1).toInt();
@@ -537,9 +587,12 @@ int main(int argc, char* argv[]) {
                            : program) +
         QStringLiteral("/vornex-chatd");
     QProcess server;
+    int httpPort = 0;
     const int port =
         StartServer(server, program,
-                    {QStringLiteral("--config"), ini.fileName(), QStringLiteral("--db"), dbFile});
+                    {QStringLiteral("--config"), ini.fileName(), QStringLiteral("--db"), dbFile,
+                     QStringLiteral("--http"), QStringLiteral("127.0.0.1:0")},
+                    &httpPort);
     const qint64 pid = server.processId();
     QThread::msleep(300);
 
@@ -604,6 +657,20 @@ int main(int argc, char* argv[]) {
                 f.ServerCpuS * 1e6 / double(f.Deliveries));
     std::fflush(stdout);
     room.CloseAll();
+    QThread::msleep(500);
+
+    {
+        TClients web(port);
+        web.Open(RoomMembers, httpPort, true);
+        web.LoginAll(account + RoomMembers);
+        web.EnterAll(1, true);
+        const TFanout w = Fanout(web, RoomMembers, FullWindow, ReaderThreads, chinese, pid);
+        std::printf("figure: ws_fanout_deliveries_per_s %.0f 1/s\n", w.DeliveriesPerS);
+        std::printf("figure: ws_fanout_p99_ms %.2f ms\n", w.P99Ms);
+        std::printf("figure: ws_fanout_cpu_us_per_delivery %.3f us\n",
+                    w.ServerCpuS * 1e6 / double(w.Deliveries));
+        std::fflush(stdout);
+    }
     Stop(server);
     ClusterFanout(program, ini.fileName(), chinese);
     return 0;

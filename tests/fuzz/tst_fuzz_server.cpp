@@ -1,7 +1,8 @@
 // Mutated packets of every code, from logged-in users of every type and from connections that
-// never logged in, against an in-process server; the server must keep answering. The run is
-// short by default; VX_FUZZ_PACKETS sets its length and VX_FUZZ_SEED its seed (`./vx fuzz` runs
-// a long one in the sanitizer build).
+// never logged in, against an in-process server; the server must keep answering. The same over
+// the WebSocket endpoint, with the frames mutated too (masking, fragments, control frames,
+// lengths, opcodes). The run is short by default; VX_FUZZ_PACKETS sets its length and
+// VX_FUZZ_SEED its seed (`./vx fuzz` runs a long one in the sanitizer build).
 
 #include "link/uProtocolConstant.h"
 #include "link/uProtocolData.h"
@@ -9,6 +10,7 @@
 #include "server/TestServer.h"
 #include "shell/uGbk.h"
 #include "uChatServer.h"
+#include "uHttpPublisher.h"
 
 #include <QRandomGenerator>
 #include <QtTest>
@@ -115,15 +117,18 @@ const char* const Accounts[] = {"admin", "kf01", "gw01", "zj01", "zj02", "kh01",
 
 class TFuzzer {
 public:
-    TFuzzer(TTestServer& server, quint32 seed)
+    // With `webPort` the actors are WebSocket clients of the publisher there.
+    TFuzzer(TTestServer& server, quint32 seed, int webPort = 0)
         : FServer(server)
-        , FRandom(seed) {}
+        , FRandom(seed)
+        , FWebPort(webPort) {}
 
     // A connection of `account` ("" never logs in), opened again whenever the server closed it.
     TRawClient& Actor(int index) {
         auto& actor = FActors[size_t(index)];
         if (!actor || !actor->IsConnected()) {
-            actor = std::make_unique<TRawClient>(FServer.Port());
+            actor = FWebPort ? TRawClient::OverWebSocket(quint16(FWebPort), WebOrigin(FWebPort))
+                             : std::make_unique<TRawClient>(FServer.Port());
             const QString id = QLatin1String(Accounts[index]);
             if (!id.isEmpty() && actor->Join(id)) {
                 actor->Enter(1);
@@ -174,6 +179,40 @@ public:
         return bytes;
     }
 
+    // A packet as WebSocket frames: mostly well formed, often fragmented with control frames
+    // between the fragments, sometimes with a broken header or a lying length.
+    QByteArray Frames() {
+        const QByteArray packet = Packet();
+        QByteArray payload = Chance(90) ? gbk::Decode(QByteArrayView(packet).chopped(1)).toUtf8()
+                                        : packet; // GBK: not UTF-8
+        int opcode = 0x1;
+        if (Chance(4))
+            opcode = 0x2;
+        else if (Chance(4))
+            opcode = int(FRandom.bounded(16));
+        const bool masked = !Chance(3);
+        QByteArray bytes;
+        const int pieces = Chance(25) ? 2 + int(FRandom.bounded(4)) : 1;
+        for (int i = 0; i < pieces; ++i) {
+            const qsizetype from = payload.size() * i / pieces;
+            const qsizetype to = payload.size() * (i + 1) / pieces;
+            if (i > 0 && Chance(30))
+                bytes += Control();
+            bytes += WebSocketFrame(i == 0 ? opcode : 0x0,
+                                    QByteArrayView(payload).sliced(from, to - from),
+                                    i == pieces - 1 || Chance(3), masked);
+        }
+        if (Chance(5))
+            bytes += Control();
+        if (Chance(8))
+            BreakHeader(bytes);
+        if (Chance(3))
+            Mangle(bytes);
+        return bytes;
+    }
+
+    static QByteArray WebOrigin(int port) { return "http://127.0.0.1:" + QByteArray::number(port); }
+
     int Opened() const { return FOpened; }
 
 private:
@@ -222,6 +261,34 @@ private:
         }
     }
 
+    QByteArray Control() {
+        static const int opcodes[] = {0x9, 0xa, 0x8, 0xb};
+        const int opcode = opcodes[FRandom.bounded(Chance(97) ? 2 : 4)];
+        // Control frames may carry 125 bytes at most; now and then one carries more.
+        const QByteArray body(Chance(5) ? 126 + int(FRandom.bounded(200)) : int(FRandom.bounded(8)),
+                              'c');
+        return WebSocketFrame(opcode, body, !Chance(3));
+    }
+
+    // Reserved bits, a length that says more or less than follows, a 64-bit length with its top
+    // bit set.
+    void BreakHeader(QByteArray& bytes) {
+        switch (FRandom.bounded(4)) {
+        case 0:
+            bytes[0] = char(bytes[0] | char(0x10 << FRandom.bounded(3)));
+            break;
+        case 1:
+            bytes[1] = char((bytes[1] & 0x80) | char(FRandom.bounded(126)));
+            break;
+        case 2:
+            bytes = bytes.left(2).append(QByteArray(8, char(0xff))) + bytes.mid(2);
+            bytes[1] = char((bytes[1] & 0x80) | 127);
+            break;
+        default:
+            bytes.truncate(qsizetype(FRandom.bounded(bytes.size())));
+        }
+    }
+
     void Mangle(QByteArray& bytes) {
         for (int i = 0, n = 1 + int(FRandom.bounded(4)); i < n && !bytes.isEmpty(); ++i) {
             const qsizetype at = qsizetype(FRandom.bounded(bytes.size()));
@@ -243,6 +310,7 @@ private:
 
     TTestServer& FServer;
     QRandomGenerator FRandom;
+    int FWebPort;
     std::unique_ptr<TRawClient> FActors[std::size(Accounts)];
     int FOpened = 0;
 };
@@ -253,7 +321,14 @@ class TestFuzz : public QObject {
     Q_OBJECT
 
 private slots:
+    void theServerSurvivesMutatedPackets_data() {
+        QTest::addColumn<bool>("webSocket");
+        QTest::newRow("tcp") << false;
+        QTest::newRow("websocket") << true;
+    }
+
     void theServerSurvivesMutatedPackets() {
+        QFETCH(bool, webSocket);
         const int packets = qEnvironmentVariableIsSet("VX_FUZZ_PACKETS")
                                 ? qEnvironmentVariableIntValue("VX_FUZZ_PACKETS")
                                 : 3000;
@@ -263,16 +338,24 @@ private slots:
         qInfo("%d packets, seed %u", packets, seed);
         // What reaches the handlers is fuzzed, not the senders' limits in front of them.
         TTestServer server(NoFloodLimits);
-        TFuzzer fuzzer(server, seed);
+        const auto http = webSocket ? server.StartPublisher() : nullptr;
+        QVERIFY(!webSocket || http);
+        const int webPort = http ? http->Port() : 0;
+        TFuzzer fuzzer(server, seed, webPort);
         const int actors = int(std::size(Accounts));
         for (int i = 0; i < packets; ++i) {
-            fuzzer.Actor(i % actors).SendBytes(fuzzer.Packet());
+            TRawClient& actor = fuzzer.Actor(i % actors);
+            actor.SendBytes(webSocket ? fuzzer.Frames() : fuzzer.Packet());
             if (i % 50 == 49)
                 QCoreApplication::processEvents();
             if (i % 1000 == 999 || i == packets - 1) {
                 // A login on a fresh connection goes through every part of the server.
-                TRawClient probe(server.Port(), QHostAddress(QStringLiteral("127.0.0.2")));
-                QCOMPARE(probe.Login(QStringLiteral("gw01"), QStringLiteral("wrong")), 5);
+                const QHostAddress from(QStringLiteral("127.0.0.2"));
+                const auto probe =
+                    webSocket ? TRawClient::OverWebSocket(quint16(webPort),
+                                                          TFuzzer::WebOrigin(webPort), from)
+                              : std::make_unique<TRawClient>(server.Port(), from);
+                QCOMPARE(probe->Login(QStringLiteral("gw01"), QStringLiteral("wrong")), 5);
             }
         }
         QVERIFY(server.Server().HeldChars() <= TChatServer::MaxHeldCharsTotal);

@@ -12,9 +12,11 @@
 #include "uFileShareHandler.h"
 #include "uHttpPublisher.h"
 #include "uServerDatabase.h"
+#include "uWebSocketGate.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QRandomGenerator>
 #include <QSemaphore>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -106,6 +108,7 @@ QString TTestServer::Dump(const QString& sql) {
 std::unique_ptr<THttpPublisher> TTestServer::StartPublisher() {
     auto http = std::make_unique<THttpPublisher>(FSettings.PublishRoot, QString(), nullptr);
     http->SetShareGuard(FServer->Files().PublisherGuard());
+    TWebSocketGate::Attach(*FServer, *http, QStringLiteral("127.0.0.1"));
     if (!http->Start(QStringLiteral("127.0.0.1"), 0, nullptr))
         return nullptr;
     FServer->SetWebBase(QStringLiteral("http://127.0.0.1:%1/").arg(http->Port()));
@@ -154,17 +157,113 @@ TRawClient::TRawClient(quint16 port, const QHostAddress& from)
     QTRY_VERIFY_WITH_TIMEOUT(FSocket->state() == QAbstractSocket::ConnectedState, 5000);
 }
 
+std::unique_ptr<TRawClient> TRawClient::OverWebSocket(quint16 httpPort, const QByteArray& origin,
+                                                      const QHostAddress& from,
+                                                      const QByteArray& extraHeaders,
+                                                      const QByteArray& firstFrames) {
+    auto client = std::make_unique<TRawClient>(httpPort, from);
+    client->FMode = TMode::Upgrading;
+    client->SendBytes("GET /ws HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\n"
+                      "Connection: Upgrade\r\nSec-WebSocket-Version: 13\r\n"
+                      "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nOrigin: " +
+                      origin + "\r\n" + extraHeaders + "\r\n" + firstFrames);
+    (void)QTest::qWaitFor([&] { return client->UpgradeStatus != 0 || !client->IsConnected(); },
+                          5000);
+    return client;
+}
+
+QByteArray WebSocketFrame(int opcode, QByteArrayView payload, bool fin, bool masked) {
+    QByteArray frame;
+    frame.append(char((fin ? 0x80 : 0) | (opcode & 0x0f)));
+    const char mask = masked ? char(0x80) : char(0);
+    const quint64 size = quint64(payload.size());
+    if (size < 126) {
+        frame.append(char(mask | char(size)));
+    } else if (size < 65536) {
+        frame.append(char(mask | 126));
+        frame.append(char(size >> 8)).append(char(size));
+    } else {
+        frame.append(char(mask | 127));
+        for (int shift = 56; shift >= 0; shift -= 8)
+            frame.append(char(size >> shift));
+    }
+    const quint32 key = masked ? QRandomGenerator::global()->generate() : 0;
+    if (masked)
+        for (int shift = 24; shift >= 0; shift -= 8)
+            frame.append(char(key >> shift));
+    const qsizetype head = frame.size();
+    frame.append(payload);
+    if (masked)
+        for (qsizetype i = 0; i < payload.size(); ++i)
+            frame[head + i] = char(frame[head + i] ^ char(key >> (24 - 8 * (i % 4))));
+    return frame;
+}
+
+void TRawClient::Take(const QString& envelope) {
+    int code = 0, version = 0;
+    QString data;
+    if (ResolveProtocolData(envelope, code, data, version))
+        FPackets.append({code, wire::ParseObject(data)});
+}
+
 void TRawClient::Read() {
     FBuffer += FSocket->readAll();
+    if (FMode == TMode::Upgrading) {
+        const qsizetype end = FBuffer.indexOf("\r\n\r\n");
+        if (end < 0)
+            return;
+        UpgradeStatus = FBuffer.mid(9, 3).toInt(); // "HTTP/1.1 101 ..."
+        FBuffer.remove(0, end + 4);
+        FMode = TMode::WebSocket;
+    }
+    if (FMode == TMode::WebSocket) {
+        ReadFrames();
+        return;
+    }
     qsizetype zero;
     while ((zero = FBuffer.indexOf('\0')) >= 0) {
-        const QString text = gbk::Decode(QByteArrayView(FBuffer.constData(), zero));
+        Take(gbk::Decode(QByteArrayView(FBuffer.constData(), zero)));
         FBuffer.remove(0, zero + 1);
-        int code = 0, version = 0;
-        QString data;
-        if (!ResolveProtocolData(text, code, data, version))
-            continue;
-        FPackets.append({code, wire::ParseObject(data)});
+    }
+}
+
+qsizetype NextWebSocketFrame(QByteArrayView bytes, int& opcode, bool& fin,
+                             QByteArrayView& payload) {
+    if (bytes.size() < 2)
+        return 0;
+    const auto byte = [&](qsizetype i) { return quint8(bytes[i]); };
+    quint64 size = byte(1) & 0x7f;
+    qsizetype head = 2;
+    if (size >= 126) {
+        head += size == 126 ? 2 : 8;
+        if (bytes.size() < head)
+            return 0;
+        size = 0;
+        for (qsizetype i = 2; i < head; ++i)
+            size = (size << 8) | byte(i);
+    }
+    if (quint64(bytes.size() - head) < size)
+        return 0;
+    opcode = byte(0) & 0x0f;
+    fin = byte(0) & 0x80;
+    payload = bytes.sliced(head, qsizetype(size));
+    return head + qsizetype(size);
+}
+
+void TRawClient::ReadFrames() {
+    int opcode = 0;
+    bool fin = false;
+    QByteArrayView view;
+    while (const qsizetype length = NextWebSocketFrame(FBuffer, opcode, fin, view)) {
+        const QByteArray payload = view.toByteArray();
+        FBuffer.remove(0, length);
+        if (opcode == 0x8) {
+            CloseCode = payload.size() >= 2 ? (quint8(payload[0]) << 8) | quint8(payload[1]) : 1005;
+        } else if (opcode == 0x1 || opcode == 0x0) {
+            FMessage += payload;
+            if (fin)
+                Take(QString::fromUtf8(std::exchange(FMessage, {})));
+        }
     }
 }
 
@@ -176,6 +275,10 @@ void TRawClient::Send(int code, const QString& inner, int version) {
                        .Add("data", inner)
                        .Add("version", version)
                        .Text();
+    if (FMode == TMode::WebSocket) {
+        SendBytes(WebSocketFrame(0x1, envelope.toUtf8()));
+        return;
+    }
     QByteArray bytes = gbk::Encode(envelope);
     bytes.append('\0');
     SendBytes(bytes);

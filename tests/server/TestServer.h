@@ -77,6 +77,12 @@ struct THttpAnswer {
 // A GET, or a form POST when `postBody` is set, with a bearer token when one is given.
 THttpAnswer Http(const QString& url, const QByteArray& postBody = {}, const QByteArray& token = {});
 
+// One client frame of a WebSocket (masked unless told otherwise).
+QByteArray WebSocketFrame(int opcode, QByteArrayView payload, bool fin = true, bool masked = true);
+// The length of the whole server frame at the front of `bytes` (0 while it is incomplete), with
+// its opcode, FIN bit and payload.
+qsizetype NextWebSocketFrame(QByteArrayView bytes, int& opcode, bool& fin, QByteArrayView& payload);
+
 struct TPacket {
     int Code = 0;
     QJsonObject Inner;
@@ -86,6 +92,13 @@ class TRawClient {
 public:
     // `from` picks the source address (any of 127.0.0.0/8 reaches the loopback server).
     explicit TRawClient(quint16 port, const QHostAddress& from = QHostAddress());
+    // A client of the WebSocket endpoint of the publisher at `httpPort`: packets go as UTF-8
+    // text frames. UpgradeStatus is the answer's status (101 when the upgrade was taken).
+    // `firstFrames` go out right behind the request.
+    static std::unique_ptr<TRawClient> OverWebSocket(quint16 httpPort, const QByteArray& origin,
+                                                     const QHostAddress& from = QHostAddress(),
+                                                     const QByteArray& extraHeaders = {},
+                                                     const QByteArray& firstFrames = {});
 
     void Send(int code, const QString& inner, int version = 34);
     void SendBytes(const QByteArray& bytes);
@@ -115,9 +128,16 @@ public:
     QTcpSocket& Socket() { return *FSocket; }
     QJsonObject LoginAnswer;
     QString UserId;
+    int UpgradeStatus = 0;
+    int CloseCode = 0; // the server's close frame's status, 1005 for none given
 
 private:
     void Read();
+    void ReadFrames();
+    void Take(const QString& envelope);
+
+    enum class TMode { Tcp, Upgrading, WebSocket } FMode = TMode::Tcp;
+    QByteArray FMessage; // a fragmented text message so far
 
     std::unique_ptr<QTcpSocket> FSocket;
     QByteArray FBuffer;
