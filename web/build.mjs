@@ -12,6 +12,9 @@ const outArg = args.indexOf('--out');
 const out = resolve(outArg >= 0 ? args[outArg + 1] : join(here, '..', 'build', 'bin', 'web'));
 
 if (args.includes('--tests')) {
+  // esbuild drops types unchecked: the compiler checks them first.
+  const check = spawnSync(process.execPath, [join(here, 'node_modules', 'typescript', 'bin', 'tsc'), '-p', here], { stdio: 'inherit' });
+  if (check.status !== 0) process.exit(check.status ?? 1);
   const testDir = join(here, 'out-tests');
   rmSync(testDir, { recursive: true, force: true });
   const tests = readdirSync(join(here, 'test')).filter(f => f.endsWith('.test.ts')).map(f => join(here, 'test', f));
