@@ -1,9 +1,9 @@
 // The web client in headless Chromium in a room that receives 200 messages a second for 60
-// seconds (VX_BENCH_SECONDS to change), sent by an expert on the TCP port. Prints how long the
-// page takes to take in one message (its WebSocket handler: read, sanitise, append) and how much
-// its heap grew.
+// seconds (VX_BENCH_SECONDS to change), sent by an expert on the TCP port. Prints how long a
+// message takes from its arrival to the page's drawing it (read, sanitise, append) and how much
+// the page's heap grew.
 import { Chatd } from '../test/support/chatd.mjs';
-import { expertSender } from './tcp-sender.mjs';
+import { expertSender } from '../test/support/tcp-sender.mjs';
 import { chromiumOrSkip, launch } from '../test/support/browser.mjs';
 
 const Rate = 200;
@@ -19,6 +19,8 @@ try {
   await chatd.start();
   browser = await launch(chromiumPath);
   const page = await browser.newPage({ viewport: { width: 1920, height: 1080 } });
+  // From a room message's arrival to the end of the frame that drew it (the page draws in
+  // animation frames; a callback asked for after the page's own runs after its drawing).
   await page.addInitScript(() => {
     const times = [];
     window.__vxAppendMs = times;
@@ -29,7 +31,8 @@ try {
         own.set.call(this, handler && (e => {
           const start = performance.now();
           handler.call(this, e);
-          if (typeof e.data === 'string' && e.data.includes('"protocol":10006')) times.push(performance.now() - start);
+          if (typeof e.data === 'string' && e.data.includes('"protocol":10006'))
+            requestAnimationFrame(() => times.push(performance.now() - start));
         }));
       },
     });

@@ -8,6 +8,7 @@ import { renderReceived } from './sanitize.js';
 export const MaxShown = 2000;
 // What a session keeps beyond the pane; the oldest go first.
 export const MaxKept = 20000;
+const HiddenFlushMs = 250;
 
 export interface PaneEntry {
   kind: 'message' | 'line';
@@ -36,6 +37,8 @@ export class MessagePane {
   private readonly history: HTMLElement;
   private older: PaneEntry[] = [];
   private shown: PaneEntry[] = [];
+  private pending: PaneEntry[] = [];
+  private scheduled = false;
 
   constructor(readonly title: string) {
     this.list = el('div', { cls: 'msg-list', aria: { role: 'log', 'aria-label': title } });
@@ -46,17 +49,45 @@ export class MessagePane {
       el('h3', {}, title), this.historyLink, this.history, this.list);
   }
 
+  // Entries are drawn once a frame, however many arrive: one layout for all of them.
   append(e: PaneEntry): void {
-    const stick = this.list.scrollTop + this.list.clientHeight >= this.list.scrollHeight - 4;
-    this.list.append(renderEntry(e));
-    this.shown.push(e);
-    if (this.shown.length > MaxShown) {
-      this.list.firstElementChild?.remove();
-      this.older.push(this.shown.shift()!);
-      if (this.older.length > MaxKept) this.older.shift();
-      this.updateLink();
+    this.pending.push(e);
+    if (this.scheduled) return;
+    this.scheduled = true;
+    const flush = () => {
+      if (!this.scheduled) return;
+      this.scheduled = false;
+      this.flush();
+    };
+    requestAnimationFrame(flush);
+    // A hidden page gets no frames: its panes are drawn all the same.
+    window.setTimeout(flush, HiddenFlushMs);
+  }
+
+  private flush(): void {
+    const incoming = this.pending;
+    this.pending = [];
+    const list = this.list;
+    const stick = list.scrollTop + list.clientHeight >= list.scrollHeight - 4;
+    const drawn = incoming.slice(-MaxShown);
+    this.keep(incoming.slice(0, incoming.length - drawn.length));
+    const fragment = document.createDocumentFragment();
+    for (const e of drawn) fragment.append(renderEntry(e));
+    list.append(fragment);
+    this.shown.push(...drawn);
+    const excess = this.shown.length - MaxShown;
+    if (excess > 0) {
+      for (let i = 0; i < excess; ++i) list.firstElementChild?.remove();
+      this.keep(this.shown.splice(0, excess));
     }
-    if (stick) this.list.scrollTop = this.list.scrollHeight;
+    if (stick) list.scrollTop = list.scrollHeight;
+  }
+
+  private keep(entries: PaneEntry[]): void {
+    if (entries.length === 0) return;
+    this.older.push(...entries);
+    if (this.older.length > MaxKept) this.older.splice(0, this.older.length - MaxKept);
+    this.updateLink();
   }
 
   appendLine(text: string): void {
@@ -64,16 +95,13 @@ export class MessagePane {
   }
 
   clear(): void {
+    this.pending = [];
     this.list.replaceChildren();
     this.shown = [];
     this.older = [];
     this.history.replaceChildren();
     this.history.hidden = true;
     this.updateLink();
-  }
-
-  count(): number {
-    return this.shown.length;
   }
 
   private updateLink(): void {

@@ -4,6 +4,7 @@ import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { Chatd, Cli } from '../support/chatd.mjs';
 import { chromiumOrSkip, launch } from '../support/browser.mjs';
+import { expertSender } from '../support/tcp-sender.mjs';
 
 const chromiumPath = chromiumOrSkip();
 const RoomName = '【实盘指导】王专家的互动区';
@@ -14,7 +15,8 @@ describe('the web client', { concurrency: false }, () => {
   const pageErrors = [];
 
   before(async () => {
-    chatd = new Chatd();
+    // Experts unmetered: a pane is filled past its 2,000 messages at once.
+    chatd = new Chatd('[Flood]\r\nRoomStaff=0,0,0,0\r\n');
     await chatd.start();
     browser = await launch(chromiumPath);
     page = await browser.newPage({ viewport: { width: 1920, height: 1080 } });
@@ -128,6 +130,22 @@ describe('the web client', { concurrency: false }, () => {
     assert.equal(await labPane().getByText(/^铜,合约:2405/).count(), 1);
     assert.equal(await page.getByRole('tab', { name: RoomName }).count(), 1);
     assert.equal(await page.getByRole('alert').filter({ hasText: '掉线了' }).count(), 0);
+  });
+
+  test('a pane keeps the newest 2,000 messages and shows the older ones on request', async () => {
+    const sender = await expertSender(chatd.port, 'zj02', chatd.password);
+    try {
+      for (let i = 0; i < 2010; ++i) sender.message(`批量消息#${i}#`);
+      await publicPane().getByText('批量消息#2009#').waitFor();
+    } finally {
+      sender.end();
+    }
+    assert.equal(await publicPane().locator('.msg').count(), 2000);
+    assert.equal(await publicPane().getByText('批量消息#9#').count(), 0);
+    await page.getByRole('button', { name: /^查看更早的消息（\d+条）$/ }).click();
+    const history = page.getByRole('region', { name: '公共交流历史消息' });
+    await history.getByText('批量消息#9#').waitFor();
+    assert.equal(await history.getByText('专家观点：铜价看涨').count(), 1);
   });
 
   test('at phone size nothing scrolls sideways and the panes are tabs', async () => {

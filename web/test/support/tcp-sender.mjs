@@ -1,4 +1,4 @@
-// An expert on the TCP port sending room messages as fast as asked: the web client's own request
+// An expert on the TCP port sending messages to room 1 as fast as asked: the web client's own request
 // builders (bundled from src/requests.ts), the envelope in ASCII (JSON escapes, the same text in
 // GBK), one zero byte after each packet. What comes back is read and dropped.
 import * as esbuild from 'esbuild';
@@ -10,7 +10,7 @@ import { join } from 'node:path';
 async function requestBuilders() {
   const dir = mkdtempSync(join(tmpdir(), 'vx-bench-'));
   const out = join(dir, 'requests.mjs');
-  await esbuild.build({ entryPoints: [new URL('../src/requests.ts', import.meta.url).pathname], bundle: true,
+  await esbuild.build({ entryPoints: [new URL('../../src/requests.ts', import.meta.url).pathname], bundle: true,
     platform: 'node', format: 'esm', outfile: out, logLevel: 'warning' });
   const req = await import(out);
   rmSync(dir, { recursive: true, force: true });
@@ -40,7 +40,8 @@ export async function expertSender(port, userId, password) {
   send(req.login(me));
   await loggedIn;
   send(req.connect(me));
-  const room = { RoomID: 1, Deptid: '01', CreateUser: userId };
+  // Room 1 of the demo, zj01's.
+  const room = { RoomID: 1, Deptid: '01', CreateUser: 'zj01' };
   const entered = answer(10005);
   send(req.enterRoom(me, room, ''));
   await entered;
