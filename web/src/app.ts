@@ -13,7 +13,7 @@ import { BlacklistedText, checkSend, enterRule, listsUser, loginErrorMessage, pa
 import { buildTree, friendNodeText, parseFriendList } from './contacts.js';
 import { ReconnectState } from './reconnect.js';
 import { defaultFont, encodeMesText, faceCode, FaceCount, faceNumber, fontToStr, memoToMessageText } from './markup.js';
-import { renderReceived, setWebRoots } from './sanitize.js';
+import { reloadPicture, renderReceived, setWebRoots } from './sanitize.js';
 import { MessagePane, type PaneEntry } from './pane.js';
 import { messageHeader } from './header.js';
 import { toast } from './toast.js';
@@ -601,6 +601,16 @@ function onPacket(p: Packet): void {
     case Code.SendMes: return onRoomMessage(d);
     case Code.SendCmd: return onInstruction(d);
     case Code.SendNotice: return onNotice(d);
+    case Code.ImageUploadEnd: {
+      const v = state.views.get(int(d, 'roomid'));
+      if (v) reloadPicture(v.panel, str(d, 'md5filename'));
+      return;
+    }
+    case Code.ImImageUploadEnd: {
+      const t = state.talks.get(str(d, 'fromuserid').toLowerCase());
+      if (t) reloadPicture(t.panel, str(d, 'md5filename'));
+      return;
+    }
     case Code.ImMessage: return onImMessage(d);
     case Code.ImFriendList:
       state.contacts = parseFriendList(str(d, 'friendlist'), state.me.UserId);

@@ -67,6 +67,7 @@ function expandMarkups(root: Node, files: Map<string, string>): void {
         img.src = src;
         img.alt = '图片';
         img.className = 'picture';
+        img.dataset.picture = s.picture.toLowerCase();
       }
       return img;
     });
@@ -79,4 +80,11 @@ export function renderReceived(html: string, imgData = ''): DocumentFragment {
   const fragment = DOMPurify.sanitize(html, PurifyConfig) as DocumentFragment;
   expandMarkups(fragment, pictureFiles(imgData));
   return fragment;
+}
+
+// A picture's upload has ended: its elements under `root` load it again.
+export function reloadPicture(root: ParentNode, fileName: string): void {
+  const name = fileName.toLowerCase();
+  for (const img of root.querySelectorAll<HTMLImageElement>('img.picture'))
+    if (img.dataset.picture === name) img.src = imageRoot + img.dataset.picture;
 }

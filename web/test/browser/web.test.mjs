@@ -5,6 +5,9 @@ import assert from 'node:assert/strict';
 import { Chatd, Cli } from '../support/chatd.mjs';
 import { chromiumOrSkip, launch } from '../support/browser.mjs';
 import { expertSender } from '../support/tcp-sender.mjs';
+import { createHash } from 'node:crypto';
+import { mkdirSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
 
 const chromiumPath = chromiumOrSkip();
 const RoomName = '【实盘指导】王专家的互动区';
@@ -94,6 +97,18 @@ describe('the web client', { concurrency: false }, () => {
     });
     assert.deepEqual(found, { pwned: null, scripts: 0, handlers: 0, foreign: [], hrefs: [], position: 'static', size: '48px', face: 1 });
     assert.deepEqual(pageErrors, []);
+  });
+
+  test('a picture of the message shows from the firm\'s image root', async () => {
+    const png = Buffer.from('iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==', 'base64');
+    const md5 = createHash('md5').update(png).digest('hex');
+    mkdirSync(join(chatd.dir, 'ftproot', 'images'), { recursive: true });
+    writeFileSync(join(chatd.dir, 'ftproot', 'images', md5 + '.png'), png);
+    expert.request('SendMes', { RoomID: 1, Content: `看图[img:${md5}]`, ImgData: JSON.stringify({ imagelist: [{ filename: md5 + '.png' }] }) });
+    const picture = publicPane().getByRole('img', { name: '图片' });
+    await picture.waitFor();
+    assert.equal(await picture.getAttribute('src'), `http://127.0.0.1:${chatd.httpPort}/images/${md5}.png`);
+    assert.equal(await picture.evaluate(img => img.complete && img.naturalWidth), 1);
   });
 
   test('a private conversation both ways', async () => {
