@@ -4,7 +4,7 @@
 
 struct THttpConnections::TEntry {
     int Fd = -1;
-    // When its headers fall due, or none when they are in or the socket is another protocol's.
+    // When its request falls due, or none when it is in or the socket is another protocol's.
     std::optional<std::chrono::steady_clock::time_point> Due;
 };
 
@@ -40,7 +40,7 @@ void THttpConnections::Closed(TEntry* entry) {
     delete entry;
 }
 
-void THttpConnections::HeadersIn(TEntry* entry) {
+void THttpConnections::RequestIn(TEntry* entry) {
     std::lock_guard lock(FMutex);
     entry->Due.reset();
 }

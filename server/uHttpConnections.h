@@ -1,9 +1,9 @@
 #pragma once
 
-// The HTTP publisher's connections, each with a clock on its request headers: a client that has
-// not sent its headers in time is cut off (its socket shut down, so the server closes it), even
-// one that keeps sending a byte now and then. The server's threads report what happens; one
-// thread of this class watches the clocks.
+// The HTTP publisher's connections, each with a clock on its request: a client that has not sent
+// its request (headers and body) in time is cut off (its socket shut down, so the server closes
+// it), even one that keeps sending a byte now and then. The server's threads report what happens;
+// one thread of this class watches the clocks.
 
 #include <chrono>
 #include <condition_variable>
@@ -19,13 +19,13 @@ public:
     explicit THttpConnections(std::chrono::milliseconds headerTime);
     ~THttpConnections();
 
-    // A connection on `fd` opened; its headers are on the clock.
+    // A connection on `fd` opened; its request is on the clock.
     TEntry* Opened(int fd);
     // Before its socket is closed.
     void Closed(TEntry* entry);
-    // Its request's headers are in.
-    void HeadersIn(TEntry* entry);
-    // Its request is answered; the next request's headers are on the clock.
+    // Its request is all in.
+    void RequestIn(TEntry* entry);
+    // Its request is answered; the next request is on the clock.
     void Answered(TEntry* entry);
     // Another protocol has the socket now: never cut it off.
     void Upgraded(TEntry* entry);

@@ -2,6 +2,7 @@
 
 #include "shell/uPasswordHash.h"
 #include "uHttpConnections.h"
+#include "uHttpHeaders.h"
 #include "uShareFolders.h"
 #include "uSignedToken.h"
 
@@ -9,7 +10,6 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
-#include <QMimeDatabase>
 #include <QUrl>
 #include <algorithm>
 #include <arpa/inet.h>
@@ -23,70 +23,7 @@
 namespace {
 
 using TConnections = THttpConnections;
-
-// One range of bytes within a file of `size`, first and last inclusive.
-struct TRange {
-    qint64 First = 0;
-    qint64 Last = 0;
-};
-
-// The one range `header` asks within the file, none for the whole file, or false when it cannot
-// be served: several ranges, which could make the answer many times the file, and ranges outside
-// the file are refused. A range that runs past the end is cut to the file. A header that is not
-// a byte range is ignored, as HTTP allows.
-bool ParseRange(const QByteArray& header, qint64 size, std::optional<TRange>* range) {
-    range->reset();
-    if (!header.startsWith("bytes="))
-        return true;
-    const QByteArray spec = header.mid(6).trimmed();
-    if (spec.contains(','))
-        return false;
-    const int dash = spec.indexOf('-');
-    if (dash < 0)
-        return true;
-    bool okFirst = true, okLast = true;
-    const QByteArray first = spec.left(dash).trimmed(), last = spec.mid(dash + 1).trimmed();
-    const qint64 from = first.isEmpty() ? -1 : first.toLongLong(&okFirst);
-    const qint64 to = last.isEmpty() ? -1 : last.toLongLong(&okLast);
-    if (!okFirst || !okLast || (from < 0 && to < 0))
-        return true;
-    if (from < 0) { // the last `to` bytes
-        if (to <= 0 || size <= 0)
-            return false;
-        *range = TRange{std::max<qint64>(0, size - to), size - 1};
-        return true;
-    }
-    if (from >= size || (to >= 0 && to < from))
-        return false;
-    *range = TRange{from, to < 0 || to >= size ? size - 1 : to};
-    return true;
-}
-
-// The web site's script pages (".asp", ".aspx") are pages too when published as files.
-QByteArray ContentType(const QString& file) {
-    const QString suffix = QFileInfo(file).suffix().toLower();
-    if (suffix == QLatin1String("asp") || suffix == QLatin1String("aspx"))
-        return "text/html";
-    return QMimeDatabase().mimeTypeForFile(file, QMimeDatabase::MatchExtension).name().toUtf8();
-}
-
-// Pictures of the chat are only ever shown as pictures; a drawing that can carry script is not
-// one.
-bool IsPicture(const QByteArray& type) {
-    return type.startsWith("image/") && type != "image/svg+xml";
-}
-
-// "attachment" with the name in plain ASCII for old clients and in full per RFC 6266/5987.
-QByteArray Attachment(const QString& name) {
-    QByteArray plain;
-    for (const QChar c : name)
-        plain += c.unicode() >= 0x20 && c.unicode() < 0x7f && c != QLatin1Char('"') &&
-                         c != QLatin1Char('\\')
-                     ? char(c.unicode())
-                     : '_';
-    return "attachment; filename=\"" + plain + "\"; filename*=UTF-8''" +
-           name.toUtf8().toPercentEncoding();
-}
+using namespace httpheaders;
 
 // The file `relative` names under the canonical folder `base`, or empty. Canonical paths resolve
 // "..", "." and links, so the prefix test sees where a path really leads.
@@ -126,33 +63,8 @@ QByteArray Header(MHD_Connection* c, const char* name) {
     return QByteArray(MHD_lookup_connection_value(c, MHD_HEADER_KIND, name));
 }
 
-// Whether the comma-separated header `value` holds `token`, in any case.
-bool HasToken(const QByteArray& value, const char* token) {
-    for (const QByteArray& part : value.split(','))
-        if (part.trimmed().compare(token, Qt::CaseInsensitive) == 0)
-            return true;
-    return false;
-}
-
-// Decodes "%HH" as usual but keeps "%00", so no NUL ever cuts a path short.
 size_t Unescape(void*, MHD_Connection*, char* s) {
-    char* out = s;
-    for (const char* in = s; *in; ++in) {
-        const auto hex = [](char c) {
-            return c >= '0' && c <= '9'   ? c - '0'
-                   : c >= 'a' && c <= 'f' ? c - 'a' + 10
-                   : c >= 'A' && c <= 'F' ? c - 'A' + 10
-                                          : -1;
-        };
-        if (in[0] == '%' && hex(in[1]) >= 0 && hex(in[2]) >= 0 && (in[1] != '0' || in[2] != '0')) {
-            *out++ = char(hex(in[1]) * 16 + hex(in[2]));
-            in += 2;
-        } else {
-            *out++ = *in;
-        }
-    }
-    *out = 0;
-    return size_t(out - s);
+    return UnescapeKeepingNul(s);
 }
 
 QString PeerAddress(MHD_Connection* c, quint16* port) {
@@ -249,25 +161,36 @@ struct THttpPublisherCallbacks {
                              const char*, const char* upload, size_t* uploadSize, void** state) {
         auto* self = static_cast<THttpPublisher*>(cls);
         auto* request = static_cast<THttpPublisher::TRequest*>(*state);
+        const bool post = strcmp(method, "POST") == 0;
         if (!request) {
-            if (TConnections::TEntry* entry = EntryOf(c))
-                self->FConnections->HeadersIn(entry);
-            *state = request = new THttpPublisher::TRequest;
+            // Refusals go out at once and close the connection; anything else is answered on a
+            // later call, after the body, so that the connection can be kept.
+            *state = new THttpPublisher::TRequest;
             if (MHD_get_connection_values(c, MHD_HEADER_KIND, nullptr, nullptr) >
                 self->FLimits.HeaderLines)
                 return Send(c, MHD_HTTP_REQUEST_HEADER_FIELDS_TOO_LARGE, "Too many header lines");
-            if (strcmp(method, "POST") == 0) {
-                if (strcmp(url, "/sms/reply") != 0)
-                    return Send(c, MHD_HTTP_NOT_FOUND, "Not Found");
-                if (self->FToken.isEmpty() ||
-                    !passwordhash::SameSecret(Header(c, MHD_HTTP_HEADER_AUTHORIZATION),
-                                              "Bearer " + self->FToken))
-                    return Send(c, MHD_HTTP_UNAUTHORIZED, {}, {});
-                return MHD_YES; // the form follows
-            }
+            if (post && strcmp(url, "/sms/reply") != 0)
+                return Send(c, MHD_HTTP_NOT_FOUND, "Not Found");
+            if (post && (self->FToken.isEmpty() ||
+                         !passwordhash::SameSecret(Header(c, MHD_HTTP_HEADER_AUTHORIZATION),
+                                                   "Bearer " + self->FToken)))
+                return Send(c, MHD_HTTP_UNAUTHORIZED, {}, {});
+            return MHD_YES;
         }
-        if (strcmp(method, "POST") == 0)
-            return Reply(self, c, request, upload, uploadSize);
+        if (*uploadSize > 0) {
+            // Read to the end (within the request's time) so that the answer reaches the client;
+            // only a form is kept.
+            request->TooLarge |=
+                post && request->Body.size() + qint64(*uploadSize) > self->FLimits.BodyBytes;
+            if (post && !request->TooLarge)
+                request->Body.append(upload, qsizetype(*uploadSize));
+            *uploadSize = 0;
+            return MHD_YES;
+        }
+        if (TConnections::TEntry* entry = EntryOf(c))
+            self->FConnections->RequestIn(entry);
+        if (post)
+            return Reply(self, c, request);
         if (strcmp(method, "GET") != 0 && strcmp(method, "HEAD") != 0)
             return Send(c, MHD_HTTP_METHOD_NOT_ALLOWED, "Method Not Allowed", "text/plain",
                         {{MHD_HTTP_HEADER_ALLOW, "GET, HEAD, POST"}});
@@ -311,13 +234,13 @@ struct THttpPublisherCallbacks {
         if (fd < 0)
             return Send(c, MHD_HTTP_NOT_FOUND, "Not Found");
         const qint64 size = QFileInfo(file).size();
-        std::optional<TRange> range;
+        std::optional<TByteRange> range;
         if (!ParseRange(Header(c, MHD_HTTP_HEADER_RANGE), size, &range)) {
             close(fd);
             return Send(c, MHD_HTTP_RANGE_NOT_SATISFIABLE, {}, {},
                         {{MHD_HTTP_HEADER_CONTENT_RANGE, "bytes */" + QByteArray::number(size)}});
         }
-        const TRange part = range.value_or(TRange{0, size - 1});
+        const TByteRange part = range.value_or(TByteRange{0, size - 1});
         MHD_Response* r = MHD_create_response_from_fd_at_offset64(
             uint64_t(part.Last - part.First + 1), fd, uint64_t(part.First));
         if (!r) {
@@ -342,18 +265,10 @@ struct THttpPublisherCallbacks {
     }
 
     static MHD_Result Reply(THttpPublisher* self, MHD_Connection* c,
-                            THttpPublisher::TRequest* request, const char* upload,
-                            size_t* uploadSize) {
-        if (*uploadSize > 0) {
-            if (request->Body.size() + qint64(*uploadSize) > self->FLimits.BodyBytes)
-                request->TooLarge = true;
-            else
-                request->Body.append(upload, qsizetype(*uploadSize));
-            *uploadSize = 0;
-            return MHD_YES;
-        }
+                            const THttpPublisher::TRequest* request) {
         if (request->TooLarge)
-            return Send(c, MHD_HTTP_CONTENT_TOO_LARGE, "The form is too large");
+            return Send(c, MHD_HTTP_CONTENT_TOO_LARGE, "The form is too large", "text/plain",
+                        {{MHD_HTTP_HEADER_CONNECTION, "close"}});
         QHash<QString, QString> form;
         for (const QByteArray& pair : request->Body.split('&')) {
             const int eq = pair.indexOf('=');
@@ -398,8 +313,7 @@ struct THttpPublisherCallbacks {
         request->Upgrade = std::move(upgrade);
         MHD_Response* r = MHD_create_response_for_upgrade(&Upgraded, self);
         return Queue(c, MHD_HTTP_SWITCHING_PROTOCOLS, r,
-                     {{MHD_HTTP_HEADER_UPGRADE, "websocket"},
-                      {MHD_HTTP_HEADER_CONNECTION, "Upgrade"},
+                     {{MHD_HTTP_HEADER_UPGRADE, "websocket"}, // MHD adds "Connection: Upgrade"
                       {"Sec-WebSocket-Accept",
                        THttpPublisher::WebSocketAccept(request->Upgrade->Key.trimmed())}});
     }
@@ -479,9 +393,11 @@ bool THttpPublisher::Start(const QString& host, int port, QString* error) {
             *error = QStringLiteral("cannot listen for HTTP on %1:%2").arg(host).arg(port);
         return false;
     }
-    FConnections = std::make_unique<THttpConnections>(std::chrono::seconds(FLimits.HeaderSeconds));
+    FConnections = std::make_unique<THttpConnections>(std::chrono::seconds(FLimits.RequestSeconds));
     // A thread per core, so a slow disk or database answer holds up only its own.
-    const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 2u, 16u);
+    const unsigned threads = FLimits.Threads > 0
+                                 ? unsigned(FLimits.Threads)
+                                 : std::clamp(std::thread::hardware_concurrency(), 2u, 16u);
     FDaemon = MHD_start_daemon(
         MHD_USE_EPOLL_INTERNAL_THREAD | MHD_ALLOW_UPGRADE, 0, nullptr, nullptr,
         &THttpPublisherCallbacks::Handle, this, MHD_OPTION_LISTEN_SOCKET, listener,

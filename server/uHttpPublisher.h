@@ -22,8 +22,9 @@
 // headers. Ownership: the descriptor is a dup() made for the consumer, which owns it from then
 // on (blocking mode, close-on-exec; the consumer closes it when done, which ends the connection).
 // The publisher releases its own copy and MHD's upgrade handle before OnWebSocket returns, so
-// nothing of the connection is left in the publisher and Stop() never waits for WebSockets. Both
-// callbacks run on one of the publisher's threads and must not block: hand the socket on.
+// nothing of the connection is left in the publisher and Stop() never waits for WebSockets. Set
+// both callbacks before Start; they run on the publisher's threads (several at once) and must not
+// block: hand the socket on.
 
 #include <QByteArray>
 #include <QHash>
@@ -35,7 +36,7 @@
 struct MHD_Daemon;
 class THttpConnections;
 
-// What a WebSocket upgrade request carried; header names as sent, values raw.
+// What a WebSocket upgrade request carried: its headers' values as sent.
 struct THttpUpgrade {
     QByteArray Path;                   // "/ws"
     QHash<QString, QString> Arguments; // the query's, decoded
@@ -66,16 +67,18 @@ public:
     static constexpr const char* LinkPurpose = "file";
 
     // What one client may take. A request whose headers pass HeaderBytes or HeaderLines is
-    // answered 431 and its connection closed; one whose headers are not in after HeaderSeconds,
-    // or that sends nothing for IdleSeconds, is closed.
+    // answered 431 and its connection closed; one not all in (headers and body) RequestSeconds
+    // after the connection opened or its previous answer went out, or that sends nothing for
+    // IdleSeconds, is closed.
     struct TLimits {
         int HeaderBytes = 32 * 1024;
         int HeaderLines = 100;
         int BodyBytes = 64 * 1024; // a phone reply's form; more is answered 413
-        int HeaderSeconds = 30;
+        int RequestSeconds = 30;
         int IdleSeconds = 30;
         int PerAddress = 64; // connections from one address; more are closed at once
         int Connections = 4000;
+        int Threads = 0; // 0: one per core
     };
 
     static constexpr const char* WebSocketPath = "/ws";

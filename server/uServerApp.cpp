@@ -118,6 +118,10 @@ bool TServerApp::Start(const TServerOptions& o, QString* error) {
             return false;
         }
         auto publisher = std::make_unique<THttpPublisher>(dir, QString(), nullptr);
+        // Plain files from disk, no database to wait for: two threads are plenty.
+        THttpPublisher::TLimits limits;
+        limits.Threads = 2;
+        publisher->SetLimits(limits);
         if (!publisher->Start(host, port, error))
             return false;
         FSiteLines << QStringLiteral("site %1 %2:%3").arg(dir, host).arg(publisher->Port());

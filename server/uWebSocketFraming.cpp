@@ -123,12 +123,20 @@ QByteArray TWebSocketFraming::Wrap(const QByteArray& packet) {
     if (!packet.isEmpty() && packet.constData() == lastPacket.constData() &&
         packet.size() == lastPacket.size())
         return lastFrame;
-    const QByteArray text =
-        gbk::Decode(QByteArrayView(packet).chopped(packet.endsWith('\0') ? 1 : 0)).toUtf8();
-    const wslay_event_msg message{
-        WSLAY_TEXT_FRAME, reinterpret_cast<const uint8_t*>(text.constData()), size_t(text.size())};
-    if (wslay_event_queue_msg(FContext, &message) != 0)
-        return {};
+    // One message per packet: the bytes may hold several, each ending with its zero byte.
+    for (qsizetype from = 0; from < packet.size();) {
+        qsizetype end = packet.indexOf('\0', from);
+        if (end < 0)
+            end = packet.size();
+        const QByteArray text =
+            gbk::Decode(QByteArrayView(packet).sliced(from, end - from)).toUtf8();
+        from = end + 1;
+        const wslay_event_msg message{WSLAY_TEXT_FRAME,
+                                      reinterpret_cast<const uint8_t*>(text.constData()),
+                                      size_t(text.size())};
+        if (wslay_event_queue_msg(FContext, &message) != 0)
+            return {};
+    }
     QByteArray frame = Pump();
     lastPacket = packet;
     lastFrame = frame;

@@ -1,12 +1,13 @@
 // A room whose members are on different nodes: one order of messages for everyone, the members
 // of every node in the user list and the counts, entry while messages are on their way, kicks,
-// notices, private messages and music positions across nodes, and rooms created on one node
-// and entered on another.
+// notices, private messages and music positions across nodes, rooms created on one node
+// and entered on another, and a browser's WebSocket session as a member like any other.
 
 #include "ClusterFixture.h"
 #include "link/uProtocolConstant.h"
 #include "link/uWireJson.h"
 #include "uChatServer.h"
+#include "uHttpPublisher.h"
 #include "uRoomHandler.h"
 
 #include <QJsonArray>
@@ -116,6 +117,39 @@ private slots:
             for (int i = 0; i < PerSender; ++i)
                 QCOMPARE(own[i], QStringLiteral("%1-%2").arg(s).arg(i));
         }
+    }
+
+    void aBrowserOnOneNodeChatsWithAMemberOnAnother() {
+        TClusterFixture cluster;
+        TTestServer& first = cluster.Node();
+        TTestServer& second = cluster.Node();
+        const auto http = second.StartPublisher();
+        QVERIFY(http);
+        const auto web = TRawClient::OverWebSocket(
+            quint16(http->Port()), "http://127.0.0.1:" + QByteArray::number(http->Port()));
+        TRawClient tcp(first.Port());
+        QVERIFY(tcp.JoinRoom(QStringLiteral("zj01"), 1));
+        QVERIFY(web->JoinRoom(QStringLiteral("kh01"), 1));
+        QTRY_COMPARE(int(first.Server().Rooms().Rooms().at(1).Users.Size()), 2);
+        web->Send(SEND_MES, Message(QStringLiteral("网页的问题")));
+        const auto asked = tcp.Wait(SEND_MES);
+        QVERIFY(asked);
+        QCOMPARE(wire::Str(*asked, QLatin1String("content")), QStringLiteral("网页的问题"));
+        tcp.Send(SEND_MES, Message(QStringLiteral("专家的回答")));
+        QVERIFY(web->Wait(SEND_MES)); // its own echo
+        const auto answered = web->Wait(SEND_MES);
+        QVERIFY(answered);
+        QCOMPARE(wire::Str(*answered, QLatin1String("content")), QStringLiteral("专家的回答"));
+        // Private traffic comes through the other node's user channel.
+        tcp.Send(IM_MESSAGE, wire::TJsonWriter()
+                                 .Add("touser", "kh01")
+                                 .Add("content", "私聊")
+                                 .Add("font", "{}")
+                                 .Add("imgdata", "")
+                                 .Text());
+        const auto direct = web->Wait(IM_MESSAGE);
+        QVERIFY(direct);
+        QCOMPARE(wire::Str(*direct, QLatin1String("content")), QStringLiteral("私聊"));
     }
 
     // A member entering on one node while messages are on their way from another gets each

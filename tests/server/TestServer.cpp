@@ -259,6 +259,8 @@ void TRawClient::ReadFrames() {
         FBuffer.remove(0, length);
         if (opcode == 0x8) {
             CloseCode = payload.size() >= 2 ? (quint8(payload[0]) << 8) | quint8(payload[1]) : 1005;
+        } else if (opcode == 0xa) {
+            Pongs << payload;
         } else if (opcode == 0x1 || opcode == 0x0) {
             FMessage += payload;
             if (fin)

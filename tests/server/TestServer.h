@@ -129,7 +129,8 @@ public:
     QJsonObject LoginAnswer;
     QString UserId;
     int UpgradeStatus = 0;
-    int CloseCode = 0; // the server's close frame's status, 1005 for none given
+    int CloseCode = 0;    // the server's close frame's status, 1005 for none given
+    QByteArrayList Pongs; // the payloads of the server's pongs
 
 private:
     void Read();

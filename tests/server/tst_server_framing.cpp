@@ -7,6 +7,7 @@
 #include "shell/uGbk.h"
 #include "uChatServer.h"
 #include "uChatSession.h"
+#include "uHttpPublisher.h"
 
 #include <QFile>
 #include <QtTest>
@@ -162,20 +163,33 @@ private slots:
         }
     }
 
+    void aMemberThatStopsReadingIsDroppedAndTheOthersGoOn_data() {
+        QTest::addColumn<bool>("webSocket");
+        QTest::newRow("tcp") << false;
+        QTest::newRow("websocket") << true;
+    }
+
     void aMemberThatStopsReadingIsDroppedAndTheOthersGoOn() {
+        QFETCH(bool, webSocket);
         TTestServer server(NoFloodLimits);
+        const auto http = server.StartPublisher();
+        QVERIFY(http);
         TRawClient sender(server.Port()), reader(server.Port());
         // The slow member is a socket nobody reads once it is in the room.
-        TRawClient slow(server.Port());
+        const auto slow =
+            webSocket
+                ? TRawClient::OverWebSocket(quint16(http->Port()),
+                                            "http://127.0.0.1:" + QByteArray::number(http->Port()))
+                : std::make_unique<TRawClient>(server.Port());
         QVERIFY(sender.Join(QStringLiteral("zj01")));
         QVERIFY(sender.Enter(1));
         QVERIFY(reader.Join(QStringLiteral("kh01")));
         QVERIFY(reader.Enter(1));
-        QVERIFY(slow.Join(QStringLiteral("kh02")));
-        QVERIFY(slow.Enter(1));
-        slow.Socket().setReadBufferSize(1);
-        slow.Socket().setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, 4096);
-        QObject::disconnect(&slow.Socket(), &QTcpSocket::readyRead, nullptr, nullptr);
+        QVERIFY(slow->Join(QStringLiteral("kh02")));
+        QVERIFY(slow->Enter(1));
+        slow->Socket().setReadBufferSize(1);
+        slow->Socket().setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, 4096);
+        QObject::disconnect(&slow->Socket(), &QTcpSocket::readyRead, nullptr, nullptr);
 
         const QString content(20000, QLatin1Char('m'));
         const int messages = 600; // about 12 MB per member, far past every buffer on the way

@@ -112,13 +112,14 @@ void WriteFile(const QString& path, const QByteArray& data) {
 // waits in the event loop; from 127.0.0.2 to 127.0.0.5 in turn, below the cap of one address.
 class TTricklers {
 public:
-    TTricklers(int port, int count) {
+    TTricklers(int port, int count,
+               const QByteArray& start = "GET / HTTP/1.1\r\nHost: x\r\nX-Slow: ") {
         for (int i = 0; i < count; ++i) {
             auto* socket = new QTcpSocket;
             socket->bind(QHostAddress(QHostAddress(QHostAddress::LocalHost).toIPv4Address() + 2 +
                                       quint32(i % 4)));
             socket->connectToHost(QHostAddress::LocalHost, quint16(port));
-            socket->write("GET / HTTP/1.1\r\nHost: x\r\nX-Slow: ");
+            socket->write(start);
             FSockets.emplace_back(socket);
         }
         QObject::connect(&FTimer, &QTimer::timeout, [this] {
@@ -153,7 +154,9 @@ class TestPublisher : public QObject {
     QTemporaryDir FRoot;
 
     std::unique_ptr<THttpPublisher> Start(const THttpPublisher::TLimits& limits = {}) {
-        auto http = std::make_unique<THttpPublisher>(FRoot.path(), QString(), nullptr);
+        auto http =
+            std::make_unique<THttpPublisher>(FRoot.path(), QStringLiteral("tok-1"),
+                                             [](const QString&, const QString&, const QString&) {});
         http->SetLimits(limits);
         QString error;
         if (!http->Start(QStringLiteral("127.0.0.1"), 0, &error))
@@ -187,11 +190,20 @@ private slots:
         delete reply;
     }
 
-    void headersMustArriveInTime() {
+    void requestsMustArriveInTime_data() {
+        QTest::addColumn<QByteArray>("start");
+        QTest::newRow("headers") << QByteArray("GET / HTTP/1.1\r\nHost: x\r\nX-Slow: ");
+        QTest::newRow("a form") << QByteArray(
+            "POST /sms/reply HTTP/1.1\r\nHost: x\r\nAuthorization: Bearer tok-1\r\n"
+            "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: 900\r\n\r\nto=");
+    }
+
+    void requestsMustArriveInTime() {
+        QFETCH(QByteArray, start);
         THttpPublisher::TLimits limits;
-        limits.HeaderSeconds = 2;
+        limits.RequestSeconds = 2;
         const auto http = Start(limits);
-        TTricklers slow(http->Port(), 5);
+        TTricklers slow(http->Port(), 5, start);
         QTest::qWait(500);
         QCOMPARE(slow.Open(), 5);
         // A byte a second never lets the connection go idle, yet it is cut off.
@@ -223,6 +235,28 @@ private slots:
                  refused.Answer.left(40).constData());
         QVERIFY(refused.Closed);
         QCOMPARE(Get(http->Port(), "/").left(12), QByteArray("HTTP/1.1 200"));
+    }
+
+    void connectionsAreKept() {
+        const auto http = Start();
+        const QByteArray answers =
+            Exchange(http->Port(),
+                     "GET / HTTP/1.1\r\nHost: x\r\n\r\n"
+                     "GET /images/a.png HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n")
+                .Answer;
+        QCOMPARE(answers.count("HTTP/1.1 200 OK"), 2);
+        QVERIFY(answers.endsWith("PNGDATA"));
+    }
+
+    void oversizeFormIsRefused() {
+        const auto http = Start();
+        const QByteArray form = "to=kh01&phone=1&content=" + QByteArray(100 * 1024, 'a');
+        const TExchange refused = Exchange(
+            http->Port(), "POST /sms/reply HTTP/1.1\r\nHost: x\r\nAuthorization: Bearer tok-1\r\n"
+                          "Content-Length: " +
+                              QByteArray::number(form.size()) + "\r\n\r\n" + form);
+        QCOMPARE(refused.Answer.left(12), QByteArray("HTTP/1.1 413"));
+        QVERIFY(refused.Closed);
     }
 
     void manyHeaderLinesKeepMemoryBounded() {
@@ -289,6 +323,8 @@ private slots:
             << QByteArray("application/pdf")
             << QByteArray("attachment; filename=\"__ _1_.pdf\"; "
                           "filename*=UTF-8''%E6%8A%A5%E5%91%8A%20%221%22.pdf");
+        QTest::newRow("a NUL in the path")
+            << QByteArray("/images/a.png%00.html") << 404 << QByteArray() << QByteArray();
         QTest::newRow("nothing") << QByteArray("/missing") << 404 << QByteArray() << QByteArray();
     }
 
@@ -405,6 +441,8 @@ private slots:
         close(client);
         QVERIFY(answer.Closed);
         QVERIFY(answer.Answer.startsWith("HTTP/1.1 101"));
+        QCOMPARE(HeaderOf(answer.Answer, "Connection"), QByteArray("Upgrade"));
+        QCOMPARE(HeaderOf(answer.Answer, "Upgrade"), QByteArray("websocket"));
         QCOMPARE(HeaderOf(answer.Answer, "Sec-WebSocket-Accept"),
                  QByteArray("s3pPLMBiTxaQ9kYGzzhZRbK+xOo="));
         QVERIFY(answer.Answer.endsWith("\r\n\r\nframe"));

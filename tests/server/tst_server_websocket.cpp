@@ -9,6 +9,7 @@
 #include "uChatServer.h"
 #include "uChatSession.h"
 #include "uHttpPublisher.h"
+#include "uWebSocketFraming.h"
 #include "uWebSocketGate.h"
 
 #include <QtTest>
@@ -89,6 +90,7 @@ private slots:
         const auto answer = web->Wait(LOGIN);
         QVERIFY(answer);
         QCOMPARE(wire::Int(*answer, QLatin1String("errorid")), 0);
+        QCOMPARE(web->Pongs, QByteArrayList{"p"});
     }
 
     void framesSentWithTheUpgradeAreRead() {
@@ -100,6 +102,25 @@ private slots:
         const auto answer = web->Wait(LOGIN);
         QVERIFY(answer);
         QCOMPARE(wire::Int(*answer, QLatin1String("errorid")), 0);
+    }
+
+    void severalPacketsInOneSendAreSeveralMessages() {
+        // Relayed traffic (another node's, a replay) may hand over packets joined.
+        TWebSocketFraming framing(1024);
+        const QString notice = wire::TJsonWriter().Add("content", "公告").Text();
+        const QByteArray bytes = framing.Wrap(TChatServer::Encode(HEARTBEAT, "{}") +
+                                              TChatServer::Encode(SEND_NOTICE, notice));
+        QByteArrayList texts;
+        int opcode = 0;
+        bool fin = false;
+        QByteArrayView payload;
+        for (qsizetype at = 0, n;
+             (n = NextWebSocketFrame(QByteArrayView(bytes).sliced(at), opcode, fin, payload));
+             at += n) {
+            QVERIFY(opcode == 0x1 && fin);
+            texts << payload.toByteArray();
+        }
+        QCOMPARE(texts, QByteArrayList({Envelope(HEARTBEAT, "{}"), Envelope(SEND_NOTICE, notice)}));
     }
 
     void foreignPagesAreRefused_data() {
