@@ -486,7 +486,7 @@ function onKick(d: Record<string, unknown>): void {
 
 function entryOf(m: ReturnType<typeof roomMessageOf>, name: string): PaneEntry {
   const h = messageHeader(m.FromUserType, m.FromUserIBTeach, name);
-  return { kind: 'message', headerClass: h.cls, name: h.name, time: m.CreateDate, content: m.Content,
+  return { headerClass: h.cls, name: h.name, time: m.CreateDate, content: m.Content,
     font: m.FontString, imgData: m.ImgData };
 }
 
@@ -564,7 +564,7 @@ function sendIm(v: TalkView, input: HTMLTextAreaElement): void {
   const font = fontToStr(defaultFont());
   state.link?.send(req.sendImMessage(state.me, { toUser: peer!.UserId, toUserType: peer!.UserType, content, font }));
   // What I sent shows at once, as on the desktop.
-  v.pane.append({ kind: 'message', headerClass: 'plain', name: state.me.NickName, time: req.formatDateTime(new Date()),
+  v.pane.append({ headerClass: 'plain', name: state.me.NickName, time: req.formatDateTime(new Date()),
     content, font, imgData: '' });
   input.value = '';
 }

@@ -11,7 +11,6 @@ export const MaxKept = 20000;
 const HiddenFlushMs = 250;
 
 export interface PaneEntry {
-  kind: 'message' | 'line';
   headerClass: string;
   name: string;
   time: string;
@@ -21,7 +20,6 @@ export interface PaneEntry {
 }
 
 function renderEntry(e: PaneEntry): HTMLElement {
-  if (e.kind === 'line') return el('div', { cls: 'line' }, e.content);
   const header = el('div', { cls: 'msg-head ' + e.headerClass }, e.name, '\u00a0\u00a0', e.time);
   const body = el('div', { cls: 'msg-body' });
   const style = fontStyle(strToFont(e.font));
@@ -88,10 +86,6 @@ export class MessagePane {
     this.older.push(...entries);
     if (this.older.length > MaxKept) this.older.splice(0, this.older.length - MaxKept);
     this.updateLink();
-  }
-
-  appendLine(text: string): void {
-    this.append({ kind: 'line', headerClass: '', name: '', time: '', content: text, font: '', imgData: '' });
   }
 
   clear(): void {

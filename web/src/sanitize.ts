@@ -7,16 +7,12 @@ import { markupSegments, pictureFiles } from './faces.js';
 
 let pictures = new PictureSources([]);
 let imageRoot = '';
-let facesFolder = 'faces/';
+const facesFolder = 'faces/';
 
 // After each login: the image and file web roots of its answer.
 export function setWebRoots(imageWebRoot: string, fileWebRoot: string): void {
   pictures = new PictureSources([imageWebRoot, fileWebRoot]);
   imageRoot = imageWebRoot;
-}
-
-export function setFacesFolder(folder: string): void {
-  facesFolder = folder;
 }
 
 function ownPicture(src: string): boolean {

@@ -174,5 +174,10 @@ describe('the web client', { concurrency: false }, () => {
     await page.getByRole('tab', { name: RoomName }).click();
     assert.ok(await publicPane().isVisible());
     assert.equal(await overflow(), 0);
+    const room = page.getByRole('tabpanel', { name: RoomName });
+    await room.getByRole('button', { name: '表情', exact: true }).click();
+    assert.equal(await overflow(), 0);
+    await room.getByRole('button', { name: '表情12', exact: true }).click();
+    assert.equal(await room.getByRole('textbox', { name: '消息' }).inputValue(), '[face:12.gif]');
   });
 });
