@@ -207,6 +207,7 @@ cat <<TEXT
 Vornex Tessary demo
   chat server   $CHAT_ADDR   (log: $RUN/chatd.log)
   web site      http://$HTTP_ADDR   (expert pages on port $EXPERT_PORT, information on $INFO_PORT)
+  web client    http://$HTTP_ADDR/web/   (the rooms and conversations in a browser; TLS: demo/web/)
   FTP server    127.0.0.1:$FTP_PORT   (root: $RUN/ftproot; users by login token, staff: $FTP_USER)
   accounts      admin (超级管理员), kf01 (客服), gw01 (财富顾问), zj01 zj02 (专家),
                 kh01 kh02 (客户; kh02 VIP, 关联下单), kh03 (客户, 限制登录), kh04 (客户, 尚无客户资料)

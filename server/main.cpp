@@ -53,6 +53,8 @@ Settings file (GBK INI; every key optional):
              Sites=DIR@ADDR:PORT;... (further folders published read-only, one address each)
              LinkKey=<key signing the download addresses of protected shared files; empty:
              random per process; every node of a cluster needs the same>
+             WebRoot=DIR (the web client, published at /web/; default: "web" beside the
+             program)
              WebSocketOrigins=ORIGIN;... (pages that may open /ws, e.g. https://chat.example;
              default: pages of the publisher's own address only; others get 403)
              TrustedProxies=ADDR;... (proxies whose last X-Forwarded-For entry is the client)

@@ -201,17 +201,27 @@ struct THttpPublisherCallbacks {
     }
 
     static MHD_Result File(THttpPublisher* self, MHD_Connection* c, const char* url) {
-        const QString urlPath = QString::fromUtf8(url);
-        const QString file = THttpPublisher::Resolve(self->FRoot, urlPath);
+        QString urlPath = QString::fromUtf8(url);
+        const QLatin1String webPath(THttpPublisher::WebPath);
+        const bool web = !self->FWebRoot.isEmpty() && (urlPath + u'/').startsWith(webPath);
+        if (web && urlPath.size() < webPath.size())
+            return Send(c, MHD_HTTP_MOVED_PERMANENTLY, {}, {},
+                        {{MHD_HTTP_HEADER_LOCATION, THttpPublisher::WebPath}});
+        if (web)
+            urlPath = urlPath.mid(webPath.size() - 1);
+        const QString& root = web ? self->FWebRoot : self->FRoot;
+        const QString file = THttpPublisher::Resolve(root, urlPath);
         if (file.isEmpty())
             return Send(c, MHD_HTTP_NOT_FOUND, "Not Found");
-        const QString relative = file.mid(QFileInfo(self->FRoot).canonicalFilePath().size() + 1);
+        const QString relative = file.mid(QFileInfo(root).canonicalFilePath().size() + 1);
         const QByteArray type = ContentType(file);
-        if (relative.startsWith(QLatin1String("images/"), Qt::CaseInsensitive) && !IsPicture(type))
+        if (!web && relative.startsWith(QLatin1String("images/"), Qt::CaseInsensitive) &&
+            !IsPicture(type))
             return Send(c, MHD_HTTP_NOT_FOUND, "Not Found");
-        const TAccess access = Access(
-            self->FGuard, relative,
-            QString::fromUtf8(MHD_lookup_connection_value(c, MHD_GET_ARGUMENT_KIND, "token")));
+        const TAccess access = web ? TAccess::Open
+                                   : Access(self->FGuard, relative,
+                                            QString::fromUtf8(MHD_lookup_connection_value(
+                                                c, MHD_GET_ARGUMENT_KIND, "token")));
         const QByteArray cache = access != TAccess::Open ? "no-store" : "";
         if (access == TAccess::Refused)
             return Send(c, MHD_HTTP_FORBIDDEN, "Forbidden", "text/plain",
@@ -237,13 +247,15 @@ struct THttpPublisherCallbacks {
             close(fd);
             return MHD_NO;
         }
-        const bool shared = relative.section(QLatin1Char('/'), 0, -2)
-                                .split(QLatin1Char('/'))
-                                .contains(QLatin1String("ShareFiles"), Qt::CaseInsensitive);
+        const bool shared = !web && relative.section(QLatin1Char('/'), 0, -2)
+                                        .split(QLatin1Char('/'))
+                                        .contains(QLatin1String("ShareFiles"), Qt::CaseInsensitive);
         return Queue(c, range ? MHD_HTTP_PARTIAL_CONTENT : MHD_HTTP_OK, r,
                      {{MHD_HTTP_HEADER_CONTENT_TYPE, type},
                       {MHD_HTTP_HEADER_ACCEPT_RANGES, "bytes"},
-                      {MHD_HTTP_HEADER_CACHE_CONTROL, cache},
+                      {MHD_HTTP_HEADER_CACHE_CONTROL, web ? QByteArray("no-cache") : cache},
+                      {"Content-Security-Policy",
+                       web ? QByteArray(THttpPublisher::WebPolicy) : QByteArray()},
                       {MHD_HTTP_HEADER_CONTENT_DISPOSITION,
                        shared ? Attachment(QFileInfo(file).fileName()) : QByteArray()},
                       {MHD_HTTP_HEADER_CONTENT_RANGE,

@@ -11,6 +11,9 @@
 // The server is event driven (a few epoll threads), so clients that send slowly hold a
 // connection each, not a thread: see TLimits for what one client may take.
 //
+// With a web root set, /web/ serves that folder instead (the web client), under a
+// Content-Security-Policy that lets its pages run only their own scripts.
+//
 // WebSocket hand-off: a GET of /ws with "Upgrade: websocket", "Connection: Upgrade",
 // "Sec-WebSocket-Version: 13" and a well-formed Sec-WebSocket-Key is put to OnWebSocketRequest
 // (400 when malformed, 426 for another version, 404 when no handler is set, 403 when it
@@ -92,6 +95,13 @@ public:
     // Before Start; without a guard shared files are served like any other.
     void SetShareGuard(TShareGuard guard) { FGuard = std::move(guard); }
     void SetLimits(const TLimits& limits) { FLimits = limits; }
+    // Before Start: the folder published at WebPath; empty (the default) publishes none there.
+    void SetWebRoot(const QString& folder) { FWebRoot = folder; }
+    static constexpr const char* WebPath = "/web/";
+    static constexpr const char* WebPolicy =
+        "default-src 'self'; script-src 'self'; style-src 'self' 'unsafe-inline'; "
+        "img-src 'self' http: https:; object-src 'none'; base-uri 'none'; form-action 'none'; "
+        "frame-ancestors 'none'";
     bool Start(const QString& host, int port, QString* error);
     void Stop();
     int Port() const { return FPort; }
@@ -107,6 +117,7 @@ private:
     friend struct THttpPublisherCallbacks;
 
     QString FRoot;
+    QString FWebRoot;
     QByteArray FToken;
     TOnReply FOnReply;
     TShareGuard FGuard;

@@ -9,6 +9,7 @@
 #include "uServerDatabase.h"
 #include "uWebSocketGate.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
@@ -97,6 +98,10 @@ bool TServerApp::Start(const TServerOptions& o, QString* error) {
                 server->DeliverPhoneReply(to, phone, content);
             });
         FHttp->SetShareGuard(FServer->Files().PublisherGuard());
+        const QString beside = QCoreApplication::applicationDirPath() + QStringLiteral("/web");
+        FHttp->SetWebRoot(!FSettings.WebRoot.isEmpty() ? FSettings.WebRoot
+                          : QFileInfo(beside).isDir()  ? beside
+                                                       : QString());
         TWebSocketGate::Attach(*FServer, *FHttp, FHttpHost);
         if (!FHttp->Start(FHttpHost, port, error))
             return false;

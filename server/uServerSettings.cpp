@@ -73,6 +73,7 @@ TServerSettings TServerSettings::Load(const QString& fileName) {
 
     s.HttpListen = str("Http", "Listen", s.HttpListen);
     s.PublishRoot = Path(base, str("Http", "Root", s.PublishRoot));
+    s.WebRoot = Path(base, str("Http", "WebRoot", s.WebRoot));
     s.SmsReplyToken = str("Http", "SmsReplyToken", s.SmsReplyToken);
     s.LinkKey = str("Http", "LinkKey", s.LinkKey);
     for (const QString& site : str("Http", "Sites", QString()).split(QLatin1Char(';'))) {

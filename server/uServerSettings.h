@@ -67,6 +67,8 @@ struct TServerSettings {
     // [Http]
     QString HttpListen;                              // "ADDR:PORT"; empty: no HTTP publisher
     QString PublishRoot = QStringLiteral("ftproot"); // the FTP server's folder on this machine
+    // The web client's folder, published at /web/; empty: "web" beside the program, when there.
+    QString WebRoot;
     QString SmsReplyToken; // bearer token of the phone-reply endpoint; empty: endpoint off
     // Signs the download addresses of password-protected shared files; empty: a random key for
     // this process. The nodes of a cluster share one.

@@ -451,7 +451,8 @@ void TstFormsContacts::conversationFocus() {
     QTest::mouseDClick(m.tvFriend->viewport(), Qt::LeftButton, {}, cell.center());
     TfrmTalk* opened = m.FindTalkForm("kh02");
     QVERIFY(opened && opened->isVisible() && !opened->isMinimized());
-    QTRY_COMPARE(QApplication::activeWindow(), opened);
+    // Without a window manager the activation waits for the window's mapping: slow under load.
+    QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), opened, 20000);
 
     m.tvFriend->setCurrentItem(v.Node("kf01"));
     m.Action("mnSendIm")->trigger();

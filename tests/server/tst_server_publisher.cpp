@@ -342,6 +342,47 @@ private slots:
         QCOMPARE(HeaderOf(answer, "Content-Disposition"), disposition);
     }
 
+    // The web client's folder at /web/, under its policy; nothing of the FTP root through it,
+    // nothing of the web folder outside it.
+    void webClientIsPublishedAtWeb_data() {
+        QTest::addColumn<QByteArray>("path");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("policy");
+        QTest::newRow("its page") << QByteArray("/web/") << 200 << QByteArray("<p>web</p>") << true;
+        QTest::newRow("its script")
+            << QByteArray("/web/app.js") << 200 << QByteArray("run()") << true;
+        QTest::newRow("without the slash") << QByteArray("/web") << 301 << QByteArray() << false;
+        QTest::newRow("up into the FTP root")
+            << QByteArray("/web/../index.html") << 404 << QByteArray() << false;
+        QTest::newRow("the FTP root's pictures")
+            << QByteArray("/web/images/a.png") << 404 << QByteArray() << false;
+        QTest::newRow("the FTP root is still there")
+            << QByteArray("/index.html") << 200 << QByteArray("<p>home</p>") << false;
+    }
+
+    void webClientIsPublishedAtWeb() {
+        QFETCH(QByteArray, path);
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(bool, policy);
+        QTemporaryDir web;
+        WriteFile(web.filePath(QStringLiteral("index.html")), "<p>web</p>");
+        WriteFile(web.filePath(QStringLiteral("app.js")), "run()");
+        THttpPublisher http(FRoot.path(), QString(), nullptr);
+        http.SetWebRoot(web.path());
+        QString error;
+        QVERIFY2(http.Start(QStringLiteral("127.0.0.1"), 0, &error), qPrintable(error));
+        const QByteArray answer = Get(http.Port(), path);
+        QCOMPARE(answer.left(12), "HTTP/1.1 " + QByteArray::number(status));
+        if (!body.isEmpty())
+            QVERIFY(answer.endsWith(body));
+        QCOMPARE(HeaderOf(answer, "Content-Security-Policy"),
+                 policy ? QByteArray(THttpPublisher::WebPolicy) : QByteArray());
+        if (status == 301)
+            QCOMPARE(HeaderOf(answer, "Location"), QByteArray("/web/"));
+    }
+
     void webSocketAcceptFollowsTheRfc() {
         QCOMPARE(THttpPublisher::WebSocketAccept(SampleKey),
                  QByteArray("s3pPLMBiTxaQ9kYGzzhZRbK+xOo="));
