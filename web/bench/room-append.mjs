@@ -8,7 +8,7 @@ import { chromiumOrSkip, launch } from '../test/support/browser.mjs';
 
 const Rate = 200;
 const seconds = Number(process.env.VX_BENCH_SECONDS ?? 60);
-const RoomName = '【实盘指导】王专家的互动区';
+const RoomName = '王专家的实盘指导';
 
 const chromiumPath = chromiumOrSkip();
 // The expert's own limits would hold 200 a second back; they are not what is measured.

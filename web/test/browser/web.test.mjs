@@ -10,7 +10,7 @@ import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
 const chromiumPath = chromiumOrSkip();
-const RoomName = '【实盘指导】王专家的互动区';
+const RoomName = '王专家的实盘指导';
 
 describe('the web client', { concurrency: false }, () => {
   let chatd, browser, page, expert, adviser;
