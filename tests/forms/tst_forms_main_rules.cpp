@@ -637,7 +637,8 @@ void TstFormsMainRules::undeliveredLines_data() {
     QTest::addColumn<int>("code");
     QTest::addColumn<QString>("expected");
     QTest::newRow("message") << int(protocol::IM_MESSAGE)
-                             << QStringLiteral("这条消息未能确认送达对方，请稍后重发：<br/><b>#7</b>");
+                             << QStringLiteral(
+                                    "这条消息未能确认送达对方，请稍后重发：<br/><b>#7</b>");
     QTest::newRow("picture") << int(protocol::IM_IMAGE_UPLOAD_END)
                              << QStringLiteral("图片未能确认送达对方，请稍后重发。");
     QTest::newRow("forced logout")
