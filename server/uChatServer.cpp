@@ -192,6 +192,24 @@ bool TChatServer::FitsMessageLimit(TChatSession* sender, const QByteArray& packe
     return false;
 }
 
+bool TChatServer::MayQueueHistory(TChatSession* sender) {
+    if (!FRoomStore.Full()) {
+        FToldStorageFull.clear();
+        return true;
+    }
+    if (FToldStorageFull.isEmpty())
+        WriteAlert(QStringLiteral("vornex-chatd"),
+                   QStringLiteral("room history waiting for the database reached %1 items: room "
+                                  "messages are refused until it is written")
+                       .arg(FSettings.HistoryQueueItems));
+    const QString id = sender->Account.OperID.toLower();
+    if (!FToldStorageFull.contains(id)) {
+        FToldStorageFull.insert(id);
+        Notify(sender, QStringLiteral("服务器存储空间不足，消息未能保存，请稍后再试"));
+    }
+    return false;
+}
+
 // A system notification is the answer every client shows.
 void TChatServer::Notify(TChatSession* session, const QString& text) {
     Send(session, protocol::SEND_NOTICE,

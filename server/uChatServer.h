@@ -86,6 +86,9 @@ public:
     void Send(TChatSession* session, int code, const QString& inner);
     // Whether a message packet is within MaxMessageBytes; if not, its sender is told.
     bool FitsMessageLimit(TChatSession* sender, const QByteArray& packet);
+    // Whether room history may be queued now; while the queue is full it is refused, and each
+    // sender is told once in the spell.
+    bool MayQueueHistory(TChatSession* sender);
     TChatSession* Online(const QString& userId) const;
     // The account of a user online here or, in a cluster, on another node; nullptr when offline.
     const TAccount* OnlineAccount(const QString& userId) const;
@@ -176,7 +179,8 @@ private:
     bool FWritePosted = false;
     qsizetype FHeldChars = 0;
     QHash<QString, TChatSession*> FOnline;
-    QSet<QString> FShared; // texts many sessions hold alike (departments, modules, dates)
+    QSet<QString> FShared;          // texts many sessions hold alike (departments, modules, dates)
+    QSet<QString> FToldStorageFull; // senders told in this spell of a full history queue
     QHash<int, TPacketHandler> FHandlers;
     std::unique_ptr<TLoginHandler> FLogin;
     std::unique_ptr<TContactHandler> FContacts;

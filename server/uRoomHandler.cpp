@@ -473,6 +473,8 @@ void TRoomHandler::Message(TChatSession* s, const QJsonObject& r) {
             FServer.SendToUser(item.ToUser, packet);
         return;
     }
+    if (!FServer.MayQueueHistory(s))
+        return;
     Broadcast(*room, packet, item, HistoryKeep(FServer.Settings().ReplayCount));
 }
 
@@ -506,7 +508,7 @@ void TRoomHandler::Instruction(TChatSession* s, const QJsonObject& r) {
     item.Font = Str(r, "font");
     item.HideStr = Str(r, "hidestr");
     const QByteArray packet = TChatServer::Encode(SEND_CMD, RoomItemJson(item, false));
-    if (!FServer.FitsMessageLimit(s, packet))
+    if (!FServer.FitsMessageLimit(s, packet) || !FServer.MayQueueHistory(s))
         return;
     Broadcast(*room, packet, item, HistoryKeep(FServer.Settings().ReplayInstructionCount));
     FServer.Phone().CopyInstruction(room->CreateUser, item.Content);
@@ -645,6 +647,8 @@ void TRoomHandler::ImageUploaded(TChatSession* s, const QJsonObject& r) {
     const QString name = Str(r, "md5filename");
     // Kept for the replay, which shows the pictures of the messages it replays.
     if (TFileShareHandler::IsSaveName(name)) {
+        if (!FServer.MayQueueHistory(s))
+            return;
         TRoomItem notice;
         notice.Code = IMAGE_UPLOAD_END;
         notice.RoomID = room->RoomID;
