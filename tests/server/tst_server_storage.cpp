@@ -1,0 +1,207 @@
+// Storage failures: the database on a small tmpfs that fills up while members talk (every room
+// message is stored once space is back, or its sender was told; none is relayed unstored), and
+// a database that cannot be written refused at start-up.
+
+#include "TestServer.h"
+#include "link/uProtocolConstant.h"
+#include "link/uWireJson.h"
+#include "shell/uPathInfo.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QtTest>
+#include <cstdio>
+#include <sys/mount.h>
+#include <unistd.h>
+
+using namespace protocol;
+
+namespace {
+
+const QString StorageFull = QStringLiteral("服务器存储空间不足，消息未能保存，请稍后再试");
+
+// A tmpfs of `megabytes` on a fresh folder, gone with the object.
+class TSmallDisk {
+public:
+    explicit TSmallDisk(int megabytes) {
+        const QByteArray options = "size=" + QByteArray::number(megabytes) + "m";
+        FMounted = ::mount("tmpfs", QFile::encodeName(FDir.path()).constData(), "tmpfs", 0,
+                           options.constData()) == 0;
+    }
+    ~TSmallDisk() {
+        if (FMounted)
+            ::umount2(QFile::encodeName(FDir.path()).constData(), MNT_DETACH);
+    }
+    bool Mounted() const { return FMounted; }
+    QString Path(const QString& name) const { return FDir.filePath(name); }
+    bool SetReadOnly(bool readOnly) {
+        return ::mount("tmpfs", QFile::encodeName(FDir.path()).constData(), "tmpfs",
+                       MS_REMOUNT | (readOnly ? MS_RDONLY : 0), nullptr) == 0;
+    }
+    // Writes a file until the disk takes no more.
+    void Fill() {
+        QFile filler(Path(QStringLiteral("filler")));
+        if (!filler.open(QIODevice::WriteOnly))
+            return;
+        const QByteArray chunk(4096, 'f');
+        while (filler.write(chunk) == chunk.size() && filler.flush()) {
+        }
+    }
+    void Free() { QFile::remove(Path(QStringLiteral("filler"))); }
+
+private:
+    QTemporaryDir FDir;
+    bool FMounted = false;
+};
+
+// Catches what is written to stderr meanwhile.
+class TStderrCapture {
+public:
+    TStderrCapture() {
+        std::fflush(stderr);
+        FSaved = ::dup(2);
+        if (FFile.open())
+            ::dup2(FFile.handle(), 2);
+    }
+    ~TStderrCapture() { Stop(); }
+    QByteArray Stop() {
+        if (FSaved >= 0) {
+            std::fflush(stderr);
+            ::dup2(FSaved, 2);
+            ::close(FSaved);
+            FSaved = -1;
+        }
+        FFile.seek(0);
+        return FFile.readAll();
+    }
+
+private:
+    QTemporaryFile FFile;
+    int FSaved = -1;
+};
+
+QString RoomMessage(int n) {
+    return wire::TJsonWriter()
+        .Add("roomid", 1)
+        .Add("content", QStringLiteral("n%1 ").arg(n, 4, 10, QLatin1Char('0')) +
+                            QString(2000, QLatin1Char('x')))
+        .Text();
+}
+
+QStringList Contents(const QList<QJsonObject>& packets) {
+    QStringList out;
+    for (const QJsonObject& p : packets)
+        out << wire::Str(p, QLatin1String("content")).section(QLatin1Char(' '), 0, 0);
+    return out;
+}
+
+} // namespace
+
+class TServerStorageTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void fullDiskRefusesUntilSpaceIsBack() {
+        TSmallDisk disk(8);
+        if (!disk.Mounted())
+            QSKIP("mounting a tmpfs is not permitted here (needs root)");
+        TTestServer server([&](TServerSettings& s) {
+            NoFloodLimits(s);
+            s.DatabaseFile = disk.Path(QStringLiteral("chat.db"));
+            s.HistoryQueueItems = 8;
+            s.ReplayCount = 200;
+        });
+        SetPathInfoBinPath(disk.Path(QString())); // the log on the disk that fills up
+        TRawClient sender(server.Port()), member(server.Port());
+        QVERIFY(sender.JoinRoom(QStringLiteral("zj01"), 1));
+        QVERIFY(member.JoinRoom(QStringLiteral("kh01"), 1));
+
+        TStderrCapture stderrText;
+        disk.Fill();
+        // The database's files have some room left inside them: talk until it is used up.
+        int sent = 0;
+        while (sender.Count(SEND_NOTICE) == 0 && sent < 3000) {
+            sender.Send(SEND_MES, RoomMessage(++sent));
+            QVERIFY(sender.Sync());
+        }
+        QCOMPARE(sender.Count(SEND_NOTICE), 1);
+        const int refusedFrom = sent;
+        for (int i = 0; i < 3; ++i)
+            sender.Send(SEND_MES, RoomMessage(++sent));
+        QVERIFY(sender.Sync());
+        QVERIFY(member.Sync());
+        const QList<QJsonObject> notices = sender.Received(SEND_NOTICE);
+        QCOMPARE(notices.size(), 1); // once in the spell
+        QCOMPARE(wire::Int(notices[0], QLatin1String("noticetype")), 99);
+        QCOMPARE(wire::Str(notices[0], QLatin1String("content")), StorageFull);
+        // Relayed: everything before the refusal, in order, and nothing after it.
+        QStringList relayed = Contents(member.Received(SEND_MES));
+        QStringList expected;
+        for (int n = 1; n < refusedFrom; ++n)
+            expected << QStringLiteral("n%1").arg(n, 4, 10, QLatin1Char('0'));
+        QCOMPARE(relayed, expected);
+
+        // Replay holds what waits in memory, in order.
+        TRawClient late(server.Port());
+        QVERIFY(late.JoinRoom(QStringLiteral("kh02"), 1));
+        QVERIFY(late.Sync());
+        QCOMPARE(Contents(late.Received(SEND_MES)), expected.mid(qMax(0, expected.size() - 200)));
+
+        disk.Free();
+        const QString stored =
+            QStringLiteral("SELECT substr(Content, 1, 5) FROM vx_room_history WHERE Content LIKE "
+                           "'n%' ORDER BY ID");
+        QTRY_COMPARE_WITH_TIMEOUT(server.Dump(stored), expected.join(QLatin1Char('\n')), 20000);
+        // Space is back: relayed and stored again, and no further notice.
+        member.Clear();
+        sender.Send(SEND_MES, RoomMessage(++sent));
+        QVERIFY(member.Wait(SEND_MES));
+        QVERIFY(sender.Sync());
+        QCOMPARE(sender.Count(SEND_NOTICE), 1);
+        expected << QStringLiteral("n%1").arg(sent, 4, 10, QLatin1Char('0'));
+        QCOMPARE(server.Dump(stored), expected.join(QLatin1Char('\n')));
+
+        // Why, on stderr and, once it could be written, in the log on the same disk.
+        const QByteArray said = stderrText.Stop();
+        QVERIFY2(said.contains("the database refuses room history"), said.constData());
+        QVERIFY2(said.contains("room messages are refused"), said.constData());
+        QFile log(PathInfo().LogFile());
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        const QByteArray logged = log.readAll();
+        QVERIFY(logged.contains("the database refuses room history"));
+        QVERIFY(logged.contains("room history is stored again"));
+    }
+
+    void unwritableDatabaseIsRefusedAtStartUp() {
+        TSmallDisk disk(8);
+        if (!disk.Mounted())
+            QSKIP("mounting a tmpfs is not permitted here (needs root)");
+        const QString chatd = qEnvironmentVariable("VX_BIN_DIR") + QStringLiteral("/vornex-chatd");
+        const QString db = disk.Path(QStringLiteral("chat.db"));
+        auto run = [&](const QStringList& extra, int waitMs) {
+            auto p = std::make_unique<QProcess>();
+            p->start(chatd, QStringList{QStringLiteral("--db"), db, QStringLiteral("--listen"),
+                                        QStringLiteral("127.0.0.1:0")} +
+                                extra);
+            p->waitForFinished(waitMs);
+            return p;
+        };
+        {
+            auto made = run({QStringLiteral("--init-db")}, 3000);
+            QCOMPARE(made->state(), QProcess::Running); // it started: the database works
+            made->kill();
+            made->waitForFinished();
+        }
+        QVERIFY(disk.SetReadOnly(true));
+        auto refused = run({}, 10000);
+        QCOMPARE(refused->state(), QProcess::NotRunning);
+        QVERIFY(refused->exitCode() != 0);
+        const QByteArray said = refused->readAllStandardError();
+        QVERIFY2(said.contains("cannot be written"), said.constData());
+        QVERIFY2(said.contains(QFile::encodeName(db)), said.constData());
+        QVERIFY(disk.SetReadOnly(false));
+    }
+};
+
+QTEST_GUILESS_MAIN(TServerStorageTest)
+#include "tst_server_storage.moc"
