@@ -54,6 +54,7 @@ TChatServer::TChatServer(const TServerSettings& settings, TServerDatabase& db, Q
     , FFileShares(db)
     , FSms(db)
     , FLogLimiter(LoggedMalformedPerAddress, LoggedMalformedTotal, LogWindowMs)
+    , FStoreAlerts(LoggedMalformedPerAddress, LoggedMalformedTotal, LogWindowMs)
     , FFlood(settings.Flood)
     , FListener(new TChatListener(this))
     , FWorkers(std::make_unique<TDbWorkers>(settings, TDbWorkers::DefaultThreads())) {
@@ -208,6 +209,18 @@ bool TChatServer::MayQueueHistory(TChatSession* sender) {
         Notify(sender, QStringLiteral("服务器存储空间不足，消息未能保存，请稍后再试"));
     }
     return false;
+}
+
+void TChatServer::NotStored(TChatSession* sender, const QString& what) {
+    Notify(sender, QStringLiteral("服务器未能保存，请稍后再试"));
+    int skipped = 0;
+    if (!FStoreAlerts.Allow(sender->Peer, &skipped))
+        return;
+    QString entry = what + QStringLiteral(" of ") + sender->Account.OperID +
+                    QStringLiteral(" not stored: the database refused it");
+    if (skipped > 0)
+        entry += QStringLiteral(" (%1 earlier entries left out)").arg(skipped);
+    WriteAlert(QStringLiteral("vornex-chatd"), entry);
 }
 
 // A system notification is the answer every client shows.

@@ -89,6 +89,9 @@ public:
     // Whether room history may be queued now; while the queue is full it is refused, and each
     // sender is told once in the spell.
     bool MayQueueHistory(TChatSession* sender);
+    // A record the sender asked for (`what`) was refused by the database: the sender is told,
+    // and stderr and the log say so a few times in each window.
+    void NotStored(TChatSession* sender, const QString& what);
     TChatSession* Online(const QString& userId) const;
     // The account of a user online here or, in a cluster, on another node; nullptr when offline.
     const TAccount* OnlineAccount(const QString& userId) const;
@@ -168,6 +171,7 @@ private:
     TSmsStore FSms;
     TPoller FPoller;
     TLogLimiter FLogLimiter;
+    TLogLimiter FStoreAlerts;
     TFloodLimiter FFlood;
     TChatListener* FListener;
     QTimer FSweepTimer;

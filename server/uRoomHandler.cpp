@@ -534,7 +534,8 @@ void TRoomHandler::Notice(TChatSession* s, const QJsonObject& r) {
         if (a.Type != 99 && a.DeptID.isEmpty())
             return;
         if (type == 3)
-            TDeptNoticeStore(FServer.Database()).Save(a.DeptID, content, a.OperID);
+            if (!TDeptNoticeStore(FServer.Database()).Save(a.DeptID, content, a.OperID))
+                FServer.NotStored(s, QStringLiteral("a department's notice"));
         FServer.ToDepartment(a.Type == 99 ? QString() : a.DeptID, false,
                              TChatServer::Encode(SEND_NOTICE, inner));
         return;
@@ -546,8 +547,13 @@ void TRoomHandler::Notice(TChatSession* s, const QJsonObject& r) {
     if (!room || !(roomType || ((type == 3 || type == 99) && a.Type == 99)))
         return;
     room->Notice = content;
-    FServer.RoomStore().Update(*room);
+    StoreSettings(s, *room);
     Broadcast(*room, SEND_NOTICE, inner);
+}
+
+void TRoomHandler::StoreSettings(TChatSession* s, const TRoom& room) {
+    if (!FServer.RoomStore().Update(room))
+        FServer.NotStored(s, QStringLiteral("the settings of room %1").arg(room.RoomID));
 }
 
 void TRoomHandler::Appoint(TChatSession* s, const QJsonObject& r) {
@@ -560,7 +566,7 @@ void TRoomHandler::Appoint(TChatSession* s, const QJsonObject& r) {
         return;
     if (!InBarList(room->AssistantList, target->OperID)) {
         room->AssistantList += target->OperID + QLatin1Char('|');
-        FServer.RoomStore().Update(*room);
+        StoreSettings(s, *room);
     }
     const QString inner = wire::TJsonWriter()
                               .Add("userid", target->OperID + QLatin1Char('|'))
@@ -582,7 +588,7 @@ void TRoomHandler::Kick(TChatSession* s, const QJsonObject& r) {
         return;
     if (!InBarList(room->BackList, target->OperID)) {
         room->BackList += target->OperID + QLatin1Char('|');
-        FServer.RoomStore().Update(*room);
+        StoreSettings(s, *room);
     }
     Broadcast(*room, KICK_USER, KickNotice(*room, target->OperID));
     if (TChatSession* member = Member(*room, target->OperID))
@@ -617,7 +623,7 @@ void TRoomHandler::ReplaceList(TChatSession* s, const QJsonObject& r, bool black
             list += account->OperID + QLatin1Char('|');
     }
     (blacklist ? room->BackList : room->AssistantList) = list;
-    FServer.RoomStore().Update(*room);
+    StoreSettings(s, *room);
     Broadcast(*room, blacklist ? CHANGE_BACK_LIST : CHANGE_ASSISTANT,
               wire::TJsonWriter()
                   .Add(blacklist ? "backlist" : "assistant", list)

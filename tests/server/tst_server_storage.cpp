@@ -172,6 +172,51 @@ private slots:
         QVERIFY(logged.contains("room history is stored again"));
     }
 
+    void refusedRecordsAreTold_data() {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("inner");
+        auto j = [](int roomId, const char* key, const QString& value, int noticeType = 0) {
+            wire::TJsonWriter w;
+            w.Add("roomid", roomId).Add(key, value);
+            if (noticeType)
+                w.Add("noticetype", noticeType);
+            return w.Text();
+        };
+        QTest::newRow("room notice")
+            << "zj01" << int(SEND_NOTICE) << j(1, "content", QStringLiteral("今日提示"), 2);
+        QTest::newRow("department notice")
+            << "kf01" << int(SEND_NOTICE) << j(-1, "content", QStringLiteral("部门公告"), 3);
+        QTest::newRow("kick") << "zj01" << int(KICK_USER)
+                              << j(1, "userid", QStringLiteral("kh02|"));
+        QTest::newRow("blacklist")
+            << "zj01" << int(CHANGE_BACK_LIST) << j(1, "backlist", QStringLiteral("|kh01|"));
+    }
+
+    void refusedRecordsAreTold() {
+        QFETCH(QString, user);
+        QFETCH(int, code);
+        QFETCH(QString, inner);
+        TSmallDisk disk(8);
+        if (!disk.Mounted())
+            QSKIP("mounting a tmpfs is not permitted here (needs root)");
+        TTestServer server(
+            [&](TServerSettings& s) { s.DatabaseFile = disk.Path(QStringLiteral("chat.db")); });
+        TRawClient client(server.Port());
+        QVERIFY(user == QLatin1String("kf01") ? client.Join(user) : client.JoinRoom(user, 1));
+        TStderrCapture stderrText;
+        disk.Fill();
+        client.Send(code, inner);
+        QVERIFY(client.Sync());
+        QStringList told;
+        for (const QJsonObject& n : client.Received(SEND_NOTICE))
+            if (wire::Int(n, QLatin1String("noticetype")) == 99)
+                told << wire::Str(n, QLatin1String("content"));
+        QCOMPARE(told, QStringList{QStringLiteral("服务器未能保存，请稍后再试")});
+        const QByteArray said = stderrText.Stop();
+        QVERIFY2(said.contains("not stored: the database refused it"), said.constData());
+    }
+
     void unwritableDatabaseIsRefusedAtStartUp() {
         TSmallDisk disk(8);
         if (!disk.Mounted())
