@@ -11,6 +11,7 @@
 #include <QProcess>
 #include <QtTest>
 #include <cstdio>
+#include <fcntl.h>
 #include <sys/mount.h>
 #include <unistd.h>
 
@@ -54,14 +55,19 @@ private:
     bool FMounted = false;
 };
 
-// Catches what is written to stderr meanwhile.
+// Catches what is written to stderr meanwhile, in a pipe rather than a file: the disk may be
+// full. What the pipe cannot hold is dropped, never waited for.
 class TStderrCapture {
 public:
     TStderrCapture() {
         std::fflush(stderr);
+        if (::pipe(FPipe) != 0)
+            return;
+        ::fcntl(FPipe[0], F_SETPIPE_SZ, 1 << 20);
+        ::fcntl(FPipe[1], F_SETFL, O_NONBLOCK);
+        ::fcntl(FPipe[0], F_SETFL, O_NONBLOCK);
         FSaved = ::dup(2);
-        if (FFile.open())
-            ::dup2(FFile.handle(), 2);
+        ::dup2(FPipe[1], 2);
     }
     ~TStderrCapture() { Stop(); }
     QByteArray Stop() {
@@ -70,14 +76,19 @@ public:
             ::dup2(FSaved, 2);
             ::close(FSaved);
             FSaved = -1;
+            ::close(FPipe[1]);
+            char buffer[4096];
+            for (ssize_t n; (n = ::read(FPipe[0], buffer, sizeof buffer)) > 0;)
+                FText.append(buffer, n);
+            ::close(FPipe[0]);
         }
-        FFile.seek(0);
-        return FFile.readAll();
+        return FText;
     }
 
 private:
-    QTemporaryFile FFile;
+    int FPipe[2] = {-1, -1};
     int FSaved = -1;
+    QByteArray FText;
 };
 
 QString RoomMessage(int n) {
