@@ -33,7 +33,7 @@ TRoomStore::~TRoomStore() {
 
 void TRoomStore::StartWriter(const TServerSettings& settings) {
     FWriter = std::make_unique<THistoryWriter>(settings);
-    FQueueLimit = settings.HistoryQueueItems;
+    FQueueLimit = qMax(1, settings.HistoryQueueItems);
 }
 
 bool TRoomStore::Full() {
