@@ -54,6 +54,7 @@ TChatServer::TChatServer(const TServerSettings& settings, TServerDatabase& db, Q
     , FFileShares(db)
     , FSms(db)
     , FLogLimiter(LoggedMalformedPerAddress, LoggedMalformedTotal, LogWindowMs)
+    , FStoreAlerts(LoggedMalformedPerAddress, LoggedMalformedTotal, LogWindowMs)
     , FFlood(settings.Flood)
     , FListener(new TChatListener(this))
     , FWorkers(std::make_unique<TDbWorkers>(settings, TDbWorkers::DefaultThreads())) {
@@ -190,6 +191,36 @@ bool TChatServer::FitsMessageLimit(TChatSession* sender, const QByteArray& packe
         return true;
     Notify(sender, QStringLiteral("消息内容过长（超过%1KB），未能发送！").arg(limit / 1024));
     return false;
+}
+
+bool TChatServer::MayQueueHistory(TChatSession* sender) {
+    if (!FRoomStore.Full()) {
+        FToldStorageFull.clear();
+        return true;
+    }
+    if (FToldStorageFull.isEmpty())
+        WriteAlert(QStringLiteral("vornex-chatd"),
+                   QStringLiteral("room history waiting for the database reached %1 items: room "
+                                  "messages are refused until it is written")
+                       .arg(FSettings.HistoryQueueItems));
+    const QString id = sender->Account.OperID.toLower();
+    if (!FToldStorageFull.contains(id)) {
+        FToldStorageFull.insert(id);
+        Notify(sender, QStringLiteral("服务器存储空间不足，消息未能保存，请稍后再试"));
+    }
+    return false;
+}
+
+void TChatServer::NotStored(TChatSession* sender, const QString& what) {
+    Notify(sender, QStringLiteral("服务器未能保存，请稍后再试"));
+    int skipped = 0;
+    if (!FStoreAlerts.Allow(sender->Peer, &skipped))
+        return;
+    QString entry = what + QStringLiteral(" of ") + sender->Account.OperID +
+                    QStringLiteral(" not stored: the database refused it");
+    if (skipped > 0)
+        entry += QStringLiteral(" (%1 earlier entries left out)").arg(skipped);
+    WriteAlert(QStringLiteral("vornex-chatd"), entry);
 }
 
 // A system notification is the answer every client shows.

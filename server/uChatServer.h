@@ -86,6 +86,12 @@ public:
     void Send(TChatSession* session, int code, const QString& inner);
     // Whether a message packet is within MaxMessageBytes; if not, its sender is told.
     bool FitsMessageLimit(TChatSession* sender, const QByteArray& packet);
+    // Whether room history may be queued now; while the queue is full it is refused, and each
+    // sender is told once in the spell.
+    bool MayQueueHistory(TChatSession* sender);
+    // A record the sender asked for (`what`) was refused by the database: the sender is told,
+    // and stderr and the log say so a few times in each window.
+    void NotStored(TChatSession* sender, const QString& what);
     TChatSession* Online(const QString& userId) const;
     // The account of a user online here or, in a cluster, on another node; nullptr when offline.
     const TAccount* OnlineAccount(const QString& userId) const;
@@ -165,6 +171,7 @@ private:
     TSmsStore FSms;
     TPoller FPoller;
     TLogLimiter FLogLimiter;
+    TLogLimiter FStoreAlerts;
     TFloodLimiter FFlood;
     TChatListener* FListener;
     QTimer FSweepTimer;
@@ -176,7 +183,8 @@ private:
     bool FWritePosted = false;
     qsizetype FHeldChars = 0;
     QHash<QString, TChatSession*> FOnline;
-    QSet<QString> FShared; // texts many sessions hold alike (departments, modules, dates)
+    QSet<QString> FShared;          // texts many sessions hold alike (departments, modules, dates)
+    QSet<QString> FToldStorageFull; // senders told in this spell of a full history queue
     QHash<int, TPacketHandler> FHandlers;
     std::unique_ptr<TLoginHandler> FLogin;
     std::unique_ptr<TContactHandler> FContacts;

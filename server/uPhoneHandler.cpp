@@ -74,11 +74,15 @@ void TPhoneHandler::Send(TChatSession* s, const QJsonObject& r) {
                     FServer.Accounts().TakeCredit(a.OperID, numbers.size(), &balance) >= 0;
     if (!ok && balance == 0)
         balance = FServer.Accounts().Find(a.OperID).value_or(a).SmsNum;
+    bool queued = true;
     if (ok)
         for (const QString& number : numbers)
-            FServer.Sms().Queue({0, a.OperID, number, signature + text,
-                                 wire::Bool(r, QLatin1String("isontime")),
-                                 wire::Str(r, QLatin1String("senddate"))});
+            queued = FServer.Sms().Queue({0, a.OperID, number, signature + text,
+                                          wire::Bool(r, QLatin1String("isontime")),
+                                          wire::Str(r, QLatin1String("senddate"))}) &&
+                     queued;
+    if (!queued)
+        FServer.NotStored(s, QStringLiteral("a text message"));
     FServer.Send(s, protocol::PHONE_MESSAGE,
                  wire::TJsonWriter().Add("ok", ok).Add("smscount", balance).Text());
     if (ok)

@@ -473,6 +473,8 @@ void TRoomHandler::Message(TChatSession* s, const QJsonObject& r) {
             FServer.SendToUser(item.ToUser, packet);
         return;
     }
+    if (!FServer.MayQueueHistory(s))
+        return;
     Broadcast(*room, packet, item, HistoryKeep(FServer.Settings().ReplayCount));
 }
 
@@ -506,7 +508,7 @@ void TRoomHandler::Instruction(TChatSession* s, const QJsonObject& r) {
     item.Font = Str(r, "font");
     item.HideStr = Str(r, "hidestr");
     const QByteArray packet = TChatServer::Encode(SEND_CMD, RoomItemJson(item, false));
-    if (!FServer.FitsMessageLimit(s, packet))
+    if (!FServer.FitsMessageLimit(s, packet) || !FServer.MayQueueHistory(s))
         return;
     Broadcast(*room, packet, item, HistoryKeep(FServer.Settings().ReplayInstructionCount));
     FServer.Phone().CopyInstruction(room->CreateUser, item.Content);
@@ -532,7 +534,8 @@ void TRoomHandler::Notice(TChatSession* s, const QJsonObject& r) {
         if (a.Type != 99 && a.DeptID.isEmpty())
             return;
         if (type == 3)
-            TDeptNoticeStore(FServer.Database()).Save(a.DeptID, content, a.OperID);
+            if (!TDeptNoticeStore(FServer.Database()).Save(a.DeptID, content, a.OperID))
+                FServer.NotStored(s, QStringLiteral("a department's notice"));
         FServer.ToDepartment(a.Type == 99 ? QString() : a.DeptID, false,
                              TChatServer::Encode(SEND_NOTICE, inner));
         return;
@@ -544,8 +547,13 @@ void TRoomHandler::Notice(TChatSession* s, const QJsonObject& r) {
     if (!room || !(roomType || ((type == 3 || type == 99) && a.Type == 99)))
         return;
     room->Notice = content;
-    FServer.RoomStore().Update(*room);
+    StoreSettings(s, *room);
     Broadcast(*room, SEND_NOTICE, inner);
+}
+
+void TRoomHandler::StoreSettings(TChatSession* s, const TRoom& room) {
+    if (!FServer.RoomStore().Update(room))
+        FServer.NotStored(s, QStringLiteral("the settings of room %1").arg(room.RoomID));
 }
 
 void TRoomHandler::Appoint(TChatSession* s, const QJsonObject& r) {
@@ -558,7 +566,7 @@ void TRoomHandler::Appoint(TChatSession* s, const QJsonObject& r) {
         return;
     if (!InBarList(room->AssistantList, target->OperID)) {
         room->AssistantList += target->OperID + QLatin1Char('|');
-        FServer.RoomStore().Update(*room);
+        StoreSettings(s, *room);
     }
     const QString inner = wire::TJsonWriter()
                               .Add("userid", target->OperID + QLatin1Char('|'))
@@ -580,7 +588,7 @@ void TRoomHandler::Kick(TChatSession* s, const QJsonObject& r) {
         return;
     if (!InBarList(room->BackList, target->OperID)) {
         room->BackList += target->OperID + QLatin1Char('|');
-        FServer.RoomStore().Update(*room);
+        StoreSettings(s, *room);
     }
     Broadcast(*room, KICK_USER, KickNotice(*room, target->OperID));
     if (TChatSession* member = Member(*room, target->OperID))
@@ -615,7 +623,7 @@ void TRoomHandler::ReplaceList(TChatSession* s, const QJsonObject& r, bool black
             list += account->OperID + QLatin1Char('|');
     }
     (blacklist ? room->BackList : room->AssistantList) = list;
-    FServer.RoomStore().Update(*room);
+    StoreSettings(s, *room);
     Broadcast(*room, blacklist ? CHANGE_BACK_LIST : CHANGE_ASSISTANT,
               wire::TJsonWriter()
                   .Add(blacklist ? "backlist" : "assistant", list)
@@ -645,6 +653,8 @@ void TRoomHandler::ImageUploaded(TChatSession* s, const QJsonObject& r) {
     const QString name = Str(r, "md5filename");
     // Kept for the replay, which shows the pictures of the messages it replays.
     if (TFileShareHandler::IsSaveName(name)) {
+        if (!FServer.MayQueueHistory(s))
+            return;
         TRoomItem notice;
         notice.Code = IMAGE_UPLOAD_END;
         notice.RoomID = room->RoomID;

@@ -80,6 +80,8 @@ private:
     void Appoint(TChatSession* s, const QJsonObject& r);
     void Kick(TChatSession* s, const QJsonObject& r);
     void ReplaceList(TChatSession* s, const QJsonObject& r, bool blacklist);
+    // Stores a room's changed settings; the room keeps them meanwhile, and a refusal is told.
+    void StoreSettings(TChatSession* s, const TRoom& room);
     void ImageUploaded(TChatSession* s, const QJsonObject& r);
     void Music(TChatSession* s, const QJsonObject& r, bool position);
     void Create(TChatSession* s, const QJsonObject& r);

@@ -33,6 +33,12 @@ TRoomStore::~TRoomStore() {
 
 void TRoomStore::StartWriter(const TServerSettings& settings) {
     FWriter = std::make_unique<THistoryWriter>(settings);
+    FQueueLimit = qMax(1, settings.HistoryQueueItems);
+}
+
+bool TRoomStore::Full() {
+    Reconcile();
+    return FWriter && FWriting.size() + FQueued.size() >= FQueueLimit;
 }
 
 QList<TRoom> TRoomStore::LoadAll() {
@@ -114,7 +120,8 @@ bool TRoomStore::Update(const TRoom& room) {
 }
 
 bool TRoomStore::Remove(int roomId) {
-    Settle(); // the room's queued items go with the rest of its history
+    if (!Settle()) // the room's queued items go with the rest of its history
+        return false;
     QSqlDatabase& db = FDb.Db();
     db.transaction();
     QSqlQuery q(db);
@@ -173,12 +180,13 @@ void TRoomStore::Commit() {
     FLastId = qMax(FLastId, *std::max_element(ids.begin(), ids.end()));
 }
 
-void TRoomStore::Settle() {
+bool TRoomStore::Settle() {
     Commit();
     if (!FWriter)
-        return;
-    FWriter->WaitFor(FHanded);
+        return true;
+    const bool done = FWriter->WaitFor(FHanded);
     Reconcile();
+    return done;
 }
 
 void TRoomStore::Reconcile() {
@@ -199,15 +207,13 @@ QList<qint64> TRoomStore::AddHistory(const QList<TRoomItem>& items, const QList<
     QSqlDatabase& db = FDb.Db();
     db.transaction();
     QList<qint64> ids = Write(items, keeps);
-    if (!db.commit()) {
+    // A statement refused (a full disk) leaves the rest committed: take none of them then.
+    if (ids.contains(0) || !db.commit()) {
         WriteLog(QStringLiteral("TRoomStore"),
-                 QStringLiteral("%1 history items of rooms not stored: ").arg(items.size()) +
+                 QStringLiteral("%1 history items of rooms refused: ").arg(items.size()) +
                      db.lastError().text());
         db.rollback();
         ids.fill(0);
-    } else if (const qsizetype lost = ids.count(0)) {
-        WriteLog(QStringLiteral("TRoomStore"),
-                 QStringLiteral("%1 history items of rooms not stored").arg(lost));
     }
     return ids;
 }

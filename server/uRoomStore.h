@@ -33,21 +33,26 @@ public:
     // event-loop pass by Commit; History has it meanwhile.
     void Queue(const TRoomItem& item, int keep);
     // Writes what was queued in one transaction, on the writer's thread once StartWriter has
-    // given it one. A failed batch is logged.
+    // given it one (which tries a refused batch again until it is stored). Without a writer a
+    // failed batch is logged.
     void Commit();
-    // Commit, and wait until everything queued is written.
-    void Settle();
+    // Commit, and wait until everything queued is written; false, without waiting, while the
+    // writer's batches are refused.
+    bool Settle();
     // From now on Commit hands its batches to a thread with its own connection of `settings`.
     void StartWriter(const TServerSettings& settings);
+    // Whether the items not yet known to be written have reached the settings' bound: further
+    // ones are to be refused until the writer has caught up.
+    bool Full();
     // An item has been queued with none before it: Commit is due.
     std::function<void()> OnQueued;
 
     // Stores an item at once (after what is queued); returns its id (0 when it could not be
     // stored).
     qint64 AddHistory(const TRoomItem& item, int keep);
-    // Stores several, each with its `keeps`, in one transaction, in one statement where the
-    // engine returns their ids (a node of a cluster on PostgreSQL, whose every statement is a
-    // round trip); their ids in order.
+    // Stores several, each with its `keeps`, in one transaction (all or none), in one statement
+    // where the engine returns their ids (a node of a cluster on PostgreSQL, whose every statement
+    // is a round trip); their ids in order.
     QList<qint64> AddHistory(const QList<TRoomItem>& items, const QList<int>& keeps);
     // The newest `count` items of one code after item `afterSeq`, oldest first, queued ones
     // included (numbered after every stored one).
@@ -68,4 +73,5 @@ private:
     qint64 FHanded = 0;  // items handed to the writer in all
     qint64 FWritten = 0; // of them known to be written
     qint64 FLastId = -1; // the newest id known to be stored; -1 before it is read
+    int FQueueLimit = 0;
 };

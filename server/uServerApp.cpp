@@ -67,7 +67,7 @@ bool TServerApp::Start(const TServerOptions& o, QString* error) {
                            : QFileInfo(config).absolutePath());
 
     FDb = std::make_unique<TServerDatabase>();
-    if (!FDb->Open(FSettings, error))
+    if (!FDb->Open(FSettings, error) || !FDb->CheckWritable(error))
         return false;
     if (FDb->SchemaVersion() < TServerDatabase::LatestVersion) {
         if (!o.InitDb) {

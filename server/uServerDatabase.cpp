@@ -120,6 +120,37 @@ bool TServerDatabase::Open(const TServerSettings& settings, QString* error) {
     return true;
 }
 
+bool TServerDatabase::CheckWritable(QString* error) {
+    // SQLite's header needs no schema (and a file it cannot lock for writing may not even read);
+    // elsewhere the rights that matter are those on the tables.
+    const bool sqlite = FDialect.IsSqlite();
+    if (!sqlite && !HasSchema())
+        return true; // the schema script writes first
+    QSqlQuery q(FDb);
+    const bool began = FDb.transaction();
+    bool ok = false;
+    if (began && sqlite) {
+        ok = q.exec(QStringLiteral("PRAGMA user_version")) && q.next();
+        const int version = ok ? q.value(0).toInt() : 0;
+        ok = ok && q.exec(QStringLiteral("PRAGMA user_version = %1").arg(version));
+    } else if (began) {
+        ok = q.prepare(
+            QStringLiteral("INSERT INTO vx_room_history (RoomID, Code, Content) VALUES (?, ?, ?)"));
+        q.addBindValue(-1);
+        q.addBindValue(0);
+        q.addBindValue(QString());
+        ok = ok && q.exec();
+    }
+    const QString reason = (began ? q.lastError() : FDb.lastError()).text();
+    q.finish();
+    if (began)
+        FDb.rollback();
+    if (!ok && error)
+        *error =
+            QStringLiteral("the database %1 cannot be written: %2").arg(FDb.databaseName(), reason);
+    return ok;
+}
+
 bool TServerDatabase::HasSchema() {
     return FDb.tables().contains(QStringLiteral("vx_schema_version"), Qt::CaseInsensitive);
 }

@@ -26,6 +26,9 @@ public:
     bool InitSchema(QString* error);
     bool HasSchema();
     int SchemaVersion();
+    // A row of room history written and rolled back: false, with the reason, when the database
+    // takes no writes (a read-only file or folder, a role without rights).
+    bool CheckWritable(QString* error);
     const TSqlDialect& Dialect() const { return FDialect; }
     QSqlDatabase& Db() { return FDb; }
 

@@ -37,6 +37,7 @@ TServerSettings TServerSettings::Load(const QString& fileName) {
     s.MaxPendingLoginsPerAddress =
         num("Server", "MaxPendingLoginsPerAddress", s.MaxPendingLoginsPerAddress);
     s.MaxMessageBytes = num("Server", "MaxMessageBytes", s.MaxMessageBytes);
+    s.HistoryQueueItems = num("Server", "HistoryQueueItems", s.HistoryQueueItems);
     s.LogMaxKB = num("Server", "LogMaxKB", s.LogMaxKB);
 
     s.DatabaseFile = Path(base, str("Database", "File", s.DatabaseFile));

@@ -7,10 +7,27 @@
 #include <QFile>
 #include <QMutex>
 #include <atomic>
+#include <cstdio>
 
 namespace {
 
 std::atomic<qint64> LogSizeLimit{0};
+
+// Entries the file did not take, and how many more were left out past the bound; under the lock.
+QByteArray Held;
+qint64 HeldLeftOut = 0;
+constexpr qsizetype MaxHeldBytes = 256 * 1024;
+
+// Appends all of `bytes` or, cutting back what went in, nothing.
+bool Append(QFile& file, const QByteArray& bytes) {
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+        return false;
+    const qint64 before = file.size();
+    if (file.write(bytes) == bytes.size() && file.flush())
+        return true;
+    file.resize(before);
+    return false;
+}
 
 } // namespace
 
@@ -35,8 +52,27 @@ void WriteLog(const QString& Source, const QString& Message) {
         file.rename(older);
         file.setFileName(PathInfo().LogFile());
     }
-    if (file.open(QIODevice::WriteOnly | QIODevice::Append))
-        file.write(bytes);
+    QByteArray out = Held;
+    if (HeldLeftOut > 0)
+        out += gbk::Encode(QStringLiteral("[WriteLog]:%1 entries left out\r\n").arg(HeldLeftOut));
+    out += bytes;
+    if (Append(file, out)) {
+        Held.clear();
+        HeldLeftOut = 0;
+        return;
+    }
+    if (Held.isEmpty())
+        std::fprintf(stderr, "%s cannot be written: its entries are kept in memory until it can\n",
+                     qPrintable(file.fileName()));
+    if (Held.size() + bytes.size() <= MaxHeldBytes)
+        Held += bytes;
+    else
+        ++HeldLeftOut;
+}
+
+void WriteAlert(const QString& Source, const QString& Message) {
+    std::fprintf(stderr, "[%s] %s\n", qPrintable(Source), Message.toLocal8Bit().constData());
+    WriteLog(Source, Message);
 }
 
 void GetUserTypeName(int Code, QString& Name) {

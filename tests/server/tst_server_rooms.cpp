@@ -284,7 +284,8 @@ private slots:
         QCOMPARE(contents(10), QStringList({"stored", "stored", "a", "b", "c", "d"}));
     }
 
-    // A batch the database refuses is logged with the number of items it held.
+    // A batch the database refuses is logged with the number of items it held, and kept: the
+    // store does not count it as written.
     void aRefusedBatchIsLogged() {
         TTestServer server;
         TRoomStore& store = server.Server().RoomStore();
@@ -294,10 +295,10 @@ private slots:
         store.Queue(item, 100);
         store.Queue(item, 100);
         QSqlQuery(server.Db().Db()).exec(QStringLiteral("DROP TABLE vx_room_history"));
-        store.Settle();
+        QVERIFY(!store.Settle());
         QFile log(server.Dir() + QStringLiteral("/Log.txt"));
         QVERIFY(log.open(QIODevice::ReadOnly));
-        QVERIFY(log.readAll().contains("2 history items of rooms not stored"));
+        QVERIFY(log.readAll().contains("2 history items of rooms refused"));
     }
 
     // A member entering in the same pass as a burst, one entering later and one entering after a
