@@ -34,8 +34,9 @@ void TShellGbkTest::encodeMatchesWholeConversion_data() {
 
 void TShellGbkTest::encodeMatchesWholeConversion() {
     QFETCH(QString, text);
+    // A text on its own ends as in a longer one: a lone high surrogate at its end is replaced too.
     QStringEncoder whole("GBK");
-    const QByteArray expected = whole.encode(text);
+    const QByteArray expected = QByteArray(whole.encode(text + u' ')).chopped(1);
     QCOMPARE(gbk::Encode(text), expected);
     // Nothing of one text carries over into the next.
     QCOMPARE(gbk::Encode(text), expected);
