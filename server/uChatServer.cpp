@@ -5,7 +5,6 @@
 #include "link/uProtocolData.h"
 #include "link/uWireJson.h"
 #include "shell/KestLogUnit.h"
-#include "shell/uGbk.h"
 #include "uChatListener.h"
 #include "uChatSession.h"
 #include "uCluster.h"
@@ -156,9 +155,7 @@ void TChatServer::Register(int code, TPacketHandler handler) {
 }
 
 QByteArray TChatServer::Encode(int code, const QString& inner) {
-    QByteArray bytes = gbk::Encode(BuildProtocolData(code, inner));
-    bytes.append('\0');
-    return bytes;
+    return BuildProtocolPacket(code, inner);
 }
 
 int TChatServer::PacketCode(const QByteArray& packet) {

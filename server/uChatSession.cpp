@@ -14,6 +14,8 @@ bool WouldBlock() {
 
 // Packets handed to the kernel per call.
 constexpr int WriteBatch = 256;
+// Room for this many packets when a queue starts.
+constexpr size_t QueueStartPackets = 16;
 
 } // namespace
 
@@ -61,6 +63,8 @@ void TChatSession::Queue(const QByteArray& packet, bool mayWait) {
         }
     }
     const bool wasEmpty = FQueued == 0;
+    if (FOut.capacity() == 0)
+        FOut.reserve(QueueStartPackets); // a busy member gets several a pass
     FOut.push_back(packet);
     FQueued += packet.size();
     if (FWantWrite)

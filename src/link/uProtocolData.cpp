@@ -4,6 +4,7 @@
 #include "link/uProtocolConstant.h"
 #include "link/uWireJson.h"
 #include "shell/KestLogUnit.h"
+#include "shell/uGbk.h"
 
 QString BuildProtocolData(int Code, const QString& Data) {
     return wire::TJsonWriter()
@@ -11,6 +12,16 @@ QString BuildProtocolData(int Code, const QString& Data) {
         .Add("data", Data)
         .Add("version", protocol::ProtocolVersion)
         .Text();
+}
+
+QByteArray BuildProtocolPacket(int Code, QStringView Data) {
+    QByteArray out;
+    out.reserve(gbk::MaxBytes(Data.size()) + 64); // most texts escape little
+    out += "{\"protocol\":" + QByteArray::number(Code) + ",\"data\":";
+    wire::AppendGbkString(out, Data);
+    out += ",\"version\":" + QByteArray::number(protocol::ProtocolVersion) + '}';
+    out += '\0';
+    return out;
 }
 
 bool ResolveProtocolData(const QString& Text, int& Code, QString& Data, int& Version) {

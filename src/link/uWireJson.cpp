@@ -1,10 +1,32 @@
 #include "link/uWireJson.h"
 
+#include "shell/uGbk.h"
+
 #include <QJsonDocument>
 #include <QJsonParseError>
 #include <algorithm>
 
 namespace wire {
+
+namespace {
+
+// The escape of a character the wire escapes, or an empty string.
+QLatin1String Escape(char16_t c) {
+    switch (c) {
+    case '"':
+        return QLatin1String("\\\"");
+    case '\\':
+        return QLatin1String("\\\\");
+    case '/':
+        return QLatin1String("\\/");
+    case 0:
+        return QLatin1String("\\u0000");
+    default:
+        return QLatin1String();
+    }
+}
+
+} // namespace
 
 void AppendString(QString& out, QStringView s) {
     // No reserve here: a writer appends many, and an exact reserve each time would copy the whole
@@ -13,29 +35,37 @@ void AppendString(QString& out, QStringView s) {
     // Runs without anything to escape go in whole: most texts are one run.
     qsizetype run = 0;
     for (qsizetype i = 0; i < s.size(); ++i) {
-        QLatin1String escaped;
-        switch (s[i].unicode()) {
-        case '"':
-            escaped = QLatin1String("\\\"");
-            break;
-        case '\\':
-            escaped = QLatin1String("\\\\");
-            break;
-        case '/':
-            escaped = QLatin1String("\\/");
-            break;
-        case 0:
-            escaped = QLatin1String("\\u0000");
-            break;
-        default:
+        const QLatin1String escaped = Escape(s[i].unicode());
+        if (escaped.isEmpty())
             continue;
-        }
         out += s.sliced(run, i - run);
         out += escaped;
         run = i + 1;
     }
     out += s.sliced(run);
     out += QLatin1Char('"');
+}
+
+void AppendGbkString(QByteArray& out, QStringView s) {
+    qsizetype room = gbk::MaxBytes(s.size()) + 2;
+    for (const QChar c : s)
+        room += Escape(c.unicode()).size();
+    const qsizetype at = out.size();
+    out.resize(at + room);
+    char* w = out.data() + at;
+    *w++ = '"';
+    qsizetype run = 0;
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const QLatin1String escaped = Escape(s[i].unicode());
+        if (escaped.isEmpty())
+            continue;
+        w = gbk::Write(w, s.sliced(run, i - run));
+        w = std::copy(escaped.begin(), escaped.end(), w);
+        run = i + 1;
+    }
+    w = gbk::Write(w, s.sliced(run));
+    *w++ = '"';
+    out.truncate(w - out.constData());
 }
 
 QString QuoteString(QStringView s) {

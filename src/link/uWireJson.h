@@ -6,6 +6,7 @@
 // raw control characters inside strings are accepted and a missing member reads as 0, empty or
 // false.
 
+#include <QByteArray>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QString>
@@ -16,6 +17,8 @@ namespace wire {
 // Appends `s` as a quoted JSON string with the wire's escaping.
 void AppendString(QString& out, QStringView s);
 QString QuoteString(QStringView s);
+// Appends the GBK bytes of AppendString's output, without the text in between.
+void AppendGbkString(QByteArray& out, QStringView s);
 
 // Builds one JSON object; keys keep the order of the calls.
 class TJsonWriter {

@@ -12,4 +12,10 @@ namespace gbk {
 QByteArray Encode(QStringView text);
 QString Decode(QByteArrayView bytes);
 
+// For writers that build a packet in place: the most bytes `units` UTF-16 units encode to, and
+// the encoding of `text` written at `out` (returns the end). Pieces of a text cut at ASCII
+// characters come out as the whole does.
+qsizetype MaxBytes(qsizetype units);
+char* Write(char* out, QStringView text);
+
 } // namespace gbk

@@ -3,6 +3,7 @@
 #include "link/uProtocolData.h"
 #include "link/uWireJson.h"
 
+#include <QStringEncoder>
 #include <QtTest>
 
 class TestProtocol : public QObject {
@@ -54,6 +55,34 @@ private slots:
         QCOMPARE(version, 34);
         QCOMPARE(wire::Str(wire::ParseObject(data), QLatin1String("content")), value);
         QVERIFY(FBin->LogText().isEmpty());
+    }
+
+    // The server writes packets straight to GBK bytes: they are the envelope text's.
+    void packetBytesMatchTheEnvelopeText_data() {
+        QTest::addColumn<QString>("inner");
+        const QChar high(0xD83D), low(0xDE00);
+        QTest::newRow("empty") << QString();
+        QTest::newRow("room message")
+            << wire::TJsonWriter()
+                   .Add("roomid", 7)
+                   .Add("content", QStringLiteral("今日行情：铜价 http://x/y \"a\" \\"))
+                   .Add("font", "{\"name\":\"宋体\",\"size\":12}")
+                   .Text();
+        QTest::newRow("escapes at both ends") << QStringLiteral("\"/x\\");
+        QTest::newRow("nul and controls")
+            << QStringLiteral("a") + QChar(0) + QStringLiteral("\t\r\n\x01");
+        QTest::newRow("unmappable") << QStringLiteral("\u0e01\U0001F600\u20ac");
+        QTest::newRow("lone high surrogate before an escape") << QStringLiteral("宋") + high + u'"';
+        QTest::newRow("lone high surrogate at the end") << QStringLiteral("a") + high;
+        QTest::newRow("lone low surrogate after an escape") << QStringLiteral("/") + low;
+        QTest::newRow("long") << QStringLiteral("\"房间/消息\\ ").repeated(2000);
+    }
+
+    void packetBytesMatchTheEnvelopeText() {
+        QFETCH(QString, inner);
+        QStringEncoder whole("GBK");
+        QCOMPARE(BuildProtocolPacket(10006, inner),
+                 whole.encode(BuildProtocolData(10006, inner)) + '\0');
     }
 
     void resolve_data() {
