@@ -37,7 +37,7 @@ Settings file (GBK INI; every key optional):
              IdleTimeout=90 (s)  LiveWindowMs=15000  LoginTimeout=30 (s)
              PasswordIterations=60000  MaxPendingLogins=256  MaxPendingLoginsPerAddress=8
              MaxMessageBytes=65536  LogMaxKB=10240
-             HistoryQueueItems=10000 (room history waiting for the database; more: refused)
+             HistoryQueueItems=100000 (room history waiting for the database; more: refused)
   [Database] File=vornex-chatd.db (SQLite)  Odbc=<ODBC connection string for SQL Server>
              Postgres=postgresql://USER@HOST:PORT/DATABASE (PostgreSQL)  Password=<its password>
   [Cluster]  Redis=redis://[USER@]HOST:PORT (servers sharing their users)  Password=<Redis's>

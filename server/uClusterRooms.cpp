@@ -109,6 +109,10 @@ void TClusterRooms::Publish(const TRoom& room, const QByteArray& packet, const T
         return;
     }
     const qint64 historyId = item ? FServer.RoomStore().AddHistory(*item, keep) : 0;
+    if (item && historyId == 0) {
+        Refused(*item);
+        return;
+    }
     Deliver(room.RoomID, packet, historyId);
     Apply(room, code, packet);
     const quint64 seq = ++FSeq;
@@ -137,6 +141,10 @@ void TClusterRooms::Flush() {
     qsizetype next = 0;
     for (const TQueued& q : queued) {
         const qint64 historyId = q.Item ? ids.value(next++) : 0;
+        if (q.Item && historyId == 0) {
+            Refused(*q.Item);
+            continue;
+        }
         const quint64 seq = ++FSeq;
         const bool ready = FBus.IsReady();
         if (ready)
@@ -150,6 +158,13 @@ void TClusterRooms::Flush() {
                             q.Packet),
                true);
     }
+}
+
+// A node relays only what the shared history holds: what it could not store goes nowhere, and
+// its sender is told (the refusal itself is in the log).
+void TClusterRooms::Refused(const TRoomItem& item) {
+    if (TChatSession* sender = FServer.Online(item.FromUser))
+        FServer.NotStored(sender, QStringLiteral("a room message"));
 }
 
 void TClusterRooms::Append(quint64 seq, const QByteArray& message, bool keep) {

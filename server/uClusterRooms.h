@@ -84,6 +84,7 @@ private:
     void Flush();
     // Appends entry `seq` of this node; one that does not reach Redis goes to this node's members
     // now and, when `keep`, waits in the outbox.
+    void Refused(const TRoomItem& item);
     void Append(quint64 seq, const QByteArray& message, bool keep);
     void Unsent(quint64 seq, const QByteArray& message, bool keep);
     void Received(const QByteArrayList& fields, const QByteArray& body);

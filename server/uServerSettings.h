@@ -24,7 +24,7 @@ struct TServerSettings {
     int MaxPendingLoginsPerAddress = 8; // and from one address; a login over either is told busy
     int MaxMessageBytes = 64 * 1024;    // a room or private message larger than this is refused
     int LogMaxKB = 10 * 1024;           // Log.txt is moved to Log.txt.1 when it would pass this
-    int HistoryQueueItems = 10000;      // room history waiting for the database; then refused
+    int HistoryQueueItems = 100000;     // room history waiting for the database; then refused
 
     // [Database]
     QString DatabaseFile = QStringLiteral("vornex-chatd.db"); // SQLite, relative to the config

@@ -81,8 +81,9 @@ constexpr int FullWindow = 256;
 constexpr int ReaderThreads = 4;
 constexpr int Missed = 10000;
 constexpr int ClusterNodes = 3;
+// The full-speed room has its members twice: over TCP, then over WebSocket.
 constexpr int Accounts =
-    ManyLogins + 2 * IdleConnections + Members + RoomMembers + SmallRooms * SmallRoomMembers;
+    ManyLogins + 2 * IdleConnections + Members + 2 * RoomMembers + SmallRooms * SmallRoomMembers;
 constexpr auto Deadline = std::chrono::seconds(480);
 
 using Clock = std::chrono::steady_clock;

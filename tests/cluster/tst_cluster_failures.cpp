@@ -139,6 +139,37 @@ private slots:
         QCOMPARE(int(node.Server().Rooms().Rooms().at(1).Users.Size()), 1);
     }
 
+    // What the shared history refuses is relayed to nobody, and its sender is told.
+    void aMessageTheDatabaseRefusesGoesNowhere() {
+        TClusterFixture cluster;
+        TTestServer& a = cluster.Node(NoFloodLimits);
+        TTestServer& b = cluster.Node(NoFloodLimits);
+        TRawClient expert(a.Port()), local(a.Port()), remote(b.Port());
+        QVERIFY(expert.JoinRoom(QStringLiteral("zj01"), 1));
+        QVERIFY(local.JoinRoom(QStringLiteral("gw01"), 1));
+        QVERIFY(remote.JoinRoom(QStringLiteral("kh01"), 1));
+        QTRY_COMPARE(int(b.Server().Rooms().Rooms().at(1).Users.Size()), 3);
+        for (TRawClient* c : {&expert, &local, &remote})
+            c->Clear();
+        // A full disk, as far as the history table can tell.
+        a.Dump(QStringLiteral("CREATE FUNCTION vx_test_refuse() RETURNS trigger AS "
+                              "'BEGIN RAISE EXCEPTION ''disk full''; END' LANGUAGE plpgsql"));
+        a.Dump(QStringLiteral("CREATE TRIGGER vx_test_refuse BEFORE INSERT ON vx_room_history "
+                              "FOR EACH STATEMENT EXECUTE FUNCTION vx_test_refuse()"));
+        expert.Send(SEND_MES, Message(QStringLiteral("未保存")));
+        QTRY_COMPARE(expert.Received(SEND_NOTICE).size(), 1);
+        QCOMPARE(wire::Str(expert.Received(SEND_NOTICE)[0], QLatin1String("content")),
+                 QStringLiteral("服务器未能保存，请稍后再试"));
+
+        a.Dump(QStringLiteral("DROP TRIGGER vx_test_refuse ON vx_room_history"));
+        expert.Send(SEND_MES, Message(QStringLiteral("已保存")));
+        for (TRawClient* c : {&local, &remote}) {
+            QTRY_COMPARE(c->Count(SEND_MES), 1);
+            QCOMPARE(wire::Str(c->Received(SEND_MES)[0], QLatin1String("content")),
+                     QStringLiteral("已保存"));
+        }
+    }
+
     // A node that Redis refuses logs why, and stays on its own.
     void aNodeRefusedByRedisSaysWhy_data() {
         QTest::addColumn<QString>("password");
