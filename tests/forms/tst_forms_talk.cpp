@@ -250,13 +250,20 @@ void TstFormsTalk::emoticonAndPastedPictureGoOutAsBefore() {
     Type(mine, QStringLiteral("请看"));
     box->moveCursor(QTextCursor::End);
     QTest::keyClick(box, Qt::Key_Return); // a line break: Ctrl+Enter sends
-    QTest::mouseClick(mine->BtnFace, Qt::LeftButton);
-    QPointer<TfrmFace> face = mine->findChild<TfrmFace*>();
-    QVERIFY(face);
-    QSignalSpy loaded(face->WebFace, &TWebPane::PageLoaded);
-    QVERIFY(loaded.wait(15000));
-    EvaluateInPane(*face->WebFace, "document.querySelector('a[href=\"05.Gif\"]').click(); 1");
-    QTRY_VERIFY_WITH_TIMEOUT(face.isNull(), 10000);
+    // The picker is a popup: on a display shared with other test programs, another program's
+    // popup may take its grab and close it before the click arrives; then it is opened again.
+    const QString withFace = QStringLiteral("请看\n\ufffc");
+    for (int attempt = 0; attempt < 3 && box->toPlainText() != withFace; ++attempt) {
+        QTest::mouseClick(mine->BtnFace, Qt::LeftButton);
+        QPointer<TfrmFace> face = mine->findChild<TfrmFace*>();
+        QVERIFY(face);
+        QSignalSpy loaded(face->WebFace, &TWebPane::PageLoaded);
+        if (!face.isNull() && loaded.wait(15000) && !face.isNull())
+            EvaluateInPane(*face->WebFace,
+                           "document.querySelector('a[href=\"05.Gif\"]').click(); 1");
+        QTRY_VERIFY_WITH_TIMEOUT(face.isNull(), 10000);
+    }
+    QCOMPARE(box->toPlainText(), withFace);
     QImage picture(16, 12, QImage::Format_RGB32);
     picture.fill(Qt::cyan);
     const QString md5 = QString::fromLatin1(
