@@ -12,7 +12,8 @@ function(vx_warnings target)
 endfunction()
 
 # vx_add_test(NAME name SOURCES files... LIBS libs... [GUI] [DBUS])
-# A Qt Test executable registered with ctest. GUI tests get the label "gui" and run under Xvfb;
+# A Qt Test executable registered with ctest. GUI tests get the label "gui" and run on an Xvfb of
+# their own;
 # DBUS tests run on a session bus of their own (dbus-run-session).
 function(vx_add_test)
     cmake_parse_arguments(T "GUI;DBUS" "NAME" "SOURCES;LIBS" ${ARGN})
@@ -21,11 +22,16 @@ function(vx_add_test)
     target_link_libraries(${T_NAME} PRIVATE Qt6::Test ${T_LIBS})
     target_include_directories(${T_NAME} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
     vx_warnings(${T_NAME})
+    set(command $<TARGET_FILE:${T_NAME}>)
     if(T_DBUS)
-        add_test(NAME ${T_NAME} COMMAND dbus-run-session -- $<TARGET_FILE:${T_NAME}>)
-    else()
-        add_test(NAME ${T_NAME} COMMAND ${T_NAME})
+        list(PREPEND command dbus-run-session --)
     endif()
+    # Each GUI suite on a display of its own: windows, popups and focus of suites that ctest runs
+    # at once never meet.
+    if(T_GUI)
+        list(PREPEND command ${CMAKE_SOURCE_DIR}/tests/support/own-display.sh)
+    endif()
+    add_test(NAME ${T_NAME} COMMAND ${command})
     set(env "VX_BIN_DIR=${VX_BIN_DIR}")
     if(T_GUI)
         set_tests_properties(${T_NAME} PROPERTIES LABELS gui)
