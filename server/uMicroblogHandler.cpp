@@ -2,6 +2,7 @@
 
 #include "link/uProtocolConstant.h"
 #include "link/uWireJson.h"
+#include "shell/KestLogUnit.h"
 #include "uChatServer.h"
 #include "uChatSession.h"
 
@@ -104,9 +105,13 @@ void TMicroblogHandler::Post(TChatSession* s, const QJsonObject& r) {
         return;
     }
     ++FUnderway[s];
-    const auto finished = [this, guard, answer](bool ok) {
-        if (guard && --FUnderway[guard] <= 0)
-            FUnderway.remove(guard);
+    // Counted by the session it was made for, even when that session is gone by the answer.
+    const auto finished = [this, key = s, user = s->Account.OperID, account, answer](bool ok) {
+        if (--FUnderway[key] <= 0)
+            FUnderway.remove(key);
+        if (!ok)
+            WriteLog(QStringLiteral("TMicroblogHandler"),
+                     QStringLiteral("a post of %1 to the %2 account failed").arg(user, account));
         answer(ok);
     };
     if (picture.isEmpty()) {
