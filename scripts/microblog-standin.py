@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """A local stand-in for the microblog service, for the demo and the tests.
 
-It speaks what the chat server expects of the service (server/uMicroblogService.h): OAuth 1.0a
+It speaks what the chat server expects of the service (server/handlers/uMicroblogService.h): OAuth 1.0a
 (RFC 5849) with HMAC-SHA1 signatures in the Authorization header, every one of them checked
 (consumer key, token, timestamp within 10 minutes, nonce used once, signature over the method,
 the address and the query, form and protocol parameters).

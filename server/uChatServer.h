@@ -5,14 +5,14 @@
 // event loop queues for the connections is written at its end. Runs on the thread that owns it;
 // only DeliverPhoneReply may be called from elsewhere.
 
-#include "uAccountStore.h"
-#include "uFileShareStore.h"
-#include "uFloodLimiter.h"
-#include "uLogLimiter.h"
-#include "uPoller.h"
-#include "uRoomStore.h"
+#include "net/uFloodLimiter.h"
+#include "net/uLogLimiter.h"
+#include "net/uPoller.h"
+#include "store/uAccountStore.h"
+#include "store/uFileShareStore.h"
+#include "store/uRoomStore.h"
+#include "store/uSmsStore.h"
 #include "uServerSettings.h"
-#include "uSmsStore.h"
 
 #include <QHash>
 #include <QJsonObject>

@@ -5,7 +5,7 @@
 // the list to a newcomer costs a copy, not a rebuild. In a cluster it lists the members on every
 // node, so it also answers who is in the room.
 
-#include "uAccount.h"
+#include "store/uAccount.h"
 
 #include <QByteArray>
 #include <vector>

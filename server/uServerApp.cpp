@@ -1,13 +1,13 @@
 #include "uServerApp.h"
 
+#include "cluster/uRedisClient.h"
+#include "handlers/uFileShareHandler.h"
+#include "net/uHttpPublisher.h"
+#include "net/uWebSocketGate.h"
 #include "shell/uPathInfo.h"
+#include "store/uDemoSeed.h"
+#include "store/uServerDatabase.h"
 #include "uChatServer.h"
-#include "uDemoSeed.h"
-#include "uFileShareHandler.h"
-#include "uHttpPublisher.h"
-#include "uRedisClient.h"
-#include "uServerDatabase.h"
-#include "uWebSocketGate.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -4,7 +4,7 @@
 // line overrides. Nothing here is secret by default; a password appears only when the operator
 // writes one into the file.
 
-#include "uFloodLimiter.h"
+#include "net/uFloodLimiter.h"
 
 #include <QString>
 #include <QStringList>

@@ -8,7 +8,7 @@
 #include "main/uLoginValues.h"
 #include "shell/uIniFile.h"
 #include "shell/uPathInfo.h"
-#include "uServerDatabase.h"
+#include "store/uServerDatabase.h"
 #include "uServerSettings.h"
 
 #include <QCoreApplication>

@@ -37,7 +37,7 @@
 #include "link/uWireJson.h"
 #include "shell/uGbk.h"
 #include "shell/uPasswordHash.h"
-#include "uServerDatabase.h"
+#include "store/uServerDatabase.h"
 #include "uServerSettings.h"
 
 #include <QCoreApplication>

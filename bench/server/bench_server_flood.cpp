@@ -2,7 +2,7 @@
 // over the states of many senders (so that they are not all in the cache), and the bytes each
 // session keeps for it.
 
-#include "uFloodLimiter.h"
+#include "net/uFloodLimiter.h"
 
 #include <QElapsedTimer>
 #include <cstdio>

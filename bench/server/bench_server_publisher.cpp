@@ -2,7 +2,7 @@
 // under the cap of one address) send their request headers a byte a second: the p99 of a normal
 // client's GETs of a small page, each on a connection of its own, spread over three seconds.
 
-#include "uHttpPublisher.h"
+#include "net/uHttpPublisher.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -5,7 +5,7 @@
 #include "server/TestServer.h"
 #include "shell/uIniFile.h"
 #include "shell/uPathInfo.h"
-#include "uServerDatabase.h"
+#include "store/uServerDatabase.h"
 #include "uServerSettings.h"
 
 #include <QSqlError>

@@ -1,7 +1,7 @@
 #include "ClusterFixture.h"
 
+#include "cluster/uRedisClient.h"
 #include "uChatServer.h"
-#include "uRedisClient.h"
 
 #include <QtTest>
 

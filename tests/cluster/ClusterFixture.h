@@ -7,8 +7,8 @@
 
 #include "LocalServices.h"
 #include "TestServer.h"
+#include "cluster/uCluster.h"
 #include "support/ListeningProcess.h"
-#include "uCluster.h"
 
 #include <QString>
 #include <functional>

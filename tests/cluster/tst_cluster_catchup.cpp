@@ -4,10 +4,10 @@
 // reported as sent reaches its recipient once, who logs in again elsewhere after its node died.
 
 #include "ClusterFixture.h"
+#include "handlers/uRoomHandler.h"
 #include "link/uProtocolConstant.h"
 #include "link/uWireJson.h"
 #include "uChatServer.h"
-#include "uRoomHandler.h"
 
 #include <QtTest>
 #include <map>

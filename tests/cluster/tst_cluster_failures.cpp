@@ -4,11 +4,11 @@
 // when Redis is back writes its state again and tells its users what changed meanwhile.
 
 #include "ClusterFixture.h"
+#include "handlers/uRoomHandler.h"
 #include "link/uProtocolConstant.h"
 #include "link/uWireJson.h"
 #include "shell/uPathInfo.h"
 #include "uChatServer.h"
-#include "uRoomHandler.h"
 
 #include <QElapsedTimer>
 #include <QtTest>

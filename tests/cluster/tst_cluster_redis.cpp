@@ -3,7 +3,7 @@
 // replies, subscriptions and the connection.
 
 #include "LocalServices.h"
-#include "uRedisClient.h"
+#include "cluster/uRedisClient.h"
 
 #include <QtTest>
 #include <csignal>

@@ -4,11 +4,11 @@
 // and entered on another, and a browser's WebSocket session as a member like any other.
 
 #include "ClusterFixture.h"
+#include "handlers/uRoomHandler.h"
 #include "link/uProtocolConstant.h"
 #include "link/uWireJson.h"
+#include "net/uHttpPublisher.h"
 #include "uChatServer.h"
-#include "uHttpPublisher.h"
-#include "uRoomHandler.h"
 
 #include <QJsonArray>
 #include <QtTest>

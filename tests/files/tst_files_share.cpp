@@ -10,11 +10,11 @@
 #include "link/uKestAppClient.h"
 #include "link/uProtocolConstant.h"
 #include "link/uWireJson.h"
+#include "net/uHttpPublisher.h"
 #include "platform/uMessageBox.h"
 #include "server/TestServer.h"
 #include "shell/uPathInfo.h"
 #include "support/GuiTestMain.h"
-#include "uHttpPublisher.h"
 #include "uSignedToken.h"
 
 #include <QApplication>

@@ -5,7 +5,7 @@
 #include "WorkerRecorder.h"
 #include "files/uDownFileThread.h"
 #include "files/uFtpClientThread.h"
-#include "uHttpPublisher.h"
+#include "net/uHttpPublisher.h"
 
 #include <QPointer>
 #include <QTemporaryDir>

@@ -7,10 +7,10 @@
 #include "link/uProtocolConstant.h"
 #include "link/uProtocolData.h"
 #include "link/uWireJson.h"
+#include "net/uHttpPublisher.h"
 #include "server/TestServer.h"
 #include "shell/uGbk.h"
 #include "uChatServer.h"
-#include "uHttpPublisher.h"
 
 #include <QRandomGenerator>
 #include <QtTest>

@@ -4,12 +4,12 @@
 // their own; a slow service holds up nobody else.
 
 #include "TestServer.h"
+#include "handlers/uMicroblogHandler.h"
 #include "link/uProtocolConstant.h"
 #include "link/uWireJson.h"
+#include "net/uHttpPublisher.h"
 #include "support/MicroblogStandin.h"
 #include "uChatServer.h"
-#include "uHttpPublisher.h"
-#include "uMicroblogHandler.h"
 
 #include <QDir>
 #include <QJsonDocument>

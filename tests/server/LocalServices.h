@@ -7,7 +7,7 @@
 // user (demo/cluster/redis-acl.conf). PostgreSQL refuses to run as root, so as root its folder
 // and processes belong to the "postgres" user (or "nobody").
 
-#include "uRedisClient.h"
+#include "cluster/uRedisClient.h"
 
 #include <QProcess>
 #include <QString>

@@ -1,18 +1,18 @@
 #include "TestServer.h"
 
 #include "LocalServices.h"
+#include "handlers/uFileShareHandler.h"
 #include "link/uProtocolConstant.h"
 #include "link/uProtocolData.h"
 #include "link/uWireJson.h"
+#include "net/uHttpPublisher.h"
+#include "net/uWebSocketGate.h"
 #include "shell/uGbk.h"
 #include "shell/uPathInfo.h"
+#include "store/uDbWorkers.h"
+#include "store/uDemoSeed.h"
+#include "store/uServerDatabase.h"
 #include "uChatServer.h"
-#include "uDbWorkers.h"
-#include "uDemoSeed.h"
-#include "uFileShareHandler.h"
-#include "uHttpPublisher.h"
-#include "uServerDatabase.h"
-#include "uWebSocketGate.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>

@@ -5,7 +5,7 @@
 // schema and the demo data are added where missing), and a raw client that speaks the wire format
 // (GBK, one zero byte per packet).
 
-#include "uAccount.h"
+#include "store/uAccount.h"
 #include "uServerSettings.h"
 
 #include <QJsonObject>

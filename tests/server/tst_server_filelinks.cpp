@@ -3,13 +3,13 @@
 // server hands out for the right password, and a refused request tells nothing of the file.
 
 #include "TestServer.h"
+#include "handlers/uFileShareHandler.h"
 #include "link/uProtocolConstant.h"
 #include "link/uWireJson.h"
+#include "net/uHttpPublisher.h"
 #include "shell/uPasswordHash.h"
+#include "store/uShareFolders.h"
 #include "uChatServer.h"
-#include "uFileShareHandler.h"
-#include "uHttpPublisher.h"
-#include "uShareFolders.h"
 #include "uSignedToken.h"
 
 #include <QDateTime>

@@ -2,11 +2,11 @@
 // customer in a room of slow readers, who all stay while the flooder is told and then cut.
 
 #include "TestServer.h"
+#include "handlers/uRoomHandler.h"
 #include "link/uProtocolConstant.h"
 #include "link/uWireJson.h"
+#include "net/uFloodLimiter.h"
 #include "uChatServer.h"
-#include "uFloodLimiter.h"
-#include "uRoomHandler.h"
 
 #include <QFile>
 #include <QTimer>

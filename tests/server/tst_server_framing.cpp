@@ -4,10 +4,10 @@
 #include "TestServer.h"
 #include "link/uProtocolConstant.h"
 #include "link/uWireJson.h"
+#include "net/uChatSession.h"
+#include "net/uHttpPublisher.h"
 #include "shell/uGbk.h"
 #include "uChatServer.h"
-#include "uChatSession.h"
-#include "uHttpPublisher.h"
 
 #include <QFile>
 #include <QtTest>

@@ -4,11 +4,11 @@
 #include "link/uProtocolConstant.h"
 #include "link/uProtocolData.h"
 #include "link/uWireJson.h"
+#include "net/uChatSession.h"
 #include "shell/uGbk.h"
 #include "shell/uPasswordHash.h"
+#include "store/uServerDatabase.h"
 #include "uChatServer.h"
-#include "uChatSession.h"
-#include "uServerDatabase.h"
 #include "uSignedToken.h"
 
 #include <QDateTime>

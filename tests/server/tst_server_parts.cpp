@@ -1,13 +1,13 @@
 // The server's building blocks on their own: the turns and bounds of the login queue, the log
 // limiter, the room user list kept as wire bytes and the signed tokens.
 
+#include "handlers/uLoginQueue.h"
 #include "link/uProtocolConstant.h"
 #include "link/uWireJson.h"
+#include "net/uChatSession.h"
+#include "net/uLogLimiter.h"
+#include "net/uPoller.h"
 #include "uChatServer.h"
-#include "uChatSession.h"
-#include "uLogLimiter.h"
-#include "uLoginQueue.h"
-#include "uPoller.h"
 #include "uRoomUserList.h"
 #include "uSignedToken.h"
 

@@ -1,7 +1,7 @@
 // The HTTP publisher against hostile clients (slow, oversized, too many from one address), the
 // headers that keep users' files from running as pages, and the WebSocket hand-off.
 
-#include "uHttpPublisher.h"
+#include "net/uHttpPublisher.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -3,11 +3,11 @@
 // a zone east of UTC, where wall-clock seconds and epoch seconds differ.
 
 #include "TestServer.h"
+#include "handlers/uRoomCountFeed.h"
 #include "link/DataUnit.h"
 #include "link/uProtocolConstant.h"
 #include "link/uWireJson.h"
-#include "uDemoSeed.h"
-#include "uRoomCountFeed.h"
+#include "store/uDemoSeed.h"
 
 #include <QJsonArray>
 #include <QtTest>

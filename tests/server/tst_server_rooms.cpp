@@ -6,8 +6,8 @@
 #include "link/uProtocolData.h"
 #include "link/uWireJson.h"
 #include "shell/uGbk.h"
+#include "store/uServerDatabase.h"
 #include "uChatServer.h"
-#include "uServerDatabase.h"
 
 #include <QFile>
 #include <QJsonArray>

@@ -4,8 +4,8 @@
 #include "TestServer.h"
 #include "link/uProtocolConstant.h"
 #include "link/uWireJson.h"
+#include "net/uHttpPublisher.h"
 #include "uChatServer.h"
-#include "uHttpPublisher.h"
 
 #include <QDir>
 #include <QFile>

@@ -6,7 +6,7 @@
 #include "TestServer.h"
 #include "link/uProtocolConstant.h"
 #include "link/uWireJson.h"
-#include "uHttpPublisher.h"
+#include "net/uHttpPublisher.h"
 
 #include <QDir>
 #include <QFile>

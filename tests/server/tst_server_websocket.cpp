@@ -6,11 +6,11 @@
 #include "link/uProtocolConstant.h"
 #include "link/uProtocolData.h"
 #include "link/uWireJson.h"
+#include "net/uChatSession.h"
+#include "net/uHttpPublisher.h"
+#include "net/uWebSocketFraming.h"
+#include "net/uWebSocketGate.h"
 #include "uChatServer.h"
-#include "uChatSession.h"
-#include "uHttpPublisher.h"
-#include "uWebSocketFraming.h"
-#include "uWebSocketGate.h"
 
 #include <QtTest>
 #include <memory>

@@ -1,0 +1,115 @@
+#include "handlers/uImHandler.h"
+
+#include "cluster/uCluster.h"
+#include "link/uProtocolConstant.h"
+#include "link/uWireJson.h"
+#include "net/uChatSession.h"
+#include "uChatServer.h"
+
+#include <QDateTime>
+#include <QPointer>
+
+TImHandler::TImHandler(TChatServer& server)
+    : FServer(server) {
+    FServer.Register(protocol::IM_MESSAGE,
+                     [this](TChatSession* s, const QJsonObject& r) { Message(s, r); });
+    FServer.Register(protocol::IM_IMAGE_UPLOAD_END,
+                     [this](TChatSession* s, const QJsonObject& r) { ImageUploaded(s, r); });
+    FServer.Register(protocol::DISCONNECT_USER,
+                     [this](TChatSession* s, const QJsonObject& r) { ForceOffline(s, r); });
+}
+
+const TAccount* TImHandler::Peer(TChatSession* s, const QString& userId) {
+    const TAccount* peer = FServer.OnlineAccount(userId);
+    if (!peer || peer->OperID.compare(s->Account.OperID, Qt::CaseInsensitive) == 0)
+        return nullptr;
+    return s->Account.IsStaffAdmin() || s->Contacts.contains(peer->OperID.toLower()) ? peer
+                                                                                     : nullptr;
+}
+
+void TImHandler::Message(TChatSession* s, const QJsonObject& r) {
+    const TAccount* peer = Peer(s, wire::Str(r, QLatin1String("touser")));
+    if (!peer)
+        return;
+    // Customers and advisers write to an expert only with VIP service, as their client allows.
+    const TAccount& a = s->Account;
+    if ((a.Type == usertype::Customer || a.Type == usertype::Adviser) && !a.IBTeach &&
+        peer->Type == usertype::Expert)
+        return;
+    const QByteArray packet = TChatServer::Encode(
+        protocol::IM_MESSAGE, wire::TJsonWriter()
+                                  .Add("fromuser", s->Account.OperID)
+                                  .Add("touser", peer->OperID)
+                                  .Add("fromusertype", s->Account.Type)
+                                  .Add("fromnickname", s->Account.OperName)
+                                  .Add("tousertype", peer->Type)
+                                  .Add("createdate", QDateTime::currentDateTime().toString(
+                                                         QStringLiteral("yyyy-MM-dd hh:mm:ss")))
+                                  .Add("content", wire::Str(r, QLatin1String("content")))
+                                  .Add("font", wire::Str(r, QLatin1String("font")))
+                                  .Add("imgdata", wire::Str(r, QLatin1String("imgdata")))
+                                  .Text());
+    if (!FServer.FitsMessageLimit(s, packet))
+        return;
+    // The sender shows and stores its message when the echo arrives.
+    Relay(s, *peer, packet, false, packet, wire::Str(r, QLatin1String("content")));
+}
+
+void TImHandler::ImageUploaded(TChatSession* s, const QJsonObject& r) {
+    const TAccount* peer = Peer(s, wire::Str(r, QLatin1String("touserid")));
+    if (!peer)
+        return;
+    const QByteArray packet =
+        TChatServer::Encode(protocol::IM_IMAGE_UPLOAD_END,
+                            wire::TJsonWriter()
+                                .Add("touserid", peer->OperID)
+                                .Add("md5filename", wire::Str(r, QLatin1String("md5filename")))
+                                .Add("fromuserid", s->Account.OperID)
+                                .Text());
+    // The sender's own window waits for the picture too.
+    Relay(s, *peer, packet, false, packet, wire::Str(r, QLatin1String("md5filename")));
+}
+
+void TImHandler::ForceOffline(TChatSession* s, const QJsonObject& r) {
+    const TAccount& a = s->Account;
+    const TAccount* target = FServer.OnlineAccount(wire::Str(r, QLatin1String("userid")));
+    if (!target || target->OperID.compare(a.OperID, Qt::CaseInsensitive) == 0 || !a.IsStaffAdmin())
+        return;
+    // Customer service reaches its own department only, and never the administrator.
+    if (a.Type == 3 &&
+        (target->Type == 99 || target->DeptID.compare(a.DeptID, Qt::CaseInsensitive) != 0))
+        return;
+    const QString reason = wire::Str(r, QLatin1String("reason"));
+    Relay(s, *target,
+          TChatServer::Encode(protocol::DISCONNECT_USER,
+                              wire::TJsonWriter().Add("reason", reason).Text()),
+          true, {}, reason);
+}
+
+void TImHandler::Relay(TChatSession* s, const TAccount& peer, const QByteArray& packet, bool logOut,
+                       const QByteArray& echo, const QString& content) {
+    TCluster* cluster = FServer.Cluster();
+    if (!cluster || FServer.Online(peer.OperID)) {
+        FServer.SendToUser(peer.OperID, packet, logOut);
+        if (!echo.isEmpty())
+            s->Send(echo);
+        return;
+    }
+    const QByteArray undelivered = TChatServer::Encode(
+        protocol::IM_UNDELIVERED, wire::TJsonWriter()
+                                      .Add("code", TChatServer::PacketCode(packet))
+                                      .Add("touser", peer.OperID)
+                                      .Add("content", content)
+                                      .Text());
+    QPointer<TChatSession> sender(s);
+    const auto done = [sender, echo, undelivered](bool arrived) {
+        if (!sender)
+            return;
+        if (!arrived)
+            sender->Send(undelivered);
+        else if (!echo.isEmpty())
+            sender->Send(echo);
+    };
+    if (!cluster->ToUser(peer.OperID, packet, logOut, done))
+        done(false);
+}
