@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Fails when a file includes a header of a layer above its own, or names the main window.
+"""Fails when a file includes a header of a layer above its own (in the server, of a folder it
+must not know), or names the main window.
 
 Usage: check-layers.py [ROOT]   (default: the checkout this script lives in)
 """
@@ -12,13 +13,21 @@ FEATURES = {"main", "rooms", "files", "backoffice", "microblog", "tools", "phone
 ENTRY_POINTS = {"src/shell/main.cpp"}
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
 MAIN_WINDOW = re.compile(r"\bfrmMain\b")
+# The server's folders and those each may not include: the handlers and the cluster know each
+# other only through the server's assembly.
+SERVER_APART = {
+    "net": {"handlers", "cluster"},
+    "store": {"handlers", "cluster"},
+    "handlers": {"cluster"},
+    "cluster": {"handlers"},
+}
 
 
 def layer(path):
     """(kind, folder) of a source file relative to the root."""
     parts = path.split("/")
-    if parts[0] == "src" and len(parts) > 2:
-        return ("src", parts[1])
+    if parts[0] in ("src", "server") and len(parts) > 2:
+        return (parts[0], parts[1])
     return (parts[0], None)
 
 
@@ -33,6 +42,8 @@ def forbidden(path, header):
         return "a feature folder includes the main window's folder"
     if kind == "src" and folder == "microblog" and top == "rooms":
         return "microblog includes rooms"
+    if kind == "server" and top in SERVER_APART.get(folder, ()):
+        return f"server/{folder} includes server/{top}"
     if kind == "src" and folder == "compose" and top in FEATURES - {"compose"}:
         return "the shared compose pieces include a feature folder"
     return None

@@ -1,9 +1,11 @@
 #include "uChatServer.h"
 
 #include "cluster/uCluster.h"
+#include "cluster/uClusterRooms.h"
 #include "handlers/uContactHandler.h"
 #include "handlers/uFileShareHandler.h"
 #include "handlers/uImHandler.h"
+#include "handlers/uLocalBroadcast.h"
 #include "handlers/uLoginHandler.h"
 #include "handlers/uMicroblogHandler.h"
 #include "handlers/uPhoneHandler.h"
@@ -73,12 +75,14 @@ TChatServer::TChatServer(const TServerSettings& settings, TServerDatabase& db, Q
     FFiles = std::make_unique<TFileShareHandler>(*this);
     FPhone = std::make_unique<TPhoneHandler>(*this);
     FMicroblog = std::make_unique<TMicroblogHandler>(*this);
-    if (!FSettings.ClusterRedis.isEmpty())
-        FCluster = std::make_unique<TCluster>(*this);
-    else
+    if (!FSettings.ClusterRedis.isEmpty()) {
+        JoinCluster();
+    } else {
+        FBroadcast = std::make_unique<TLocalBroadcast>(FRoomStore, *FRooms);
         // Alone on its database, the server owns every open stay: one still open is left by a
         // run that died and ends now, as it is noticed.
         FAccounts.CloseOpenLoginLogs(QDateTime::currentDateTime());
+    }
     Register(protocol::HEARTBEAT, [this](TChatSession* s, const QJsonObject&) {
         Send(s, protocol::HEARTBEAT,
              wire::TJsonWriter()
@@ -98,9 +102,11 @@ TChatServer::~TChatServer() {
     FRoomStore.Settle();
     FSweepTimer.stop();
     // The other nodes take this node's users offline at once, not when its records expire.
-    if (FCluster)
+    if (FCluster) {
         FCluster->Farewell();
-    FCluster.reset();
+        FCluster = nullptr;
+        FBroadcast.reset();
+    }
     // Sessions go without running the leave hooks one by one: the whole server is ending.
     for (TChatSession* s : FSessions) {
         s->OnClosed = nullptr;
@@ -109,6 +115,38 @@ TChatServer::~TChatServer() {
         delete s;
     }
     FSessions.clear();
+}
+
+void TChatServer::JoinCluster() {
+    auto cluster = std::make_unique<TCluster>(*this, FRooms->Rooms());
+    TContactHandler& contacts = *FContacts;
+    cluster->OnArrived = [&contacts](const TAccount& user, const QSet<QString>& theirs) {
+        contacts.Arrived(user, theirs);
+    };
+    cluster->OnDeparted = [&contacts](const TAccount& user) { contacts.Departed(user); };
+    cluster->OnNoDisturb = [&contacts](const TAccount& user, bool noDisturb) {
+        contacts.NoDisturbElsewhere(user, noDisturb);
+    };
+    TRoomHandler& here = *FRooms;
+    TClusterRooms& rooms = cluster->Rooms();
+    rooms.OnDeliver = [&here](int roomId, const QByteArray& packet) {
+        here.Deliver(roomId, packet);
+    };
+    rooms.OnReload = [&here] { here.Reload(); };
+    rooms.OnEntered = [&here](int roomId, const TAccount& member, bool tell) {
+        here.EnteredElsewhere(roomId, member, tell);
+    };
+    rooms.OnLeft = [&here](int roomId, const QString& userId) {
+        here.LeftElsewhere(roomId, userId);
+    };
+    rooms.OnKicked = [&here](int roomId, const QString& userId) {
+        here.KickedElsewhere(roomId, userId);
+    };
+    rooms.OnBlacklistChanged = [&here](int roomId) { here.BlacklistChangedElsewhere(roomId); };
+    rooms.ItemPacket = &TRoomHandler::ItemPacket;
+    cluster->Start();
+    FCluster = cluster.get();
+    FBroadcast = std::move(cluster);
 }
 
 bool TChatServer::Listen(QString* error) {
@@ -268,7 +306,7 @@ bool TChatServer::SendToUser(const QString& userId, const QByteArray& packet, bo
             Evict(s, true);
         return true;
     }
-    return FCluster && FCluster->ToUser(userId, packet, logOut);
+    return FCluster && FCluster->ToUser(userId, packet, logOut, {});
 }
 
 void TChatServer::ToDepartment(const QString& deptId, bool withAdmins, const QByteArray& packet,

@@ -34,6 +34,7 @@ class TImHandler;
 class TFileShareHandler;
 class TPhoneHandler;
 class TMicroblogHandler;
+class TBroadcast;
 class TCluster;
 class TSessionFraming;
 
@@ -66,8 +67,10 @@ public:
     TFileShareHandler& Files() { return *FFiles; }
     TMicroblogHandler& Microblog() { return *FMicroblog; }
     TDbWorkers& Workers() { return *FWorkers; }
+    // What reaches beyond this server: the other nodes of its cluster, or nobody.
+    TBroadcast& Broadcast() { return *FBroadcast; }
     // The cluster this server is a node of ([Cluster] Redis); nullptr for a server on its own.
-    TCluster* Cluster() { return FCluster.get(); }
+    TCluster* Cluster() { return FCluster; }
 
     // Makes a session of a connected, non-blocking socket whose packets travel in `framing`
     // (the listener's connections: none).
@@ -142,6 +145,8 @@ public:
     static constexpr int WaitMs = 10;
 
 private:
+    // Makes this server a node of the cluster, its rooms and contacts told what the others do.
+    void JoinCluster();
     void Accept(int descriptor);
     void Dispatch(TChatSession* session, const QString& packet);
     void DispatchNow(TChatSession* session, const QString& packet);
@@ -193,6 +198,7 @@ private:
     std::unique_ptr<TFileShareHandler> FFiles;
     std::unique_ptr<TPhoneHandler> FPhone;
     std::unique_ptr<TMicroblogHandler> FMicroblog;
-    std::unique_ptr<TCluster> FCluster;
+    std::unique_ptr<TBroadcast> FBroadcast;
+    TCluster* FCluster = nullptr;         // the broadcast, on a node of a cluster
     std::unique_ptr<TDbWorkers> FWorkers; // ended first: its jobs use the handlers
 };

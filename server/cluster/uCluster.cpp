@@ -1,7 +1,6 @@
 #include "cluster/uCluster.h"
 
 #include "cluster/uClusterRooms.h"
-#include "handlers/uContactHandler.h"
 #include "link/uProtocolConstant.h"
 #include "net/uChatSession.h"
 #include "shell/KestLogUnit.h"
@@ -77,7 +76,7 @@ bool IsRoomListChange(const QByteArray& packet) {
 
 } // namespace
 
-TCluster::TCluster(TChatServer& server)
+TCluster::TCluster(TChatServer& server, const std::map<int, TRoom>& rooms)
     : FServer(server) {
     const TServerSettings& s = server.Settings();
     TRedisAddress address;
@@ -85,7 +84,7 @@ TCluster::TCluster(TChatServer& server)
     if (!TRedisAddress::Parse(s.ClusterRedis, s.ClusterPassword, address, &error))
         WriteLog(QStringLiteral("vornex-chatd"), error);
     FBus = std::make_unique<TClusterBus>(address, s.ClusterTtlSec * 1000);
-    FRooms = std::make_unique<TClusterRooms>(server, *FBus);
+    FRooms = std::make_unique<TClusterRooms>(server, *FBus, rooms);
     FBus->OnReady = [this] { Ready(); };
     FBus->OnLost = [this] { Lost(); };
     FBus->OnMessage = [this](const QByteArray& channel, const QByteArrayList& fields,
@@ -99,10 +98,13 @@ TCluster::TCluster(TChatServer& server)
     FRefresh.setInterval(FBus->TtlMs() / 4);
     connect(&FRefresh, &QTimer::timeout, this, &TCluster::Refresh);
     FRefresh.start();
-    FBus->Start();
 }
 
 TCluster::~TCluster() = default;
+
+void TCluster::Start() {
+    FBus->Start();
+}
 
 QByteArray TCluster::NextSid() {
     return QByteArray::number(++FSids);
@@ -489,9 +491,9 @@ void TCluster::SetRemote(const QString& key, TRemoteUser user, const QSet<QStrin
     const bool noDisturb = user.NoDisturb;
     FRemote.insert(key, std::move(user));
     if (!sameSession)
-        FServer.Contacts().Arrived(account, contacts);
+        OnArrived(account, contacts);
     if (noDisturb != noDisturbBefore)
-        FServer.Contacts().NoDisturbElsewhere(account, noDisturb);
+        OnNoDisturb(account, noDisturb);
 }
 
 void TCluster::DropRemote(const QString& key) {
@@ -501,8 +503,8 @@ void TCluster::DropRemote(const QString& key) {
     const TRemoteUser user = std::move(*it);
     FRemote.erase(it);
     if (user.NoDisturb)
-        FServer.Contacts().NoDisturbElsewhere(user.Account, false);
-    FServer.Contacts().Departed(user.Account);
+        OnNoDisturb(user.Account, false);
+    OnDeparted(user.Account);
 }
 
 // ---- what other nodes publish

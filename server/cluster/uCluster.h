@@ -15,9 +15,12 @@
 //  - department and system notices per department.
 // Without Redis a node serves its own users on its own; when Redis is back it writes its state
 // again and reads everyone else's, telling its users what changed meanwhile.
+// What the others do reaches this node's contact lists and rooms through the events that the
+// server's assembly sets; the handlers reach the others through TBroadcast.
 
 #include "cluster/uClusterBus.h"
 #include "store/uAccount.h"
+#include "uBroadcast.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -26,6 +29,7 @@
 #include <QSet>
 #include <QTimer>
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -35,34 +39,42 @@ class TClusterRooms;
 struct TRoom;
 struct TRoomItem;
 
-class TCluster : public QObject {
+class TCluster final : public QObject, public TBroadcast {
     Q_OBJECT
 public:
-    explicit TCluster(TChatServer& server);
+    // `rooms`: this node's, as its room handler keeps them.
+    TCluster(TChatServer& server, const std::map<int, TRoom>& rooms);
     ~TCluster() override;
+
+    // Starts reaching Redis, once the events are set.
+    void Start();
+    // A user on another node came online (`contacts`: the lower-case ids of the users in its list
+    // that are online elsewhere), went offline, or asks not to be disturbed.
+    std::function<void(const TAccount& user, const QSet<QString>& contacts)> OnArrived;
+    std::function<void(const TAccount& user)> OnDeparted;
+    std::function<void(const TAccount& user, bool noDisturb)> OnNoDisturb;
+    TClusterRooms& Rooms() { return *FRooms; }
 
     const QByteArray& Node() const { return FBus->Node(); }
     bool IsReady() const { return FBus->IsReady(); }
     TClusterBus& Bus() { return *FBus; }
 
-    // Asks whether another node holds a live session of the account; `done(true)` when the login
-    // may go on (at once while Redis is not reached), `done(false)` when it must be refused.
-    void Claim(TChatSession* session, const TAccount& account, std::function<void(bool)> done);
+    // A login may go on at once while Redis is not reached.
+    void Claim(TChatSession* session, const TAccount& account,
+               std::function<void(bool)> done) override;
     // A user online on another node.
     const TAccount* RemoteAccount(const QString& userId) const;
-    // A user on another node who asks not to be disturbed (`key`: the lower-case id).
-    const TAccount* NoDisturbElsewhere(const QString& key) const;
-    void NoDisturb(TChatSession* session, bool noDisturb);
+    const TAccount* NoDisturbElsewhere(const QString& key) const override;
+    void NoDisturb(TChatSession* session, bool noDisturb) override;
 
-    // Room traffic; `item`, when given, is stored in the room's history first (keeping about
-    // `keep` of its code).
-    void Room(const TRoom& room, const QByteArray& packet, const TRoomItem* item, int keep);
-    bool Replayable(int roomId, qint64 historyId) const;
-    // A packet for a user on another node, accepted into the user's inbox; `done`, when given,
-    // hears whether it reached the user's session (false when not within DeliveryMs). False,
-    // and no call, when the user is not online elsewhere or Redis is not reached.
+    void Room(const TRoom& room, const QByteArray& packet, const TRoomItem* item,
+              int keep) override;
+    bool Replayable(int roomId, qint64 historyId) const override;
+    // Accepted into the user's inbox; `done` hears false when it has not reached the user's
+    // session within DeliveryMs. False when the user is not online elsewhere or Redis is not
+    // reached.
     bool ToUser(const QString& userId, const QByteArray& packet, bool logOut,
-                std::function<void(bool arrived)> done = {});
+                std::function<void(bool arrived)> done) override;
     // How long an accepted packet may wait for its user: the user's node may die, and the user
     // log in again elsewhere, within a time to live and the client's reconnect.
     int DeliveryMs() const { return FBus->TtlMs() * 2 + 5000; }

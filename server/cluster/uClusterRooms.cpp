@@ -1,7 +1,5 @@
 #include "cluster/uClusterRooms.h"
 
-#include "handlers/uRoomHandler.h"
-#include "handlers/uRoomItemJson.h"
 #include "link/uProtocolConstant.h"
 #include "link/uProtocolData.h"
 #include "link/uWireJson.h"
@@ -82,9 +80,11 @@ TAccount EnteredMember(const QJsonObject& inner) {
 
 } // namespace
 
-TClusterRooms::TClusterRooms(TChatServer& server, TClusterBus& bus)
+TClusterRooms::TClusterRooms(TChatServer& server, TClusterBus& bus,
+                             const std::map<int, TRoom>& rooms)
     : FServer(server)
     , FBus(bus)
+    , FRooms(rooms)
     , FLog(std::make_unique<TClusterLog>(bus, TClusterBus::Name("rooms"))) {
     FLog->OnEntry = [this](const QByteArrayList& fields, const QByteArray& body) {
         Received(fields, body);
@@ -211,7 +211,7 @@ void TClusterRooms::Apply(const TRoom& room, int code, const QByteArray& packet)
 }
 
 void TClusterRooms::Deliver(int roomId, const QByteArray& packet, qint64 historyId) {
-    FServer.Rooms().Deliver(roomId, packet);
+    OnDeliver(roomId, packet);
     Seen(roomId, historyId);
 }
 
@@ -259,9 +259,9 @@ void TClusterRooms::Received(const QByteArrayList& fields, const QByteArray& bod
     if (seq <= last || (historyId > 0 && FRefilled.contains(historyId)))
         return;
     last = seq;
-    if (!FServer.Rooms().Rooms().count(roomId)) {
+    if (!FRooms.count(roomId)) {
         RoomsChanged(); // a room created on another node
-        if (!FServer.Rooms().Rooms().count(roomId))
+        if (!FRooms.count(roomId))
             return;
     }
     switch (TChatServer::PacketCode(body)) {
@@ -273,20 +273,19 @@ void TClusterRooms::Received(const QByteArrayList& fields, const QByteArray& bod
         Left(roomId, wire::Str(Inner(body), QLatin1String("userid")));
         return;
     case KICK_USER:
-        FServer.Rooms().Reload();
+        OnReload();
         Deliver(roomId, body, 0);
-        FServer.Rooms().KickedElsewhere(roomId,
-                                        Barred(wire::Str(Inner(body), QLatin1String("userid"))));
+        OnKicked(roomId, Barred(wire::Str(Inner(body), QLatin1String("userid"))));
         return;
     case CHANGE_BACK_LIST:
-        FServer.Rooms().Reload();
+        OnReload();
         Deliver(roomId, body, 0);
-        FServer.Rooms().BlacklistChangedElsewhere(roomId);
+        OnBlacklistChanged(roomId);
         return;
     case SEND_NOTICE:
     case SET_ASSISTANT:
     case CHANGE_ASSISTANT:
-        FServer.Rooms().Reload(); // the room's notice and lists are in the database
+        OnReload(); // the room's notice and lists are in the database
         break;
     default:
         break;
@@ -298,7 +297,7 @@ void TClusterRooms::Entered(int roomId, const QByteArray& node, const TAccount& 
     const QString key = QString::fromUtf8(KeyOf(member.OperID));
     FRemote[roomId].insert(key, {node, MemberValue(node, member)});
     FTouched[roomId].insert(key);
-    FServer.Rooms().EnteredElsewhere(roomId, member, tell);
+    OnEntered(roomId, member, tell);
 }
 
 void TClusterRooms::Left(int roomId, const QString& userId) {
@@ -306,13 +305,13 @@ void TClusterRooms::Left(int roomId, const QString& userId) {
     if (const auto room = FRemote.find(roomId); room != FRemote.end())
         room->remove(key);
     FTouched[roomId].insert(key);
-    FServer.Rooms().LeftElsewhere(roomId, userId);
+    OnLeft(roomId, userId);
 }
 
 void TClusterRooms::RoomsChanged() {
-    FServer.Rooms().Reload();
+    OnReload();
     QSet<int> now;
-    for (const auto& [id, room] : FServer.Rooms().Rooms())
+    for (const auto& [id, room] : FRooms)
         now.insert(id);
     for (int id : std::as_const(FKnownRooms))
         if (!now.contains(id)) {
@@ -338,7 +337,7 @@ void TClusterRooms::Ready() {
     for (const auto& [seq, message] : outbox)
         Append(seq, message, true);
     FKnownRooms.clear();
-    for (const auto& [id, room] : FServer.Rooms().Rooms()) {
+    for (const auto& [id, room] : FRooms) {
         FKnownRooms.insert(id);
         for (const TChatSession* m : room.Members)
             FBus.Command({"HSET", MembersKey(id), KeyOf(m->Account.OperID),
@@ -366,7 +365,7 @@ void TClusterRooms::Refill() {
     FRefilled.clear();
     TRoomStore& store = FServer.RoomStore();
     const qint64 newest = NewestStored();
-    for (const auto& [id, room] : FServer.Rooms().Rooms()) {
+    for (const auto& [id, room] : FRooms) {
         if (room.Members.empty())
             continue;
         const int roomId = id;
@@ -380,10 +379,7 @@ void TClusterRooms::Refill() {
         for (const TRoomItem& item : std::as_const(items)) {
             if (seen.Set.contains(item.Seq))
                 continue;
-            const QString inner = item.Code == IMAGE_UPLOAD_END
-                                      ? TRoomHandler::PictureNotice(roomId, item.Content)
-                                      : RoomItemJson(item, true);
-            Deliver(roomId, TChatServer::Encode(item.Code, inner), item.Seq);
+            Deliver(roomId, ItemPacket(item, true), item.Seq);
             FRefilled.insert(item.Seq);
         }
         TRoomItem notice;
@@ -395,7 +391,7 @@ void TClusterRooms::Refill() {
             QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
         notice.Content = QStringLiteral("与其他服务器的连接中断过：以上消息从历史记录补齐，"
                                         "这段时间的背景音乐、公告等可能没有收到。");
-        FServer.Rooms().Deliver(roomId, TChatServer::Encode(SEND_MES, RoomItemJson(notice, false)));
+        OnDeliver(roomId, ItemPacket(notice, false));
     }
     // What is stored by now has come or comes with the stream.
     FHorizon = qMax(FHorizon, newest);
@@ -404,7 +400,7 @@ void TClusterRooms::Refill() {
 }
 
 void TClusterRooms::ReadMembers(const QSet<QByteArray>& living) {
-    for (const auto& [id, room] : FServer.Rooms().Rooms()) {
+    for (const auto& [id, room] : FRooms) {
         const int roomId = id;
         FTouched[roomId].clear();
         FBus.Command({"HGETALL", MembersKey(roomId)},
@@ -420,8 +416,8 @@ void TClusterRooms::ReadMembers(const QSet<QByteArray>& living) {
 // node's own entries are put right.
 void TClusterRooms::ApplyMembers(int roomId, const TRedisReply& hash,
                                  const QSet<QByteArray>& living) {
-    const auto room = FServer.Rooms().Rooms().find(roomId);
-    if (room == FServer.Rooms().Rooms().end())
+    const auto room = FRooms.find(roomId);
+    if (room == FRooms.end())
         return;
     const QSet<QString> touched = FTouched.take(roomId);
     QHash<QString, TRemoteMember> read;
@@ -486,7 +482,7 @@ void TClusterRooms::Purge(const QByteArray& node) {
 
 QList<QList<QByteArray>> TClusterRooms::FarewellCommands() const {
     QList<QList<QByteArray>> commands;
-    for (const auto& [id, room] : FServer.Rooms().Rooms())
+    for (const auto& [id, room] : FRooms)
         for (const TChatSession* m : room.Members)
             commands << QList<QByteArray>{"HDEL", MembersKey(id), KeyOf(m->Account.OperID)};
     return commands;

@@ -14,7 +14,8 @@
 // are stored together at the end of an event-loop pass, before they are published (one statement
 // for all of them: on a shared database every statement is a round trip). A newcomer's replay
 // leaves out stored items still on their way from another node: those reach it live, so nothing
-// arrives twice.
+// arrives twice. What reaches this node's rooms goes through the events the server's assembly
+// sets.
 
 #include "cluster/uClusterBus.h"
 #include "cluster/uClusterLog.h"
@@ -23,6 +24,7 @@
 #include <QHash>
 #include <QSet>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -34,8 +36,22 @@ struct TRedisReply;
 
 class TClusterRooms {
 public:
-    TClusterRooms(TChatServer& server, TClusterBus& bus);
+    // `rooms`: this node's, as its room handler keeps them.
+    TClusterRooms(TChatServer& server, TClusterBus& bus, const std::map<int, TRoom>& rooms);
     ~TClusterRooms();
+
+    // A packet of a room's traffic for its members on this node.
+    std::function<void(int roomId, const QByteArray& packet)> OnDeliver;
+    // Rooms changed in the database (created, edited, deleted, new lists or notice).
+    std::function<void()> OnReload;
+    // A member on another node entered (this node's members are told when `tell`) or left.
+    std::function<void(int roomId, const TAccount& member, bool tell)> OnEntered;
+    std::function<void(int roomId, const QString& userId)> OnLeft;
+    // Staff on another node kicked a member, or made a new blacklist: members here leave.
+    std::function<void(int roomId, const QString& userId)> OnKicked;
+    std::function<void(int roomId)> OnBlacklistChanged;
+    // The packet a history item travels in, as replayed (`history`) or live.
+    std::function<QByteArray(const TRoomItem& item, bool history)> ItemPacket;
 
     // Room traffic; `item`, when given, is stored first (keeping about `keep` of its code).
     void Publish(const TRoom& room, const QByteArray& packet, const TRoomItem* item, int keep);
@@ -99,6 +115,7 @@ private:
 
     TChatServer& FServer;
     TClusterBus& FBus;
+    const std::map<int, TRoom>& FRooms;
     std::unique_ptr<TClusterLog> FLog;
     quint64 FSeq = 0; // of this node's entries
     std::map<quint64, QByteArray> FOutbox;

@@ -1,9 +1,9 @@
 #include "handlers/uContactHandler.h"
 
-#include "cluster/uCluster.h"
 #include "link/uProtocolConstant.h"
 #include "link/uWireJson.h"
 #include "net/uChatSession.h"
+#include "uBroadcast.h"
 #include "uChatServer.h"
 
 #include <memory>
@@ -173,8 +173,7 @@ void TContactHandler::SetNoDisturb(TChatSession* session, bool noDisturb) {
         FNoDisturb.remove(session);
     const QByteArray packet = NoDisturbPacket(session->Account.OperID, noDisturb);
     ForEachWatcher(session->Key, session, [&](TChatSession* w) { w->Send(packet); });
-    if (TCluster* cluster = FServer.Cluster())
-        cluster->NoDisturb(session, noDisturb);
+    FServer.Broadcast().NoDisturb(session, noDisturb);
 }
 
 void TContactHandler::NoDisturbElsewhere(const TAccount& user, bool noDisturb) {
@@ -186,8 +185,8 @@ void TContactHandler::TellNoDisturb(TChatSession* session) {
     for (const TChatSession* other : std::as_const(FNoDisturb))
         if (other != session && session->Contacts.contains(other->Key))
             session->Send(NoDisturbPacket(other->Account.OperID, true));
-    if (const TCluster* cluster = FServer.Cluster())
-        for (const QString& key : std::as_const(session->Contacts))
-            if (const TAccount* other = cluster->NoDisturbElsewhere(key))
-                session->Send(NoDisturbPacket(other->OperID, true));
+    const TBroadcast& others = FServer.Broadcast();
+    for (const QString& key : std::as_const(session->Contacts))
+        if (const TAccount* other = others.NoDisturbElsewhere(key))
+            session->Send(NoDisturbPacket(other->OperID, true));
 }

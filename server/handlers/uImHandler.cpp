@@ -1,9 +1,9 @@
 #include "handlers/uImHandler.h"
 
-#include "cluster/uCluster.h"
 #include "link/uProtocolConstant.h"
 #include "link/uWireJson.h"
 #include "net/uChatSession.h"
+#include "uBroadcast.h"
 #include "uChatServer.h"
 
 #include <QDateTime>
@@ -88,8 +88,7 @@ void TImHandler::ForceOffline(TChatSession* s, const QJsonObject& r) {
 
 void TImHandler::Relay(TChatSession* s, const TAccount& peer, const QByteArray& packet, bool logOut,
                        const QByteArray& echo, const QString& content) {
-    TCluster* cluster = FServer.Cluster();
-    if (!cluster || FServer.Online(peer.OperID)) {
+    if (FServer.Online(peer.OperID)) {
         FServer.SendToUser(peer.OperID, packet, logOut);
         if (!echo.isEmpty())
             s->Send(echo);
@@ -110,6 +109,6 @@ void TImHandler::Relay(TChatSession* s, const TAccount& peer, const QByteArray& 
         else if (!echo.isEmpty())
             sender->Send(echo);
     };
-    if (!cluster->ToUser(peer.OperID, packet, logOut, done))
+    if (!FServer.Broadcast().ToUser(peer.OperID, packet, logOut, done))
         done(false);
 }

@@ -1,6 +1,5 @@
 #include "handlers/uLoginHandler.h"
 
-#include "cluster/uCluster.h"
 #include "handlers/uContactHandler.h"
 #include "handlers/uMicroblogHandler.h"
 #include "link/uProtocolConstant.h"
@@ -10,6 +9,7 @@
 #include "store/uAccountStore.h"
 #include "store/uDbWorkers.h"
 #include "store/uDeptNoticeStore.h"
+#include "uBroadcast.h"
 #include "uChatServer.h"
 #include "uUploadAccount.h"
 
@@ -115,15 +115,10 @@ void TLoginHandler::Complete(TChatSession* session, const TCheck& check) {
             Refuse(session, AlreadyOnline);
         return;
     }
-    TCluster* cluster = FServer.Cluster();
-    if (!cluster) {
-        Settle(session, check);
-        return;
-    }
     // Another node may hold the account: it is asked first, and the session waits for it.
     ++session->Waiting;
     const QPointer<TChatSession> guard(session);
-    cluster->Claim(session, account, [this, guard, check](bool mayAdmit) {
+    FServer.Broadcast().Claim(session, account, [this, guard, check](bool mayAdmit) {
         if (!guard || guard->IsClosing())
             return;
         --guard->Waiting;

@@ -1,6 +1,5 @@
 #include "handlers/uRoomHandler.h"
 
-#include "cluster/uCluster.h"
 #include "handlers/uFileShareHandler.h"
 #include "handlers/uPhoneHandler.h"
 #include "handlers/uRoomItemJson.h"
@@ -8,6 +7,7 @@
 #include "link/uWireJson.h"
 #include "net/uChatSession.h"
 #include "store/uDeptNoticeStore.h"
+#include "uBroadcast.h"
 #include "uChatServer.h"
 
 #include <QDateTime>
@@ -171,21 +171,12 @@ void TRoomHandler::Broadcast(const TRoom& room, int code, const QString& inner) 
 }
 
 void TRoomHandler::Broadcast(const TRoom& room, const QByteArray& packet) {
-    if (TCluster* cluster = FServer.Cluster()) {
-        cluster->Room(room, packet, nullptr, 0);
-        return;
-    }
-    Deliver(room.RoomID, packet);
+    FServer.Broadcast().Room(room, packet, nullptr, 0);
 }
 
 void TRoomHandler::Broadcast(const TRoom& room, const QByteArray& packet, const TRoomItem& item,
                              int keep) {
-    if (TCluster* cluster = FServer.Cluster()) {
-        cluster->Room(room, packet, &item, keep);
-        return;
-    }
-    FServer.RoomStore().Queue(item, keep);
-    Deliver(room.RoomID, packet);
+    FServer.Broadcast().Room(room, packet, &item, keep);
 }
 
 void TRoomHandler::Deliver(int roomId, const QByteArray& packet) {
@@ -399,14 +390,10 @@ void TRoomHandler::Replay(TChatSession* s, int roomId) {
     QSet<QString> pictures;          // of the messages that fit
     qint64 bytes = 0;
     // An item still on its way from another node of a cluster reaches the newcomer live.
-    if (const TCluster* cluster = FServer.Cluster())
-        items.removeIf(
-            [&](const TRoomItem& item) { return !cluster->Replayable(roomId, item.Seq); });
+    const TBroadcast& others = FServer.Broadcast();
+    items.removeIf([&](const TRoomItem& item) { return !others.Replayable(roomId, item.Seq); });
     for (const TRoomItem& item : std::as_const(items)) {
-        QByteArray packet =
-            item.Code == IMAGE_UPLOAD_END
-                ? TChatServer::Encode(item.Code, PictureNotice(roomId, item.Content))
-                : TChatServer::Encode(item.Code, RoomItemJson(item, true));
+        QByteArray packet = ItemPacket(item, true);
         bytes += packet.size();
         if (bytes > TChatSession::MaxQueuedBytes / 2)
             break;
@@ -429,6 +416,12 @@ int TRoomHandler::HistoryKeep(int depth) {
 
 QString TRoomHandler::PictureNotice(int roomId, const QString& fileName) {
     return wire::TJsonWriter().Add("md5filename", fileName).Add("roomid", roomId).Text();
+}
+
+QByteArray TRoomHandler::ItemPacket(const TRoomItem& item, bool history) {
+    return TChatServer::Encode(item.Code, item.Code == IMAGE_UPLOAD_END
+                                              ? PictureNotice(item.RoomID, item.Content)
+                                              : RoomItemJson(item, history));
 }
 
 void TRoomHandler::Exit(TChatSession* s, const QJsonObject& r) {

@@ -45,6 +45,9 @@ public:
 
     // A room picture's upload notice (10017).
     static QString PictureNotice(int roomId, const QString& fileName);
+    // The packet a history item travels in: a picture's notice, or a message or instruction as
+    // replayed (`history`) or live.
+    static QByteArray ItemPacket(const TRoomItem& item, bool history);
 
 private:
     void Refresh();
