@@ -25,7 +25,7 @@ const TAccount* TImHandler::Peer(TChatSession* s, const QString& userId) {
     if (!peer || SameId(peer->OperID, s->Account.OperID))
         return nullptr;
     return IsStaffAdmin(s->Account.Type) || s->Contacts.contains(peer->OperID.toLower()) ? peer
-                                                                                        : nullptr;
+                                                                                         : nullptr;
 }
 
 void TImHandler::Message(TChatSession* s, const QJsonObject& r) {

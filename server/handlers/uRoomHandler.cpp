@@ -351,9 +351,10 @@ void TRoomHandler::Enter(TChatSession* s, const QJsonObject& r) {
         refuse(QStringLiteral("您已经被加入该直播间的黑名单了！"));
         return;
     }
-    const bool exempt = IsRoomAdmin(s, room->DeptID) ||
-                        (a.Type == usertype::Expert && SameId(a.OperID, room->CreateUser)) ||
-                        ((a.Type == usertype::Customer || a.Type == usertype::Adviser) && a.IBTeach);
+    const bool exempt =
+        IsRoomAdmin(s, room->DeptID) ||
+        (a.Type == usertype::Expert && SameId(a.OperID, room->CreateUser)) ||
+        ((a.Type == usertype::Customer || a.Type == usertype::Adviser) && a.IBTeach);
     if (!room->RoomPwd.isEmpty() && !exempt && Str(r, "roompwd") != room->RoomPwd) {
         refuse(QStringLiteral("直播间密码错误！"));
         return;

@@ -23,7 +23,8 @@ TOperatorQuery::TOperatorQuery(const TLoginValues& User, TSqlDialect Dialect)
         " FROM t_operator o LEFT JOIN T_Dept d ON d.DeptID = o.DeptID"
         " JOIN T_OperType t ON t.TypeID = o.Type WHERE 1 = 1"));
     if (!User.IsSuperAdmin)
-        FIniSql.Add(QStringLiteral(" AND o.DeptID = ? AND o.Type <> ?"), {User.Deptid, usertype::Admin});
+        FIniSql.Add(QStringLiteral(" AND o.DeptID = ? AND o.Type <> ?"),
+                    {User.Deptid, usertype::Admin});
 }
 
 TSqlText TOperatorQuery::ListSql() const {

@@ -78,8 +78,7 @@ TFileShareView FileShareViewFor(const QString& ToUserID, const QString& OwnUserI
         return {QStringLiteral("我的共享文件"), true};
     const QString nick = Contact ? Contact->NickName : QString();
     const QString id = Contact ? Contact->UserId : ToUserID;
-    return {nick + u'[' + id + QStringLiteral("] 的共享文件"),
-            IsStaffAdmin(OwnUserType)};
+    return {nick + u'[' + id + QStringLiteral("] 的共享文件"), IsStaffAdmin(OwnUserType)};
 }
 
 std::optional<TFileItem> NewShareFile(const QString& Path, const QString& Pwd, const QString& Mark,

@@ -75,8 +75,7 @@ std::vector<std::unique_ptr<TMeInfo>> ParseFriendList(const QString& Text, const
         const QJsonObject o = value.toObject();
         const QString userId = Str(o, QLatin1String("userid"));
         // Without an id nobody can be reached; a repeated id keeps its first entry.
-        if (userId.trimmed().isEmpty() || SameId(userId, OwnId) ||
-            seen.contains(userId.toLower()))
+        if (userId.trimmed().isEmpty() || SameId(userId, OwnId) || seen.contains(userId.toLower()))
             continue;
         seen.insert(userId.toLower());
         auto info = std::make_unique<TMeInfo>();

@@ -69,8 +69,7 @@ void TFriendTree::Rebuild() {
 }
 
 void TFriendTree::AddFriendNode(TMeInfo& Info) {
-    QTreeWidgetItem* group =
-        Info.UserType == usertype::Admin ? nullptr : GroupNode(Info.UserType);
+    QTreeWidgetItem* group = Info.UserType == usertype::Admin ? nullptr : GroupNode(Info.UserType);
     if (!group)
         return;
     const QString text = FriendNodeText(FAppClient.MeInfo.UserType, Info);

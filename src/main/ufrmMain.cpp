@@ -415,8 +415,7 @@ void TfrmMain::DoUserState(int UserType, const QString& UserID, const QString& N
         return;
     if (TfrmTalk* form = FindTalkForm(UserID))
         form->UpdateUserHead();
-    if (SameId(UserID, FAppClient->MeInfo.UserId) ||
-        !FOptions.IsOpenMessage || !ShowHintNotice ||
+    if (SameId(UserID, FAppClient->MeInfo.UserId) || !FOptions.IsOpenMessage || !ShowHintNotice ||
         !PresenceAlertWanted(FAppClient->MeInfo.UserType, UserType, IsOnline))
         return;
     ShowHintNotice(PresenceAlertTitle(IsOnline),

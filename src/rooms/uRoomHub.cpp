@@ -433,7 +433,8 @@ void TRoomHub::DoEnterRoom(std::unique_ptr<TMeInfo> UserInfo, const TRoomItem& R
         const QString newcomer = UserInfo->UserId;
         UpdateRoomUser(roomId, false, std::move(UserInfo), QString());
         const TMeInfo& me = FClient.MeInfo;
-        if (me.UserType == usertype::Expert && me.UserId == RoomItem.CreateUser && FindRoomForm(roomId))
+        if (me.UserType == usertype::Expert && me.UserId == RoomItem.CreateUser &&
+            FindRoomForm(roomId))
             FClient.SendMusicPositon(roomId, newcomer);
     }
     ChatRoomAddInfo(IT_UserLogin, hint);

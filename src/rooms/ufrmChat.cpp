@@ -252,8 +252,7 @@ void TfrmChat::SetRoomItem(const TRoomItem& RoomItem) {
     if (!FState.HasCourse)
         return;
     const TMeInfo& me = FClient.MeInfo;
-    const bool teacher =
-        me.UserType == usertype::Expert && SameId(RoomItem.CreateUser, me.UserId);
+    const bool teacher = me.UserType == usertype::Expert && SameId(RoomItem.CreateUser, me.UserId);
     if (teacher)
         BtnMusic->show();
     PlVideo->show();
