@@ -13,6 +13,7 @@
 #include "link/uEnvelopeScan.h"
 #include "link/uProtocolConstant.h"
 #include "link/uProtocolData.h"
+#include "link/uUserRights.h"
 #include "link/uWireJson.h"
 #include "net/uChatListener.h"
 #include "net/uChatSession.h"
@@ -321,7 +322,7 @@ void TChatServer::ToDepartmentHere(const QString& deptId, bool withAdmins, const
     for (TChatSession* s : std::as_const(FOnline)) {
         const TAccount& a = s->Account;
         const bool admin = a.Type == usertype::Admin;
-        const bool ownDept = a.DeptID.compare(deptId, Qt::CaseInsensitive) == 0;
+        const bool ownDept = SameId(a.DeptID, deptId);
         if (!deptId.isEmpty() && !ownDept && !(withAdmins && admin))
             continue;
         const bool staff = admin || (a.Type == usertype::Service && ownDept);

@@ -1,6 +1,7 @@
 #include "uRoomUserList.h"
 
 #include "link/uProtocolConstant.h"
+#include "link/uUserRights.h"
 #include "link/uWireJson.h"
 #include "shell/uGbk.h"
 #include "uChatServer.h"
@@ -40,7 +41,7 @@ void TRoomUserList::Add(const TAccount& m) {
 
 qsizetype TRoomUserList::IndexOf(const QString& userId) const {
     for (size_t i = 0; i < FEntries.size(); ++i)
-        if (FEntries[i].Member.OperID.compare(userId, Qt::CaseInsensitive) == 0)
+        if (SameId(FEntries[i].Member.OperID, userId))
             return qsizetype(i);
     return -1;
 }

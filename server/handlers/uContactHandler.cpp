@@ -1,6 +1,7 @@
 #include "handlers/uContactHandler.h"
 
 #include "link/uProtocolConstant.h"
+#include "link/uUserRights.h"
 #include "link/uWireJson.h"
 #include "net/uChatSession.h"
 #include "uBroadcast.h"
@@ -101,7 +102,7 @@ void TContactHandler::Presence(const TAccount& a, const TChatSession* self, bool
 void TContactHandler::Admitted(TChatSession* session) {
     Presence(session->Account, session, true);
     const TAccount& a = session->Account;
-    if (a.IsStaffAdmin())
+    if (IsStaffAdmin(a.Type))
         FStaff.insert(session);
     // Someone whose list was read before this account existed (or was related) learns of it now;
     // the rules are symmetric, so this user's own list says who that is.
@@ -119,7 +120,7 @@ void TContactHandler::Departed(const TAccount& user) {
 
 void TContactHandler::Introduce(const TAccount& a, const TChatSession* self,
                                 const QSet<QString>& contacts) {
-    if (a.Type == 99)
+    if (a.Type == usertype::Admin)
         return; // nobody's list holds the administrator
     QSet<TChatSession*> others;
     for (const QString& contact : contacts)
@@ -139,8 +140,7 @@ void TContactHandler::Introduce(const TAccount& a, const TChatSession* self,
     // That is everyone in this user's list who is online, the administrators and the department's
     // customer service.
     for (TChatSession* staff : std::as_const(FStaff))
-        if (staff->Account.Type == 99 ||
-            staff->Account.DeptID.compare(a.DeptID, Qt::CaseInsensitive) == 0)
+        if (staff->Account.Type == usertype::Admin || SameId(staff->Account.DeptID, a.DeptID))
             others.insert(staff);
     for (TChatSession* other : std::as_const(others)) {
         if (other == self || other->Contacts.contains(key))

@@ -1,6 +1,7 @@
 #include "handlers/uFileShareHandler.h"
 
 #include "link/uProtocolConstant.h"
+#include "link/uUserRights.h"
 #include "link/uWireJson.h"
 #include "net/uChatSession.h"
 #include "shell/uPasswordHash.h"
@@ -64,18 +65,18 @@ bool TFileShareHandler::IsSaveName(const QString& name) {
 }
 
 bool TFileShareHandler::MaySee(const TChatSession* s, const QString& userId) const {
-    return userId.compare(s->Account.OperID, Qt::CaseInsensitive) == 0 ||
-           s->Account.IsStaffAdmin() || s->Contacts.contains(userId.toLower());
+    return SameId(userId, s->Account.OperID) || IsStaffAdmin(s->Account.Type) ||
+           s->Contacts.contains(userId.toLower());
 }
 
 bool TFileShareHandler::MayChange(const TChatSession* s, const TSharedFile& file) {
     const TAccount& a = s->Account;
-    if (a.Type == 99 || file.UserID.compare(a.OperID, Qt::CaseInsensitive) == 0)
+    if (a.Type == usertype::Admin || SameId(file.UserID, a.OperID))
         return true;
-    if (a.Type != 3)
+    if (a.Type != usertype::Service)
         return false;
     const auto owner = FServer.Accounts().Find(file.UserID);
-    return owner && owner->DeptID.compare(a.DeptID, Qt::CaseInsensitive) == 0;
+    return owner && SameId(owner->DeptID, a.DeptID);
 }
 
 void TFileShareHandler::Add(TChatSession* s, const QJsonObject& r) {
@@ -141,7 +142,7 @@ QString TFileShareHandler::ShareRoot() const {
 
 void TFileShareHandler::UploadDone(TChatSession* s, const QJsonObject& r) {
     auto file = FServer.FileShares().Find(wire::Int(r, QLatin1String("fileid")));
-    if (!file || file->UserID.compare(s->Account.OperID, Qt::CaseInsensitive) != 0)
+    if (!file || !SameId(file->UserID, s->Account.OperID))
         return;
     file->IsOk = true;
     if (FServer.FileShares().Update(*file))
@@ -152,7 +153,7 @@ void TFileShareHandler::List(TChatSession* s, const QJsonObject& r) {
     QString userId = wire::Str(r, QLatin1String("userid")).trimmed();
     if (userId.isEmpty())
         userId = s->Account.OperID;
-    const bool own = userId.compare(s->Account.OperID, Qt::CaseInsensitive) == 0;
+    const bool own = SameId(userId, s->Account.OperID);
     const bool allowed = MaySee(s, userId);
     wire::TJsonArrayWriter list;
     if (allowed)
@@ -175,7 +176,7 @@ void TFileShareHandler::List(TChatSession* s, const QJsonObject& r) {
 void TFileShareHandler::Link(TChatSession* s, const QJsonObject& r) {
     const int id = wire::Int(r, QLatin1String("fileid"));
     const auto file = FServer.FileShares().Find(id);
-    const bool own = file && file->UserID.compare(s->Account.OperID, Qt::CaseInsensitive) == 0;
+    const bool own = file && SameId(file->UserID, s->Account.OperID);
     const bool protectedFile = file && !file->Pwd.isEmpty();
     const QString root = FServer.FileWebRoot();
     QString error;

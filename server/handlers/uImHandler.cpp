@@ -1,6 +1,7 @@
 #include "handlers/uImHandler.h"
 
 #include "link/uProtocolConstant.h"
+#include "link/uUserRights.h"
 #include "link/uWireJson.h"
 #include "net/uChatSession.h"
 #include "uBroadcast.h"
@@ -21,10 +22,10 @@ TImHandler::TImHandler(TChatServer& server)
 
 const TAccount* TImHandler::Peer(TChatSession* s, const QString& userId) {
     const TAccount* peer = FServer.OnlineAccount(userId);
-    if (!peer || peer->OperID.compare(s->Account.OperID, Qt::CaseInsensitive) == 0)
+    if (!peer || SameId(peer->OperID, s->Account.OperID))
         return nullptr;
-    return s->Account.IsStaffAdmin() || s->Contacts.contains(peer->OperID.toLower()) ? peer
-                                                                                     : nullptr;
+    return IsStaffAdmin(s->Account.Type) || s->Contacts.contains(peer->OperID.toLower()) ? peer
+                                                                                         : nullptr;
 }
 
 void TImHandler::Message(TChatSession* s, const QJsonObject& r) {
@@ -33,8 +34,7 @@ void TImHandler::Message(TChatSession* s, const QJsonObject& r) {
         return;
     // Customers and advisers write to an expert only with VIP service, as their client allows.
     const TAccount& a = s->Account;
-    if ((a.Type == usertype::Customer || a.Type == usertype::Adviser) && !a.IBTeach &&
-        peer->Type == usertype::Expert)
+    if (!a.IBTeach && NeedsVipToReach(a.Type, peer->Type))
         return;
     const QByteArray packet = TChatServer::Encode(
         protocol::IM_MESSAGE, wire::TJsonWriter()
@@ -73,11 +73,11 @@ void TImHandler::ImageUploaded(TChatSession* s, const QJsonObject& r) {
 void TImHandler::ForceOffline(TChatSession* s, const QJsonObject& r) {
     const TAccount& a = s->Account;
     const TAccount* target = FServer.OnlineAccount(wire::Str(r, QLatin1String("userid")));
-    if (!target || target->OperID.compare(a.OperID, Qt::CaseInsensitive) == 0 || !a.IsStaffAdmin())
+    if (!target || SameId(target->OperID, a.OperID) || !IsStaffAdmin(a.Type))
         return;
     // Customer service reaches its own department only, and never the administrator.
-    if (a.Type == 3 &&
-        (target->Type == 99 || target->DeptID.compare(a.DeptID, Qt::CaseInsensitive) != 0))
+    if (a.Type == usertype::Service &&
+        (target->Type == usertype::Admin || !SameId(target->DeptID, a.DeptID)))
         return;
     const QString reason = wire::Str(r, QLatin1String("reason"));
     Relay(s, *target,

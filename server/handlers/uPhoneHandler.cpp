@@ -1,6 +1,7 @@
 #include "handlers/uPhoneHandler.h"
 
 #include "link/uProtocolConstant.h"
+#include "link/uUserRights.h"
 #include "link/uWireJson.h"
 #include "net/uChatSession.h"
 #include "uChatServer.h"
@@ -10,19 +11,6 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <memory>
-
-namespace {
-
-bool InCommaList(const QString& code, const QString& list) {
-    for (const QString& item : list.split(QLatin1Char(',')))
-        if (item.trimmed().compare(code, Qt::CaseInsensitive) == 0)
-            return true;
-    return false;
-}
-
-const QLatin1String SmsModule("88");
-
-} // namespace
 
 TPhoneHandler::TPhoneHandler(TChatServer& server)
     : FServer(server) {
@@ -56,7 +44,7 @@ QString TPhoneHandler::PlainText(const QString& html) {
 void TPhoneHandler::Send(TChatSession* s, const QJsonObject& r) {
     const TAccount& a = s->Account;
     QStringList numbers;
-    bool valid = a.Type == 99 || InCommaList(SmsModule, a.EnumModule);
+    bool valid = MaySendPhoneMessages(a.EnumModule);
     for (const QString& n : wire::Str(r, QLatin1String("touserlist")).split(QLatin1Char(','))) {
         const QString number = n.trimmed();
         if (number.isEmpty())

@@ -4,6 +4,7 @@
 #include "handlers/uPhoneHandler.h"
 #include "handlers/uRoomItemJson.h"
 #include "link/uProtocolConstant.h"
+#include "link/uUserRights.h"
 #include "link/uWireJson.h"
 #include "net/uChatSession.h"
 #include "store/uDeptNoticeStore.h"
@@ -29,10 +30,6 @@ QString Now() {
         text = QDateTime::fromSecsSinceEpoch(now).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
     }
     return text;
-}
-
-bool SameId(const QString& a, const QString& b) {
-    return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
 QString Str(const QJsonObject& r, const char* key) {
@@ -102,16 +99,10 @@ TRoomHandler::TRoomHandler(TChatServer& server)
     on(DELETE_ROOM, &TRoomHandler::Delete);
 }
 
-bool TRoomHandler::InBarList(const QString& list, const QString& userId) {
-    if (userId.isEmpty())
-        return false;
-    const QStringList entries = list.split(QLatin1Char('|'));
-    return std::any_of(entries.begin(), entries.end(),
-                       [&](const QString& e) { return SameId(e.trimmed(), userId); });
-}
-
 bool TRoomHandler::IsRoomAdmin(const TChatSession* s, const QString& deptId) {
-    return s->Account.Type == 99 || (s->Account.Type == 3 && SameId(s->Account.DeptID, deptId));
+    const int type = s->Account.Type;
+    return type == usertype::Admin ||
+           (type == usertype::Service && SameId(s->Account.DeptID, deptId));
 }
 
 bool TRoomHandler::IsRoomStaff(const TChatSession* s, const TRoom& room) {
@@ -237,7 +228,7 @@ void TRoomHandler::ToVisible(const QString& deptId, int code, const QString& inn
 }
 
 bool TRoomHandler::SeesRoomsOf(const TChatSession* s, const QString& deptId) {
-    return s->Account.Type == 99 || SameId(s->Account.DeptID, deptId);
+    return s->Account.Type == usertype::Admin || SameId(s->Account.DeptID, deptId);
 }
 
 // Everyone whose room list shows the room, except its members, who hear of it in the room.
@@ -351,9 +342,10 @@ void TRoomHandler::Enter(TChatSession* s, const QJsonObject& r) {
         refuse(QStringLiteral("您已经被加入该直播间的黑名单了！"));
         return;
     }
-    const bool exempt = IsRoomAdmin(s, room->DeptID) ||
-                        (a.Type == 2 && SameId(a.OperID, room->CreateUser)) ||
-                        ((a.Type == 1 || a.Type == 4) && a.IBTeach);
+    const bool exempt =
+        IsRoomAdmin(s, room->DeptID) ||
+        (a.Type == usertype::Expert && SameId(a.OperID, room->CreateUser)) ||
+        ((a.Type == usertype::Customer || a.Type == usertype::Adviser) && a.IBTeach);
     if (!room->RoomPwd.isEmpty() && !exempt && Str(r, "roompwd") != room->RoomPwd) {
         refuse(QStringLiteral("直播间密码错误！"));
         return;
@@ -452,7 +444,8 @@ void TRoomHandler::Message(TChatSession* s, const QJsonObject& r) {
     if (item.IsAlone) {
         // The addressee is in the room on this node or, in a cluster, on another one.
         const TAccount* to = room->Users.Find(Str(r, "touser"));
-        if (!to || !MayAddress(s, *to, *room))
+        if (!to || !MayAddress(RoomRole(s->Account.Type, s->Account.OperID, room->AssistantList),
+                               RoomRole(to->Type, to->OperID, room->AssistantList)))
             return;
         item.ToUser = to->OperID;
         item.ToUserType = to->Type;
@@ -471,20 +464,6 @@ void TRoomHandler::Message(TChatSession* s, const QJsonObject& r) {
     Broadcast(*room, packet, item, HistoryKeep(FServer.Settings().ReplayCount));
 }
 
-// Whom a member's room window offers as the addressee of a private message: customers (and
-// advisers who do not assist the room) see only experts, staff, the administrator and the room's
-// assistants; experts, staff and assistants see everyone.
-bool TRoomHandler::MayAddress(const TChatSession* from, const TAccount& to, const TRoom& room) {
-    const TAccount& a = from->Account;
-    const bool assists = InBarList(room.AssistantList, a.OperID);
-    if (a.Type == usertype::Expert || a.IsStaffAdmin() || (a.Type == usertype::Adviser && assists))
-        return true;
-    if (a.Type != usertype::Customer && a.Type != usertype::Adviser)
-        return false;
-    return to.Type == usertype::Expert || to.IsStaffAdmin() ||
-           (to.Type == usertype::Adviser && InBarList(room.AssistantList, to.OperID));
-}
-
 void TRoomHandler::Instruction(TChatSession* s, const QJsonObject& r) {
     TRoom* room = StaffRoom(s, r);
     if (!room)
@@ -494,7 +473,7 @@ void TRoomHandler::Instruction(TChatSession* s, const QJsonObject& r) {
     item.RoomID = room->RoomID;
     item.DeptID = room->DeptID;
     item.FromUser = s->Account.OperID;
-    item.FromUserType = 2; // instructions always travel as an expert's
+    item.FromUserType = usertype::Expert; // instructions always travel as an expert's
     item.FromNickName = s->Account.OperName;
     item.CreateDate = Now();
     item.Content = Str(r, "content");
@@ -520,16 +499,17 @@ void TRoomHandler::Notice(TChatSession* s, const QJsonObject& r) {
     if (roomId < 0) {
         // System announcements come from customer service; notifications from it or the
         // administrator. Customer service reaches its own department only.
-        const bool allowed = (type == 3 && a.Type == 3) || (type == 99 && a.IsStaffAdmin());
+        const bool allowed =
+            (type == 3 && a.Type == usertype::Service) || (type == 99 && IsStaffAdmin(a.Type));
         if (!allowed)
             return;
         // The administrator reaches everyone; nobody else reaches beyond a department.
-        if (a.Type != 99 && a.DeptID.isEmpty())
+        if (a.Type != usertype::Admin && a.DeptID.isEmpty())
             return;
         if (type == 3)
             if (!TDeptNoticeStore(FServer.Database()).Save(a.DeptID, content, a.OperID))
                 FServer.NotStored(s, QStringLiteral("a department's notice"));
-        FServer.ToDepartment(a.Type == 99 ? QString() : a.DeptID, false,
+        FServer.ToDepartment(a.Type == usertype::Admin ? QString() : a.DeptID, false,
                              TChatServer::Encode(SEND_NOTICE, inner));
         return;
     }
@@ -537,7 +517,7 @@ void TRoomHandler::Notice(TChatSession* s, const QJsonObject& r) {
     // notifications, so only the administrator sends them into a room.
     TRoom* room = StaffRoom(s, r);
     const bool roomType = type == 2 || type == 4;
-    if (!room || !(roomType || ((type == 3 || type == 99) && a.Type == 99)))
+    if (!room || !(roomType || ((type == 3 || type == 99) && a.Type == usertype::Admin)))
         return;
     room->Notice = content;
     StoreSettings(s, *room);
@@ -555,7 +535,7 @@ void TRoomHandler::Appoint(TChatSession* s, const QJsonObject& r) {
     if (!room || SameId(id, s->Account.OperID))
         return;
     const auto target = FServer.Accounts().Find(id);
-    if (!target || (target->Type != 2 && target->Type != 4))
+    if (!target || (target->Type != usertype::Expert && target->Type != usertype::Adviser))
         return;
     if (!InBarList(room->AssistantList, target->OperID)) {
         room->AssistantList += target->OperID + QLatin1Char('|');
@@ -577,7 +557,7 @@ void TRoomHandler::Kick(TChatSession* s, const QJsonObject& r) {
     if (!room || SameId(id, s->Account.OperID) || SameId(id, room->CreateUser))
         return;
     const auto target = FServer.Accounts().Find(id);
-    if (!target || target->IsStaffAdmin())
+    if (!target || IsStaffAdmin(target->Type))
         return;
     if (!InBarList(room->BackList, target->OperID)) {
         room->BackList += target->OperID + QLatin1Char('|');
@@ -610,8 +590,8 @@ void TRoomHandler::ReplaceList(TChatSession* s, const QJsonObject& r, bool black
         if (!account)
             continue;
         const bool fits =
-            blacklist ? !SameId(account->OperID, room->CreateUser) && !account->IsStaffAdmin()
-                      : account->Type == 2 || account->Type == 4;
+            blacklist ? !SameId(account->OperID, room->CreateUser) && !IsStaffAdmin(account->Type)
+                      : account->Type == usertype::Expert || account->Type == usertype::Adviser;
         if (fits && !InBarList(list, account->OperID))
             list += account->OperID + QLatin1Char('|');
     }
@@ -704,7 +684,7 @@ void TRoomHandler::Create(TChatSession* s, const QJsonObject& r) {
         return;
     }
     const auto owner = FServer.Accounts().Find(Str(r, "userid").trimmed());
-    if (!owner || owner->Type != 2 || !SameId(owner->DeptID, room.DeptID)) {
+    if (!owner || owner->Type != usertype::Expert || !SameId(owner->DeptID, room.DeptID)) {
         refuse(QStringLiteral("该部门没有这个专家用户！"));
         return;
     }

@@ -24,8 +24,6 @@ public:
     static bool IsRoomAdmin(const TChatSession* s, const QString& deptId);
     // Whose room list shows the rooms of a department: its users and the super administrator.
     static bool SeesRoomsOf(const TChatSession* s, const QString& deptId);
-    static bool InBarList(const QString& list, const QString& userId);
-    static bool MayAddress(const TChatSession* from, const TAccount& to, const TRoom& room);
 
     // Members from which a room's entry and departure notices are written in bursts.
     static constexpr size_t BusyRoomMembers = 50;

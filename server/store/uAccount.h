@@ -1,6 +1,9 @@
 #pragma once
 
-// One row of t_operator as the server uses it, and one entry of a contact list.
+// One row of t_operator as the server uses it, and one entry of a contact list. `Type` is one of
+// the user types.
+
+#include "link/uUserRights.h"
 
 #include <QString>
 
@@ -23,7 +26,6 @@ struct TAccount {
     QString Password; // as stored: a hash, or a legacy plain value
 
     int WireSex() const { return Male ? 0 : 1; } // the wire's 0 is male
-    bool IsStaffAdmin() const { return Type == 3 || Type == 99; }
 };
 
 struct TContact {
@@ -35,11 +37,3 @@ struct TContact {
     QString Mobile;
     bool GetCms = false;
 };
-
-namespace usertype {
-constexpr int Customer = 1;
-constexpr int Expert = 2;
-constexpr int Service = 3;
-constexpr int Adviser = 4;
-constexpr int Admin = 99;
-} // namespace usertype

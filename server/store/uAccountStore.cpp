@@ -131,36 +131,40 @@ QList<TContact> TAccountStore::Contacts(const TAccount& viewer) {
     const QString dept = viewer.DeptID;
     const QString id = viewer.OperID;
     QList<TPart> parts;
+    using namespace usertype;
+    const TPart staff{QStringLiteral("o.DeptID = ? AND o.Type IN (?, ?, ?)"),
+                      {dept, Expert, Service, Adviser}};
     switch (viewer.Type) {
-    case usertype::Admin:
+    case Admin:
         parts = {{QStringLiteral("1 = 1"), {}}};
         break;
-    case usertype::Service:
-        parts = {{QStringLiteral("o.DeptID = ? AND o.Type <> 99"), {dept}}};
+    case Service:
+        parts = {{QStringLiteral("o.DeptID = ? AND o.Type <> ?"), {dept, Admin}}};
         break;
-    case usertype::Customer:
-        parts = {{QStringLiteral("o.DeptID = ? AND o.Type = 3"), {dept}},
-                 {QStringLiteral("o.OperID = ? AND o.DeptID = ? AND o.Type = 4"),
-                  {viewer.UpOperID, dept}},
+    case Customer:
+        parts = {{QStringLiteral("o.DeptID = ? AND o.Type = ?"), {dept, Service}},
+                 {QStringLiteral("o.OperID = ? AND o.DeptID = ? AND o.Type = ?"),
+                  {viewer.UpOperID, dept, Adviser}},
                  {QStringLiteral("o.OperID IN (SELECT BOperID FROM t_customer WHERE OperID = ?) "
-                                 "AND o.DeptID = ? AND o.Type = 4"),
-                  {id, dept}},
+                                 "AND o.DeptID = ? AND o.Type = ?"),
+                  {id, dept, Adviser}},
                  {QStringLiteral("o.OperID IN (SELECT expertid FROM t_userrel WHERE custid = ?) "
-                                 "AND o.DeptID = ? AND o.Type = 2"),
-                  {id, dept}}};
+                                 "AND o.DeptID = ? AND o.Type = ?"),
+                  {id, dept, Expert}}};
         break;
-    case usertype::Expert:
-        parts = {{QStringLiteral("o.DeptID = ? AND o.Type IN (2, 3, 4)"), {dept}},
+    case Expert:
+        parts = {staff,
                  {QStringLiteral("o.OperID IN (SELECT custid FROM t_userrel WHERE expertid = ?) "
-                                 "AND o.DeptID = ? AND o.Type = 1"),
-                  {id, dept}}};
+                                 "AND o.DeptID = ? AND o.Type = ?"),
+                  {id, dept, Customer}}};
         break;
-    case usertype::Adviser:
-        parts = {{QStringLiteral("o.DeptID = ? AND o.Type IN (2, 3, 4)"), {dept}},
-                 {QStringLiteral("o.UpOperID = ? AND o.DeptID = ? AND o.Type = 1"), {id, dept}},
+    case Adviser:
+        parts = {staff,
+                 {QStringLiteral("o.UpOperID = ? AND o.DeptID = ? AND o.Type = ?"),
+                  {id, dept, Customer}},
                  {QStringLiteral("o.OperID IN (SELECT OperID FROM t_customer WHERE BOperID = ?) "
-                                 "AND o.DeptID = ? AND o.Type = 1"),
-                  {id, dept}}};
+                                 "AND o.DeptID = ? AND o.Type = ?"),
+                  {id, dept, Customer}}};
         break;
     default:
         return {};

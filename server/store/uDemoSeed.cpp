@@ -1,5 +1,6 @@
 #include "store/uDemoSeed.h"
 
+#include "link/uUserRights.h"
 #include "shell/uPasswordHash.h"
 #include "store/uServerDatabase.h"
 
@@ -61,11 +62,12 @@ bool SeedDemo(TServerDatabase& db, const QString& password, int iterations, QStr
     }
     db.Db().transaction();
     TSeeder s(db);
-    const QList<QPair<int, QString>> types{{1, QStringLiteral("客户")},
-                                           {2, QStringLiteral("专家")},
-                                           {3, QStringLiteral("Vornex客服")},
-                                           {4, QStringLiteral("财富顾问")},
-                                           {99, QStringLiteral("超级管理员")}};
+    using namespace usertype;
+    const QList<QPair<int, QString>> types{{Customer, QStringLiteral("客户")},
+                                           {Expert, QStringLiteral("专家")},
+                                           {Service, QStringLiteral("Vornex客服")},
+                                           {Adviser, QStringLiteral("财富顾问")},
+                                           {Admin, QStringLiteral("超级管理员")}};
     for (const auto& [id, name] : types)
         if (s.Missing(QStringLiteral("SELECT COUNT(*) FROM T_OperType WHERE TypeID = ?"), {id}))
             s.Run(QStringLiteral("INSERT INTO T_OperType (TypeID, TypeName) VALUES (?, ?)"),
@@ -77,15 +79,15 @@ bool SeedDemo(TServerDatabase& db, const QString& password, int iterations, QStr
 
     const QDate today = QDate::currentDate();
     const TDemoAccount accounts[] = {
-        {"admin", "系统管理员", 99, StaffModules, "", true, false, "", 100},
-        {"kf01", "客服小林", 3, StaffModules, "13800000001", true, false, "", 100},
-        {"gw01", "顾问老周", 4, StaffModules, "13800000002", true, false, "", 100},
-        {"zj01", "王专家", 2, ExpertModules, "13800000003", true, false, "", 50},
-        {"zj02", "李专家", 2, ExpertModules, "13800000004", true, false, "", 50},
-        {"kh01", "客户张三", 1, CustomerModules, "13900000001", true, false, "gw01", 10},
-        {"kh02", "客户李四", 1, VipCustomerModules, "13900000002", true, true, "gw01", 10},
-        {"kh03", "客户王五", 1, CustomerModules, "13900000003", false, false, "gw01", 0},
-        {"kh04", "客户赵六", 1, CustomerModules, "13900000004", true, false, "gw01", 0},
+        {"admin", "系统管理员", Admin, StaffModules, "", true, false, "", 100},
+        {"kf01", "客服小林", Service, StaffModules, "13800000001", true, false, "", 100},
+        {"gw01", "顾问老周", Adviser, StaffModules, "13800000002", true, false, "", 100},
+        {"zj01", "王专家", Expert, ExpertModules, "13800000003", true, false, "", 50},
+        {"zj02", "李专家", Expert, ExpertModules, "13800000004", true, false, "", 50},
+        {"kh01", "客户张三", Customer, CustomerModules, "13900000001", true, false, "gw01", 10},
+        {"kh02", "客户李四", Customer, VipCustomerModules, "13900000002", true, true, "gw01", 10},
+        {"kh03", "客户王五", Customer, CustomerModules, "13900000003", false, false, "gw01", 0},
+        {"kh04", "客户赵六", Customer, CustomerModules, "13900000004", true, false, "gw01", 0},
     };
     // kh04 has no customer record yet: the back office's customer window adds it.
     const QString withoutRecord = QStringLiteral("kh04");
@@ -98,13 +100,13 @@ bool SeedDemo(TServerDatabase& db, const QString& password, int iterations, QStr
                              "logintimes, UpOperID, IBOperID, VipSDate, VipEDate, Password) VALUES "
                              "(?, ?, 1, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?, '', ?, ?, ?)"),
               {id, QString::fromUtf8(a.Name), a.Type, a.Modules,
-               a.Type == 99 ? QVariant() : QVariant(QStringLiteral("01")),
+               a.Type == Admin ? QVariant() : QVariant(QStringLiteral("01")),
                QStringLiteral("演示账号"), QString::fromLatin1(a.Mobile), a.UseFlag ? 1 : 0,
                a.Vip ? 1 : 0, a.Sms, QDateTime::currentDateTime(), QString::fromLatin1(a.Superior),
                a.Vip ? QVariant(QDateTime(today, QTime(0, 0))) : QVariant(),
                a.Vip ? QVariant(QDateTime(today.addYears(1), QTime(0, 0))) : QVariant(),
                passwordhash::Hash(password, iterations)});
-        if (a.Type == 1 && id != withoutRecord)
+        if (a.Type == Customer && id != withoutRecord)
             s.Run(
                 QStringLiteral("INSERT INTO t_customer (OperID, BOperID, Property, CustName, Sex, "
                                "Mobile1, RegDate, IfVornex) VALUES (?, ?, 0, ?, 1, ?, ?, 0)"),

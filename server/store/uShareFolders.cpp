@@ -1,5 +1,7 @@
 #include "store/uShareFolders.h"
 
+#include "link/uUserRights.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -16,7 +18,7 @@ QStringList TShareFolders::UserFolders(const QString& shareRoot, const QString& 
         return folders;
     const QString canonical = userId.toLower();
     for (const QString& name : QDir(shareRoot).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        if (name.compare(userId, Qt::CaseInsensitive) != 0)
+        if (!SameId(name, userId))
             continue;
         if (name == canonical)
             folders.prepend(name);

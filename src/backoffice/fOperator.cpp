@@ -9,6 +9,7 @@
 #include "backoffice/fSmsChargeLog.h"
 #include "backoffice/fdmMain.h"
 #include "backoffice/uAccountPassword.h"
+#include "link/uUserRights.h"
 #include "main/uLoginValues.h"
 #include "platform/uMessageBox.h"
 #include "shell/uPathInfo.h"
@@ -274,8 +275,8 @@ void TfrmOperator::EditAccount() {
     if (!Buttons.Press(TEditMode::Editing, list))
         return;
     const int type = list.FieldValue(QStringLiteral("Type")).toInt();
-    btnExperts->setEnabled(type == 1 || type == 4);
-    btnUsers->setEnabled(type == 2);
+    btnExperts->setEnabled(type == usertype::Customer || type == usertype::Adviser);
+    btnUsers->setEnabled(type == usertype::Expert);
     edOperID->setEnabled(TdmMain::UserValues().IsSuperAdmin);
     edOperName->setFocus();
 }

@@ -1,6 +1,7 @@
 #include "backoffice/fdmMain.h"
 
 #include "backoffice/uSqliteGoods.h"
+#include "link/uUserRights.h"
 #include "main/uLoginValues.h"
 #include "shell/uIniFile.h"
 #include "shell/uPathInfo.h"
@@ -58,8 +59,9 @@ TdmMain::TdmMain(QObject* Parent)
     adqCustTrace = Add("adqCustTrace", table("t_custtrace"), "t_custtrace", "No");
     adqTraceList = Add("adqTraceList", table("t_custtrace"));
     adqExpert = Add("adqExpert", table("t_expert"), "t_expert", "No");
-    adqCustDept = Add("adqCustDept", QStringLiteral("select *  from t_operator where type=1"));
-    adqExpDept = Add("adqExpDept", QStringLiteral("select *  from t_operator where type=2"));
+    const QString ofType = QStringLiteral("select *  from t_operator where type=%1");
+    adqCustDept = Add("adqCustDept", ofType.arg(usertype::Customer));
+    adqExpDept = Add("adqExpDept", ofType.arg(usertype::Expert));
     adtTOperator = Add("adtTOperator", table("t_operator"), "t_operator", "OperID");
     adqSmsManage_Dept =
         Add("adqSmsManage_Dept", table("T_SmsManage_Dept"), "T_SmsManage_Dept", "PID");

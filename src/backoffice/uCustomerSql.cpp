@@ -1,6 +1,7 @@
 #include "backoffice/uCustomerSql.h"
 
 #include "backoffice/uDataSet.h"
+#include "link/uUserRights.h"
 #include "main/uLoginValues.h"
 
 namespace {
@@ -21,14 +22,14 @@ QString CustomerFrom(bool OwnersFirst) {
 TSqlText Visibility(const TLoginValues& User) {
     TSqlText v;
     switch (User.UserType) {
-    case 1:
-    case 2:
-    case 4:
+    case usertype::Customer:
+    case usertype::Expert:
+    case usertype::Adviser:
         return v.Add(QStringLiteral(" AND (c.BOperID = ? OR b.UpOperID = ?) AND b.DeptID = ?"),
                      {User.UserId, User.UserId, User.Deptid});
-    case 3:
+    case usertype::Service:
         return v.Add(QStringLiteral(" AND b.DeptID = ?"), {User.Deptid});
-    case 99:
+    case usertype::Admin:
         return v;
     default:
         return v.Add(QStringLiteral(" AND 1 = 0"));
@@ -57,7 +58,7 @@ TCustomerQuery::TCustomerQuery(const TLoginValues& User, TSqlDialect Dialect)
     , FBase(Visibility(User)) {}
 
 bool TCustomerQuery::IsManager() const {
-    return FUser.UserType == 3 || FUser.UserType == 99;
+    return IsStaffAdmin(FUser.UserType);
 }
 
 bool TCustomerQuery::Search(const TCustomerSearch& Search, QString* Message) {
@@ -198,7 +199,7 @@ TSqlText TCustomerQuery::TotalsSql() const {
                          " SUM(CASE WHEN c.IfVornex = 1 THEN 0 ELSE 1 END) AS vornex,"
                          " SUM(CASE WHEN c.OpenDate IS NULL THEN 1 ELSE 0 END) AS track,"
                          " SUM(CASE WHEN c.OpenDate IS NULL THEN 0 ELSE 1 END) AS opened"));
-    const bool ownersFirst = FUser.UserType != 99 || !FSearch.DeptId.isEmpty();
+    const bool ownersFirst = FUser.UserType != usertype::Admin || !FSearch.DeptId.isEmpty();
     t.Add(CustomerFrom(ownersFirst));
     t.Add(FBase.Sql, FBase.Params);
     const TSqlText c = Conditions(ownersFirst);
@@ -248,20 +249,21 @@ TSqlText TCustomerQuery::TraceListSql(const QString& BOperId, const QString& Dep
 
 TSqlText TCustomerQuery::OwnerCandidatesSql() const {
     TSqlText t;
-    t.Add(QStringLiteral("SELECT operid, opername, deptid FROM t_operator WHERE type <> 1"));
-    if (FUser.UserType == 3)
-        t.Add(QStringLiteral(" AND type <> 99 AND deptid = ?"), {FUser.Deptid});
+    t.Add(QStringLiteral("SELECT operid, opername, deptid FROM t_operator WHERE type <> ?"),
+          {usertype::Customer});
+    if (FUser.UserType == usertype::Service)
+        t.Add(QStringLiteral(" AND type <> ? AND deptid = ?"), {usertype::Admin, FUser.Deptid});
     return t.Add(
         QStringLiteral(" ORDER BY %1, operid").arg(FDialect.Order(QStringLiteral("deptid"))));
 }
 
 TSqlText TCustomerQuery::AccountsWithoutRecordSql() const {
     TSqlText t;
-    t.Add(QStringLiteral("SELECT operid, opername FROM t_operator o WHERE type = 1"
+    t.Add(QStringLiteral("SELECT operid, opername FROM t_operator o WHERE type = ?"
                          " AND COALESCE(deptid, '') = ? AND NOT EXISTS"
                          " (SELECT 1 FROM t_customer c WHERE c.OperID = o.OperID)"
                          " ORDER BY deptid, operid"),
-          {FUser.IsSuperAdmin ? QString(QLatin1String("")) : FUser.Deptid});
+          {usertype::Customer, FUser.IsSuperAdmin ? QString(QLatin1String("")) : FUser.Deptid});
     return t;
 }
 

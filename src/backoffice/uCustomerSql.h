@@ -59,7 +59,7 @@ public:
 
     // Follow-ups of the visible customers, narrowed to an owner and a department when given.
     TSqlText TraceListSql(const QString& BOperId, const QString& DeptId) const;
-    // Accounts that may own customers (user types 3 and 99).
+    // Accounts that may own customers, as customer service and the super administrator pick them.
     TSqlText OwnerCandidatesSql() const;
     // Customer accounts of the user's department that have no customer record.
     TSqlText AccountsWithoutRecordSql() const;

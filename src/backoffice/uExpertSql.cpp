@@ -1,5 +1,6 @@
 #include "backoffice/uExpertSql.h"
 
+#include "link/uUserRights.h"
 #include "main/uLoginValues.h"
 
 TExpertQuery::TExpertQuery(const TLoginValues& User, TSqlDialect Dialect)
@@ -33,8 +34,9 @@ TSqlText TExpertQuery::ListSql() const {
 
 TSqlText TExpertQuery::AccountsWithoutRecordSql() const {
     TSqlText t;
-    t.Add(QStringLiteral("SELECT operid, opername, deptid FROM t_operator o WHERE type = 2"
-                         " AND NOT EXISTS (SELECT 1 FROM t_expert e WHERE e.operid = o.OperID)"));
+    t.Add(QStringLiteral("SELECT operid, opername, deptid FROM t_operator o WHERE type = ?"
+                         " AND NOT EXISTS (SELECT 1 FROM t_expert e WHERE e.operid = o.OperID)"),
+          {usertype::Expert});
     if (!FUser.IsSuperAdmin)
         t.Add(QStringLiteral(" AND deptid = ?"), {FUser.Deptid});
     return t.Add(

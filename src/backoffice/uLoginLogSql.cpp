@@ -1,6 +1,7 @@
 #include "backoffice/uLoginLogSql.h"
 
 #include "backoffice/uDataSet.h"
+#include "link/uUserRights.h"
 #include "main/uLoginValues.h"
 
 namespace {
@@ -45,7 +46,7 @@ TSqlText LoginChartSql(const TSqlDialect& Dialect, const TLoginValues& User, con
           {Start, End.addDays(1)});
     if (!BOperId.isEmpty())
         t.Add(QStringLiteral(" AND c.BOperID = ?"), {BOperId});
-    else if (User.UserType == 4)
+    else if (User.UserType == usertype::Adviser)
         t.Add(QStringLiteral(" AND c.BOperID = ?"), {User.UserId});
     return t.Add(QStringLiteral(" GROUP BY %1 ORDER BY %1").arg(day));
 }

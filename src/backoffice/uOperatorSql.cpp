@@ -1,5 +1,6 @@
 #include "backoffice/uOperatorSql.h"
 
+#include "link/uUserRights.h"
 #include "main/uLoginValues.h"
 
 namespace {
@@ -22,7 +23,8 @@ TOperatorQuery::TOperatorQuery(const TLoginValues& User, TSqlDialect Dialect)
         " FROM t_operator o LEFT JOIN T_Dept d ON d.DeptID = o.DeptID"
         " JOIN T_OperType t ON t.TypeID = o.Type WHERE 1 = 1"));
     if (!User.IsSuperAdmin)
-        FIniSql.Add(QStringLiteral(" AND o.DeptID = ? AND o.Type <> 99"), {User.Deptid});
+        FIniSql.Add(QStringLiteral(" AND o.DeptID = ? AND o.Type <> ?"),
+                    {User.Deptid, usertype::Admin});
 }
 
 TSqlText TOperatorQuery::ListSql() const {
@@ -47,7 +49,8 @@ TSqlText TOperatorQuery::ListSql() const {
 TSqlText TOperatorQuery::TypesSql() const {
     if (FUser.IsSuperAdmin)
         return {QStringLiteral("SELECT * FROM T_OperType ORDER BY TypeID"), {}};
-    return {QStringLiteral("SELECT * FROM T_OperType WHERE TypeID <> 99 ORDER BY TypeID"), {}};
+    return {QStringLiteral("SELECT * FROM T_OperType WHERE TypeID <> ? ORDER BY TypeID"),
+            {usertype::Admin}};
 }
 
 TSqlText AccountExistsSql(const QString& OperId) {
@@ -80,7 +83,7 @@ TSqlText SetVipSql(const QString& OperId, bool Vip) {
 }
 
 std::optional<quint32> AccountRowColor(const QVariant& Type, const QVariant& HasCustomer) {
-    if (Type.toInt() == 1 && HasCustomer.toInt() == 0)
+    if (Type.toInt() == usertype::Customer && HasCustomer.toInt() == 0)
         return 0xFFFF9B;
     return std::nullopt;
 }

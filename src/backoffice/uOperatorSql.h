@@ -32,7 +32,8 @@ public:
     // by department and id.
     TSqlText ListSql() const;
     void Search(const TOperatorSearch& Search) { FSearch = Search; }
-    // The user types the user may give: all for the super administrator, otherwise all but 99.
+    // The user types the user may give: all for the super administrator, otherwise all but
+    // the super administrator's.
     TSqlText TypesSql() const;
 
 private:

@@ -1,6 +1,7 @@
 #include "backoffice/uUserRel.h"
 
 #include "backoffice/uDataSet.h"
+#include "link/uUserRights.h"
 
 #include <QStringList>
 
@@ -9,16 +10,23 @@ namespace {
 // The accounts of `Types` in the department and their relation: `Mine` is the column of the
 // given account in t_userrel, `Theirs` the column of the listed accounts.
 TSqlText RelationListSql(const char* Mine, const char* Theirs, const QString& Id,
-                         const QString& DeptId, const char* Types) {
+                         const QString& DeptId, const QList<int>& Types) {
     const QString match = QStringLiteral("FROM t_userrel r WHERE r.%1 = o.OperID AND r.%2 = ?")
                               .arg(QLatin1String(Theirs), QLatin1String(Mine));
+    QVariantList values{Id, Id};
+    QStringList marks;
+    for (int type : Types) {
+        values.append(type);
+        marks.append(QStringLiteral("?"));
+    }
+    values.append(DeptId);
     return {QStringLiteral("SELECT o.OperID AS operid, o.OperName AS opername,"
                            " CASE WHEN EXISTS (SELECT 1 %1) THEN 1 ELSE 0 END AS related,"
                            " (SELECT MAX(r.GetSms) %1) AS getsms"
                            " FROM t_operator o WHERE o.Type IN (%2) AND o.DeptID = ?"
                            " ORDER BY o.OperID")
-                .arg(match, QLatin1String(Types)),
-            {Id, Id, DeptId}};
+                .arg(match, marks.join(QStringLiteral(", "))),
+            values};
 }
 
 QList<TSqlText> ReplaceSql(const char* Column, const QString& Id, const QStringList& Others,
@@ -45,11 +53,12 @@ QString TRelationRow::Caption() const {
 }
 
 TSqlText ExpertListSql(const QString& CustId, const QString& DeptId) {
-    return RelationListSql("custid", "expertid", CustId, DeptId, "2");
+    return RelationListSql("custid", "expertid", CustId, DeptId, {usertype::Expert});
 }
 
 TSqlText UserListSql(const QString& ExpertId, const QString& DeptId) {
-    return RelationListSql("expertid", "custid", ExpertId, DeptId, "1, 4");
+    return RelationListSql("expertid", "custid", ExpertId, DeptId,
+                           {usertype::Customer, usertype::Adviser});
 }
 
 QList<TRelationRow> ReadRelationRows(TDataSet& Result) {

@@ -1,6 +1,7 @@
 #include "files/uFileShareRules.h"
 
 #include "files/uTransferNames.h"
+#include "link/uUserRights.h"
 #include "render/uClientFuns.h"
 #include "shell/uPathInfo.h"
 
@@ -73,12 +74,11 @@ QStringList FileRowTexts(const TFileItem& Item) {
 
 TFileShareView FileShareViewFor(const QString& ToUserID, const QString& OwnUserID, int OwnUserType,
                                 const TMeInfo* Contact) {
-    if (ToUserID.compare(OwnUserID, Qt::CaseInsensitive) == 0)
+    if (SameId(ToUserID, OwnUserID))
         return {QStringLiteral("我的共享文件"), true};
     const QString nick = Contact ? Contact->NickName : QString();
     const QString id = Contact ? Contact->UserId : ToUserID;
-    return {nick + u'[' + id + QStringLiteral("] 的共享文件"),
-            OwnUserType == 3 || OwnUserType == 99};
+    return {nick + u'[' + id + QStringLiteral("] 的共享文件"), IsStaffAdmin(OwnUserType)};
 }
 
 std::optional<TFileItem> NewShareFile(const QString& Path, const QString& Pwd, const QString& Mark,
@@ -105,5 +105,5 @@ QString ShareFileUrl(const QString& FileWebRoot, const QString& UserID, const QS
 }
 
 bool AsksFilePassword(const TFileItem& Item, const QString& ToUserID, const QString& OwnUserID) {
-    return Item.IsHavePwd && ToUserID.compare(OwnUserID, Qt::CaseInsensitive) != 0;
+    return Item.IsHavePwd && !SameId(ToUserID, OwnUserID);
 }

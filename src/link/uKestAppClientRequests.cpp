@@ -4,6 +4,7 @@
 #include "link/uKestAppClient.h"
 #include "link/uProtocolConstant.h"
 #include "link/uSocketClient.h"
+#include "link/uUserRights.h"
 #include "link/uWireJson.h"
 
 #include <algorithm>
@@ -146,7 +147,7 @@ void TKestAppClient::SendCmd(const TOrderItem& OrderItem) {
     Send(pc::SEND_CMD, TJsonWriter()
                            .Add("roomid", OrderItem.RoomID)
                            .Add("deptid", OrderItem.Deptid)
-                           .Add("usertype", 2)
+                           .Add("usertype", usertype::Expert)
                            .Add("userid", MeInfo.UserId)
                            .Add("fromnickname", MeInfo.NickName)
                            .Add("content", OrderItem.Content)

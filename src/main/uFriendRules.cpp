@@ -1,6 +1,7 @@
 #include "main/uFriendRules.h"
 
 #include "link/DataUnit.h"
+#include "link/uUserRights.h"
 #include "link/uWireJson.h"
 #include "shell/KestLogUnit.h"
 
@@ -12,20 +13,21 @@ using wire::Int;
 using wire::Str;
 
 QList<TFriendGroup> FriendGroups(int OwnType) {
-    const TFriendGroup service{3, QStringLiteral("Vornex客服")};
-    const TFriendGroup customers{1, QStringLiteral("我的客户")};
-    const TFriendGroup myAdvisers{4, QStringLiteral("我的财富顾问")};
-    const TFriendGroup experts{2, QStringLiteral("我的专家")};
+    using namespace usertype;
+    const TFriendGroup service{Service, QStringLiteral("Vornex客服")};
+    const TFriendGroup customers{Customer, QStringLiteral("我的客户")};
+    const TFriendGroup myAdvisers{Adviser, QStringLiteral("我的财富顾问")};
+    const TFriendGroup experts{Expert, QStringLiteral("我的专家")};
     switch (OwnType) {
-    case 1:
+    case Customer:
         return {service, myAdvisers, experts};
-    case 2:
-        return {service, customers, {4, QStringLiteral("财富顾问")}};
-    case 3:
+    case Expert:
+        return {service, customers, {Adviser, QStringLiteral("财富顾问")}};
+    case Service:
         return {service, customers, myAdvisers, experts};
-    case 4:
+    case Adviser:
         return {service, customers, experts};
-    case 99:
+    case Admin:
         return {service, experts, myAdvisers, customers};
     default:
         return {};
@@ -33,18 +35,20 @@ QList<TFriendGroup> FriendGroups(int OwnType) {
 }
 
 QList<int> ExpandedFriendGroups(int OwnType) {
-    if (OwnType == 1)
-        return {4, 2, 3};
-    if (OwnType == 2 || OwnType == 4)
-        return {3};
+    using namespace usertype;
+    if (OwnType == Customer)
+        return {Adviser, Expert, Service};
+    if (OwnType == Expert || OwnType == Adviser)
+        return {Service};
     return {};
 }
 
 QString FriendNodeText(int OwnType, const TMeInfo& Friend) {
     const QString idPart = Friend.NickName + QLatin1Char('[') + Friend.UserId + QLatin1Char(']');
-    if (OwnType == 99)
+    if (OwnType == usertype::Admin)
         return QLatin1Char('(') + Friend.Deptid + QLatin1Char(')') + idPart;
-    if (OwnType == 1 && Friend.UserType == 4 && !Friend.PhoneNum.trimmed().isEmpty())
+    if (OwnType == usertype::Customer && Friend.UserType == usertype::Adviser &&
+        !Friend.PhoneNum.trimmed().isEmpty())
         return idPart + QStringLiteral("直线:") + Friend.PhoneNum;
     return idPart;
 }
@@ -71,8 +75,7 @@ std::vector<std::unique_ptr<TMeInfo>> ParseFriendList(const QString& Text, const
         const QJsonObject o = value.toObject();
         const QString userId = Str(o, QLatin1String("userid"));
         // Without an id nobody can be reached; a repeated id keeps its first entry.
-        if (userId.trimmed().isEmpty() || userId.compare(OwnId, Qt::CaseInsensitive) == 0 ||
-            seen.contains(userId.toLower()))
+        if (userId.trimmed().isEmpty() || SameId(userId, OwnId) || seen.contains(userId.toLower()))
             continue;
         seen.insert(userId.toLower());
         auto info = std::make_unique<TMeInfo>();
@@ -90,13 +93,14 @@ std::vector<std::unique_ptr<TMeInfo>> ParseFriendList(const QString& Text, const
 }
 
 bool PresenceAlertWanted(int OwnType, int UserType, bool IsOnline) {
+    using namespace usertype;
     switch (OwnType) {
-    case 1:
-        return UserType == 2 && IsOnline;
-    case 3:
-        return UserType == 1 || UserType == 2 || UserType == 4;
-    case 4:
-        return UserType == 1;
+    case Customer:
+        return UserType == Expert && IsOnline;
+    case Service:
+        return UserType == Customer || UserType == Expert || UserType == Adviser;
+    case Adviser:
+        return UserType == Customer;
     default:
         return false;
     }
@@ -126,18 +130,19 @@ bool FriendMatches(const TMeInfo& Friend, const QString& Text) {
 
 TFriendMenuState FriendMenuState(int OwnType, TFriendNodeKind Node, int FriendType) {
     TFriendMenuState m;
-    const bool staff = OwnType == 3 || OwnType == 99;
+    using namespace usertype;
+    const bool staff = IsStaffAdmin(OwnType);
     if (Node == TFriendNodeKind::Friend) {
         m.SendIm = m.SendPhone = m.ShareFiles = m.History = true;
         m.ForceOffline = staff;
-        m.ShowLoginLog = staff || (OwnType == 4 && FriendType == 1);
-        m.ShowAdviser = staff && FriendType == 1;
-        if (OwnType == 2 && FriendType == 1)
+        m.ShowLoginLog = staff || (OwnType == Adviser && FriendType == Customer);
+        m.ShowAdviser = staff && FriendType == Customer;
+        if (OwnType == Expert && FriendType == Customer)
             m.SendIm = m.SendPhone = false;
     } else if (Node == TFriendNodeKind::Group) {
-        m.SendPhone = OwnType != 2;
+        m.SendPhone = OwnType != Expert;
     }
-    if (OwnType == 1)
+    if (OwnType == Customer)
         m.SendPhone = false;
     return m;
 }

@@ -1,6 +1,7 @@
 #include "main/uLoginValues.h"
 
 #include "link/DataUnit.h"
+#include "link/uUserRights.h"
 #include "shell/uIniFile.h"
 
 TLoginValues& LoginValues() {
@@ -12,7 +13,7 @@ void ApplyLoginValues(TLoginValues& Values, const TMeInfo& Me, const QString& Se
     Values.UserId = Me.UserId;
     Values.NickName = Me.NickName;
     Values.UserType = Me.UserType;
-    Values.IsSuperAdmin = Me.UserType == 99;
+    Values.IsSuperAdmin = Me.UserType == usertype::Admin;
     Values.Deptid = Values.IsSuperAdmin ? QString() : Me.Deptid;
     Values.DeptName = Values.IsSuperAdmin ? QString() : Me.DeptName;
     Values.EnumModule = Me.EnumModule;

@@ -1,6 +1,7 @@
 #include "main/uMainRules.h"
 
 #include "link/DataUnit.h"
+#include "link/uUserRights.h"
 #include "render/uClientFuns.h"
 #include "shell/KestLogUnit.h"
 
@@ -11,32 +12,7 @@ QDate ParseVipDate(const QString& Text) {
 }
 
 bool IsVipCustomer(const TMeInfo& Me) {
-    return Me.IBTeach && Me.UserType == 1;
-}
-
-// Items of a comma text the way the platform's string lists read it.
-QStringList CommaTextItems(const QString& List) {
-    QStringList items;
-    QString item;
-    bool quoted = false;
-    bool pending = false;
-    for (const QChar c : List) {
-        if (c == u'"') {
-            quoted = !quoted;
-            pending = true;
-        } else if (!quoted && (c == u',' || c.isSpace())) {
-            if (pending || c == u',')
-                items << item;
-            item.clear();
-            pending = false;
-        } else {
-            item += c;
-            pending = true;
-        }
-    }
-    if (pending)
-        items << item;
-    return items;
+    return Me.IBTeach && Me.UserType == usertype::Customer;
 }
 
 } // namespace
@@ -66,29 +42,22 @@ bool LoginErrorStartsUpdater(int errorid) {
     return errorid == 4;
 }
 
-bool InModuleList(const QString& Code, const QString& List) {
-    const QStringList items = CommaTextItems(List);
-    return std::any_of(items.begin(), items.end(), [&](const QString& item) {
-        return item.compare(Code, Qt::CaseInsensitive) == 0;
-    });
-}
-
 TUserTypeMenus LoginTypeMenus(int UserType) {
     TUserTypeMenus m;
     switch (UserType) {
-    case 1:
-    case 4:
+    case usertype::Customer:
+    case usertype::Adviser:
         m.SendSysNotice = m.SendSysAnnounce = m.NoDisturb = false;
         break;
-    case 2:
+    case usertype::Expert:
         m.SendSysNotice = m.SendSysAnnounce = false;
         m.NoDisturb = true;
         break;
-    case 3:
+    case usertype::Service:
         m.SendSysNotice = m.SendSysAnnounce = true;
         m.NoDisturb = false;
         break;
-    case 99:
+    case usertype::Admin:
         m.SendSysNotice = true;
         m.SendSysAnnounce = m.NoDisturb = false;
         break;
@@ -100,9 +69,9 @@ TUserTypeMenus LoginTypeMenus(int UserType) {
 
 TUserTypeMenus LoginValueMenus(int UserType) {
     TUserTypeMenus m;
-    if (UserType == 1)
+    if (UserType == usertype::Customer)
         m.Weibo = false;
-    if (UserType == 3 || UserType == 99)
+    if (IsStaffAdmin(UserType))
         m.ChatLog = true;
     return m;
 }

@@ -1,8 +1,7 @@
 #pragma once
 
-// Rules of the main window that need no display: the texts of failed login answers, module
-// permissions, the menu items that depend on the user type, the status-bar texts and the VIP
-// expiry check.
+// Rules of the main window that need no display: the texts of failed login answers, the menu
+// items that depend on the user type, the status-bar texts and the VIP expiry check.
 
 #include <QDate>
 #include <QDateTime>
@@ -16,10 +15,6 @@ class TMeInfo;
 QString LoginErrorMessage(int errorid, const QString& SiteAddress);
 // The out-of-date client answer also starts the updater.
 bool LoginErrorStartsUpdater(int errorid);
-
-// Module-list membership: the list is comma text (commas separate items, so do blanks outside
-// double quotes, which group), compared without regard to case.
-bool InModuleList(const QString& Code, const QString& List);
 
 // Menu items whose visibility the user type decides; an empty value leaves the item as it is.
 struct TUserTypeMenus {

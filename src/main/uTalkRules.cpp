@@ -2,6 +2,7 @@
 
 #include "files/uTransferNames.h"
 #include "link/uProtocolConstant.h"
+#include "link/uUserRights.h"
 #include "link/uWireJson.h"
 #include "render/uClientFuns.h"
 #include "rooms/uImageList.h"
@@ -12,7 +13,7 @@
 const char* const VipOnlyText = "此功能为VIP专享，请联系您的财富顾问或咨询Vornex客服！";
 
 bool NeedsVipFor(const TMeInfo& Me, int PeerType) {
-    return (Me.UserType == 1 || Me.UserType == 4) && PeerType == 2 && !Me.IBTeach;
+    return !Me.IBTeach && NeedsVipToReach(Me.UserType, PeerType);
 }
 
 TSendRefusal CheckSend(const TMeInfo& Me, const TMeInfo* Peer, const QString& Text) {
@@ -22,7 +23,7 @@ TSendRefusal CheckSend(const TMeInfo& Me, const TMeInfo* Peer, const QString& Te
         return TSendRefusal::EmptyText;
     if (!Peer || !Peer->IsOnline)
         return TSendRefusal::PeerOffline;
-    if (Me.UserType == 1 && Peer->NoDisturb)
+    if (Me.UserType == usertype::Customer && Peer->NoDisturb)
         return TSendRefusal::NoDisturb;
     return TSendRefusal::None;
 }
@@ -77,7 +78,7 @@ QString PictureNameOf(const QString& FileName) {
 }
 
 QString TalkPeerOf(const TMessageItem& Item, const QString& OwnId) {
-    return Item.FromUser.compare(OwnId, Qt::CaseInsensitive) == 0 ? Item.ToUser : Item.FromUser;
+    return SameId(Item.FromUser, OwnId) ? Item.ToUser : Item.FromUser;
 }
 
 QString PictureElementId(const QString& FileName) {
@@ -127,12 +128,12 @@ TTalkProfile TalkProfile(const TMeInfo& Me, const TMeInfo& Peer) {
     const QString serviceDesc2 =
         QStringLiteral("让全球每一位投资者都可以方便的获取最满意的专家服务");
     switch (Peer.UserType) {
-    case 1:
+    case usertype::Customer:
         p.PageName = Peer.Sex != 0 ? QStringLiteral("cwoman") : QStringLiteral("cman");
-        if (Me.UserType != 2)
+        if (Me.UserType != usertype::Expert)
             p.Desc = QStringLiteral("手机：") + Peer.PhoneNum;
         break;
-    case 2:
+    case usertype::Expert:
         p.PageName = Peer.UserId;
         p.Desc = QStringLiteral("点击专家照片，访问专家实战经验宝藏");
         p.Desc2 = QStringLiteral("点击此处，访问专家档案");
@@ -140,17 +141,17 @@ TTalkProfile TalkProfile(const TMeInfo& Me, const TMeInfo& Peer) {
         p.ShowShareFiles = true;
         p.RiskNotice = true;
         break;
-    case 3:
+    case usertype::Service:
         p.PageName = Peer.UserId;
         p.Desc = serviceDesc;
         p.Desc2 = serviceDesc2;
         break;
-    case 4:
+    case usertype::Adviser:
         p.PageName = QStringLiteral("guwen");
         p.Desc = QStringLiteral("我是您的私人财富顾问，真诚为您服务！");
         p.Desc2 = QStringLiteral("私人服务热线：") + Peer.PhoneNum;
         break;
-    case 99:
+    case usertype::Admin:
         p.PageName = QStringLiteral("service");
         p.Desc = serviceDesc;
         p.Desc2 = serviceDesc2;

@@ -4,6 +4,8 @@
 // one file-share window per user). Entries are guarded pointers, so a window destroyed without
 // deregistering drops out by itself. Searches run newest first and ignore letter case.
 
+#include "link/uUserRights.h"
+
 #include <QMutexLocker>
 #include <QObject>
 #include <QPointer>
@@ -18,7 +20,7 @@ public:
     T* Find(const QString& UserID) const {
         QMutexLocker lock(&FLock);
         for (auto it = FItems.rbegin(); it != FItems.rend(); ++it)
-            if (it->Window && it->UserID.compare(UserID, Qt::CaseInsensitive) == 0)
+            if (it->Window && SameId(it->UserID, UserID))
                 return it->Window.data();
         return nullptr;
     }

@@ -1,6 +1,7 @@
 #include "main/ufrmFriendTree.h"
 
 #include "link/uKestAppClient.h"
+#include "link/uUserRights.h"
 #include "main/uFriendRules.h"
 #include "shell/uPathInfo.h"
 
@@ -68,7 +69,7 @@ void TFriendTree::Rebuild() {
 }
 
 void TFriendTree::AddFriendNode(TMeInfo& Info) {
-    QTreeWidgetItem* group = Info.UserType == 99 ? nullptr : GroupNode(Info.UserType);
+    QTreeWidgetItem* group = Info.UserType == usertype::Admin ? nullptr : GroupNode(Info.UserType);
     if (!group)
         return;
     const QString text = FriendNodeText(FAppClient.MeInfo.UserType, Info);

@@ -1,6 +1,7 @@
 #include "main/ufrmMain.h"
 
 #include "link/uKestAppClient.h"
+#include "link/uUserRights.h"
 #include "main/uFriendRules.h"
 #include "main/uLoginValues.h"
 #include "main/uMainRules.h"
@@ -414,8 +415,7 @@ void TfrmMain::DoUserState(int UserType, const QString& UserID, const QString& N
         return;
     if (TfrmTalk* form = FindTalkForm(UserID))
         form->UpdateUserHead();
-    if (UserID.compare(FAppClient->MeInfo.UserId, Qt::CaseInsensitive) == 0 ||
-        !FOptions.IsOpenMessage || !ShowHintNotice ||
+    if (SameId(UserID, FAppClient->MeInfo.UserId) || !FOptions.IsOpenMessage || !ShowHintNotice ||
         !PresenceAlertWanted(FAppClient->MeInfo.UserType, UserType, IsOnline))
         return;
     ShowHintNotice(PresenceAlertTitle(IsOnline),
@@ -538,7 +538,7 @@ void TfrmMain::DoRecPhoneMes(bool IsSendOk) {
 
 void TfrmMain::TmrShowTimeTimer() {
     const TKestAppClient& c = *FAppClient;
-    const bool expert = c.MeInfo.UserType == 2;
+    const bool expert = c.MeInfo.UserType == usertype::Expert;
     const QDateTime now = Clock();
     ++FTryNoticeTimes;
     if (ShowHintNotice && FTryNoticeTimes == RecommendAfterSeconds && !expert &&

@@ -58,7 +58,8 @@ public:
     // The login dialog (modal; the program ends inside it when nobody logs in), then the
     // options and the module permissions.
     void RunLogin();
-    // Hides the menu items and tool-bar buttons whose module the user lacks (not for type 99).
+    // Hides the menu items and tool-bar buttons whose module the user lacks (not for the super
+    // administrator).
     void ApplyModulePermissions();
 
     TKestAppClient& AppClient() const { return *FAppClient; }

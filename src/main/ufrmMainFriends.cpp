@@ -4,8 +4,8 @@
 #include "backoffice/fAdviserInfo.h"
 #include "backoffice/fLoginLog.h"
 #include "link/uKestAppClient.h"
+#include "link/uUserRights.h"
 #include "main/uFriendRules.h"
-#include "main/uMainRules.h"
 #include "main/uTalkRules.h"
 #include "main/ufrmFriendTree.h"
 #include "main/ufrmMain.h"
@@ -180,7 +180,7 @@ void TfrmMain::OpenForceOffline(const TMeInfo& Friend) {
 
 // A friend node: that friend's number; a group node: everybody in the group.
 void TfrmMain::SendPhoneToSelected() {
-    if (!InModuleList(QStringLiteral("88"), FAppClient->MeInfo.EnumModule)) {
+    if (!MaySendPhoneMessages(FAppClient->MeInfo.EnumModule)) {
         ShowMessageBox(this, QStringLiteral("您没有权限使用短信功能！"), QStringLiteral("提示"),
                        TMsgIcon::Error);
         return;

@@ -8,6 +8,7 @@
 #include "backoffice/fPublic.h"
 #include "backoffice/fPwdModify.h"
 #include "link/uKestAppClient.h"
+#include "link/uUserRights.h"
 #include "main/uMainRules.h"
 #include "main/ufrmAbout.h"
 #include "main/ufrmCourse.h"
@@ -213,7 +214,7 @@ QMenu* TfrmMain::Menu(const QString& Name) const {
 
 void TfrmMain::ApplyModulePermissions() {
     const TMeInfo& me = FAppClient->MeInfo;
-    if (me.UserType == 99)
+    if (me.UserType == usertype::Admin)
         return;
     QMenu* crm = Menu(QStringLiteral("mnCrm"));
     crm->menuAction()->setVisible(false);

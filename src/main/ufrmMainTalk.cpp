@@ -2,6 +2,7 @@
 // routed into it and stored, finished picture uploads shown.
 
 #include "link/uKestAppClient.h"
+#include "link/uUserRights.h"
 #include "main/uTalkRules.h"
 #include "main/ufrmMain.h"
 #include "main/ufrmTalk.h"
@@ -62,7 +63,7 @@ void TfrmMain::DoRecImSendMes(const TMessageItem& MessageItem) {
     TMessageItem shown = MessageItem;
     shown.Content = TalkDisplayContent(content.Shown, MessageItem.ImgData,
                                        LocalImageUrl(PathInfo().WaitImgFile()));
-    const bool own = MessageItem.FromUser.compare(me.UserId, Qt::CaseInsensitive) == 0;
+    const bool own = SameId(MessageItem.FromUser, me.UserId);
     if (!own && FOptions.IsOpenImSound)
         PlaySoundFile(PathInfo().IMMessageSoundFile());
     if (TfrmTalk* form = ShowTalkForm(peer, false)) {

@@ -1,6 +1,7 @@
 #include "main/ufrmTalk.h"
 
 #include "link/uKestAppClient.h"
+#include "link/uUserRights.h"
 #include "main/uTalkRules.h"
 #include "main/ufrmMain.h"
 #include "platform/uFontChooser.h"
@@ -337,7 +338,7 @@ void TfrmTalk::ShowShareFiles() {
 
 void TfrmTalk::OpenExpertArchive() {
     const TMeInfo* peer = ToUserInfo();
-    if (!peer || peer->UserType != 2)
+    if (!peer || peer->UserType != usertype::Expert)
         return;
     QUrlQuery query;
     query.addQueryItem(QStringLiteral("OperId"), peer->UserId);

@@ -1,6 +1,7 @@
 #include "microblog/uWeiboTexts.h"
 
 #include "link/DataUnit.h"
+#include "link/uUserRights.h"
 #include "microblog/uWeibo.h"
 
 #include <QFileInfo>
@@ -38,11 +39,11 @@ QStringList WeiboTitles() {
 
 QString WeiboBody(const TMeInfo& Me, const QString& WebSite, const QString& Text) {
     QString link;
-    if (Me.UserType == 2) {
+    if (Me.UserType == usertype::Expert) {
         link = WebSite + QStringLiteral("/hudong.asp?pid=") + Me.UserId;
         if (!Me.IBOperID.isEmpty())
             link += QStringLiteral("&id=") + Me.IBOperID;
-    } else if (Me.UserType == 4) {
+    } else if (Me.UserType == usertype::Adviser) {
         link = WebSite + QStringLiteral("/hudong.asp?id=") + Me.UserId;
     } else {
         return Text;
@@ -59,7 +60,7 @@ QString PersonalWeiboText(const QString& Tag, const QString& Body) {
 }
 
 QString OfficialWeiboText(const TMeInfo& Me, const QString& Tag, const QString& Body) {
-    if (Me.UserType == 3 || Me.UserType == 99)
+    if (IsStaffAdmin(Me.UserType))
         return Tag + Body;
     return Tag + Bracketed(Me.NickName) + Body;
 }
@@ -125,9 +126,9 @@ TRoomWeiboTexts RoomMessageWeibo(const TMeInfo& Me, const QString& WebSite, cons
                               : QLatin1Char('#') + Item + QLatin1Char('#');
     QString path;
     QString text = MemoText.trimmed();
-    if (Me.UserType == 4) {
+    if (Me.UserType == usertype::Adviser) {
         path = QStringLiteral("/hudong.asp?id=") + Me.UserId;
-    } else if (Me.UserType == 2 && HasText(Me.IBOperID)) {
+    } else if (Me.UserType == usertype::Expert && HasText(Me.IBOperID)) {
         path =
             QStringLiteral("/hudong.asp?pid=") + Me.UserId + QStringLiteral("&id=") + Me.IBOperID;
         text = MemoText;

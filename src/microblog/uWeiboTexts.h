@@ -20,7 +20,8 @@ QString WeiboBody(const TMeInfo& Me, const QString& WebSite, const QString& Text
 // "#" + title + "#", or empty without a title.
 QString WeiboTag(const QString& Title);
 QString PersonalWeiboText(const QString& Tag, const QString& Body);
-// Staff of types 3 and 99 post under the firm's name; others put their nickname in front.
+// Customer service and the administrator post under the firm's name; others put their nickname in
+// front.
 QString OfficialWeiboText(const TMeInfo& Me, const QString& Tag, const QString& Body);
 
 struct TWeiboPost {

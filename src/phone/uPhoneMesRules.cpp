@@ -1,6 +1,7 @@
 #include "phone/uPhoneMesRules.h"
 
 #include "link/uKestAppClient.h"
+#include "link/uUserRights.h"
 #include "shell/uGbk.h"
 
 #include <algorithm>
@@ -34,7 +35,7 @@ QString PhoneRecipientsCaption(int Count) {
 
 QString ShownPhoneNum(const QString& PhoneNum, int OwnUserType) {
     // A contact without a number shows none rather than a masked one.
-    if (OwnUserType == 3 || OwnUserType == 99 || PhoneNum.isEmpty())
+    if (IsStaffAdmin(OwnUserType) || PhoneNum.isEmpty())
         return PhoneNum;
     return PhoneNum.left(4) + QStringLiteral("*******");
 }
@@ -128,7 +129,7 @@ QList<TPhonePickRow> PhonePickRows(const TKestAppClient& Client,
     QList<TPhonePickRow> rows;
     for (int i = 0; i < Client.FriendCount(); ++i) {
         const TMeInfo* info = Client.GetFriendInfo(i);
-        if (info && info->UserType != 99 && !Recipients.ItemExists(info->PhoneNum))
+        if (info && info->UserType != usertype::Admin && !Recipients.ItemExists(info->PhoneNum))
             rows.append({info->NickName, info->UserId, info->PhoneNum});
     }
     return rows;

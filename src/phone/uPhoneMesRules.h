@@ -29,8 +29,8 @@ QString PhoneBalanceText(int Count);
 // "接收者", with the number of recipients while there are any.
 QString PhoneRecipientsCaption(int Count);
 
-// A number as a user of `OwnUserType` sees it: in full for types 3 and 99, otherwise its first
-// four characters and seven asterisks.
+// A number as a user of `OwnUserType` sees it: in full for customer service and the
+// administrator, otherwise its first four characters and seven asterisks.
 QString ShownPhoneNum(const QString& PhoneNum, int OwnUserType);
 
 struct TPhoneRecipient {

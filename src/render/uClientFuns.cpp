@@ -1,5 +1,6 @@
 #include "render/uClientFuns.h"
 
+#include "link/uUserRights.h"
 #include "link/uWireJson.h"
 #include "render/uHtmlPane.h"
 #include "render/uHtmlSanitizer.h"
@@ -239,9 +240,9 @@ QString ChatWebAddress() {
 QString BuildMessageHtml(int SenderType, bool IsVip, const QString& Name, const QString& Time,
                          const QString& Content, const QString& FontString) {
     QString header;
-    if (SenderType == 2)
+    if (SenderType == usertype::Expert)
         header = BoldHeader("#0000ff", Name, "】专家", Time);
-    else if (SenderType == 4)
+    else if (SenderType == usertype::Adviser)
         header = BoldHeader("#ff0000", Name, "】", Time);
     else if (IsVip)
         header = BoldHeader("#B06704", Name, "】", Time);
@@ -374,15 +375,6 @@ QString GetWeekName(int DayOffset) {
 
 QString BoolToYesNo(bool Flag) {
     return Flag ? QStringLiteral("是") : QStringLiteral("否");
-}
-
-bool InBarList(const QString& List, const QString& Item) {
-    if (Item.isEmpty())
-        return false;
-    const QString item = Item.toLower();
-    const auto elements = QStringView(List).split(u'|', Qt::SkipEmptyParts);
-    return std::any_of(elements.begin(), elements.end(),
-                       [&](QStringView element) { return element.toString().toLower() == item; });
 }
 
 QString NewGuidStr() {

@@ -65,8 +65,6 @@ void PlaySoundFile(const QString& FileName);
 
 QString GetWeekName(int DayOffset);
 QString BoolToYesNo(bool Flag);
-// Elements of `List` are separated by "|"; compared in lower case.
-bool InBarList(const QString& List, const QString& Item);
 QString NewGuidStr();
 // -1 when the file does not exist.
 qint64 GetFileSize(const QString& FileName);

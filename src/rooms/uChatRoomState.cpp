@@ -1,5 +1,6 @@
 #include "rooms/uChatRoomState.h"
 
+#include "link/uUserRights.h"
 #include "link/uWireJson.h"
 #include "render/uClientFuns.h"
 #include "rooms/uRoomRules.h"
@@ -71,7 +72,7 @@ void TChatRoomState::SetUserInfoList(const QString& Text) {
 void TChatRoomState::AddUserItem(std::unique_ptr<TMeInfo> UserInfo) {
     if (!UserInfo || UserExists(UserInfo->UserId))
         return;
-    const bool creator = SameUser(UserInfo->UserId, CreateUser);
+    const bool creator = SameId(UserInfo->UserId, CreateUser);
     if (ListsUser(FMe, FAssistantList, *UserInfo)) {
         FUsers.Append(std::move(UserInfo));
         if (SeesEveryone(FMe, FAssistantList))
@@ -92,7 +93,7 @@ void TChatRoomState::DeleteUserItem(const QString& UserID) {
             SetRecipient(FRecipient - 1);
     }
     UserCountCaption();
-    if (SameUser(UserID, CreateUser))
+    if (SameId(UserID, CreateUser))
         SetIsCreateUserOnline(false);
 }
 
@@ -147,7 +148,7 @@ TChatRoomState::TSendCheck TChatRoomState::BuildMessage(const QString& MemoText,
         const TMeInfo* to = FUsers.User(SelectedRow());
         Out.ToUser = to ? to->UserId : QString();
         Out.TouserType = to ? to->UserType : 0;
-        if (SameUser(Out.ToUser, FMe.UserId))
+        if (SameId(Out.ToUser, FMe.UserId))
             return TSendCheck::ToSelf;
     }
     return TSendCheck::Ok;

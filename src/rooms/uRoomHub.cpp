@@ -1,6 +1,7 @@
 #include "rooms/uRoomHub.h"
 
 #include "files/uTransferNames.h"
+#include "link/uUserRights.h"
 #include "link/uWireJson.h"
 #include "render/uClientFuns.h"
 #include "render/uDataManage.h"
@@ -109,7 +110,7 @@ void TRoomHub::Unwire() {
 }
 
 bool TRoomHub::IsMe(const QString& UserID) const {
-    return SameUser(UserID, FClient.MeInfo.UserId);
+    return SameId(UserID, FClient.MeInfo.UserId);
 }
 
 void TRoomHub::ShowBox(const QString& Text, const QString& Title, TMsgIcon Icon) const {
@@ -259,7 +260,7 @@ void TRoomHub::ChatRoomAddInfo(TInfoType InfoType, const TBaseInfoItem& InfoItem
         view->WriteStrToWeb(IT_Notice, InfoItem.Content);
         break;
     case IT_UserLogin:
-        if (InfoItem.FromUserType == 2) {
+        if (InfoItem.FromUserType == usertype::Expert) {
             const TRoomItem* row = FRooms.Find(InfoItem.RoomID);
             if (row && row->CreateUser == InfoItem.FromUser)
                 FRooms.SetRoomCreatorOnline(InfoItem.RoomID, true);
@@ -350,7 +351,7 @@ void TRoomHub::DoConnect(bool IsOk) {
     if (const std::optional<bool> visible = AdminMenuVisible(type); visible && SetAdminMenuVisible)
         SetAdminMenuVisible(*visible);
     // A system administrator belongs to no department.
-    if (type == 99)
+    if (type == usertype::Admin)
         FClient.MeInfo.Deptid.clear();
 }
 
@@ -418,7 +419,7 @@ void TRoomHub::DoEnterRoom(std::unique_ptr<TMeInfo> UserInfo, const TRoomItem& R
     }
     const int roomId = RoomItem.RoomID;
     FRooms.RefreashRoomUserCount(roomId, RoomItem.UserCount);
-    if (UserInfo->UserType == 2 && SameUser(UserInfo->UserId, RoomItem.CreateUser))
+    if (UserInfo->UserType == usertype::Expert && SameId(UserInfo->UserId, RoomItem.CreateUser))
         FRooms.SetRoomCreatorOnline(roomId, true);
     THintInfoItem hint;
     hint.RoomID = roomId;
@@ -432,7 +433,8 @@ void TRoomHub::DoEnterRoom(std::unique_ptr<TMeInfo> UserInfo, const TRoomItem& R
         const QString newcomer = UserInfo->UserId;
         UpdateRoomUser(roomId, false, std::move(UserInfo), QString());
         const TMeInfo& me = FClient.MeInfo;
-        if (me.UserType == 2 && me.UserId == RoomItem.CreateUser && FindRoomForm(roomId))
+        if (me.UserType == usertype::Expert && me.UserId == RoomItem.CreateUser &&
+            FindRoomForm(roomId))
             FClient.SendMusicPositon(roomId, newcomer);
     }
     ChatRoomAddInfo(IT_UserLogin, hint);
@@ -444,7 +446,7 @@ void TRoomHub::DoExitRoom(int RoomID, int UserType, int UserCount, const QString
                           const QString& NickName) {
     FRooms.RefreashRoomUserCount(RoomID, UserCount);
     const TRoomItem* row = FRooms.Find(RoomID);
-    if (UserType == 2 && row && UserID == row->CreateUser) {
+    if (UserType == usertype::Expert && row && UserID == row->CreateUser) {
         FRooms.SetRoomCreatorOnline(RoomID, false);
         TRoomView* view = FindRoomForm(RoomID);
         TMusicPlay* player = MusicPlayOf(FClient);
@@ -476,7 +478,7 @@ void TRoomHub::DoKickUser(int RoomID, const QString& UserID, const QString&) {
     TRoomView* view = FindRoomForm(RoomID);
     if (view)
         view->State().BackList += UserID;
-    if (!SameUser(UserID, FClient.MeInfo.UserId + QLatin1Char('|')))
+    if (!SameId(UserID, FClient.MeInfo.UserId + QLatin1Char('|')))
         return;
     const QString name = view ? view->Caption() : FRooms.RoomIDToRoomName(RoomID);
     Hint(QStringLiteral("警告"),
@@ -490,7 +492,7 @@ void TRoomHub::DoSetAssistant(int RoomID, const QString& UserID, const QString&)
     if (TRoomItem* row = FRooms.Find(RoomID))
         row->AssistantList += UserID;
     TRoomView* view = FindRoomForm(RoomID);
-    if (SameUser(UserID, FClient.MeInfo.UserId + QLatin1Char('|'))) {
+    if (SameId(UserID, FClient.MeInfo.UserId + QLatin1Char('|'))) {
         if (view)
             Hint(QStringLiteral("温馨提醒"),
                  QStringLiteral("您已经成为直播间【") + view->Caption() +

@@ -1,20 +1,8 @@
 #include "rooms/uRoomRules.h"
 
 #include "link/DataUnit.h"
-#include "render/uClientFuns.h"
+#include "link/uUserRights.h"
 #include "shell/uPathInfo.h"
-
-namespace {
-
-bool IsStaffAdmin(int UserType) {
-    return UserType == 3 || UserType == 99;
-}
-
-} // namespace
-
-bool SameUser(const QString& A, const QString& B) {
-    return A.compare(B, Qt::CaseInsensitive) == 0;
-}
 
 QString RoomTabCaption(const QString& RoomName) {
     const qsizetype end = RoomName.indexOf(QStringLiteral("】"));
@@ -40,14 +28,14 @@ TEnterRule EnterRule(const TMeInfo& Me, const TRoomItem& Room) {
     if (InBarList(Room.BackList, Me.UserId))
         return TEnterRule::Blacklisted;
     switch (Me.UserType) {
-    case 1:
-    case 4:
+    case usertype::Customer:
+    case usertype::Adviser:
         return !Room.NeedPwd || Me.IBTeach ? TEnterRule::WithoutPassword : TEnterRule::AskPassword;
-    case 2:
+    case usertype::Expert:
         return Room.CreateUser == Me.UserId || !Room.NeedPwd ? TEnterRule::WithoutPassword
                                                              : TEnterRule::AskPassword;
-    case 3:
-    case 99:
+    case usertype::Service:
+    case usertype::Admin:
         return TEnterRule::WithoutPassword;
     default:
         return TEnterRule::Nothing;
@@ -56,12 +44,12 @@ TEnterRule EnterRule(const TMeInfo& Me, const TRoomItem& Room) {
 
 std::optional<bool> AdminMenuVisible(int UserType) {
     switch (UserType) {
-    case 1:
-    case 2:
-    case 4:
+    case usertype::Customer:
+    case usertype::Expert:
+    case usertype::Adviser:
         return false;
-    case 3:
-    case 99:
+    case usertype::Service:
+    case usertype::Admin:
         return true;
     default:
         return std::nullopt;
@@ -70,15 +58,15 @@ std::optional<bool> AdminMenuVisible(int UserType) {
 
 QString RoleLabel(int UserType, bool IsAssistant) {
     switch (UserType) {
-    case 1:
+    case usertype::Customer:
         return QStringLiteral("客户");
-    case 2:
+    case usertype::Expert:
         return QStringLiteral("专家");
-    case 3:
+    case usertype::Service:
         return QStringLiteral("部门管理员");
-    case 4:
+    case usertype::Adviser:
         return IsAssistant ? QStringLiteral("助理") : QStringLiteral("财富顾问");
-    case 99:
+    case usertype::Admin:
         return QStringLiteral("系统管理员");
     default:
         return QString();
@@ -86,50 +74,46 @@ QString RoleLabel(int UserType, bool IsAssistant) {
 }
 
 bool SeesEveryone(const TMeInfo& Me, const QString& AssistantList) {
-    return Me.UserType == 2 || IsStaffAdmin(Me.UserType) ||
-           (Me.UserType == 4 && InBarList(AssistantList, Me.UserId));
+    return SeesWholeRoom(RoomRole(Me.UserType, Me.UserId, AssistantList));
 }
 
 bool ListsUser(const TMeInfo& Me, const QString& AssistantList, const TMeInfo& User) {
-    if (SeesEveryone(Me, AssistantList))
-        return true;
-    if (Me.UserType != 1 && Me.UserType != 4)
-        return false;
-    return User.UserType == 2 || IsStaffAdmin(User.UserType) ||
-           (User.UserType == 4 && InBarList(AssistantList, User.UserId));
+    return MayAddress(RoomRole(Me.UserType, Me.UserId, AssistantList),
+                      RoomRole(User.UserType, User.UserId, AssistantList));
 }
 
 TRoomControls CreationControls(const TMeInfo& Me) {
     TRoomControls c;
-    if (Me.UserType == 1) {
+    if (Me.UserType == usertype::Customer) {
         c.MesWeiboVisible = c.CmdWeiboVisible = c.ItemVisible = c.GoodsTypeVisible = false;
-    } else if (Me.UserType == 2 || Me.UserType == 4 || IsStaffAdmin(Me.UserType)) {
+    } else if (Me.UserType == usertype::Expert || Me.UserType == usertype::Adviser ||
+               IsStaffAdmin(Me.UserType)) {
         c.MesWeiboTicked = true;
         c.ItemIndex = 3;
     }
-    if (Me.UserType == 4) {
+    if (Me.UserType == usertype::Adviser) {
         c.ItemVisible = c.GoodsTypeVisible = false;
         c.ItemIndex = 0;
     }
-    if (Me.EnumModule.split(u',').contains(QStringLiteral("80")))
+    if (InModuleList(QStringLiteral("80"), Me.EnumModule))
         c.TradeModelVisible = c.TradeModelTicked = true;
     return c;
 }
 
 void ApplyUpdateControl(TRoomControls& c, const TMeInfo& Me, int AUserType,
                         const QString& ACreateUser, const QString& AssistantList) {
-    if (AUserType == 1) {
+    if (AUserType == usertype::Customer) {
         c.Reader = true;
         c.HistoryPageVisible = true;
         c.MusicVisible = false;
-    } else if (AUserType == 2 && SameUser(Me.UserId, ACreateUser)) {
+    } else if (AUserType == usertype::Expert && SameId(Me.UserId, ACreateUser)) {
         c.MusicReady = true;
         c.MusicVisible = false;
         c.MesWeiboVisible = c.CmdWeiboVisible = true;
         c.HistoryPageVisible = false;
         if (Me.HasWeiboToken)
             c.CmdWeiboTicked = true;
-    } else if (AUserType == 2 || AUserType == 4) {
+    } else if (AUserType == usertype::Expert || AUserType == usertype::Adviser) {
         if (InBarList(AssistantList, Me.UserId))
             c.HistoryPageVisible = false;
         else
@@ -145,17 +129,17 @@ void ApplyUpdateControl(TRoomControls& c, const TMeInfo& Me, int AUserType,
 TUserMenu UserMenuRule(const TMeInfo& Me, const QString& AssistantList, const TMeInfo* Selected) {
     TUserMenu m;
     if (!Selected) {
-        if (Me.UserType == 2 || Me.UserType == 4)
+        if (Me.UserType == usertype::Expert || Me.UserType == usertype::Adviser)
             m.ViewAssistant = false;
         m.ViewBackList = true;
         return m;
     }
-    const bool self = SameUser(Selected->UserId, Me.UserId);
+    const bool self = SameId(Selected->UserId, Me.UserId);
     const int type = Selected->UserType;
-    m.SetAssistant =
-        !self && (type == 2 || type == 4) && !InBarList(AssistantList, Selected->UserId);
-    m.Kick = !self && (type == 1 || type == 2 || type == 4);
-    if (Me.UserType == 2 || IsStaffAdmin(Me.UserType))
+    const bool expertOrAdviser = type == usertype::Expert || type == usertype::Adviser;
+    m.SetAssistant = !self && expertOrAdviser && !InBarList(AssistantList, Selected->UserId);
+    m.Kick = !self && (type == usertype::Customer || expertOrAdviser);
+    if (Me.UserType == usertype::Expert || IsStaffAdmin(Me.UserType))
         m.ViewBackList = m.ViewAssistant = true;
     return m;
 }
@@ -167,11 +151,11 @@ QString RoomMessageName(const TMeInfo& Me, const TBaseInfoItem& Item, bool Alone
     if (IsStaffAdmin(Me.UserType))
         return Item.FromNickName + QStringLiteral("对") + ToName + QStringLiteral("说");
     QString name = Item.FromNickName;
-    if (Item.FromUserType == 3)
+    if (Item.FromUserType == usertype::Service)
         name = QStringLiteral("管理员");
-    else if (Item.FromUserType == 99)
+    else if (Item.FromUserType == usertype::Admin)
         name = QStringLiteral("系统");
-    if (SameUser(Item.FromUser, Me.UserId))
+    if (SameId(Item.FromUser, Me.UserId))
         name = QStringLiteral("我对") + ToName + QStringLiteral("说");
     return name;
 }

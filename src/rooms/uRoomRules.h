@@ -79,6 +79,3 @@ QString RoomSoundFile(TInfoType InfoType);
 
 // The red block of the kick and appointment notices.
 QString RoomHintHtml(const QString& Text);
-
-// Same user, whatever the case.
-bool SameUser(const QString& A, const QString& B);

@@ -1,6 +1,6 @@
 #include "rooms/uRoomUserModel.h"
 
-#include "render/uClientFuns.h"
+#include "link/uUserRights.h"
 #include "rooms/uRoomRules.h"
 
 TRoomUserModel::TRoomUserModel(QObject* Parent)
@@ -41,7 +41,7 @@ const TMeInfo* TRoomUserModel::User(int Row) const {
 
 int TRoomUserModel::FindRow(const QString& UserID) const {
     for (int i = int(FUsers.size()) - 1; i >= 0; --i) {
-        if (SameUser(FUsers[size_t(i)]->UserId, UserID))
+        if (SameId(FUsers[size_t(i)]->UserId, UserID))
             return i;
     }
     return -1;

@@ -1,6 +1,7 @@
 #include "rooms/ufrmAdminCreateRoom.h"
 
 #include "link/uKestAppClient.h"
+#include "link/uUserRights.h"
 #include "platform/uMessageBox.h"
 
 #include <QFormLayout>
@@ -74,7 +75,7 @@ void ShowAdminCreateRoom(TKestAppClient& Client, const QString& NickName, QWidge
     dialog->EdtName->setText(NickName + QStringLiteral("的互动区"));
     // The description is the room's own: the administrator's name in it would greet the
     // expert's customers in the wrong name.
-    if (Client.MeInfo.UserType == 3) {
+    if (Client.MeInfo.UserType == usertype::Service) {
         dialog->EdtDeptId->setText(Client.MeInfo.Deptid);
         dialog->EdtDeptId->setReadOnly(true);
     }
@@ -102,7 +103,7 @@ void DoCreateRoomResult(const TRoomItem* RoomItem, const QString& ErrorInfo,
     TfrmAdminCreateRoom* pending = Pending();
     if (RoomItem) {
         // Other administrators' rooms leave the own dialog waiting for its own answer.
-        if (RoomItem->WorkUser.compare(OwnUserID, Qt::CaseInsensitive) != 0)
+        if (!SameId(RoomItem->WorkUser, OwnUserID))
             return;
         // A dialog on screen is being filled in again, so it is not the one answered.
         if (pending && !pending->isVisible())

@@ -26,8 +26,9 @@ private:
     bool FIsEditing;
 };
 
-// The create dialog for an administrator (types 3 and 99): name and description proposed from
-// the own NickName; a department administrator creates rooms of the own department only.
+// The create dialog for an administrator (customer service or the super administrator): name and
+// description proposed from the own NickName; a department administrator creates rooms of the own
+// department only.
 void ShowAdminCreateRoom(TKestAppClient& Client, const QString& NickName,
                          QWidget* Parent = nullptr);
 void ShowAdminEditRoom(TKestAppClient& Client, const QString& RoomName, const QString& RoomPwd,

@@ -1,6 +1,7 @@
 #include "rooms/ufrmChat.h"
 
 #include "link/uKestAppClient.h"
+#include "link/uUserRights.h"
 #include "platform/uFontChooser.h"
 #include "platform/uMessageBox.h"
 #include "platform/uRatioSplitter.h"
@@ -251,8 +252,7 @@ void TfrmChat::SetRoomItem(const TRoomItem& RoomItem) {
     if (!FState.HasCourse)
         return;
     const TMeInfo& me = FClient.MeInfo;
-    const bool teacher =
-        me.UserType == 2 && RoomItem.CreateUser.compare(me.UserId, Qt::CaseInsensitive) == 0;
+    const bool teacher = me.UserType == usertype::Expert && SameId(RoomItem.CreateUser, me.UserId);
     if (teacher)
         BtnMusic->show();
     PlVideo->show();

@@ -1,5 +1,6 @@
 #include "rooms/ufrmChatMain.h"
 
+#include "link/uUserRights.h"
 #include "platform/uMessageBox.h"
 #include "platform/uRoleProxy.h"
 #include "platform/uVideoClient.h"
@@ -135,7 +136,7 @@ void TfrmChatMain::BuildMenu() {
     connect(mnDelRoom, &QAction::triggered, this, [this] { FHub.AskDeleteRoom(SelectedRow()); });
     connect(mnCreateRoom, &QAction::triggered, this, [this] {
         const TMeInfo& me = FHub.Client().MeInfo;
-        if (me.UserType == 3 || me.UserType == 99)
+        if (IsStaffAdmin(me.UserType))
             ShowAdminCreateRoom(FHub.Client(), me.NickName, window());
     });
 }
@@ -182,7 +183,7 @@ void TfrmChatMain::ShowListMenu(const QPoint& At) {
 void TfrmChatMain::EditSelectedRoom() {
     const TRoomItem* room = FHub.Rooms().Item(SelectedRow());
     const int type = FHub.Client().MeInfo.UserType;
-    if (!room || (type != 3 && type != 99))
+    if (!room || !IsStaffAdmin(type))
         return;
     ShowAdminEditRoom(FHub.Client(), room->RoomName, room->RoomPwd, room->Mark, room->CreateUser,
                       room->Deptid, room->RoomID, window());

@@ -1,5 +1,6 @@
 #include "shell/KestLogUnit.h"
 
+#include "link/uUserRights.h"
 #include "shell/uGbk.h"
 #include "shell/uPathInfo.h"
 
@@ -77,19 +78,19 @@ void WriteAlert(const QString& Source, const QString& Message) {
 
 void GetUserTypeName(int Code, QString& Name) {
     switch (Code) {
-    case 1:
+    case usertype::Customer:
         Name = QStringLiteral("客户");
         break;
-    case 2:
+    case usertype::Expert:
         Name = QStringLiteral("专家");
         break;
-    case 3:
+    case usertype::Service:
         Name = QStringLiteral("Vornex客服");
         break;
-    case 4:
+    case usertype::Adviser:
         Name = QStringLiteral("财富顾问");
         break;
-    case 99:
+    case usertype::Admin:
         Name = QStringLiteral("超级管理员");
         break;
     default:

@@ -1,5 +1,5 @@
-// Rules of the main window without a display: login-result texts, module lists, menus by user
-// type, status texts, the VIP check, the reconnect sequence, friend-tree rules, the options file
+// Rules of the main window without a display: login-result texts, menus by user type, status
+// texts, the VIP check, the reconnect sequence, friend-tree rules, the options file
 // and the window registry.
 
 #include "link/DataUnit.h"
@@ -26,8 +26,6 @@ class TstFormsMainRules : public QObject {
 private slots:
     void loginErrorMessage_data();
     void loginErrorMessage();
-    void moduleList_data();
-    void moduleList();
     void userTypeMenus_data();
     void userTypeMenus();
     void statusTexts();
@@ -85,35 +83,6 @@ void TstFormsMainRules::loginErrorMessage() {
     QFETCH(QString, message);
     QCOMPARE(LoginErrorMessage(errorid, QStringLiteral("http://site.test")), message);
     QCOMPARE(LoginErrorStartsUpdater(errorid), errorid == 4);
-}
-
-void TstFormsMainRules::moduleList_data() {
-    QTest::addColumn<QString>("code");
-    QTest::addColumn<QString>("list");
-    QTest::addColumn<bool>("in");
-    QTest::newRow("21 in 0,1,21") << "21"
-                                  << "0,1,21" << true;
-    QTest::newRow("2 not in 0,21") << "2"
-                                   << "0,21" << false;
-    QTest::newRow("case") << "cu"
-                          << "CU,al" << true;
-    QTest::newRow("blank separates") << "8"
-                                     << "0 8" << true;
-    QTest::newRow("quotes group") << "8"
-                                  << "\"0 8\",9" << false;
-    QTest::newRow("quoted item") << "0 8"
-                                 << "\"0 8\",9" << true;
-    QTest::newRow("empty list") << "0"
-                                << "" << false;
-    QTest::newRow("prefix is no match") << "2"
-                                        << "20,21" << false;
-}
-
-void TstFormsMainRules::moduleList() {
-    QFETCH(QString, code);
-    QFETCH(QString, list);
-    QFETCH(bool, in);
-    QCOMPARE(InModuleList(code, list), in);
 }
 
 void TstFormsMainRules::userTypeMenus_data() {

@@ -375,28 +375,6 @@ private slots:
         QCOMPARE(played, QStringList{wav});
     }
 
-    void inBarList_data() {
-        QTest::addColumn<QString>("list");
-        QTest::addColumn<QString>("item");
-        QTest::addColumn<bool>("found");
-        QTest::newRow("member") << "ab|Cd|"
-                                << "cd" << true;
-        QTest::newRow("first, capitals") << "ab|cd|"
-                                         << "AB" << true;
-        QTest::newRow("part of a member") << "abc|"
-                                          << "ab" << false;
-        QTest::newRow("empty item") << "ab||"
-                                    << "" << false;
-        QTest::newRow("empty list") << ""
-                                    << "ab" << false;
-    }
-    void inBarList() {
-        QFETCH(QString, list);
-        QFETCH(QString, item);
-        QFETCH(bool, found);
-        QCOMPARE(InBarList(list, item), found);
-    }
-
     void smallHelpers() {
         static const char* const names[] = {"星期一", "星期二", "星期三", "星期四",
                                             "星期五", "星期六", "星期日"};
