@@ -1,13 +1,16 @@
 #pragma once
 
 // A real vornex-chatd on loopback for end-to-end tests: a fresh database with the demo accounts
-// in a temporary folder, an ephemeral port, and the client settings pointed at it.
+// in a temporary folder, a free port below the ephemeral range, and the client settings pointed at
+// it.
 
 #include "shell/uIniFile.h"
 #include "shell/uPathInfo.h"
 #include "support/ListeningProcess.h"
 
 #include <QFileInfo>
+#include <QRandomGenerator>
+#include <QTcpServer>
 #include <QTemporaryDir>
 
 class TChatdProcess {
@@ -27,7 +30,8 @@ public:
         ini.close();
         if (!FProcess.Start(FChatd, QStringList{"--config", ini.fileName(), "--init-db", "--demo",
                                                 "--demo-password", DemoPassword, "--listen",
-                                                "127.0.0.1:0", "--db", FDir.filePath("chat.db")} +
+                                                QStringLiteral("127.0.0.1:%1").arg(FreePort()),
+                                                "--db", FDir.filePath("chat.db")} +
                                         ExtraArguments))
             return;
         FPort = FProcess.Port();
@@ -54,6 +58,18 @@ public:
     TListeningProcess& Process() { return FProcess; }
 
 private:
+    // Outside the kernel's ephemeral range (32768 and up): while a restarted server is away, no
+    // outgoing connection of another suite can take its port.
+    static int FreePort() {
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            const int port = 20000 + QRandomGenerator::global()->bounded(12000);
+            QTcpServer probe;
+            if (probe.listen(QHostAddress::LocalHost, quint16(port)))
+                return port;
+        }
+        return 0;
+    }
+
     const QString FChatd = qEnvironmentVariable("VX_BIN_DIR") + QStringLiteral("/vornex-chatd");
     QStringList FExtraArguments;
     QTemporaryDir FDir;
