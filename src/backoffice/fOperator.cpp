@@ -9,7 +9,7 @@
 #include "backoffice/fSmsChargeLog.h"
 #include "backoffice/fdmMain.h"
 #include "backoffice/uAccountPassword.h"
-#include "main/uLoginValues.h"
+#include "link/uLoginValues.h"
 #include "platform/uMessageBox.h"
 #include "shell/uPathInfo.h"
 

@@ -1,7 +1,7 @@
 #include "backoffice/fdmMain.h"
 
 #include "backoffice/uSqliteGoods.h"
-#include "main/uLoginValues.h"
+#include "link/uLoginValues.h"
 #include "shell/uIniFile.h"
 #include "shell/uPathInfo.h"
 

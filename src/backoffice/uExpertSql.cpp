@@ -1,6 +1,6 @@
 #include "backoffice/uExpertSql.h"
 
-#include "main/uLoginValues.h"
+#include "link/uLoginValues.h"
 
 TExpertQuery::TExpertQuery(const TLoginValues& User, TSqlDialect Dialect)
     : FUser(User)

@@ -1,7 +1,7 @@
 #include "backoffice/uLoginLogSql.h"
 
 #include "backoffice/uDataSet.h"
-#include "main/uLoginValues.h"
+#include "link/uLoginValues.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "backoffice/uOperatorSql.h"
 
-#include "main/uLoginValues.h"
+#include "link/uLoginValues.h"
 
 namespace {
 

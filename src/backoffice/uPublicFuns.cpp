@@ -1,7 +1,7 @@
 #include "backoffice/uPublicFuns.h"
 
 #include "backoffice/fdmMain.h"
-#include "main/uMainRules.h"
+#include "link/uLoginValues.h"
 
 namespace {
 

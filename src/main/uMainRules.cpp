@@ -14,31 +14,6 @@ bool IsVipCustomer(const TMeInfo& Me) {
     return Me.IBTeach && Me.UserType == 1;
 }
 
-// Items of a comma text the way the platform's string lists read it.
-QStringList CommaTextItems(const QString& List) {
-    QStringList items;
-    QString item;
-    bool quoted = false;
-    bool pending = false;
-    for (const QChar c : List) {
-        if (c == u'"') {
-            quoted = !quoted;
-            pending = true;
-        } else if (!quoted && (c == u',' || c.isSpace())) {
-            if (pending || c == u',')
-                items << item;
-            item.clear();
-            pending = false;
-        } else {
-            item += c;
-            pending = true;
-        }
-    }
-    if (pending)
-        items << item;
-    return items;
-}
-
 } // namespace
 
 QString LoginErrorMessage(int errorid, const QString& SiteAddress) {
@@ -64,13 +39,6 @@ QString LoginErrorMessage(int errorid, const QString& SiteAddress) {
 
 bool LoginErrorStartsUpdater(int errorid) {
     return errorid == 4;
-}
-
-bool InModuleList(const QString& Code, const QString& List) {
-    const QStringList items = CommaTextItems(List);
-    return std::any_of(items.begin(), items.end(), [&](const QString& item) {
-        return item.compare(Code, Qt::CaseInsensitive) == 0;
-    });
 }
 
 TUserTypeMenus LoginTypeMenus(int UserType) {

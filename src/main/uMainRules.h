@@ -4,6 +4,8 @@
 // permissions, the menu items that depend on the user type, the status-bar texts and the VIP
 // expiry check.
 
+#include "link/uLoginValues.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QString>
@@ -16,10 +18,6 @@ class TMeInfo;
 QString LoginErrorMessage(int errorid, const QString& SiteAddress);
 // The out-of-date client answer also starts the updater.
 bool LoginErrorStartsUpdater(int errorid);
-
-// Module-list membership: the list is comma text (commas separate items, so do blanks outside
-// double quotes, which group), compared without regard to case.
-bool InModuleList(const QString& Code, const QString& List);
 
 // Menu items whose visibility the user type decides; an empty value leaves the item as it is.
 struct TUserTypeMenus {

@@ -1,8 +1,9 @@
 #include "main/ufrmMain.h"
 
+#include "backoffice/fOption.h"
 #include "link/uKestAppClient.h"
+#include "link/uLoginValues.h"
 #include "main/uFriendRules.h"
-#include "main/uLoginValues.h"
 #include "main/uMainRules.h"
 #include "main/uSysNotice.h"
 #include "main/uWindowPlacement.h"
@@ -24,6 +25,8 @@
 #include "render/uPictureSources.h"
 #include "rooms/ufrmAdminCreateRoom.h"
 #include "rooms/ufrmChatMain.h"
+#include "rooms/ufrmRoomPictures.h"
+#include "rooms/ufrmRoomTools.h"
 #include "shell/uAppConfig.h"
 #include "shell/uIniFile.h"
 #include "shell/uPathInfo.h"
@@ -117,7 +120,8 @@ TfrmMain::TfrmMain(QWidget* Parent)
     BuildStatusBar();
     BindOptionTicks();
     WireEvents();
-    InstallWeibo(*FAppClient);
+    InstallRoomMicroblog(*FAppClient);
+    LendToWindows(true);
     TmrShowTime->start();
 }
 
@@ -127,8 +131,23 @@ TfrmMain::~TfrmMain() {
         delete form;
     // Nor do the room list and its rooms, which stop the room's music on the client's player.
     delete FChatMain;
-    if (frmMain == this)
+    if (frmMain == this) {
         frmMain = nullptr;
+        LendToWindows(false);
+    }
+}
+
+// The windows that work through the main window reach it through these, the latest one's.
+void TfrmMain::LendToWindows(bool Lend) {
+    TRoomPictures::Host() = {};
+    ModuleMenuBar() = nullptr;
+    if (!Lend)
+        return;
+    TRoomPictures::Host() = {[this] { return this; },
+                             [this](int RoomID, const QString& SaveName, const QString& File) {
+                                 CreateSendImgThread(UT_RoomImg, RoomID, QString(), SaveName, File);
+                             }};
+    ModuleMenuBar() = [this] { return menuBar(); };
 }
 
 void TfrmMain::BuildControls() {
@@ -349,8 +368,8 @@ void TfrmMain::ApplyLoginValues() {
     FStatusPanels[2]->setText(NickNameText(me));
     FStatusPanels[3]->setText(UserTypeText(me));
     ApplyLoginValueMenus();
-    if (FAppClient->Weibo)
-        FAppClient->Weibo->SetupFromLogin();
+    if (TWeibo* weibo = TWeibo::Of(*FAppClient))
+        weibo->SetupFromLogin();
 }
 
 void TfrmMain::DoLogin(int errorid) {

@@ -158,7 +158,6 @@ public:
     int TryConnectTimes() const { return FReconnect.TryConnectTimes(); }
     int TryNoticeTimes() const { return FTryNoticeTimes; }
     const TMainOptions& Options() const { return FOptions; }
-    Qt::WindowStates NowWindowState;
 
 public slots:
     // Upload worker notifications, arriving as TWorkerNotice events: 2025 a room picture is
@@ -191,6 +190,7 @@ private:
     void SyncReconnect();
     void CenterReconnectPanel();
     void ReLogin();
+    void LendToWindows(bool Lend);
 
     // Application-client events.
     void DoLogin(int errorid);

@@ -188,8 +188,13 @@ void TfrmMain::SendPhoneToSelected() {
     const QTreeWidgetItem* node = tvFriend->currentItem();
     if (const TMeInfo* info = TFriendTree::NodeInfo(node))
         ShowSendPhoneMes(*FAppClient, info->NickName, info->PhoneNum);
-    else if (node)
-        ShowSendPhoneMesToGroup(*FAppClient, node);
+    else if (node) {
+        QList<const TMeInfo*> members;
+        for (int i = 0; i < node->childCount(); ++i)
+            if (const TMeInfo* member = TFriendTree::NodeInfo(node->child(i)))
+                members.append(member);
+        ShowSendPhoneMesToGroup(*FAppClient, members);
+    }
 }
 
 void TfrmMain::OpenFriendTalk(const TMeInfo& Friend) {

@@ -1,6 +1,6 @@
 #include "tools/fVornexTrade.h"
 
-#include "main/uMainRules.h"
+#include "link/uLoginValues.h"
 #include "platform/uMessageBox.h"
 #include "platform/uWindowFront.h"
 #include "platform/uWindowWalk.h"

@@ -97,7 +97,10 @@ void TstFormsAccess::initTestCase() {
     QVERIFY(FChatd->Port() > 0);
     RecordMessageBoxes(FBoxes);
     SetHaltHook([](int) {});
-    TfrmMain::SetFileShareFormOpener(OpenFileShareForm);
+    TfrmMain::SetFileShareFormOpener([](TfrmMain& Main, const QString& UserID) {
+        return OpenFileShareForm(Main.AppClient(), UserID,
+                                 [&Main](QWidget* Form) { Main.RemoveFileShareForm(Form); });
+    });
     // The accessibility bus of this test's session; the toolkit joins it once it is there.
     QVERIFY2(QDBusConnection::sessionBus().isConnected(), "run inside dbus-run-session");
     FBus.start(BusLauncher, {QStringLiteral("--launch-immediately")});

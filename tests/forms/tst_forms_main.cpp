@@ -4,7 +4,7 @@
 #include "backoffice/fdmMain.h"
 #include "files/uWorkerNotice.h"
 #include "link/uKestAppClient.h"
-#include "main/uLoginValues.h"
+#include "link/uLoginValues.h"
 #include "main/uSysNotice.h"
 #include "main/ufrmCourse.h"
 #include "main/ufrmFriendTree.h"

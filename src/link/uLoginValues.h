@@ -1,7 +1,7 @@
 #pragma once
 
-// Values of the logged-in user that the back-office windows read, set by the main window from
-// its own record whenever it applies the login values.
+// Values of the logged-in user that the back-office windows and tools read, set by the main
+// window from its own record whenever it applies the login values.
 
 #include <QString>
 
@@ -24,5 +24,8 @@ struct TLoginValues {
 
 // The program-wide instance.
 TLoginValues& LoginValues();
+// Module-list membership: the list is comma text (commas separate items, so do blanks outside
+// double quotes, which group), compared without regard to case.
+bool InModuleList(const QString& Code, const QString& List);
 // Fills `Values` from the user's record and the expert-photo account of VXOption.ini.
 void ApplyLoginValues(TLoginValues& Values, const TMeInfo& Me, const QString& SettingsFile);
