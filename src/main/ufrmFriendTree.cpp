@@ -49,6 +49,7 @@ void TFriendTree::Rebuild() {
     FAppClient.ClearFriendList();
     clear();
     FGroupNodeList.clear();
+    FFriendNodes.clear();
     if (me.UserList.trimmed().isEmpty())
         return;
     setUpdatesEnabled(false);
@@ -80,7 +81,7 @@ void TFriendTree::AddFriendNode(TMeInfo& Info) {
         group->insertChild(0, node);
     else
         group->addChild(node);
-    Info.UserNode = node;
+    FFriendNodes.insert(&Info, node);
 }
 
 bool TFriendTree::UserState(const QString& UserID, bool IsOnline) {
@@ -88,7 +89,7 @@ bool TFriendTree::UserState(const QString& UserID, bool IsOnline) {
     if (!info)
         return false;
     info->IsOnline = IsOnline;
-    if (QTreeWidgetItem* node = info->UserNode; node && node->parent()) {
+    if (QTreeWidgetItem* node = FriendNode(*info); node && node->parent()) {
         QTreeWidgetItem* group = node->parent();
         group->removeChild(node);
         if (IsOnline)
@@ -105,7 +106,7 @@ void TFriendTree::AllOffline() {
     for (int i = 0; i < FAppClient.FriendCount(); ++i) {
         TMeInfo* info = FAppClient.GetFriendInfo(i);
         info->IsOnline = false;
-        if (QTreeWidgetItem* node = info->UserNode)
+        if (QTreeWidgetItem* node = FriendNode(*info))
             SetNodePicture(node, FriendPicture(*info));
     }
     RefreshGroupCounts();

@@ -321,7 +321,7 @@ void TfrmMain::WireEvents() {
 }
 
 void TfrmMain::RunLogin() {
-    ShowLoginForm(*FAppClient);
+    ShowLoginForm(*FAppClient, [this](TfrmLogin& Dialog) { SetLoginForm(&Dialog); });
     // Picture addresses of messages point at the firm's web site, known once the dialog has
     // read the server's host.
     SetChatWebAddress(TAppConfig().WebSite);
@@ -380,11 +380,8 @@ void TfrmMain::DoLogin(int errorid) {
 }
 
 void TfrmMain::DoLoginSucceeded() {
-    if (TfrmLogin* dialog = frmLogin) {
-        dialog->SaveConfig();
-        dialog->SetIsLogin(true);
-        dialog->accept();
-    }
+    if (TfrmLogin* dialog = LoginForm())
+        dialog->LoginAnswered(0, QString(), false);
     FReconnect.LoggedIn();
     FTryNoticeTimes = 0;
     SyncReconnect();
@@ -407,24 +404,23 @@ void TfrmMain::DoLoginSucceeded() {
 }
 
 void TfrmMain::DoLoginFailed(int errorid) {
-    TfrmLogin* dialog = frmLogin;
+    const QString text = LoginErrorMessage(errorid, TAppConfig().WebSite);
     // An automatic reconnect that fails shows no box; the panel says why and the timer tries
     // again (a password changed meanwhile needs the user to know).
-    if (!dialog) {
-        FReconnect.Refused(LoginErrorMessage(errorid, TAppConfig().WebSite));
-        SyncReconnect();
+    if (TfrmLogin* dialog = LoginForm()) {
+        dialog->LoginAnswered(errorid, text, LoginErrorStartsUpdater(errorid));
         return;
     }
-    dialog->EnableControl(true);
-    FAppClient->DisConnect();
-    const QString text = LoginErrorMessage(errorid, TAppConfig().WebSite);
-    if (!text.isEmpty())
-        ShowMessageBox(dialog, text, QStringLiteral("提示"), TMsgIcon::Error);
-    if (LoginErrorStartsUpdater(errorid))
-        StartUpdater(dialog);
-    // The dialog may have closed itself meanwhile (a nested loop of the message box).
-    if (frmLogin == dialog)
-        dialog->SetTryTimes(dialog->TryTimes() + 1);
+    FReconnect.Refused(text);
+    SyncReconnect();
+}
+
+void TfrmMain::SetLoginForm(TfrmLogin* Dialog) {
+    FLoginForm = Dialog;
+}
+
+TfrmLogin* TfrmMain::LoginForm() const {
+    return FLoginForm && FLoginForm->Waiting() ? FLoginForm.data() : nullptr;
 }
 
 void TfrmMain::DoUserState(int UserType, const QString& UserID, const QString& NickName,
@@ -476,7 +472,7 @@ void TfrmMain::DoDisConnect() {
     tvFriend->AllOffline();
     RefreshTalkForms();
     // A program that is ending (forced offline) must not log itself in again meanwhile.
-    if (!FClosing && FReconnect.LinkLost(frmLogin != nullptr))
+    if (!FClosing && FReconnect.LinkLost(LoginForm() != nullptr))
         SyncReconnect();
 }
 

@@ -32,6 +32,7 @@ class QTabWidget;
 class QTimer;
 class QToolBar;
 class TFriendTree;
+class TfrmLogin;
 class TfrmTalk;
 class TKestAppClient;
 class TDataManage;
@@ -58,6 +59,9 @@ public:
     // The login dialog (modal; the program ends inside it when nobody logs in), then the
     // options and the module permissions.
     void RunLogin();
+    // The login dialog that the login answers go to while it waits (RunLogin sets its own).
+    void SetLoginForm(TfrmLogin* Dialog);
+    TfrmLogin* LoginForm() const;
     // Hides the menu items and tool-bar buttons whose module the user lacks (not for type 99).
     void ApplyModulePermissions();
 
@@ -258,6 +262,7 @@ private:
     bool FClosing = false;
     bool FPlaced = false;
     QPointer<TfrmChatMain> FChatMain;
+    QPointer<TfrmLogin> FLoginForm;
     QSystemTrayIcon* FTray = nullptr;
     std::unique_ptr<TDesktopNotifier> FNotifier;
     TUnreadCount FUnread;

@@ -174,7 +174,7 @@ void TfrmMain::SelectedFriendAction(void (TfrmMain::*Action)(const TMeInfo& Frie
 }
 
 void TfrmMain::OpenForceOffline(const TMeInfo& Friend) {
-    const QTreeWidgetItem* node = static_cast<const QTreeWidgetItem*>(Friend.UserNode);
+    const QTreeWidgetItem* node = tvFriend->FriendNode(Friend);
     ShowDisConnectUser(*FAppClient, Friend.UserId, node ? node->text(0) : Friend.NickName, this);
 }
 

@@ -138,8 +138,8 @@ void TstFormsAccess::everyWindowAndControlIsNamed() {
     const std::unique_ptr<void, decltype(closeOthers)> closing(&main, closeOthers);
     QString busProblems;
     LoginThroughDialog(main, QStringLiteral("kh01"), Password, [&] {
-        Walk(frmLogin, "login dialog");
-        busProblems += AtSpiProblems({frmLogin->windowTitle()});
+        Walk(main.LoginForm(), "login dialog");
+        busProblems += AtSpiProblems({main.LoginForm()->windowTitle()});
     });
     QVERIFY(main.AppClient().Connected());
     main.setWindowState(Qt::WindowNoState);

@@ -81,7 +81,7 @@ struct TViewer {
     }
     TKestAppClient& Client() { return Main.AppClient(); }
     QTreeWidgetItem* Node(const QString& Id) {
-        return static_cast<QTreeWidgetItem*>(Client().FindFriendInfoByID(Id)->UserNode);
+        return Main.tvFriend->FriendNode(*Client().FindFriendInfoByID(Id));
     }
 
     TfrmMain Main;
