@@ -1,17 +1,72 @@
 #!/usr/bin/env python3
-"""Fails when a file includes a header of a layer above its own, or names the main window.
+"""Fails when a file includes a header of a layer above its own, names the main window, or, in a
+layer without windows, includes a widget.
 
 Usage: check-layers.py [ROOT]   (default: the checkout this script lives in)
 """
+import glob
 import pathlib
 import re
+import subprocess
 import sys
 
 FEATURES = {"main", "rooms", "files", "backoffice", "microblog", "tools", "phone", "compose"}
 # The program's entry point assembles every layer.
 ENTRY_POINTS = {"src/shell/main.cpp"}
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
+SYSTEM_INCLUDE = re.compile(r"^\s*#\s*include\s+<([^>]+)>")
 MAIN_WINDOW = re.compile(r"\bfrmMain\b")
+FOLDER_SOURCES = re.compile(r"vx_folder_sources\((.*?)\)", re.S)
+# Layers whose code, but for their window modules, links no widgets.
+WIDGETLESS = {"shell", "link", "render"}
+
+
+def window_modules(root):
+    """Paths (without extension) of the window modules that the folders' CMakeLists.txt name."""
+    modules = set()
+    for cmake in (root / "src").glob("*/CMakeLists.txt"):
+        for call in FOLDER_SOURCES.findall(cmake.read_text(encoding="utf-8")):
+            words = call.split()
+            if "WINDOWS" not in words:
+                continue
+            for word in words[words.index("WINDOWS") + 1 :]:
+                if word.isupper():
+                    break
+                modules.add(f"src/{cmake.parent.name}/{word}")
+    return modules
+
+
+def widget_headers():
+    """Names of the QtWidgets headers (QWidget, QDialog, ...); empty when Qt is not found."""
+    places = glob.glob("/usr/include/*/qt6/QtWidgets") + glob.glob("/usr/include/qt6/QtWidgets")
+    if not places:
+        try:
+            headers = subprocess.run(["qtpaths6", "--query", "QT_INSTALL_HEADERS"],
+                                     capture_output=True, text=True, check=False).stdout.strip()
+            places = glob.glob(headers + "/QtWidgets") if headers else []
+        except OSError:
+            places = []
+    return {p.name for place in places for p in pathlib.Path(place).iterdir()}
+
+
+def widgetless(path, windows):
+    """True for a file whose layer links no widgets and that is no window module."""
+    kind, folder = layer(path)
+    if path.rsplit(".", 1)[0] in windows:
+        return False
+    return kind in ("server", "cli") or (kind == "src" and folder in WIDGETLESS)
+
+
+def widget_include(header, quoted, windows, widgets):
+    """Why including `header` brings in widgets, or None."""
+    if quoted:
+        if header.split("/")[0] == "platform":
+            return "includes the platform layer, which links the widgets"
+        if "src/" + header.rsplit(".", 1)[0] in windows:
+            return "includes a window module"
+        return None
+    name = header[len("QtWidgets/") :] if header.startswith("QtWidgets/") else header
+    return "includes a QtWidgets header" if name in widgets or header == "QtWidgets" else None
 
 
 def layer(path):
@@ -41,6 +96,8 @@ def forbidden(path, header):
 def main():
     root = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else pathlib.Path(__file__).resolve().parent.parent)
     faults = []
+    windows = window_modules(root)
+    widgets = widget_headers()
     for top in ("src", "server", "cli"):
         for file in sorted((root / top).rglob("*")):
             if file.suffix not in (".h", ".cpp"):
@@ -49,18 +106,26 @@ def main():
             if rel in ENTRY_POINTS:
                 continue
             text = file.read_text(encoding="utf-8", errors="replace")
+            no_widgets = widgetless(rel, windows)
             for number, line in enumerate(text.splitlines(), 1):
                 m = INCLUDE.match(line)
                 if m:
                     why = forbidden(rel, m.group(1))
                     if why:
                         faults.append(f"{rel}:{number}: {why}: {m.group(1)}")
+                quoted = bool(m)
+                m = m or SYSTEM_INCLUDE.match(line)
+                if m and no_widgets:
+                    why = widget_include(m.group(1), quoted, windows, widgets)
+                    if why:
+                        faults.append(f"{rel}:{number}: a layer without windows {why}: "
+                                      f"{m.group(1)}")
                 if not rel.startswith("src/main/") and MAIN_WINDOW.search(line):
                     faults.append(f"{rel}:{number}: names frmMain outside src/main")
     for fault in faults:
         print(fault)
     if faults:
-        print(f"check-layers: {len(faults)} include(s) point up")
+        print(f"check-layers: {len(faults)} fault(s)")
         return 1
     return 0
 
