@@ -16,6 +16,8 @@ ENTRY_POINTS = {"src/shell/main.cpp"}
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
 SYSTEM_INCLUDE = re.compile(r"^\s*#\s*include\s+<([^>]+)>")
 MAIN_WINDOW = re.compile(r"\bfrmMain\b")
+DECLARATION = re.compile(r"^\s*(?:class|struct)\s+(\w+)\s*;")
+DEFINITION = re.compile(r"^(?:class|struct)\s+(\w+)\b[^;{]*\{", re.M)
 FOLDER_SOURCES = re.compile(r"vx_folder_sources\((.*?)\)", re.S)
 # Layers whose code, but for their window modules, links no widgets.
 WIDGETLESS = {"shell", "link", "render"}
@@ -77,11 +79,27 @@ def layer(path):
     return (parts[0], None)
 
 
+def lower(path):
+    """True for a file of a layer below the feature folders."""
+    kind, folder = layer(path)
+    return kind in ("server", "cli") or (
+        kind == "src" and folder in ("shell", "link", "render", "platform"))
+
+
+def feature_classes(root):
+    """Names of the classes and structs that the feature folders' headers define."""
+    names = set()
+    for folder in FEATURES:
+        for header in (root / "src" / folder).glob("*.h"):
+            names.update(DEFINITION.findall(header.read_text(encoding="utf-8", errors="replace")))
+    return names
+
+
 def forbidden(path, header):
     """Why `path` may not include `header`, or None."""
     kind, folder = layer(path)
     top = header.split("/")[0] if "/" in header else None
-    if kind in ("server", "cli") or (kind == "src" and folder in ("shell", "link", "render", "platform")):
+    if lower(path):
         if top in FEATURES:
             return "a lower layer includes a feature folder"
     if kind == "src" and folder in FEATURES and folder != "main" and top == "main":
@@ -98,6 +116,7 @@ def main():
     faults = []
     windows = window_modules(root)
     widgets = widget_headers()
+    features = feature_classes(root)
     for top in ("src", "server", "cli"):
         for file in sorted((root / top).rglob("*")):
             if file.suffix not in (".h", ".cpp"):
@@ -107,6 +126,7 @@ def main():
                 continue
             text = file.read_text(encoding="utf-8", errors="replace")
             no_widgets = widgetless(rel, windows)
+            below = lower(rel)
             for number, line in enumerate(text.splitlines(), 1):
                 m = INCLUDE.match(line)
                 if m:
@@ -120,6 +140,14 @@ def main():
                     if why:
                         faults.append(f"{rel}:{number}: a layer without windows {why}: "
                                       f"{m.group(1)}")
+                # A record holding a pointer to a widget or a feature's object needs no header.
+                d = DECLARATION.match(line)
+                if d and no_widgets and d.group(1) in widgets:
+                    faults.append(f"{rel}:{number}: a layer without windows declares a widget "
+                                  f"class: {d.group(1)}")
+                if d and below and d.group(1) in features:
+                    faults.append(f"{rel}:{number}: a lower layer declares a class of a feature "
+                                  f"folder: {d.group(1)}")
                 if not rel.startswith("src/main/") and MAIN_WINDOW.search(line):
                     faults.append(f"{rel}:{number}: names frmMain outside src/main")
     for fault in faults:
