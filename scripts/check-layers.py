@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Fails when a file includes a header of a layer above its own, names the main window, or, in a
-layer without windows, includes a widget.
+layer without windows, includes or declares a widget; or when a lower layer declares a class of a
+feature folder.
 
 Usage: check-layers.py [ROOT]   (default: the checkout this script lives in)
 """
