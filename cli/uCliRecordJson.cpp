@@ -68,7 +68,7 @@ template <typename R, typename V> void Fields(R& r, V& v, const TFileItem*) {
     v("IsHavePwd", r.IsHavePwd);
 }
 
-// UserPwd is left out on purpose; UserNode is a window's business.
+// UserPwd is left out on purpose.
 template <typename R, typename V> void Fields(R& r, V& v, const TMeInfo*) {
     v("UserId", r.UserId);
     v("NickName", r.NickName);

@@ -1,7 +1,7 @@
 #include "uCliSession.h"
 
+#include "link/uFriendList.h"
 #include "link/uKestAppClient.h"
-#include "main/uFriendRules.h"
 
 #include <QCoreApplication>
 #include <QJsonDocument>

@@ -5,7 +5,7 @@
 #include "backoffice/fdmMain.h"
 #include "backoffice/uCustomerSql.h"
 #include "backoffice/uLoginLogSql.h"
-#include "main/uLoginValues.h"
+#include "link/uLoginValues.h"
 #include "shell/uIniFile.h"
 #include "shell/uPathInfo.h"
 #include "store/uServerDatabase.h"

@@ -5,7 +5,7 @@
 #include "backoffice/fPublic.h"
 #include "backoffice/fdmMain.h"
 #include "backoffice/uCustomerSql.h"
-#include "main/uLoginValues.h"
+#include "link/uLoginValues.h"
 #include "platform/uMessageBox.h"
 
 #include <QGridLayout>

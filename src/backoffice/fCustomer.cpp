@@ -8,7 +8,7 @@
 #include "backoffice/fTraceList.h"
 #include "backoffice/fUpdateCust.h"
 #include "backoffice/fdmMain.h"
-#include "main/uLoginValues.h"
+#include "link/uLoginValues.h"
 #include "platform/uMessageBox.h"
 
 #include <QComboBox>

@@ -6,7 +6,7 @@
 #include "backoffice/fdmMain.h"
 #include "backoffice/uExpertPhoto.h"
 #include "backoffice/uExpertSql.h"
-#include "main/uLoginValues.h"
+#include "link/uLoginValues.h"
 #include "platform/uMessageBox.h"
 #include "platform/uWebPane.h"
 

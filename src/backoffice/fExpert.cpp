@@ -6,7 +6,7 @@
 #include "backoffice/fPublic.h"
 #include "backoffice/fdmMain.h"
 #include "backoffice/uExpertPhoto.h"
-#include "main/uLoginValues.h"
+#include "link/uLoginValues.h"
 #include "platform/uMessageBox.h"
 
 #include <QApplication>

@@ -3,7 +3,7 @@
 #include "backoffice/fPublic.h"
 #include "backoffice/fdmMain.h"
 #include "backoffice/uUserRel.h"
-#include "main/uLoginValues.h"
+#include "link/uLoginValues.h"
 
 #include <QListWidget>
 #include <QStyle>

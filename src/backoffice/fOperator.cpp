@@ -9,8 +9,8 @@
 #include "backoffice/fSmsChargeLog.h"
 #include "backoffice/fdmMain.h"
 #include "backoffice/uAccountPassword.h"
+#include "link/uLoginValues.h"
 #include "link/uUserRights.h"
-#include "main/uLoginValues.h"
 #include "platform/uMessageBox.h"
 #include "shell/uPathInfo.h"
 

@@ -3,7 +3,7 @@
 #include "backoffice/fPublic.h"
 #include "backoffice/fdmMain.h"
 #include "backoffice/uSmsCharge.h"
-#include "main/uLoginValues.h"
+#include "link/uLoginValues.h"
 #include "platform/uMessageBox.h"
 
 TfrmOperatorSms::TfrmOperatorSms(const QString& OperId, std::function<void()> OnCreditChanged,

@@ -2,7 +2,6 @@
 
 #include "backoffice/fPublic.h"
 #include "backoffice/fdmMain.h"
-#include "main/ufrmMain.h"
 
 #include <QListWidget>
 #include <QMenu>
@@ -49,10 +48,15 @@ QList<TModuleItem> MenuModules(const QMenuBar* Bar) {
     return items;
 }
 
+std::function<const QMenuBar*()>& ModuleMenuBar() {
+    static std::function<const QMenuBar*()> bar;
+    return bar;
+}
+
 std::optional<QString> ChooseModules(TOptionMode Mode, const QString& DeptId,
                                      const QString& CurrentList, QWidget* Parent) {
-    TfrmOption form(Mode, MenuModules(frmMain ? frmMain->menuBar() : nullptr), DeptId, CurrentList,
-                    Parent);
+    TfrmOption form(Mode, MenuModules(ModuleMenuBar() ? ModuleMenuBar()() : nullptr), DeptId,
+                    CurrentList, Parent);
     if (form.exec() != QDialog::Accepted)
         return std::nullopt;
     return form.List();

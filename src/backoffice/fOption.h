@@ -7,6 +7,7 @@
 #include "backoffice/fTickList.h"
 #include "backoffice/uModuleList.h"
 
+#include <functional>
 #include <optional>
 
 class QMenuBar;
@@ -34,6 +35,8 @@ private:
 
 // The second-level menu items of `Bar` that carry a module code, in menu order.
 QList<TModuleItem> MenuModules(const QMenuBar* Bar);
+// The main window's menu bar, set by the main window while it exists.
+std::function<const QMenuBar*()>& ModuleMenuBar();
 // Opens the window on the main window's menu; the new list, or none when it was left.
 std::optional<QString> ChooseModules(TOptionMode Mode, const QString& DeptId,
                                      const QString& CurrentList, QWidget* Parent);

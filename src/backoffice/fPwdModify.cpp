@@ -5,7 +5,7 @@
 #include "backoffice/fdmMain.h"
 #include "backoffice/uAccountPassword.h"
 #include "backoffice/uOperatorSql.h"
-#include "main/uLoginValues.h"
+#include "link/uLoginValues.h"
 #include "platform/uMessageBox.h"
 
 #include <QFormLayout>

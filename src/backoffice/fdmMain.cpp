@@ -1,8 +1,8 @@
 #include "backoffice/fdmMain.h"
 
 #include "backoffice/uSqliteGoods.h"
+#include "link/uLoginValues.h"
 #include "link/uUserRights.h"
-#include "main/uLoginValues.h"
 #include "shell/uIniFile.h"
 #include "shell/uPathInfo.h"
 

@@ -1,8 +1,8 @@
 #include "backoffice/uCustomerSql.h"
 
 #include "backoffice/uDataSet.h"
+#include "link/uLoginValues.h"
 #include "link/uUserRights.h"
-#include "main/uLoginValues.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "backoffice/uExpertPhoto.h"
 
-#include "main/uLoginValues.h"
+#include "link/uLoginValues.h"
 #include "shell/uAppConfig.h"
 
 #include <QFileInfo>

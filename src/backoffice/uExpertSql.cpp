@@ -1,7 +1,7 @@
 #include "backoffice/uExpertSql.h"
 
+#include "link/uLoginValues.h"
 #include "link/uUserRights.h"
-#include "main/uLoginValues.h"
 
 TExpertQuery::TExpertQuery(const TLoginValues& User, TSqlDialect Dialect)
     : FUser(User)

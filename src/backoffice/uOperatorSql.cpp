@@ -1,7 +1,7 @@
 #include "backoffice/uOperatorSql.h"
 
+#include "link/uLoginValues.h"
 #include "link/uUserRights.h"
-#include "main/uLoginValues.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
 #include "backoffice/uPublicFuns.h"
 
 #include "backoffice/fdmMain.h"
+#include "link/uLoginValues.h"
 #include "link/uUserRights.h"
 
 namespace {

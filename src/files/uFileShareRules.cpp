@@ -1,6 +1,6 @@
 #include "files/uFileShareRules.h"
 
-#include "files/uTransferNames.h"
+#include "link/uTransferNames.h"
 #include "link/uUserRights.h"
 #include "render/uClientFuns.h"
 #include "shell/uPathInfo.h"

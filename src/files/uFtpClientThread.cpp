@@ -1,7 +1,7 @@
 #include "files/uFtpClientThread.h"
 
-#include "files/uTransferNames.h"
 #include "link/uKestAppClient.h"
+#include "link/uTransferNames.h"
 #include "shell/uPathInfo.h"
 
 #include <QDebug>

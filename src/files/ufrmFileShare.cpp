@@ -3,11 +3,10 @@
 #include "files/uDownFileThread.h"
 #include "files/uFileShareRules.h"
 #include "files/uFtpClientThread.h"
-#include "files/uTransferNames.h"
 #include "files/ufrmAddFile.h"
 #include "link/uKestAppClient.h"
 #include "link/uProtocolConstant.h"
-#include "main/ufrmMain.h"
+#include "link/uTransferNames.h"
 #include "platform/uMessageBox.h"
 #include "rooms/ufrmInputPwd.h"
 
@@ -528,8 +527,8 @@ void TfrmFileShare::Download(const TFileItem& Item, const QString& Url) {
 
 void TfrmFileShare::closeEvent(QCloseEvent* Event) {
     FRouter.Detach(this);
-    if (frmMain)
-        frmMain->RemoveFileShareForm(this);
+    if (OnClose)
+        OnClose(this);
     FDownFileThread.reset();
     QWidget::closeEvent(Event);
 }
@@ -539,8 +538,10 @@ void TfrmFileShare::resizeEvent(QResizeEvent* Event) {
     PlWait->move(rect().center() - PlWait->rect().center());
 }
 
-QWidget* OpenFileShareForm(TfrmMain& Main, const QString& UserID) {
-    auto* form = new TfrmFileShare(Main.AppClient());
+QWidget* OpenFileShareForm(TKestAppClient& Client, const QString& UserID,
+                           std::function<void(QWidget* Form)> OnClose) {
+    auto* form = new TfrmFileShare(Client);
+    form->OnClose = std::move(OnClose);
     form->SetToUserID(UserID);
     return form;
 }

@@ -24,7 +24,6 @@ class QTableWidget;
 class QTimer;
 class TDownFileThread;
 class TKestAppClient;
-class TfrmMain;
 
 class TfrmFileShare : public QWidget, public TFileShareRouter::TReceiver {
     Q_OBJECT
@@ -59,6 +58,8 @@ public:
     std::function<bool(QString& Password, QWidget* Parent)> InputPassword;
     std::function<QString(QWidget* Parent, const QString& Proposed, const QString& Extension)>
         SaveDlg;
+    // The window is closing; the main window deregisters it.
+    std::function<void(QWidget* Form)> OnClose;
 
     QPushButton* BtnUp;
     QPushButton* BtnDown;
@@ -117,5 +118,7 @@ private:
     int FWaitTicks = 0;
 };
 
-// The main window's opener of file share windows (registered with SetFileShareFormOpener).
-QWidget* OpenFileShareForm(TfrmMain& Main, const QString& UserID);
+// A file-share window of the user on the client, telling `OnClose` when it closes (the main
+// window's opener, registered with SetFileShareFormOpener).
+QWidget* OpenFileShareForm(TKestAppClient& Client, const QString& UserID,
+                           std::function<void(QWidget* Form)> OnClose);

@@ -8,8 +8,6 @@
 #include <QString>
 #include <QtGlobal>
 
-class QTreeWidgetItem;
-
 enum TPlayType { PT_Play = 0, PT_Pause = 1, PT_Resume = 2, PT_Stop = 3 };
 // What an upload worker stores: a room picture, a private-message picture, a shared file.
 enum TUploadType { UT_RoomImg = 0, UT_ImImg = 1, UT_ShareFile = 2 };
@@ -36,8 +34,7 @@ public:
     int PhoneMesCount = 0;
     bool IsGetCms = false;
     bool IsWaitGetCms = false;
-    QDateTime HeartbeatDate;             // own record: when the last packet arrived
-    QTreeWidgetItem* UserNode = nullptr; // contacts: the node showing them; not owned
+    QDateTime HeartbeatDate;    // own record: when the last packet arrived
     bool HasWeiboToken = false; // own record: the server keeps a microblog pair for the user
 };
 

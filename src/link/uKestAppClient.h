@@ -19,7 +19,6 @@
 #include <vector>
 
 class TKestClient;
-class TWeibo;
 
 // Kind of line added to a room's display.
 enum TInfoType { IT_PubMes, IT_AloneMes, IT_ZhiLin, IT_Notice, IT_UserLogin, IT_UserLogout };
@@ -199,9 +198,6 @@ public:
     TMeInfo MeInfo;
     // The background music player, set by the desktop program; owned. May stay empty.
     std::unique_ptr<TMusicPlayState> MusicPlay;
-    // The microblog wrapper (microblog/uWeibo.h): a child of this client that registers itself
-    // here while it exists. Null in programs without one.
-    TWeibo* Weibo = nullptr;
 
     // The local clock; tests move it.
     std::function<QDateTime()> Clock = [] { return QDateTime::currentDateTime(); };

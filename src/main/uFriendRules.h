@@ -3,10 +3,10 @@
 // Rules of the friend tree that need no display: the groups each kind of user sees, node texts
 // and pictures, the contact list text, and who is alerted about whose presence.
 
+#include "link/uFriendList.h"
+
 #include <QList>
 #include <QString>
-#include <memory>
-#include <vector>
 
 class TMeInfo;
 
@@ -27,11 +27,6 @@ QString GroupNodeName(const QString& Text);
 // Node pictures: 0 online male, 1 online female, 2 offline male, 3 offline female, 4 group.
 int FriendPicture(const TMeInfo& Friend);
 constexpr int GroupPicture = 4;
-
-// Records of the "userlist" array of a contact list text, the user's own entry left out. Text
-// that is not such an object gives no records; entries that are not objects or have no id are
-// skipped, and of a repeated id (in any case) the first entry is kept.
-std::vector<std::unique_ptr<TMeInfo>> ParseFriendList(const QString& Text, const QString& OwnId);
 
 // Whether a presence change of a user of `UserType` raises an alert for this user.
 bool PresenceAlertWanted(int OwnType, int UserType, bool IsOnline);

@@ -3,6 +3,8 @@
 // Rules of the main window that need no display: the texts of failed login answers, the menu
 // items that depend on the user type, the status-bar texts and the VIP expiry check.
 
+#include "link/uLoginValues.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QString>

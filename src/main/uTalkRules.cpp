@@ -1,11 +1,11 @@
 #include "main/uTalkRules.h"
 
-#include "files/uTransferNames.h"
+#include "compose/uImageList.h"
 #include "link/uProtocolConstant.h"
+#include "link/uTransferNames.h"
 #include "link/uUserRights.h"
 #include "link/uWireJson.h"
 #include "render/uClientFuns.h"
-#include "rooms/uImageList.h"
 #include "shell/KestLogUnit.h"
 
 #include <QJsonArray>

@@ -50,6 +50,7 @@ void TFriendTree::Rebuild() {
     FAppClient.ClearFriendList();
     clear();
     FGroupNodeList.clear();
+    FFriendNodes.clear();
     if (me.UserList.trimmed().isEmpty())
         return;
     setUpdatesEnabled(false);
@@ -81,7 +82,7 @@ void TFriendTree::AddFriendNode(TMeInfo& Info) {
         group->insertChild(0, node);
     else
         group->addChild(node);
-    Info.UserNode = node;
+    FFriendNodes.insert(&Info, node);
 }
 
 bool TFriendTree::UserState(const QString& UserID, bool IsOnline) {
@@ -89,7 +90,7 @@ bool TFriendTree::UserState(const QString& UserID, bool IsOnline) {
     if (!info)
         return false;
     info->IsOnline = IsOnline;
-    if (QTreeWidgetItem* node = info->UserNode; node && node->parent()) {
+    if (QTreeWidgetItem* node = FriendNode(*info); node && node->parent()) {
         QTreeWidgetItem* group = node->parent();
         group->removeChild(node);
         if (IsOnline)
@@ -106,7 +107,7 @@ void TFriendTree::AllOffline() {
     for (int i = 0; i < FAppClient.FriendCount(); ++i) {
         TMeInfo* info = FAppClient.GetFriendInfo(i);
         info->IsOnline = false;
-        if (QTreeWidgetItem* node = info->UserNode)
+        if (QTreeWidgetItem* node = FriendNode(*info))
             SetNodePicture(node, FriendPicture(*info));
     }
     RefreshGroupCounts();

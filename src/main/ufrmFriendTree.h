@@ -29,6 +29,8 @@ public:
     QTreeWidgetItem* GroupNode(int UserType) const { return FGroupNodeList.value(UserType); }
     // The record a friend node shows, or none for a group node.
     static TMeInfo* NodeInfo(const QTreeWidgetItem* Node);
+    // The node showing a record of the contact list, or none.
+    QTreeWidgetItem* FriendNode(const TMeInfo& Info) const { return FFriendNodes.value(&Info); }
 
 private:
     void SetNodePicture(QTreeWidgetItem* Node, int Picture);
@@ -36,4 +38,6 @@ private:
     TKestAppClient& FAppClient;
     // FGroupNodeList: group nodes keyed by user type.
     QHash<int, QTreeWidgetItem*> FGroupNodeList;
+    // The friend nodes by the record they show.
+    QHash<const TMeInfo*, QTreeWidgetItem*> FFriendNodes;
 };

@@ -1,9 +1,10 @@
 #include "main/ufrmMain.h"
 
+#include "backoffice/fOption.h"
 #include "link/uKestAppClient.h"
+#include "link/uLoginValues.h"
 #include "link/uUserRights.h"
 #include "main/uFriendRules.h"
-#include "main/uLoginValues.h"
 #include "main/uMainRules.h"
 #include "main/uSysNotice.h"
 #include "main/uWindowPlacement.h"
@@ -25,6 +26,8 @@
 #include "render/uPictureSources.h"
 #include "rooms/ufrmAdminCreateRoom.h"
 #include "rooms/ufrmChatMain.h"
+#include "rooms/ufrmRoomPictures.h"
+#include "rooms/ufrmRoomTools.h"
 #include "shell/uAppConfig.h"
 #include "shell/uIniFile.h"
 #include "shell/uPathInfo.h"
@@ -118,7 +121,8 @@ TfrmMain::TfrmMain(QWidget* Parent)
     BuildStatusBar();
     BindOptionTicks();
     WireEvents();
-    InstallWeibo(*FAppClient);
+    InstallRoomMicroblog(*FAppClient);
+    LendToWindows(true);
     TmrShowTime->start();
 }
 
@@ -128,8 +132,23 @@ TfrmMain::~TfrmMain() {
         delete form;
     // Nor do the room list and its rooms, which stop the room's music on the client's player.
     delete FChatMain;
-    if (frmMain == this)
+    if (frmMain == this) {
         frmMain = nullptr;
+        LendToWindows(false);
+    }
+}
+
+// The windows that work through the main window reach it through these, the latest one's.
+void TfrmMain::LendToWindows(bool Lend) {
+    TRoomPictures::Host() = {};
+    ModuleMenuBar() = nullptr;
+    if (!Lend)
+        return;
+    TRoomPictures::Host() = {[this] { return this; },
+                             [this](int RoomID, const QString& SaveName, const QString& File) {
+                                 CreateSendImgThread(UT_RoomImg, RoomID, QString(), SaveName, File);
+                             }};
+    ModuleMenuBar() = [this] { return menuBar(); };
 }
 
 void TfrmMain::BuildControls() {
@@ -303,7 +322,7 @@ void TfrmMain::WireEvents() {
 }
 
 void TfrmMain::RunLogin() {
-    ShowLoginForm(*FAppClient);
+    ShowLoginForm(*FAppClient, [this](TfrmLogin& Dialog) { SetLoginForm(&Dialog); });
     // Picture addresses of messages point at the firm's web site, known once the dialog has
     // read the server's host.
     SetChatWebAddress(TAppConfig().WebSite);
@@ -350,8 +369,8 @@ void TfrmMain::ApplyLoginValues() {
     FStatusPanels[2]->setText(NickNameText(me));
     FStatusPanels[3]->setText(UserTypeText(me));
     ApplyLoginValueMenus();
-    if (FAppClient->Weibo)
-        FAppClient->Weibo->SetupFromLogin();
+    if (TWeibo* weibo = TWeibo::Of(*FAppClient))
+        weibo->SetupFromLogin();
 }
 
 void TfrmMain::DoLogin(int errorid) {
@@ -362,11 +381,8 @@ void TfrmMain::DoLogin(int errorid) {
 }
 
 void TfrmMain::DoLoginSucceeded() {
-    if (TfrmLogin* dialog = frmLogin) {
-        dialog->SaveConfig();
-        dialog->SetIsLogin(true);
-        dialog->accept();
-    }
+    if (TfrmLogin* dialog = LoginForm())
+        dialog->LoginAnswered(0, QString(), false);
     FReconnect.LoggedIn();
     FTryNoticeTimes = 0;
     SyncReconnect();
@@ -389,24 +405,23 @@ void TfrmMain::DoLoginSucceeded() {
 }
 
 void TfrmMain::DoLoginFailed(int errorid) {
-    TfrmLogin* dialog = frmLogin;
+    const QString text = LoginErrorMessage(errorid, TAppConfig().WebSite);
     // An automatic reconnect that fails shows no box; the panel says why and the timer tries
     // again (a password changed meanwhile needs the user to know).
-    if (!dialog) {
-        FReconnect.Refused(LoginErrorMessage(errorid, TAppConfig().WebSite));
-        SyncReconnect();
+    if (TfrmLogin* dialog = LoginForm()) {
+        dialog->LoginAnswered(errorid, text, LoginErrorStartsUpdater(errorid));
         return;
     }
-    dialog->EnableControl(true);
-    FAppClient->DisConnect();
-    const QString text = LoginErrorMessage(errorid, TAppConfig().WebSite);
-    if (!text.isEmpty())
-        ShowMessageBox(dialog, text, QStringLiteral("提示"), TMsgIcon::Error);
-    if (LoginErrorStartsUpdater(errorid))
-        StartUpdater(dialog);
-    // The dialog may have closed itself meanwhile (a nested loop of the message box).
-    if (frmLogin == dialog)
-        dialog->SetTryTimes(dialog->TryTimes() + 1);
+    FReconnect.Refused(text);
+    SyncReconnect();
+}
+
+void TfrmMain::SetLoginForm(TfrmLogin* Dialog) {
+    FLoginForm = Dialog;
+}
+
+TfrmLogin* TfrmMain::LoginForm() const {
+    return FLoginForm && FLoginForm->Waiting() ? FLoginForm.data() : nullptr;
 }
 
 void TfrmMain::DoUserState(int UserType, const QString& UserID, const QString& NickName,
@@ -457,7 +472,7 @@ void TfrmMain::DoDisConnect() {
     tvFriend->AllOffline();
     RefreshTalkForms();
     // A program that is ending (forced offline) must not log itself in again meanwhile.
-    if (!FClosing && FReconnect.LinkLost(frmLogin != nullptr))
+    if (!FClosing && FReconnect.LinkLost(LoginForm() != nullptr))
         SyncReconnect();
 }
 

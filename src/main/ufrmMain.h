@@ -32,6 +32,7 @@ class QTabWidget;
 class QTimer;
 class QToolBar;
 class TFriendTree;
+class TfrmLogin;
 class TfrmTalk;
 class TKestAppClient;
 class TDataManage;
@@ -58,6 +59,9 @@ public:
     // The login dialog (modal; the program ends inside it when nobody logs in), then the
     // options and the module permissions.
     void RunLogin();
+    // The login dialog that the login answers go to while it waits (RunLogin sets its own).
+    void SetLoginForm(TfrmLogin* Dialog);
+    TfrmLogin* LoginForm() const;
     // Hides the menu items and tool-bar buttons whose module the user lacks (not for the super
     // administrator).
     void ApplyModulePermissions();
@@ -159,7 +163,6 @@ public:
     int TryConnectTimes() const { return FReconnect.TryConnectTimes(); }
     int TryNoticeTimes() const { return FTryNoticeTimes; }
     const TMainOptions& Options() const { return FOptions; }
-    Qt::WindowStates NowWindowState;
 
 public slots:
     // Upload worker notifications, arriving as TWorkerNotice events: 2025 a room picture is
@@ -192,6 +195,7 @@ private:
     void SyncReconnect();
     void CenterReconnectPanel();
     void ReLogin();
+    void LendToWindows(bool Lend);
 
     // Application-client events.
     void DoLogin(int errorid);
@@ -259,6 +263,7 @@ private:
     bool FClosing = false;
     bool FPlaced = false;
     QPointer<TfrmChatMain> FChatMain;
+    QPointer<TfrmLogin> FLoginForm;
     QSystemTrayIcon* FTray = nullptr;
     std::unique_ptr<TDesktopNotifier> FNotifier;
     TUnreadCount FUnread;

@@ -174,7 +174,7 @@ void TfrmMain::SelectedFriendAction(void (TfrmMain::*Action)(const TMeInfo& Frie
 }
 
 void TfrmMain::OpenForceOffline(const TMeInfo& Friend) {
-    const QTreeWidgetItem* node = static_cast<const QTreeWidgetItem*>(Friend.UserNode);
+    const QTreeWidgetItem* node = tvFriend->FriendNode(Friend);
     ShowDisConnectUser(*FAppClient, Friend.UserId, node ? node->text(0) : Friend.NickName, this);
 }
 
@@ -188,8 +188,13 @@ void TfrmMain::SendPhoneToSelected() {
     const QTreeWidgetItem* node = tvFriend->currentItem();
     if (const TMeInfo* info = TFriendTree::NodeInfo(node))
         ShowSendPhoneMes(*FAppClient, info->NickName, info->PhoneNum);
-    else if (node)
-        ShowSendPhoneMesToGroup(*FAppClient, node);
+    else if (node) {
+        QList<const TMeInfo*> members;
+        for (int i = 0; i < node->childCount(); ++i)
+            if (const TMeInfo* member = TFriendTree::NodeInfo(node->child(i)))
+                members.append(member);
+        ShowSendPhoneMesToGroup(*FAppClient, members);
+    }
 }
 
 void TfrmMain::OpenFriendTalk(const TMeInfo& Friend) {

@@ -1,5 +1,9 @@
 #include "main/ufrmTalk.h"
 
+#include "compose/uImageList.h"
+#include "compose/ufrmComposeBox.h"
+#include "compose/ufrmComposePictures.h"
+#include "compose/ufrmFace.h"
 #include "link/uKestAppClient.h"
 #include "link/uUserRights.h"
 #include "main/uTalkRules.h"
@@ -10,10 +14,6 @@
 #include "platform/uWebPane.h"
 #include "render/uClientFuns.h"
 #include "render/ufrmViewHistory.h"
-#include "rooms/uImageList.h"
-#include "rooms/ufrmComposeBox.h"
-#include "rooms/ufrmFace.h"
-#include "rooms/ufrmRoomPictures.h"
 #include "shell/uAppConfig.h"
 #include "shell/uPathInfo.h"
 

@@ -4,8 +4,8 @@
 // conversation pane, the input box with its tools and "发送". The main window creates one per
 // peer, routes received messages into it and stores them; this window only sends.
 
+#include "compose/uCameraScreen.h"
 #include "link/DataUnit.h"
-#include "rooms/uCameraScreen.h"
 
 #include <QList>
 #include <QWidget>

@@ -1,6 +1,6 @@
 #include "main/ufrmWebPage.h"
 
-#include "main/uLoginValues.h"
+#include "link/uLoginValues.h"
 #include "platform/uFirmWebView.h"
 #include "shell/uAppConfig.h"
 

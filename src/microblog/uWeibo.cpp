@@ -11,7 +11,6 @@ TWeibo::TWeibo(TKestAppClient& Client)
     : QObject(&Client)
     , FClient(Client)
     , FAlive(&Client) {
-    FClient.Weibo = this;
     FClient.OnWeiboPost = [this](QObject*, int RequestID, const QString&, bool IsOk) {
         Answered(RequestID, IsOk);
     };
@@ -21,11 +20,15 @@ TWeibo::TWeibo(TKestAppClient& Client)
 
 TWeibo::~TWeibo() {
     // While the client itself is being destroyed the guard is already empty.
-    if (FAlive && FClient.Weibo == this) {
-        FClient.Weibo = nullptr;
+    if (FAlive && Of(FClient) == this) {
         FClient.OnWeiboPost = nullptr;
         FClient.OnWeiboAuth = nullptr;
     }
+}
+
+TWeibo* TWeibo::Of(TKestAppClient& Client) {
+    const QList<TWeibo*> all = Client.findChildren<TWeibo*>(QString(), Qt::FindDirectChildrenOnly);
+    return all.isEmpty() ? nullptr : all.last();
 }
 
 bool TWeibo::HasService() const {

@@ -23,9 +23,11 @@ public:
     using TAskUser = std::function<void(const QUrl& Page, const QString& Token,
                                         std::function<void(const QString& Verifier)> Answer)>;
 
-    // Becomes the client's Weibo, a child of the client, until it is destroyed.
+    // Becomes the client's wrapper, a child of the client, until it is destroyed.
     explicit TWeibo(TKestAppClient& Client);
     ~TWeibo() override;
+    // The client's wrapper (the newest), or null in programs without one.
+    static TWeibo* Of(TKestAppClient& Client);
 
     // What the login answer said: a service for this user, and a personal pair on the server.
     bool HasService() const;

@@ -1,16 +1,14 @@
 #include "microblog/ufrmSendWeibo.h"
 
 #include "files/uFtpClientThread.h"
-#include "files/uTransferNames.h"
 #include "files/uWorkerNotice.h"
 #include "link/uKestAppClient.h"
+#include "link/uTransferNames.h"
 #include "microblog/uWeibo.h"
 #include "microblog/uWeiboTexts.h"
 #include "platform/uMemoLimit.h"
 #include "platform/uMessageBox.h"
 #include "platform/uMicroblogLib.h"
-#include "rooms/ufrmChat.h"
-#include "rooms/ufrmHintNotice.h"
 #include "shell/uAppConfig.h"
 
 #include <QCheckBox>
@@ -100,6 +98,16 @@ void TfrmSendWeibo::BtnImageClick() {
         BtnEdtImage->setText(file);
 }
 
+namespace {
+
+// A post's result, in WeiboNotice when there is one.
+void TellWeiboResult(bool Official, bool IsOk) {
+    if (WeiboNotice())
+        WeiboNotice()(WeiboResultText(Official, IsOk));
+}
+
+} // namespace
+
 void TfrmSendWeibo::BtnSendClick() {
     const TWeiboPost post{mmContent->toPlainText(), cmbItem->currentText(), BtnEdtImage->text(),
                           CbToOfficial->isChecked(), CbToPerson->isChecked()};
@@ -108,10 +116,11 @@ void TfrmSendWeibo::BtnSendClick() {
         ShowMessageBox(this, WeiboCheckText(check), QStringLiteral("提示"), TMsgIcon::Error);
         return;
     }
-    if (!FClient.Weibo)
+    TWeibo* weibo = TWeibo::Of(FClient);
+    if (!weibo)
         return;
     BtnSend->setEnabled(false);
-    if (post.ToPerson && FClient.Weibo->HasService() && !FClient.Weibo->HasPersonal() &&
+    if (post.ToPerson && weibo->HasService() && !weibo->HasPersonal() &&
         ShowMessageBox(
             this, QStringLiteral("请先登录你的微博进行授权，才可以发送微博！现在就要去授权吗？"),
             QStringLiteral("提示"), TMsgIcon::Question)) {
@@ -153,27 +162,24 @@ void TfrmSendWeibo::customEvent(QEvent* Event) {
 }
 
 void TfrmSendWeibo::Failed(const TWeiboPost& Post) {
-    if (Post.ToPerson && FClient.Weibo && FClient.Weibo->HasPersonal())
-        WeiboNotice()(WeiboResultText(false, false));
+    if (TWeibo* weibo = TWeibo::Of(FClient); Post.ToPerson && weibo && weibo->HasPersonal())
+        TellWeiboResult(false, false);
     if (Post.ToOfficial)
-        WeiboNotice()(WeiboResultText(true, false));
+        TellWeiboResult(true, false);
     BtnSend->setEnabled(true);
 }
 
 void TfrmSendWeibo::Start(const TWeiboPost& Post, const QString& Picture) {
     const QPointer<TfrmSendWeibo> self(this);
-    const bool sent = FClient.Weibo && PostWeibo(
-                                           *FClient.Weibo, FClient.MeInfo, FWebSite, Post, Picture,
-                                           [](bool Official, bool IsOk) {
-                                               WeiboNotice()(WeiboResultText(Official, IsOk));
-                                           },
-                                           [self](bool Done) {
-                                               if (!self)
-                                                   return;
-                                               self->BtnSend->setEnabled(true);
-                                               if (Done)
-                                                   self->accept();
-                                           });
+    TWeibo* weibo = TWeibo::Of(FClient);
+    const bool sent = weibo && PostWeibo(*weibo, FClient.MeInfo, FWebSite, Post, Picture,
+                                         TellWeiboResult, [self](bool Done) {
+                                             if (!self)
+                                                 return;
+                                             self->BtnSend->setEnabled(true);
+                                             if (Done)
+                                                 self->accept();
+                                         });
     if (!sent)
         Failed(Post);
 }
@@ -183,37 +189,40 @@ void ShowSendWeibo(TKestAppClient& Client, const QString& WebSite, QWidget* Pare
     dialog.exec();
 }
 
-static void PostFromRoom(TfrmChat& Room, bool Instruction, const QString& Text) {
-    TKestAppClient& client = Room.Client();
-    if (!client.Weibo)
+void PostFromRoom(TKestAppClient& Client, const QString& Item, bool Instruction,
+                  const QString& Text) {
+    TWeibo* weibo = TWeibo::Of(Client);
+    if (!weibo)
         return;
-    const TMeInfo& me = client.MeInfo;
-    PostRoomWeibo(
-        *client.Weibo,
-        Instruction ? RoomInstructionWeibo(me, Text)
-                    : RoomMessageWeibo(me, TAppConfig().WebSite, Room.cmbItem->currentText(), Text),
-        [](bool Official, bool IsOk) { WeiboNotice()(WeiboResultText(Official, IsOk)); });
+    const TMeInfo& me = Client.MeInfo;
+    PostRoomWeibo(*weibo,
+                  Instruction ? RoomInstructionWeibo(me, Text)
+                              : RoomMessageWeibo(me, TAppConfig().WebSite, Item, Text),
+                  TellWeiboResult);
 }
 
 std::function<void(const QString& Text)>& WeiboNotice() {
-    static std::function<void(const QString&)> notice = [](const QString& Text) {
-        ShowHintNotice(QStringLiteral("微博"), Text.toHtmlEscaped());
-    };
+    static std::function<void(const QString&)> notice;
     return notice;
 }
 
 void InstallWeibo(TKestAppClient& Client) {
-    if (!Client.Weibo)
+    if (!TWeibo::Of(Client))
         new TWeibo(Client);
-    TfrmChat::Features().Microblog = PostFromRoom;
 }
 
 void AuthorizeWeibo(TKestAppClient& Client, QWidget* Parent, bool ShowSuccess,
                     const std::function<void(bool IsOk)>& Done) {
-    if (!Client.Weibo)
+    TWeibo* weibo = TWeibo::Of(Client);
+    if (!weibo)
         return;
     const QPointer<QWidget> parent(Parent);
-    GetUserToken(Parent, *Client.Weibo, [parent, ShowSuccess, Done](bool IsOk) {
+    // Called at once, while the wrapper is there.
+    const auto authorize = [weibo](const QString& Callback, TWeibo::TAskUser AskUser,
+                                   TWeibo::TOnDone OnDone) {
+        weibo->Authorization(Callback, std::move(AskUser), std::move(OnDone));
+    };
+    GetUserToken(Parent, authorize, [parent, ShowSuccess, Done](bool IsOk) {
         if (!IsOk)
             ShowMessageBox(parent, QStringLiteral("很遗憾，授权不成功！"), QStringLiteral("提示"),
                            TMsgIcon::Error);

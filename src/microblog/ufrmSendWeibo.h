@@ -52,10 +52,14 @@ private:
 // Opens the dialog modally; WebSite is the firm's web site of the links in the posts.
 void ShowSendWeibo(TKestAppClient& Client, const QString& WebSite, QWidget* Parent = nullptr);
 
-// Gives the client its microblog wrapper and lets the room windows post their messages and
-// instructions.
+// Gives the client its microblog wrapper.
 void InstallWeibo(TKestAppClient& Client);
-// Where the results of posts are shown, without stopping anybody: the notice popup.
+// A room's message (with the room's item, its title tag) or instruction to the microblog
+// accounts of the client's user; nothing without a wrapper.
+void PostFromRoom(TKestAppClient& Client, const QString& Item, bool Instruction,
+                  const QString& Text);
+// Where the results of posts are shown, without stopping anybody: the notice popup, which the
+// program sets.
 std::function<void(const QString& Text)>& WeiboNotice();
 // "授权微博": the authorisation through the server in the authorisation window;
 // "很遗憾，授权不成功！" when it failed and, with ShowSuccess, "恭喜你，授权成功！" when it

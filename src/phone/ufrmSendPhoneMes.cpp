@@ -1,7 +1,6 @@
 #include "phone/ufrmSendPhoneMes.h"
 
 #include "link/uKestAppClient.h"
-#include "main/ufrmFriendTree.h"
 #include "phone/ufrmPhoneMesUserList.h"
 #include "platform/uMemoLimit.h"
 #include "platform/uMessageBox.h"
@@ -166,12 +165,9 @@ void TfrmSendPhoneMes::AddItem(const QString& ANickName, const QString& APhoneNu
         ShowRecipients();
 }
 
-void TfrmSendPhoneMes::LoadGroupUser(const QTreeWidgetItem* GroupNode) {
-    if (!GroupNode)
-        return;
-    for (int i = 0; i < GroupNode->childCount(); ++i)
-        if (const TMeInfo* info = TFriendTree::NodeInfo(GroupNode->child(i)))
-            FRecipients.AddItem(info->NickName, info->PhoneNum);
+void TfrmSendPhoneMes::LoadGroupUser(const QList<const TMeInfo*>& Members) {
+    for (const TMeInfo* info : Members)
+        FRecipients.AddItem(info->NickName, info->PhoneNum);
     ShowRecipients();
 }
 
@@ -275,8 +271,8 @@ TfrmSendPhoneMes* ShowSendPhoneMes(TKestAppClient& Client, const QString& NickNa
 }
 
 TfrmSendPhoneMes* ShowSendPhoneMesToGroup(TKestAppClient& Client,
-                                          const QTreeWidgetItem* GroupNode) {
+                                          const QList<const TMeInfo*>& Members) {
     TfrmSendPhoneMes* form = OpenSendPhoneMes(Client);
-    form->LoadGroupUser(GroupNode);
+    form->LoadGroupUser(Members);
     return BringToFront(form);
 }

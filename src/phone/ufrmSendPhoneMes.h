@@ -18,8 +18,8 @@ class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 class QTreeWidget;
-class QTreeWidgetItem;
 class TKestAppClient;
+class TMeInfo;
 
 class TfrmSendPhoneMes : public QWidget {
     Q_OBJECT
@@ -29,8 +29,8 @@ public:
 
     void AddItem(const QString& ANickName, const QString& APhoneNum);
     bool ItemExists(const QString& APhoneNum) const { return FRecipients.ItemExists(APhoneNum); }
-    // Every contact under that group node of the friend tree.
-    void LoadGroupUser(const QTreeWidgetItem* GroupNode);
+    // Every contact of a group of the friend tree.
+    void LoadGroupUser(const QList<const TMeInfo*>& Members);
     QString ToPhoneList() const { return FRecipients.ToPhoneList(); }
     const TPhoneRecipients& Recipients() const { return FRecipients; }
     TKestAppClient& Client() const { return FClient; }
@@ -83,4 +83,5 @@ extern TfrmSendPhoneMes* frmSendPhoneMes;
 TfrmSendPhoneMes* ShowSendPhoneMes(TKestAppClient& Client, const QString& NickName,
                                    const QString& PhoneNum);
 // The same with every contact of a friend-tree group.
-TfrmSendPhoneMes* ShowSendPhoneMesToGroup(TKestAppClient& Client, const QTreeWidgetItem* GroupNode);
+TfrmSendPhoneMes* ShowSendPhoneMesToGroup(TKestAppClient& Client,
+                                          const QList<const TMeInfo*>& Members);

@@ -1,12 +1,13 @@
 #include "platform/uMicroblogLib.h"
 
-#include "microblog/uWeibo.h"
 #include "platform/uMicroblogAuth.h"
 
 #include <QPointer>
 #include <QTimer>
+#include <QUrl>
 
-void GetUserToken(QWidget* Parent, TWeibo& Weibo, const std::function<void(bool IsOk)>& Done) {
+void GetUserToken(QWidget* Parent, const TMicroblogAuthorize& Authorize,
+                  const std::function<void(bool IsOk)>& Done) {
     auto* window = new TMicroblogAuthWindow(Parent);
     if (!window->Listen()) {
         delete window;
@@ -14,7 +15,7 @@ void GetUserToken(QWidget* Parent, TWeibo& Weibo, const std::function<void(bool 
         return;
     }
     const QPointer<TMicroblogAuthWindow> guard(window);
-    Weibo.Authorization(
+    Authorize(
         window->CallbackAddress(),
         [guard](const QUrl& Page, const QString& Token,
                 std::function<void(const QString& Verifier)> Answer) {

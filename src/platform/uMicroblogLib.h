@@ -14,9 +14,20 @@
 //
 // Nothing here logs, shows or stores a token or a verifier.
 
+#include <QString>
 #include <functional>
 
+class QUrl;
 class QWidget;
-class TWeibo;
 
-void GetUserToken(QWidget* Parent, TWeibo& Weibo, const std::function<void(bool IsOk)>& Done);
+// The server's part (TWeibo::Authorization): for the local callback, asks the user on the
+// service's page for the temporary token and hands on the verifier (none: given up); then Done.
+using TMicroblogAuthorize =
+    std::function<void(const QString& Callback,
+                       std::function<void(const QUrl& Page, const QString& Token,
+                                          std::function<void(const QString& Verifier)> Answer)>
+                           AskUser,
+                       std::function<void(bool IsOk)> Done)>;
+
+void GetUserToken(QWidget* Parent, const TMicroblogAuthorize& Authorize,
+                  const std::function<void(bool IsOk)>& Done);

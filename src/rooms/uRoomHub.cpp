@@ -1,39 +1,16 @@
 #include "rooms/uRoomHub.h"
 
-#include "files/uTransferNames.h"
+#include "link/uTransferNames.h"
 #include "link/uUserRights.h"
 #include "link/uWireJson.h"
 #include "render/uClientFuns.h"
 #include "render/uDataManage.h"
-#include "render/uLocalImageUrl.h"
+#include "render/uRoomMessageHtml.h"
 #include "rooms/uChatRoomState.h"
 #include "rooms/uRoomRules.h"
 #include "rooms/uRoomView.h"
 #include "shell/uPathInfo.h"
 #include "tools/uMusicPlay.h"
-
-namespace {
-
-// Names of a message's pictures as the sender listed them: a digest and an extension, the only
-// form that may go into the picture tags.
-QStringList PictureNames(const QString& ImgData) {
-    QStringList names;
-    if (ImgData.trimmed().isEmpty())
-        return names;
-    const QJsonObject o = wire::ParseObject(ImgData);
-    for (const QJsonValue& element : wire::Array(o, QLatin1String("imagelist"))) {
-        const QString file = wire::Str(element.toObject(), QLatin1String("filename"));
-        if (IsMd5SaveName(file, true))
-            names << file;
-    }
-    return names;
-}
-
-QString Md5Of(const QString& FileName) {
-    return FileName.section(QLatin1Char('.'), 0, 0);
-}
-
-} // namespace
 
 TRoomHub::TRoomHub(TKestAppClient& Client, TDataManage& Store)
     : FClient(Client)
@@ -285,25 +262,13 @@ void TRoomHub::ChatRoomAddInfo(TInfoType InfoType, const TBaseInfoItem& InfoItem
 }
 
 void TRoomHub::DoRecMes(const TMessageItem& MessageItem) {
-    const TSanitizedHtml received = RenderReceivedMessage(MessageItem.Content);
-    const QStringList pictures = PictureNames(MessageItem.ImgData);
-    QString display = received.Shown;
-    QString stored = received.Stored;
-    // The waiting picture's path makes its folder: looked up only for a message with pictures.
-    const QString waiting =
-        pictures.isEmpty() ? QString() : LocalImageUrl(PathInfo().WaitImgFile());
-    for (const QString& file : pictures) {
-        const QString md5 = Md5Of(file);
-        display.replace(ImgCode(md5), ImgTagHtml(md5, waiting), Qt::CaseInsensitive);
-        stored.replace(ImgCode(md5), ImgTagHtml(md5, FClient.ImageWebRoot + file),
-                       Qt::CaseInsensitive);
-    }
+    const TRoomMessageHtml html = RoomMessageHtml(MessageItem, FClient.ImageWebRoot);
     TMessageItem item = MessageItem;
-    item.Content = display;
+    item.Content = html.Display;
     ChatRoomAddInfo(item.IsAlone ? IT_AloneMes : IT_PubMes, item);
     if (item.IsHistory)
         return;
-    item.Content = stored;
+    item.Content = html.Stored;
     FStore.SaveRoomMessage(item);
 }
 

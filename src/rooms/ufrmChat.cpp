@@ -1,5 +1,7 @@
 #include "rooms/ufrmChat.h"
 
+#include "compose/uImageList.h"
+#include "compose/ufrmComposeBox.h"
 #include "link/uKestAppClient.h"
 #include "link/uUserRights.h"
 #include "platform/uFontChooser.h"
@@ -10,9 +12,7 @@
 #include "render/uClientFuns.h"
 #include "render/uDataManage.h"
 #include "render/ufrmViewHistory.h"
-#include "rooms/uImageList.h"
 #include "rooms/uRoomConfig.h"
-#include "rooms/ufrmComposeBox.h"
 #include "rooms/ufrmUserList.h"
 #include "shell/uAppConfig.h"
 #include "shell/uPathInfo.h"

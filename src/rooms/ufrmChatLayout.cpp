@@ -1,11 +1,11 @@
 // The room window's widgets and menus, as designed for an 840 x 459 window.
 
+#include "compose/ufrmComposeBox.h"
 #include "platform/uMemoLimit.h"
 #include "platform/uRatioSplitter.h"
 #include "platform/uRoleProxy.h"
 #include "platform/uWebPane.h"
 #include "rooms/ufrmChat.h"
-#include "rooms/ufrmComposeBox.h"
 #include "shell/uPathInfo.h"
 
 #include <QActionGroup>

@@ -1,70 +1,26 @@
 #include "rooms/ufrmRoomPictures.h"
 
-#include "files/uTransferNames.h"
-#include "main/ufrmMain.h"
-#include "platform/uCameraSubArea.h"
+#include "compose/ufrmComposeBox.h"
+#include "compose/ufrmComposePictures.h"
+#include "compose/ufrmFace.h"
+#include "link/uTransferNames.h"
 #include "platform/uMessageBox.h"
 #include "render/uClientFuns.h"
 #include "rooms/ufrmChat.h"
-#include "rooms/ufrmComposeBox.h"
-#include "rooms/ufrmFace.h"
 
 #include <QActionGroup>
-#include <QEventLoop>
-#include <QFileDialog>
 #include <QMenu>
 #include <QPushButton>
-#include <QTimer>
-
-namespace {
-
-constexpr int HidePauseMs = 100;
-
-} // namespace
-
-QString AskPictureFile(QWidget* Parent) {
-    // Both cases: the file system may tell them apart.
-    return QFileDialog::getOpenFileName(
-        Parent, QStringLiteral("选择图片"), QString(),
-        QStringLiteral("图片文件 (*.png *.gif *.jpg *.jpeg *.bmp *.tif *.tiff *.ico *.emf *.wmf "
-                       "*.PNG *.GIF *.JPG *.JPEG *.BMP *.TIF *.TIFF *.ICO *.EMF *.WMF)"));
-}
-
-TCaptureLibrary PlatformCaptureLibrary() {
-    return {CameraSubArea, ClipboardImageAsJpeg};
-}
-
-void CaptureIntoMessage(QWidget* HideWindow, bool Hide, Qt::WindowStates& NowWindowState,
-                        const TCaptureLibrary& Library,
-                        const std::function<void(const TImageItem& ImageItem)>& Insert) {
-    const QPointer<QWidget> window = HideWindow;
-    const bool hide = Hide && window;
-    if (window)
-        NowWindowState = window->windowState();
-    if (hide) {
-        window->showMinimized();
-        QEventLoop pause;
-        QTimer::singleShot(HidePauseMs, &pause, &QEventLoop::quit);
-        pause.exec();
-    }
-    CaptureScreenArea(
-        hide,
-        [&](const std::optional<TImageItem>& ImageItem, bool HideMain) {
-            if (ImageItem && Insert)
-                Insert(*ImageItem);
-            if (HideMain && window) {
-                window->setWindowState(NowWindowState);
-                window->show();
-                window->repaint();
-            }
-        },
-        Library);
-}
 
 TRoomPictures& TRoomPictures::Of(TfrmChat& Room) {
     if (auto* tools = Room.findChild<TRoomPictures*>(QString(), Qt::FindDirectChildrenOnly))
         return *tools;
     return *new TRoomPictures(Room);
+}
+
+TRoomPictures::THost& TRoomPictures::Host() {
+    static THost host;
+    return host;
 }
 
 TRoomPictures::TRoomPictures(TfrmChat& Room)
@@ -111,10 +67,10 @@ void TRoomPictures::OpenImage() {
 
 void TRoomPictures::CutScreen() {
     // The room lives in a tab of the main window, which is the window hidden.
-    QWidget* window = frmMain ? static_cast<QWidget*>(frmMain) : FRoom.window();
-    Qt::WindowStates unused;
-    Qt::WindowStates& remembered = frmMain ? frmMain->NowWindowState : unused;
-    CaptureIntoMessage(window, mnHide->isChecked(), remembered, CaptureLibrary,
+    QWidget* main = Host().CaptureWindow ? Host().CaptureWindow() : nullptr;
+    Qt::WindowStates remembered;
+    CaptureIntoMessage(main ? main : FRoom.window(), mnHide->isChecked(), remembered,
+                       CaptureLibrary,
                        [this](const TImageItem& ImageItem) { InsertImage(ImageItem); });
 }
 
@@ -125,11 +81,11 @@ void TRoomPictures::ShowCutScreenMenu() {
 
 QString TRoomPictures::BuildImageData() {
     const int roomId = FRoom.State().RoomID;
-    return ImageList.BuildImageData(
-        FRoom.MmoMesContent->MarkupText(), [roomId](const QString& SaveName, const QString& File) {
-            if (frmMain)
-                frmMain->CreateSendImgThread(UT_RoomImg, roomId, QString(), SaveName, File);
-        });
+    return ImageList.BuildImageData(FRoom.MmoMesContent->MarkupText(),
+                                    [roomId](const QString& SaveName, const QString& File) {
+                                        if (Host().Upload)
+                                            Host().Upload(roomId, SaveName, File);
+                                    });
 }
 
 void RegisterRoomPictureFeatures() {

@@ -4,10 +4,10 @@
 // through its features (RegisterRoomPictureFeatures): each room keeps the pictures inserted into
 // its message until it is sent, lists the ones still in the text with the message and uploads
 // them through the main window. The conversation window uses the picker, the picture dialog and
-// the capture below with a picture list of its own.
+// the capture (compose/) with a picture list of its own.
 
-#include "rooms/uCameraScreen.h"
-#include "rooms/uImageList.h"
+#include "compose/uCameraScreen.h"
+#include "compose/uImageList.h"
 
 #include <QObject>
 #include <QPointer>
@@ -18,22 +18,19 @@ class QMenu;
 class QWidget;
 class TfrmChat;
 
-// The open-picture dialog (PNG, GIF, JPEG, BMP, TIFF, ICO, EMF, WMF); empty when cancelled.
-QString AskPictureFile(QWidget* Parent);
-// The capture library of the platform.
-TCaptureLibrary PlatformCaptureLibrary();
-// A screen capture for a message box: remembers the state of `HideWindow` in `NowWindowState`;
-// with `Hide` minimises it for the capture and restores it afterwards, whether a picture was
-// taken or not. `Insert` gets the picture.
-void CaptureIntoMessage(QWidget* HideWindow, bool Hide, Qt::WindowStates& NowWindowState,
-                        const TCaptureLibrary& Library,
-                        const std::function<void(const TImageItem& ImageItem)>& Insert);
-
 class TRoomPictures : public QObject {
     Q_OBJECT
 public:
     // The room's tools, made with the first use.
     static TRoomPictures& Of(TfrmChat& Room);
+
+    // What the rooms' pictures need of the main window, which sets it while it exists: the
+    // window minimised for a capture (else the room's own) and the upload of a room's picture.
+    struct THost {
+        std::function<QWidget*()> CaptureWindow;
+        std::function<void(int RoomID, const QString& SaveName, const QString& File)> Upload;
+    };
+    static THost& Host();
 
     // Adds the picture to ImageList and inserts its code at the message box's caret.
     void InsertImage(const TImageItem& ImageItem);

@@ -1,5 +1,6 @@
 #include "rooms/ufrmRoomTools.h"
 
+#include "microblog/ufrmSendWeibo.h"
 #include "platform/uFontChooser.h"
 #include "render/uClientFuns.h"
 #include "rooms/uRoomHub.h"
@@ -7,6 +8,7 @@
 #include "tools/ufrmCreateZhiLin.h"
 #include "tools/ufrmMusic.h"
 
+#include <QComboBox>
 #include <QDateTime>
 #include <QPlainTextEdit>
 
@@ -39,4 +41,11 @@ void RegisterRoomToolFeatures() {
         return result.IsOk;
     };
     f.Music = [](TfrmChat& Room) { ShowMusicForm(Room.Client(), Room.State().RoomID, &Room); };
+}
+
+void InstallRoomMicroblog(TKestAppClient& Client) {
+    InstallWeibo(Client);
+    TfrmChat::Features().Microblog = [](TfrmChat& Room, bool Instruction, const QString& Text) {
+        PostFromRoom(Room.Client(), Room.cmbItem->currentText(), Instruction, Text);
+    };
 }

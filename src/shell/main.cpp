@@ -8,6 +8,7 @@
 #include "main/uDictData.h"
 #include "main/uSysNotice.h"
 #include "main/ufrmMain.h"
+#include "microblog/ufrmSendWeibo.h"
 #include "platform/uAccessibility.h"
 #include "platform/uDesktopNotifier.h"
 #include "platform/uQtTranslations.h"
@@ -69,9 +70,15 @@ int main(int argc, char* argv[]) {
     QApplication::setQuitOnLastWindowClosed(false);
     InstallAccessibleWindows();
     SetSoundPlayer(PlayWaveFile);
-    TfrmMain::SetFileShareFormOpener(OpenFileShareForm);
+    TfrmMain::SetFileShareFormOpener([](TfrmMain& Main, const QString& UserID) {
+        return OpenFileShareForm(Main.AppClient(), UserID,
+                                 [&Main](QWidget* Form) { Main.RemoveFileShareForm(Form); });
+    });
     RegisterRoomPictureFeatures();
     RegisterRoomToolFeatures();
+    WeiboNotice() = [](const QString& Text) {
+        ShowHintNotice(QStringLiteral("微博"), Text.toHtmlEscaped());
+    };
     SetSysNoticeReader(
         [](int PType) { return TDictData(PathInfo().DictFile()).SysNotices(PType); });
 

@@ -19,8 +19,6 @@
 #include <QScreen>
 #include <QTimer>
 
-TfrmLogin* frmLogin = nullptr;
-
 namespace {
 
 const QString TipTitle = QStringLiteral("提示");
@@ -117,13 +115,7 @@ TfrmLogin::TfrmLogin(TKestAppClient& AppClient, QWidget* Parent)
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
 
-    frmLogin = this;
     LoadConfig();
-}
-
-TfrmLogin::~TfrmLogin() {
-    if (frmLogin == this)
-        frmLogin = nullptr;
 }
 
 void TfrmLogin::LoadConfig() {
@@ -161,8 +153,7 @@ void TfrmLogin::SetTryTimes(int Value) {
 }
 
 void TfrmLogin::done(int Result) {
-    if (frmLogin == this)
-        frmLogin = nullptr;
+    FWaiting = false;
     TmrTimeOut->stop();
     if (!FIsLogin)
         HaltProgram(0);
@@ -227,8 +218,28 @@ void StartUpdater(QWidget* Parent) {
                        {QStringLiteral("Forceupdate")});
 }
 
-void ShowLoginForm(TKestAppClient& AppClient) {
+void TfrmLogin::LoginAnswered(int errorid, const QString& ErrorText, bool StartsUpdater) {
+    if (errorid == 0) {
+        SaveConfig();
+        SetIsLogin(true);
+        accept();
+        return;
+    }
+    EnableControl(true);
+    FAppClient.DisConnect();
+    if (!ErrorText.isEmpty())
+        ShowMessageBox(this, ErrorText, TipTitle, TMsgIcon::Error);
+    if (StartsUpdater)
+        StartUpdater(this);
+    // The dialog may have closed itself meanwhile (a nested loop of the message box).
+    if (FWaiting)
+        SetTryTimes(TryTimes() + 1);
+}
+
+void ShowLoginForm(TKestAppClient& AppClient, const std::function<void(TfrmLogin& Dialog)>& Shown) {
     ClientVersion = QStringLiteral("1.2.9");
     TfrmLogin dialog(AppClient);
+    if (Shown)
+        Shown(dialog);
     dialog.exec();
 }

@@ -1,10 +1,11 @@
 #pragma once
 
 // The login dialog: collects user ID and password, starts the login through the application
-// client and waits; the main window's login handler closes it on success or lets the user try
-// again. Closing it without a successful login ends the program.
+// client and waits; the main window hands it the answer, which closes it on success or lets the
+// user try again. Closing it without a successful login ends the program.
 
 #include <QDialog>
+#include <functional>
 
 class QCheckBox;
 class QLabel;
@@ -22,7 +23,6 @@ public:
     static constexpr int TimeOutTicks = 10;
 
     explicit TfrmLogin(TKestAppClient& AppClient, QWidget* Parent = nullptr);
-    ~TfrmLogin() override;
 
     void LoadConfig();
     void SaveConfig();
@@ -33,6 +33,12 @@ public:
     int TryTimes() const { return FTryTimes; }
     // At MaxTryTimes or more: the exit message, then the dialog closes (and the program ends).
     void SetTryTimes(int Value);
+    // From its start until it closes: the login answers are for it.
+    bool Waiting() const { return FWaiting; }
+    // The login answer: success saves the settings and closes the dialog; a failure gives the
+    // controls back, drops the link, shows `ErrorText` (unless empty), starts the updater when
+    // asked and counts the try.
+    void LoginAnswered(int errorid, const QString& ErrorText, bool StartsUpdater);
 
     QLabel* Label1;
     QLabel* Label2;
@@ -63,13 +69,12 @@ private:
     int FTryTimes = 0;
     bool FIsLogin = false;
     int FTimeOutCount = 0;
+    bool FWaiting = true;
 };
 
-// Set while the login dialog exists; the main window tests it to know whether it is open.
-extern TfrmLogin* frmLogin;
-
-// Sets ClientVersion, shows the login dialog modally and releases it when it closes.
-void ShowLoginForm(TKestAppClient& AppClient);
+// Sets ClientVersion, shows the login dialog modally and releases it when it closes; `Shown`
+// gets the dialog first.
+void ShowLoginForm(TKestAppClient& AppClient, const std::function<void(TfrmLogin& Dialog)>& Shown);
 
 // Starts the updater of the settings with "Forceupdate", without waiting; a message box when it
 // cannot be started.

@@ -1,5 +1,6 @@
 #include "tools/fVornexTrade.h"
 
+#include "link/uLoginValues.h"
 #include "link/uUserRights.h"
 #include "platform/uMessageBox.h"
 #include "platform/uWindowFront.h"

@@ -1,6 +1,6 @@
 #include "BackOfficeFixture.h"
 
-#include "main/uLoginValues.h"
+#include "link/uLoginValues.h"
 #include "server/LocalServices.h"
 #include "server/TestServer.h"
 #include "shell/uIniFile.h"

@@ -12,7 +12,7 @@
 #include "backoffice/uOperatorSql.h"
 #include "backoffice/uSmsCharge.h"
 #include "backoffice/uUserRel.h"
-#include "main/uLoginValues.h"
+#include "link/uLoginValues.h"
 #include "shell/uIniFile.h"
 #include "shell/uPasswordHash.h"
 

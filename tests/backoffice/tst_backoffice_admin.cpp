@@ -21,7 +21,7 @@
 #include "backoffice/uAccountPassword.h"
 #include "backoffice/uExpertPhoto.h"
 #include "files/FtpTestServer.h"
-#include "main/uLoginValues.h"
+#include "link/uLoginValues.h"
 #include "main/ufrmMain.h"
 #include "platform/uMessageBox.h"
 #include "shell/uIniFile.h"

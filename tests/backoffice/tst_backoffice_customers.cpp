@@ -6,7 +6,7 @@
 #include "backoffice/uAdviserLookup.h"
 #include "backoffice/uCustomerSql.h"
 #include "backoffice/uLoginLogSql.h"
-#include "main/uLoginValues.h"
+#include "link/uLoginValues.h"
 
 #include <QtTest>
 

@@ -7,7 +7,7 @@
 #include "backoffice/uCodeText.h"
 #include "backoffice/uCustomerSql.h"
 #include "backoffice/uPublicFuns.h"
-#include "main/uLoginValues.h"
+#include "link/uLoginValues.h"
 #include "shell/uIniFile.h"
 #include "shell/uPathInfo.h"
 

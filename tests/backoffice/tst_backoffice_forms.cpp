@@ -499,8 +499,7 @@ private slots:
         c.MeInfo.UserList = QStringLiteral(
             R"({"userlist":[{"userid":"kh03","usertype":1,"nickname":"王五","deptid":"01"}]})");
         c.OnImFriendList(&c, c.MeInfo.UserList);
-        main.tvFriend->setCurrentItem(
-            static_cast<QTreeWidgetItem*>(c.FindFriendInfoByID("kh03")->UserNode));
+        main.tvFriend->setCurrentItem(main.tvFriend->FriendNode(*c.FindFriendInfoByID("kh03")));
         emit main.menuImUser->aboutToShow();
         QAction* adviser = main.Action("mnAdviser");
         QVERIFY(adviser->isVisible() && adviser->isEnabled());

@@ -5,6 +5,7 @@
 // own account of its login answer) and room windows on both sides.
 
 #include "FtpTestServer.h"
+#include "compose/ufrmComposeBox.h"
 #include "link/uKestAppClient.h"
 #include "main/ufrmMain.h"
 #include "platform/uMessageBox.h"
@@ -14,7 +15,6 @@
 #include "render/uLocalImageUrl.h"
 #include "rooms/ufrmChat.h"
 #include "rooms/ufrmChatMain.h"
-#include "rooms/ufrmComposeBox.h"
 #include "rooms/ufrmRoomPictures.h"
 #include "shell/uIniFile.h"
 #include "shell/uPathInfo.h"

@@ -97,7 +97,10 @@ void TstFormsAccess::initTestCase() {
     QVERIFY(FChatd->Port() > 0);
     RecordMessageBoxes(FBoxes);
     SetHaltHook([](int) {});
-    TfrmMain::SetFileShareFormOpener(OpenFileShareForm);
+    TfrmMain::SetFileShareFormOpener([](TfrmMain& Main, const QString& UserID) {
+        return OpenFileShareForm(Main.AppClient(), UserID,
+                                 [&Main](QWidget* Form) { Main.RemoveFileShareForm(Form); });
+    });
     // The accessibility bus of this test's session; the toolkit joins it once it is there.
     QVERIFY2(QDBusConnection::sessionBus().isConnected(), "run inside dbus-run-session");
     FBus.start(BusLauncher, {QStringLiteral("--launch-immediately")});
@@ -135,8 +138,8 @@ void TstFormsAccess::everyWindowAndControlIsNamed() {
     const std::unique_ptr<void, decltype(closeOthers)> closing(&main, closeOthers);
     QString busProblems;
     LoginThroughDialog(main, QStringLiteral("kh01"), Password, [&] {
-        Walk(frmLogin, "login dialog");
-        busProblems += AtSpiProblems({frmLogin->windowTitle()});
+        Walk(main.LoginForm(), "login dialog");
+        busProblems += AtSpiProblems({main.LoginForm()->windowTitle()});
     });
     QVERIFY(main.AppClient().Connected());
     main.setWindowState(Qt::WindowNoState);

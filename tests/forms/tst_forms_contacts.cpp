@@ -2,6 +2,7 @@
 // user against one contact list, presence moves and alerts, the search box, the context menu,
 // and the conversation window's send rules, keys, profile and received messages.
 
+#include "compose/ufrmComposeBox.h"
 #include "link/uKestAppClient.h"
 #include "link/uProtocolConstant.h"
 #include "link/uProtocolData.h"
@@ -15,7 +16,6 @@
 #include "render/uClientFuns.h"
 #include "render/uDataManage.h"
 #include "rooms/RoomDialogDriver.h"
-#include "rooms/ufrmComposeBox.h"
 #include "rooms/ufrmDisConnectUser.h"
 #include "shell/uGbk.h"
 #include "shell/uPathInfo.h"
@@ -81,7 +81,7 @@ struct TViewer {
     }
     TKestAppClient& Client() { return Main.AppClient(); }
     QTreeWidgetItem* Node(const QString& Id) {
-        return static_cast<QTreeWidgetItem*>(Client().FindFriendInfoByID(Id)->UserNode);
+        return Main.tvFriend->FriendNode(*Client().FindFriendInfoByID(Id));
     }
 
     TfrmMain Main;

@@ -128,7 +128,7 @@ private slots:
     void loadConfigReadsUserAndHost() {
         QCOMPARE(FDialog->edUserName->text(), QStringLiteral("old01"));
         QCOMPARE(ServerHost, QStringLiteral("127.0.0.1"));
-        QCOMPARE(frmLogin, FDialog.get());
+        QVERIFY(FDialog->Waiting());
         QCOMPARE(FDialog->windowTitle(), QStringLiteral("VornexTrade 登录"));
         QVERIFY(FDialog->ckUser->isChecked());
         QCOMPARE(FDialog->edPassword->echoMode(), QLineEdit::Password);
@@ -211,7 +211,7 @@ private slots:
         QCOMPARE(FBoxes.last().Icon, TMsgIcon::Error);
         QCOMPARE(FHalts, 1);
         QVERIFY(!FDialog->isVisible());
-        QCOMPARE(frmLogin, nullptr);
+        QVERIFY(!FDialog->Waiting());
         QCOMPARE(FServer->Logins.size(), 4);
     }
 
@@ -352,22 +352,13 @@ private slots:
     }
 
 private:
-    // What the main window's login handler does with the dialog.
+    // The main window hands the dialog its answers while it waits.
     void WireMainWindowAnswer() {
         FClient->OnLogin = [this](QObject*, int errorid) {
-            if (!frmLogin)
-                return;
-            if (errorid == 0) {
-                frmLogin->SaveConfig();
-                frmLogin->SetIsLogin(true);
-                frmLogin->accept();
-                return;
-            }
-            frmLogin->EnableControl(true);
-            FClient->DisConnect();
-            ShowMessageBox(frmLogin, QStringLiteral("用户名或密码错误！"), QStringLiteral("提示"),
-                           TMsgIcon::Error);
-            frmLogin->SetTryTimes(frmLogin->TryTimes() + 1);
+            if (FDialog && FDialog->Waiting())
+                FDialog->LoginAnswered(
+                    errorid, errorid == 0 ? QString() : QStringLiteral("用户名或密码错误！"),
+                    false);
         };
     }
 

@@ -4,7 +4,7 @@
 #include "backoffice/fdmMain.h"
 #include "files/uWorkerNotice.h"
 #include "link/uKestAppClient.h"
-#include "main/uLoginValues.h"
+#include "link/uLoginValues.h"
 #include "main/uSysNotice.h"
 #include "main/ufrmCourse.h"
 #include "main/ufrmFriendTree.h"
@@ -153,7 +153,7 @@ void TstFormsMain::loginResultMessages() {
     TfrmMain main;
     TfrmLogin dialog(main.AppClient());
     dialog.show();
-    QCOMPARE(frmLogin, &dialog);
+    main.SetLoginForm(&dialog);
     dialog.EnableControl(false);
     RaiseLogin(main, errorid);
     if (message.isEmpty()) {
@@ -173,7 +173,7 @@ void TstFormsMain::loginResultMessages() {
 
 void TstFormsMain::failedReconnectLoginShowsNothing() {
     TfrmMain main;
-    QVERIFY(!frmLogin);
+    QVERIFY(!main.LoginForm());
     RaiseLogin(main, 5);
     QVERIFY(FBoxes.isEmpty());
 }
@@ -191,10 +191,11 @@ void TstFormsMain::successfulLoginAppliesValues() {
         TfrmLogin dialog(c);
         dialog.edUserName->setText(" kh02 ");
         dialog.show();
+        main.SetLoginForm(&dialog);
         RaiseLogin(main, 0);
         QVERIFY(dialog.IsLogin());
         QVERIFY(!dialog.isVisible());
-        QVERIFY(!frmLogin);
+        QVERIFY(!main.LoginForm());
     }
     QVERIFY(FHalts.isEmpty());
     QCOMPARE(TIniFile(PathInfo().ConfigFile()).ReadString("TradeParam", "User", ""),
@@ -656,7 +657,7 @@ void TstFormsMain::friendTree() {
     QCOMPARE(experts->child(1)->text(0), QStringLiteral("专家一[zj01]"));
     QCOMPARE(c.FriendCount(), 5);          // the own entry is left out
     QVERIFY(c.FindFriendInfoByID("kh09")); // in the list, though no group shows customers
-    QVERIFY(!c.FindFriendInfoByID("kh09")->UserNode);
+    QVERIFY(!tree->FriendNode(*c.FindFriendInfoByID("kh09")));
 
     c.OnUserState(&c, 2, "ZJ01", QStringLiteral("专家一"), true);
     QCOMPARE(experts->child(0)->text(0), QStringLiteral("专家一[zj01]"));

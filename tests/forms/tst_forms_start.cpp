@@ -188,7 +188,7 @@ private slots:
         QCOMPARE(over, login.windowHandle());
         QVERIFY(modal);
         QVERIFY(login.isVisible());
-        QCOMPARE(frmLogin, &login);
+        QVERIFY(login.Waiting());
         QVERIFY(login.BtnLogin->isEnabled());
         login.edUserName->setText(QString());
         QTest::mouseClick(login.BtnLogin, Qt::LeftButton);

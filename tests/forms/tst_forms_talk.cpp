@@ -4,6 +4,8 @@
 // once in each side's local store. An emoticon picked and a picture pasted into the message box
 // reach the peer as the markups and the picture list that a box holding their codes sent.
 
+#include "compose/ufrmComposeBox.h"
+#include "compose/ufrmFace.h"
 #include "link/uKestAppClient.h"
 #include "main/ufrmFriendTree.h"
 #include "main/ufrmMain.h"
@@ -14,8 +16,6 @@
 #include "platform/uWebPane.h"
 #include "render/uClientFuns.h"
 #include "render/uDataManage.h"
-#include "rooms/ufrmComposeBox.h"
-#include "rooms/ufrmFace.h"
 #include "shell/uPathInfo.h"
 #include "support/ChatdProcess.h"
 #include "support/GuiTestMain.h"

@@ -1,7 +1,7 @@
 // The web-page windows, the registration dialog and the about box, with real browser panes
 // loading pages from a scripted web server on loopback.
 
-#include "main/uLoginValues.h"
+#include "link/uLoginValues.h"
 #include "main/ufrmAbout.h"
 #include "main/ufrmIntro.h"
 #include "main/ufrmTradeCalc.h"

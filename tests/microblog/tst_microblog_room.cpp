@@ -3,9 +3,10 @@
 // posts go out after them and their results show later in the notice popup, never in a modal
 // box; a customer has no boxes and posts nothing.
 
+#include "compose/ufrmComposeBox.h"
 #include "microblog/ufrmSendWeibo.h"
-#include "rooms/ufrmComposeBox.h"
 #include "rooms/ufrmHintNotice.h"
+#include "rooms/ufrmRoomTools.h"
 #include "support/ChatdProcess.h"
 #include "support/GuiTestMain.h"
 #include "support/LiveRooms.h"
@@ -54,19 +55,19 @@ void TstMicroblogRoom::initTestCase() {
              qPrintable(FService.Output()));
     FChatd = std::make_unique<TChatdProcess>(Password, MicroblogIni(FService));
     QVERIFY(FChatd->Port() > 0);
-    const auto popup = WeiboNotice();
-    WeiboNotice() = [this, popup](const QString& Text) {
+    // The program's popup, noted.
+    WeiboNotice() = [this](const QString& Text) {
         if (FNoticeMs < 0)
             FNoticeMs = FClock.elapsed();
         FNotices << Text;
-        popup(Text);
+        ShowHintNotice(QStringLiteral("微博"), Text.toHtmlEscaped());
     };
 }
 
 void TstMicroblogRoom::sendingNeverWaitsForTheMicroblog() {
     TRoomListUser expert;
     QVERIFY(expert.LogIn(QStringLiteral("zj01"), Password));
-    InstallWeibo(expert.Client);
+    InstallRoomMicroblog(expert.Client);
     QVERIFY(expert.Client.WeiboService);
     TfrmChat* room = EnterRoom(*expert.List, RoomName);
     QVERIFY(room);
@@ -132,7 +133,7 @@ void TstMicroblogRoom::sendingNeverWaitsForTheMicroblog() {
 void TstMicroblogRoom::customerPostsNothing() {
     TRoomListUser customer;
     QVERIFY(customer.LogIn(QStringLiteral("kh02"), Password));
-    InstallWeibo(customer.Client);
+    InstallRoomMicroblog(customer.Client);
     QVERIFY(!customer.Client.WeiboService);
     TfrmChat* room = EnterRoom(*customer.List, RoomName);
     QVERIFY(room);

@@ -1,8 +1,8 @@
 // The text a message box with emoticons and pictures sends, without a display: the markup text
 // of its document, the message content built from it, and where the box is cut at its limit.
 
+#include "compose/uComposeText.h"
 #include "rooms/uChatRoomState.h"
-#include "rooms/uComposeText.h"
 
 #include <QtTest>
 

@@ -2,8 +2,10 @@
 // inserts codes, the picture tools fill the message box, the message box shows emoticons and
 // pasted pictures as images and sends their markups, and the capture layer's overlay.
 
-#include "files/uTransferNames.h"
+#include "compose/ufrmComposeBox.h"
+#include "compose/ufrmFace.h"
 #include "link/uKestAppClient.h"
+#include "link/uTransferNames.h"
 #include "main/ufrmMain.h"
 #include "main/ufrmTalk.h"
 #include "platform/uCameraSubArea.h"
@@ -13,8 +15,6 @@
 #include "render/uDataManage.h"
 #include "render/uLocalImageUrl.h"
 #include "rooms/ufrmChat.h"
-#include "rooms/ufrmComposeBox.h"
-#include "rooms/ufrmFace.h"
 #include "rooms/ufrmRoomPictures.h"
 #include "shell/uPathInfo.h"
 #include "support/GuiTestMain.h"

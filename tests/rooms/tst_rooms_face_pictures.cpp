@@ -1,12 +1,12 @@
 // The pictures of a message without a display: the picture list sent with it, the swap of the
 // waiting picture on receipt, and the capture flow into the capture folder.
 
-#include "files/uTransferNames.h"
+#include "compose/uCameraScreen.h"
+#include "compose/uImageList.h"
 #include "link/TempBinDir.h"
+#include "link/uTransferNames.h"
 #include "render/uClientFuns.h"
 #include "render/uHtmlPane.h"
-#include "rooms/uCameraScreen.h"
-#include "rooms/uImageList.h"
 #include "shell/uPathInfo.h"
 
 #include <QCryptographicHash>

@@ -8,6 +8,7 @@
 // An emoticon and a pasted picture in the message box reach the customer as the markups and the
 // picture list that a box holding their codes as text sent.
 
+#include "compose/ufrmComposeBox.h"
 #include "link/uKestAppClient.h"
 #include "main/ufrmMain.h"
 #include "platform/uCameraSubArea.h"
@@ -20,7 +21,6 @@
 #include "render/uDataManage.h"
 #include "rooms/ufrmChat.h"
 #include "rooms/ufrmChatMain.h"
-#include "rooms/ufrmComposeBox.h"
 #include "rooms/ufrmRoomPictures.h"
 #include "rooms/ufrmRoomTools.h"
 #include "shell/uIniFile.h"

@@ -1,6 +1,7 @@
 // The room window on its real widgets and panes: the role layouts, the user list and recipient
 // combo, the send keys and checks, the settings of a room, and the bounded public pane.
 
+#include "compose/ufrmComposeBox.h"
 #include "link/uKestAppClient.h"
 #include "platform/uFontChooser.h"
 #include "platform/uMessageBox.h"
@@ -8,7 +9,6 @@
 #include "platform/uWebPane.h"
 #include "render/uDataManage.h"
 #include "rooms/ufrmChat.h"
-#include "rooms/ufrmComposeBox.h"
 #include "rooms/ufrmRoomTools.h"
 #include "shell/uPathInfo.h"
 #include "support/FakeMusicLib.h"

@@ -15,16 +15,17 @@
 // WhileOpen runs first, with the dialog up and nothing typed yet.
 inline void LoginThroughDialog(TfrmMain& Main, const QString& UserId, const QString& Password,
                                const std::function<void()>& WhileOpen = {}) {
-    QTimer::singleShot(0, [UserId, Password, WhileOpen] {
-        QVERIFY(frmLogin);
+    QTimer::singleShot(0, [&Main, UserId, Password, WhileOpen] {
+        TfrmLogin* dialog = Main.LoginForm();
+        QVERIFY(dialog);
         if (WhileOpen)
             WhileOpen();
-        frmLogin->edUserName->setText(UserId);
-        frmLogin->edPassword->setText(Password);
-        QTest::mouseClick(frmLogin->BtnLogin, Qt::LeftButton);
-        QTimer::singleShot(20000, [] {
-            if (frmLogin)
-                frmLogin->reject();
+        dialog->edUserName->setText(UserId);
+        dialog->edPassword->setText(Password);
+        QTest::mouseClick(dialog->BtnLogin, Qt::LeftButton);
+        QTimer::singleShot(20000, &Main, [&Main] {
+            if (TfrmLogin* waiting = Main.LoginForm())
+                waiting->reject();
         });
     });
     Main.RunLogin();

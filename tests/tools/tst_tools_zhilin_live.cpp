@@ -4,8 +4,8 @@
 // instruction with a stop on the wrong side or letters in a price is refused and reaches nobody.
 
 #include "TestDict.h"
+#include "compose/ufrmComposeBox.h"
 #include "platform/uWebPane.h"
-#include "rooms/ufrmComposeBox.h"
 #include "rooms/ufrmRoomTools.h"
 #include "support/ChatdProcess.h"
 #include "support/GuiTestMain.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-// Values of the logged-in user that the back-office windows read, set by the main window from
-// its own record whenever it applies the login values.
+// Values of the logged-in user that the back-office windows and tools read, set by the main
+// window from its own record whenever it applies the login values.
 
 #include <QString>
 

@@ -1,6 +1,6 @@
-#include "rooms/uImageList.h"
+#include "compose/uImageList.h"
 
-#include "files/uTransferNames.h"
+#include "link/uTransferNames.h"
 #include "link/uWireJson.h"
 #include "render/uClientFuns.h"
 #include "render/uHtmlPane.h"

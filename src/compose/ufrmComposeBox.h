@@ -7,8 +7,8 @@
 // dropped from elsewhere is saved as a captured one is and handed to OnPastePicture; anything
 // else pasted arrives as plain text, never as foreign formatting or images.
 
+#include "compose/uComposeText.h"
 #include "link/DataUnit.h"
-#include "rooms/uComposeText.h"
 
 #include <QTextEdit>
 #include <functional>

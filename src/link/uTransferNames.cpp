@@ -1,4 +1,4 @@
-#include "files/uTransferNames.h"
+#include "link/uTransferNames.h"
 
 #include <QCryptographicHash>
 #include <QFile>

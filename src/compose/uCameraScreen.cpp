@@ -1,6 +1,6 @@
-#include "rooms/uCameraScreen.h"
+#include "compose/uCameraScreen.h"
 
-#include "files/uTransferNames.h"
+#include "link/uTransferNames.h"
 #include "render/uClientFuns.h"
 #include "shell/uPathInfo.h"
 

@@ -1,9 +1,9 @@
-#include "rooms/ufrmComposeBox.h"
+#include "compose/ufrmComposeBox.h"
 
+#include "compose/uCameraScreen.h"
 #include "platform/uCameraSubArea.h"
 #include "platform/uMessageBox.h"
 #include "render/uClientFuns.h"
-#include "rooms/uCameraScreen.h"
 #include "shell/uPathInfo.h"
 
 #include <QImage>

@@ -1,4 +1,4 @@
-#include "main/uLoginValues.h"
+#include "link/uLoginValues.h"
 
 #include "link/DataUnit.h"
 #include "link/uUserRights.h"

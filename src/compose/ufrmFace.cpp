@@ -1,9 +1,9 @@
-#include "rooms/ufrmFace.h"
+#include "compose/ufrmFace.h"
 
+#include "compose/ufrmComposeBox.h"
 #include "platform/uWebPane.h"
 #include "render/uClientFuns.h"
 #include "render/uLocalImageUrl.h"
-#include "rooms/ufrmComposeBox.h"
 #include "shell/uPathInfo.h"
 
 #include <QFrame>

@@ -1,4 +1,4 @@
-#include "rooms/uComposeText.h"
+#include "compose/uComposeText.h"
 
 #include "render/uClientFuns.h"
 
