@@ -29,23 +29,26 @@ struct TRoom {
     bool CreatorIn = false;             // the creating expert is one of the members
 };
 
-struct TRoomItem {
+// Member names follow the client's TMessageItem and TOrderItem: both are written by the same
+// declarations in link/uWireRecords.h.
+struct THistoryItem {
     qint64 Seq = 0; // the history's order
     int Code = 0;   // 10006 message, 10007 instruction, 10017 picture uploaded (Content: its name)
     int RoomID = 0;
-    QString DeptID;
+    QString Deptid;
     QString FromUser;
     int FromUserType = 0;
     QString FromNickName;
-    bool FromIBTeach = false;
+    bool FromUserIBTeach = false;
     QString CreateDate;
     QString Content;
-    QString Font;
+    QString FontString;
     QString ImgData;
-    QString HideStr;
+    QString HideString;
     QString Kuaixun;
     QString GoodsType;
     QString ToUser;
-    int ToUserType = 0;
+    int TouserType = 0;
     bool IsAlone = false;
+    bool IsHistory = false; // only as replayed
 };

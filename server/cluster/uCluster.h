@@ -33,7 +33,7 @@ class TChatServer;
 class TChatSession;
 class TClusterRooms;
 struct TRoom;
-struct TRoomItem;
+struct THistoryItem;
 
 class TCluster : public QObject {
     Q_OBJECT
@@ -56,7 +56,7 @@ public:
 
     // Room traffic; `item`, when given, is stored in the room's history first (keeping about
     // `keep` of its code).
-    void Room(const TRoom& room, const QByteArray& packet, const TRoomItem* item, int keep);
+    void Room(const TRoom& room, const QByteArray& packet, const THistoryItem* item, int keep);
     bool Replayable(int roomId, qint64 historyId) const;
     // A packet for a user on another node, accepted into the user's inbox; `done`, when given,
     // hears whether it reached the user's session (false when not within DeliveryMs). False,

@@ -1,7 +1,9 @@
 #include "handlers/uFileShareHandler.h"
 
+#include "handlers/uWireViews.h"
 #include "link/uProtocolConstant.h"
 #include "link/uWireJson.h"
+#include "link/uWireRecords.h"
 #include "net/uChatSession.h"
 #include "shell/uPasswordHash.h"
 #include "store/uDbWorkers.h"
@@ -79,14 +81,16 @@ bool TFileShareHandler::MayChange(const TChatSession* s, const TSharedFile& file
 }
 
 void TFileShareHandler::Add(TChatSession* s, const QJsonObject& r) {
+    TFileItem asked;
+    wire::Read<wire::TAddSharedFile>(r, asked);
     TSharedFile f;
-    f.UserID = s->Account.OperID;
-    f.FileName = wire::Str(r, QLatin1String("filename")).trimmed();
-    f.FileSize = wire::Int64(r, QLatin1String("filesize"));
-    f.SaveName = wire::Str(r, QLatin1String("savename"));
-    f.Pwd = StoredPassword(wire::Str(r, QLatin1String("pwd")));
-    f.Mark = wire::Str(r, QLatin1String("mark"));
-    f.Date = wire::Str(r, QLatin1String("date"));
+    f.UserID = s->Account.OperID; // the owner is the session, whatever the request says
+    f.FileName = asked.FileName.trimmed();
+    f.FileSize = asked.FileSize;
+    f.SaveName = asked.SaveName;
+    f.Pwd = StoredPassword(asked.Pwd);
+    f.Mark = asked.Mark;
+    f.Date = asked.Date;
     const bool ok = !f.FileName.isEmpty() && f.FileSize >= 0 && IsSaveName(f.SaveName) &&
                     FServer.FileShares().Add(f);
     FServer.Send(s, ADD_FILE_SHARE,
@@ -157,17 +161,7 @@ void TFileShareHandler::List(TChatSession* s, const QJsonObject& r) {
     wire::TJsonArrayWriter list;
     if (allowed)
         for (const TSharedFile& f : FServer.FileShares().ListOf(userId, !own))
-            list.AddRaw(wire::TJsonWriter()
-                            .Add("id", f.ID)
-                            .Add("userid", f.UserID)
-                            .Add("filename", f.FileName)
-                            .Add("filesize", f.FileSize)
-                            .Add("savename", f.SaveName)
-                            .Add("date", f.Date)
-                            .Add("haspwd", !f.Pwd.isEmpty())
-                            .Add("mark", f.Mark)
-                            .Add("isok", f.IsOk)
-                            .Text());
+            list.AddRaw(wire::Write<wire::TSharedFileEntry>(WireFile(f)));
     FServer.Send(s, SHARE_FILE_LIST,
                  wire::TJsonWriter().Add("filelist", list.Text()).Add("ok", allowed).Text());
 }

@@ -55,7 +55,7 @@ private:
     // The one way room traffic reaches the members, on every node of a cluster; a replayable
     // item is stored in the room's history first, keeping about `keep` of its code.
     void Broadcast(const TRoom& room, const QByteArray& packet);
-    void Broadcast(const TRoom& room, const QByteArray& packet, const TRoomItem& item, int keep);
+    void Broadcast(const TRoom& room, const QByteArray& packet, const THistoryItem& item, int keep);
     void ToVisible(const QString& deptId, int code, const QString& inner,
                    const QString& adminInner = QString());
     void ToViewersOutside(int roomId, const QByteArray& packet, const TChatSession* told);

@@ -1,6 +1,7 @@
 #include "files/uFileShareRules.h"
 
 #include "files/uTransferNames.h"
+#include "link/uWireRecords.h"
 #include "render/uClientFuns.h"
 #include "shell/uPathInfo.h"
 
@@ -33,17 +34,8 @@ std::vector<TFileItem> ParseFileList(const QString& Text) {
     for (const QJsonValue& v : doc.array()) {
         if (!v.isObject())
             continue;
-        const QJsonObject o = v.toObject();
         TFileItem item;
-        item.ID = o.value(QLatin1String("id")).toInt();
-        item.UserId = o.value(QLatin1String("userid")).toString();
-        item.FileName = o.value(QLatin1String("filename")).toString();
-        item.FileSize = o.value(QLatin1String("filesize")).toInteger();
-        item.SaveName = o.value(QLatin1String("savename")).toString();
-        item.Date = o.value(QLatin1String("date")).toString();
-        item.IsHavePwd = o.value(QLatin1String("haspwd")).toBool();
-        item.Mark = o.value(QLatin1String("mark")).toString();
-        item.IsOk = o.value(QLatin1String("isok")).toBool();
+        wire::Read<wire::TSharedFileEntry>(v.toObject(), item);
         items.push_back(std::move(item));
     }
     return items;

@@ -5,6 +5,7 @@
 #include "link/uProtocolConstant.h"
 #include "link/uSocketClient.h"
 #include "link/uWireJson.h"
+#include "link/uWireRecords.h"
 
 #include <algorithm>
 
@@ -22,6 +23,15 @@ QString FileNamePart(const QString& Path) {
 
 QString WithBar(const QString& UserID) {
     return UserID + QLatin1Char('|');
+}
+
+// An item signed with the logged-in user, whatever the window filled in.
+template <typename T> T FromMe(T Item, const TMeInfo& Me) {
+    Item.FromUserType = Me.UserType;
+    Item.FromUserIBTeach = Me.IBTeach;
+    Item.FromUser = Me.UserId;
+    Item.FromNickName = Me.NickName;
+    return Item;
 }
 
 } // namespace
@@ -123,36 +133,13 @@ void TKestAppClient::ExitRoom(int vRoomID, const QString& vRoomCreateUser, const
 }
 
 void TKestAppClient::SendMes(const TMessageItem& MessageItem) {
-    Send(pc::SEND_MES, TJsonWriter()
-                           .Add("deptid", MessageItem.Deptid)
-                           .Add("roomid", MessageItem.RoomID)
-                           .Add("fromusertype", MeInfo.UserType)
-                           .Add("fromuseribteach", MeInfo.IBTeach)
-                           .Add("fromuser", MeInfo.UserId)
-                           .Add("fromnickname", MeInfo.NickName)
-                           .Add("tousertype", MessageItem.TouserType)
-                           .Add("touser", MessageItem.ToUser)
-                           .Add("content", MessageItem.Content)
-                           .Add("font", MessageItem.FontString)
-                           .Add("isalone", MessageItem.IsAlone)
-                           .Add("imgdata", MessageItem.ImgData)
-                           .Add("kuaixun", MessageItem.Kuaixun)
-                           .Add("goodstype", MessageItem.GoodsType)
-                           .Text());
+    Send(pc::SEND_MES, wire::Write<wire::TSendRoomMessage>(FromMe(MessageItem, MeInfo)));
 }
 
 void TKestAppClient::SendCmd(const TOrderItem& OrderItem) {
-    // Instructions always go out as an expert's, whoever sends them.
-    Send(pc::SEND_CMD, TJsonWriter()
-                           .Add("roomid", OrderItem.RoomID)
-                           .Add("deptid", OrderItem.Deptid)
-                           .Add("usertype", 2)
-                           .Add("userid", MeInfo.UserId)
-                           .Add("fromnickname", MeInfo.NickName)
-                           .Add("content", OrderItem.Content)
-                           .Add("font", OrderItem.FontString)
-                           .Add("hidestr", OrderItem.HideString)
-                           .Text());
+    TOrderItem item = FromMe(OrderItem, MeInfo);
+    item.FromUserType = 2; // instructions always go out as an expert's, whoever sends them
+    Send(pc::SEND_CMD, wire::Write<wire::TSendInstruction>(item));
 }
 
 void TKestAppClient::SendNotice(int RoomID, int NoticeType, const QString& Content) {
@@ -203,16 +190,7 @@ void TKestAppClient::SendImageUploadEnd(int vRoomID, const QString& vMd5FileName
 }
 
 void TKestAppClient::SendIMMessage(const TMessageItem& MessageItem) {
-    Send(pc::IM_MESSAGE, TJsonWriter()
-                             .Add("fromusertype", MeInfo.UserType)
-                             .Add("fromuser", MeInfo.UserId)
-                             .Add("fromnickname", MeInfo.NickName)
-                             .Add("tousertype", MessageItem.TouserType)
-                             .Add("touser", MessageItem.ToUser)
-                             .Add("content", MessageItem.Content)
-                             .Add("font", MessageItem.FontString)
-                             .Add("imgdata", MessageItem.ImgData)
-                             .Text());
+    Send(pc::IM_MESSAGE, wire::Write<wire::TSendPrivateMessage>(FromMe(MessageItem, MeInfo)));
 }
 
 void TKestAppClient::SendIMImageUploadEnd(const QString& vUserID, const QString& vMd5FileName) {
@@ -224,17 +202,10 @@ void TKestAppClient::SendIMImageUploadEnd(const QString& vUserID, const QString&
 }
 
 void TKestAppClient::SendPhoneMessage(const TPhoneMesItem& PhoneMesItem) {
-    const QString content = MeInfo.NickName + QLatin1Char('[') + MeInfo.UserId +
-                            QLatin1String("]:") + PhoneMesItem.Content;
-    Send(pc::PHONE_MESSAGE, TJsonWriter()
-                                .Add("fromusertype", MeInfo.UserType)
-                                .Add("fromuser", MeInfo.UserId)
-                                .Add("fromnickname", MeInfo.NickName)
-                                .Add("touserlist", PhoneMesItem.ToUserList)
-                                .Add("content", content)
-                                .Add("isontime", PhoneMesItem.IsOnTime)
-                                .Add("senddate", PhoneMesItem.SendDate)
-                                .Text());
+    TPhoneMesItem item = FromMe(PhoneMesItem, MeInfo);
+    item.Content = MeInfo.NickName + QLatin1Char('[') + MeInfo.UserId + QLatin1String("]:") +
+                   PhoneMesItem.Content;
+    Send(pc::PHONE_MESSAGE, wire::Write<wire::TSendPhoneMessage>(item));
 }
 
 void TKestAppClient::DisConnectUser(const QString& UserID, const QString& reason) {
@@ -250,16 +221,10 @@ void TKestAppClient::SetNoDisturb(bool IsAllowDisturb) {
 }
 
 void TKestAppClient::AddFileShare(const TFileItem& FileItem) {
-    Send(pc::ADD_FILE_SHARE, TJsonWriter()
-                                 .Add("userid", MeInfo.UserId)
-                                 .Add("filename", FileNamePart(FileItem.FileName))
-                                 .Add("filesize", FileItem.FileSize)
-                                 .Add("savename", FileItem.SaveName)
-                                 .Add("pwd", FileItem.Pwd)
-                                 .Add("mark", FileItem.Mark)
-                                 .Add("isok", FileItem.IsOk)
-                                 .Add("date", FileItem.Date)
-                                 .Text());
+    TFileItem item = FileItem;
+    item.UserId = MeInfo.UserId;
+    item.FileName = FileNamePart(FileItem.FileName);
+    Send(pc::ADD_FILE_SHARE, wire::Write<wire::TAddSharedFile>(item));
 }
 
 void TKestAppClient::EditFileShare(int ID, const QString& FileName, const QString& Pwd,
@@ -307,34 +272,21 @@ void TKestAppClient::GetCmdCms(const QString& expertid, bool IsGetCMs) {
 }
 
 void TKestAppClient::PlayMusic(const TMusicItem& MusicItem) {
-    Send(pc::PLAY_MUSIC, TJsonWriter()
-                             .Add("roomid", MusicItem.RoomID)
-                             .Add("deptid", MusicItem.Deptid)
-                             .Add("usertype", MeInfo.UserType)
-                             .Add("userid", MeInfo.UserId)
-                             .Add("fromnickname", MeInfo.NickName)
-                             .Add("musicfilename", MusicItem.FileName)
-                             .Add("musicplaytype", int(MusicItem.PlayType))
-                             .Add("isloop", MusicItem.IsLoop)
-                             .Text());
+    Send(pc::PLAY_MUSIC, wire::Write<wire::TMusicCommand>(FromMe(MusicItem, MeInfo)));
 }
 
 void TKestAppClient::SendMusicPositon(int RoomID, const QString& ToUserID) {
     // Without a player the member is told that nothing plays from the start.
     const TMusicPlayState* player = MusicPlay.get();
-    Send(pc::MUSIC_POSITION,
-         TJsonWriter()
-             .Add("touser", ToUserID)
-             .Add("roomid", RoomID)
-             .Add("deptid", MeInfo.Deptid)
-             .Add("usertype", MeInfo.UserType)
-             .Add("userid", MeInfo.UserId)
-             .Add("fromnickname", MeInfo.NickName)
-             .Add("musicfilename", player ? FileNamePart(player->FileName()) : QString())
-             .Add("musicplaytype", int(player ? player->PlayType() : PT_Stop))
-             .Add("isloop", player ? player->IsLoop() : false)
-             .Add("postion", player ? player->Postion() : 0)
-             .Text());
+    TMusicItem item = FromMe(TMusicItem(), MeInfo);
+    item.ToUser = ToUserID;
+    item.RoomID = RoomID;
+    item.Deptid = MeInfo.Deptid;
+    item.FileName = player ? FileNamePart(player->FileName()) : QString();
+    item.PlayType = player ? player->PlayType() : PT_Stop;
+    item.IsLoop = player && player->IsLoop();
+    item.Postion = player ? player->Postion() : 0;
+    Send(pc::MUSIC_POSITION, wire::Write<wire::TSendMusicPosition>(item));
 }
 
 void TKestAppClient::WeiboPost(int RequestID, const QString& Account, const QString& Text,
