@@ -165,9 +165,8 @@ void TLoginHandler::Answer(TChatSession* session, const TCheck& check) {
     user.UserList = FServer.Contacts().ContactListText(session, check.Contacts);
     user.PhoneMesCount = check.Account.SmsNum; // read now: credit changes while online
     wire::TJsonWriter answer;
-    wire::WriteFields<wire::TLoginUser>(answer, user);
     FServer.Send(session, protocol::LOGIN,
-                 answer
+                 wire::WriteFields<wire::TLoginUser>(answer, user)
                      // The microblog keys and pairs stay here: the client learns what it may offer.
                      .Add("weiboservice", FServer.Microblog().OfferedTo(a))
                      .Add("weibotoken", !check.Token.first.trimmed().isEmpty() &&

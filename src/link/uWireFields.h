@@ -58,9 +58,10 @@ private:
 };
 
 // Appends packet P's fields of `records` to `w`, for packets that carry more than records.
-template <typename P, typename... R> void WriteFields(TJsonWriter& w, const R&... records) {
+template <typename P, typename... R> TJsonWriter& WriteFields(TJsonWriter& w, const R&... records) {
     TFieldWriter v(w);
     P::Fields(records..., v);
+    return w;
 }
 
 // Packet P's inner object of `records`.
