@@ -24,15 +24,6 @@ using namespace protocol;
 namespace {
 
 // A file as others may see it: whether it has a password, never the password.
-wire::TJsonWriter FileInfo(const TSharedFile& f) {
-    wire::TJsonWriter info;
-    info.Add("fileid", f.ID)
-        .Add("filename", f.FileName)
-        .Add("haspwd", !f.Pwd.isEmpty())
-        .Add("mark", f.Mark);
-    return info;
-}
-
 // A file's password is kept as a salted hash. Fewer rounds than an account's: it is checked on
 // the event loop, and it guards one file, not an account.
 constexpr int FilePasswordIterations = 2000;
@@ -98,23 +89,25 @@ void TFileShareHandler::Add(TChatSession* s, const QJsonObject& r) {
 }
 
 void TFileShareHandler::Edit(TChatSession* s, const QJsonObject& r) {
-    const int id = wire::Int(r, QLatin1String("fileid"));
+    TFileItem asked;
+    wire::Read<wire::TEditSharedFile>(r, asked);
+    const int id = asked.ID;
     auto file = FServer.FileShares().Find(id);
-    const QString name = wire::Str(r, QLatin1String("filename")).trimmed();
+    const QString name = asked.FileName.trimmed();
     bool ok = file && MayChange(s, *file) && !name.isEmpty();
     if (ok) {
         file->FileName = name;
         // An empty password keeps the old one; only an explicit clear removes it.
-        const QString pwd = wire::Str(r, QLatin1String("pwd"));
         if (wire::Bool(r, QLatin1String("clearpwd")))
             file->Pwd.clear();
-        else if (!pwd.isEmpty())
-            file->Pwd = StoredPassword(pwd);
-        file->Mark = wire::Str(r, QLatin1String("mark"));
+        else if (!asked.Pwd.isEmpty())
+            file->Pwd = StoredPassword(asked.Pwd);
+        file->Mark = asked.Mark;
         ok = FServer.FileShares().Update(*file);
     }
     // A refusal tells nothing of the file, only which request it answers.
-    const QString info = ok ? FileInfo(*file).Text() : wire::TJsonWriter().Add("fileid", id).Text();
+    const QString info = ok ? wire::Write<wire::TSharedFileInfo>(WireFile(*file))
+                            : wire::TJsonWriter().Add("fileid", id).Text();
     FServer.Send(s, EDIT_FILE_SHARE,
                  wire::TJsonWriter().Add("fileinfo", info).Add("ok", ok).Text());
 }

@@ -337,7 +337,11 @@ void TRoomHandler::Enter(TChatSession* s, const QJsonObject& r) {
     const bool exempt = IsRoomAdmin(s, room->DeptID) ||
                         (a.Type == 2 && SameId(a.OperID, room->CreateUser)) ||
                         ((a.Type == 1 || a.Type == 4) && a.IBTeach);
-    if (!room->RoomPwd.isEmpty() && !exempt && Str(r, "roompwd") != room->RoomPwd) {
+    // Of the request only the room's password counts: who enters is the session.
+    TMeInfo claimed;
+    TRoomItem asked;
+    wire::Read<wire::TEnterRoom>(r, claimed, asked);
+    if (!room->RoomPwd.isEmpty() && !exempt && asked.RoomPwd != room->RoomPwd) {
         refuse(QStringLiteral("直播间密码错误！"));
         return;
     }
@@ -675,9 +679,11 @@ void TRoomHandler::Create(TChatSession* s, const QJsonObject& r) {
         FServer.Send(s, CREATE_ROOM,
                      wire::TJsonWriter().Add("ok", false).Add("errorinfo", info).Text());
     };
+    TRoomItem asked;
+    wire::Read<wire::TCreateRoom>(r, asked);
     TRoom room;
-    room.DeptID = Str(r, "deptid").trimmed();
-    room.RoomName = Str(r, "roomname").trimmed();
+    room.DeptID = asked.Deptid.trimmed();
+    room.RoomName = asked.RoomName.trimmed();
     if (!IsRoomAdmin(s, room.DeptID)) {
         refuse(QStringLiteral("您没有创建直播间的权限！"));
         return;
@@ -686,7 +692,7 @@ void TRoomHandler::Create(TChatSession* s, const QJsonObject& r) {
         refuse(QStringLiteral("互动区名称不能为空！"));
         return;
     }
-    const auto owner = FServer.Accounts().Find(Str(r, "userid").trimmed());
+    const auto owner = FServer.Accounts().Find(asked.CreateUser.trimmed());
     if (!owner || owner->Type != 2 || !SameId(owner->DeptID, room.DeptID)) {
         refuse(QStringLiteral("该部门没有这个专家用户！"));
         return;
@@ -694,9 +700,9 @@ void TRoomHandler::Create(TChatSession* s, const QJsonObject& r) {
     room.CreateUser = owner->OperID;
     room.CreateNick = owner->OperName;
     room.CreateTime = Now();
-    room.RoomPwd = Str(r, "roompwd");
-    room.Mark = Str(r, "roommark");
-    room.Notice = Str(r, "roomnotice");
+    room.RoomPwd = asked.RoomPwd;
+    room.Mark = asked.Mark;
+    room.Notice = asked.Notice;
     room.WorkUser = s->Account.OperID;
     if (!FServer.RoomStore().Create(room)) {
         refuse(QStringLiteral("创建直播间失败，请稍后再试！"));
@@ -710,7 +716,9 @@ void TRoomHandler::Create(TChatSession* s, const QJsonObject& r) {
 }
 
 void TRoomHandler::Edit(TChatSession* s, const QJsonObject& r) {
-    TRoom* room = Find(wire::Int(r, QLatin1String("roomid")));
+    TRoomItem asked;
+    wire::Read<wire::TEditRoom>(r, asked);
+    TRoom* room = Find(asked.RoomID);
     auto refuse = [&](const QString& info) {
         FServer.Send(s, EDIT_ROOM,
                      wire::TJsonWriter().Add("ok", false).Add("errorinfo", info).Text());
@@ -720,9 +728,9 @@ void TRoomHandler::Edit(TChatSession* s, const QJsonObject& r) {
         return;
     }
     TRoom changed = *room;
-    changed.RoomName = Str(r, "roomname").trimmed();
-    changed.RoomPwd = Str(r, "roompwd");
-    changed.Mark = Str(r, "roommark");
+    changed.RoomName = asked.RoomName.trimmed();
+    changed.RoomPwd = asked.RoomPwd;
+    changed.Mark = asked.Mark;
     if (changed.RoomName.isEmpty()) {
         refuse(QStringLiteral("互动区名称不能为空！"));
         return;

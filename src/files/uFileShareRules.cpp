@@ -53,9 +53,9 @@ std::optional<TFileInfo> ParseFileInfo(const QString& Text) {
     const QJsonObject o = QJsonDocument::fromJson(Text.toUtf8()).object();
     if (!o.contains(QLatin1String("fileid")))
         return std::nullopt;
-    return TFileInfo{
-        o.value(QLatin1String("fileid")).toInt(), o.value(QLatin1String("filename")).toString(),
-        o.value(QLatin1String("haspwd")).toBool(), o.value(QLatin1String("mark")).toString()};
+    TFileItem item;
+    wire::Read<wire::TSharedFileInfo>(o, item);
+    return TFileInfo{item.ID, item.FileName, item.IsHavePwd, item.Mark};
 }
 
 QStringList FileRowTexts(const TFileItem& Item) {

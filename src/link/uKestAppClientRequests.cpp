@@ -48,13 +48,7 @@ void TKestAppClient::Login() {
 }
 
 void TKestAppClient::Connect() {
-    Send(pc::CONNECT, TJsonWriter()
-                          .Add("userid", MeInfo.UserId)
-                          .Add("sex", MeInfo.Sex)
-                          .Add("userpwd", MeInfo.UserPwd)
-                          .Add("usertype", MeInfo.UserType)
-                          .Add("deptid", MeInfo.Deptid)
-                          .Text());
+    Send(pc::CONNECT, wire::Write<wire::TConnect>(MeInfo));
 }
 
 void TKestAppClient::SendHeartbeat() {
@@ -73,28 +67,28 @@ void TKestAppClient::SendFriendListRequest() {
 void TKestAppClient::CreateRoom(const QString& vRoomName, const QString& vRoomPwd,
                                 const QString& vRoomMark, const QString& vRoomNotice,
                                 const QString& vUserID, const QString& vDeptID) {
-    Send(pc::CREATE_ROOM, TJsonWriter()
-                              .Add("roomname", vRoomName)
-                              .Add("roompwd", vRoomPwd)
-                              .Add("userid", vUserID)
-                              .Add("deptid", vDeptID)
-                              .Add("roommark", vRoomMark)
-                              .Add("roomnotice", vRoomNotice)
-                              .Add("workuser", MeInfo.UserId)
-                              .Text());
+    TRoomItem room;
+    room.RoomName = vRoomName;
+    room.RoomPwd = vRoomPwd;
+    room.CreateUser = vUserID;
+    room.Deptid = vDeptID;
+    room.Mark = vRoomMark;
+    room.Notice = vRoomNotice;
+    room.WorkUser = MeInfo.UserId;
+    Send(pc::CREATE_ROOM, wire::Write<wire::TCreateRoom>(room));
 }
 
 void TKestAppClient::EditRoom(int vRoomID, const QString& vRoomName, const QString& vRoomPwd,
                               const QString& vRoomMark, const QString& vDeptID,
                               const QString& vCreateUser) {
-    Send(pc::EDIT_ROOM, TJsonWriter()
-                            .Add("roomid", vRoomID)
-                            .Add("roomname", vRoomName)
-                            .Add("roompwd", vRoomPwd)
-                            .Add("roommark", vRoomMark)
-                            .Add("deptid", vDeptID)
-                            .Add("createuser", vCreateUser)
-                            .Text());
+    TRoomItem room;
+    room.RoomID = vRoomID;
+    room.RoomName = vRoomName;
+    room.RoomPwd = vRoomPwd;
+    room.Mark = vRoomMark;
+    room.Deptid = vDeptID;
+    room.CreateUser = vCreateUser;
+    Send(pc::EDIT_ROOM, wire::Write<wire::TEditRoom>(room));
 }
 
 void TKestAppClient::DeleteRoom(int vRoomID, const QString& vCreateUser) {
@@ -108,28 +102,20 @@ void TKestAppClient::DeleteRoom(int vRoomID, const QString& vCreateUser) {
 
 void TKestAppClient::EnterRoom(const QString& vDeptID, int vRoomID, const QString& vRoomCreateUser,
                                const QString& vRoomPwd) {
-    Send(pc::ENTER_ROOM, TJsonWriter()
-                             .Add("userid", MeInfo.UserId)
-                             .Add("username", MeInfo.NickName)
-                             .Add("userpwd", MeInfo.UserPwd)
-                             .Add("usertype", MeInfo.UserType)
-                             .Add("deptid", vDeptID)
-                             .Add("sex", MeInfo.Sex)
-                             .Add("roomid", vRoomID)
-                             .Add("roompwd", vRoomPwd)
-                             .Add("createuser", vRoomCreateUser)
-                             .Text());
+    TRoomItem room;
+    room.Deptid = vDeptID;
+    room.RoomID = vRoomID;
+    room.RoomPwd = vRoomPwd;
+    room.CreateUser = vRoomCreateUser;
+    Send(pc::ENTER_ROOM, wire::Write<wire::TEnterRoom>(MeInfo, room));
 }
 
 void TKestAppClient::ExitRoom(int vRoomID, const QString& vRoomCreateUser, const QString& vDeptID) {
-    Send(pc::EXIT_ROOM, TJsonWriter()
-                            .Add("userid", MeInfo.UserId)
-                            .Add("nickname", MeInfo.NickName)
-                            .Add("usertype", MeInfo.UserType)
-                            .Add("roomid", vRoomID)
-                            .Add("deptid", vDeptID)
-                            .Add("createuser", vRoomCreateUser)
-                            .Text());
+    TRoomItem room;
+    room.RoomID = vRoomID;
+    room.Deptid = vDeptID;
+    room.CreateUser = vRoomCreateUser;
+    Send(pc::EXIT_ROOM, wire::Write<wire::TExitRoom>(MeInfo, room));
 }
 
 void TKestAppClient::SendMes(const TMessageItem& MessageItem) {
@@ -229,12 +215,14 @@ void TKestAppClient::AddFileShare(const TFileItem& FileItem) {
 
 void TKestAppClient::EditFileShare(int ID, const QString& FileName, const QString& Pwd,
                                    const QString& Mark, bool ClearPwd) {
+    TFileItem item;
+    item.UserId = MeInfo.UserId;
+    item.ID = ID;
+    item.FileName = FileName;
+    item.Pwd = Pwd;
+    item.Mark = Mark;
     TJsonWriter inner;
-    inner.Add("userid", MeInfo.UserId)
-        .Add("fileid", ID)
-        .Add("filename", FileName)
-        .Add("pwd", Pwd)
-        .Add("mark", Mark);
+    wire::WriteFields<wire::TEditSharedFile>(inner, item);
     if (ClearPwd)
         inner.Add("clearpwd", true);
     Send(pc::EDIT_FILE_SHARE, inner.Text());

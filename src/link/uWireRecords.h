@@ -166,6 +166,69 @@ struct TMusicPosition {
     }
 };
 
+// The logged-in user's connection to the rooms (10001).
+struct TConnect {
+    template <typename R, typename V> static void Fields(R& r, V& v) {
+        v("userid", r.UserId);
+        v("sex", r.Sex);
+        v("userpwd", r.UserPwd);
+        v("usertype", r.UserType);
+        v("deptid", r.Deptid);
+    }
+};
+
+// A room to create as the client asks for it (10002); the expert it belongs to is "userid".
+struct TCreateRoom {
+    template <typename R, typename V> static void Fields(R& r, V& v) {
+        v("roomname", r.RoomName);
+        v("roompwd", r.RoomPwd);
+        v("userid", r.CreateUser);
+        v("deptid", r.Deptid);
+        v("roommark", r.Mark);
+        v("roomnotice", r.Notice);
+        v("workuser", r.WorkUser);
+    }
+};
+
+// A room's new settings as the client sends them (10013).
+struct TEditRoom {
+    template <typename R, typename V> static void Fields(R& r, V& v) {
+        v("roomid", r.RoomID);
+        v("roomname", r.RoomName);
+        v("roompwd", r.RoomPwd);
+        v("roommark", r.Mark);
+        v("deptid", r.Deptid);
+        v("createuser", r.CreateUser);
+    }
+};
+
+// The logged-in user asking to enter a room (10005): user and room keys interleave.
+struct TEnterRoom {
+    template <typename U, typename R, typename V> static void Fields(U& u, R& r, V& v) {
+        v("userid", u.UserId);
+        v("username", u.NickName);
+        v("userpwd", u.UserPwd);
+        v("usertype", u.UserType);
+        v("deptid", r.Deptid);
+        v("sex", u.Sex);
+        v("roomid", r.RoomID);
+        v("roompwd", r.RoomPwd);
+        v("createuser", r.CreateUser);
+    }
+};
+
+// The logged-in user leaving a room (10012): the user, then the room.
+struct TExitRoom {
+    template <typename U, typename R, typename V> static void Fields(U& u, R& r, V& v) {
+        v("userid", u.UserId);
+        v("nickname", u.NickName);
+        v("usertype", u.UserType);
+        v("roomid", r.RoomID);
+        v("deptid", r.Deptid);
+        v("createuser", r.CreateUser);
+    }
+};
+
 // One element of the room list (10009); the password only to the room's administrators.
 struct TRoomListEntry {
     template <typename R, typename V> static void Fields(R& r, V& v) {
@@ -290,6 +353,28 @@ struct TAddSharedFile {
         v("mark", r.Mark);
         v("isok", r.IsOk);
         v("date", r.Date);
+    }
+};
+
+// A shared file's new name, password and remark as its client sends them (10028); "clearpwd"
+// follows only when the password is to go.
+struct TEditSharedFile {
+    template <typename R, typename V> static void Fields(R& r, V& v) {
+        v("userid", r.UserId);
+        v("fileid", r.ID);
+        v("filename", r.FileName);
+        v("pwd", r.Pwd);
+        v("mark", r.Mark);
+    }
+};
+
+// A shared file as an edit's answer describes it ("fileinfo" of 10028).
+struct TSharedFileInfo {
+    template <typename R, typename V> static void Fields(R& r, V& v) {
+        v("fileid", r.ID);
+        v("filename", r.FileName);
+        v("haspwd", r.IsHavePwd);
+        v("mark", r.Mark);
     }
 };
 

@@ -42,10 +42,10 @@ struct TKeyLister {
     void operator()(const char* k, bool) { Out.append({k, TKind::Bool}); }
 };
 
-template <typename P, typename R> QList<TField> Keys() {
-    const R record{};
+template <typename P, typename... R> QList<TField> Keys() {
+    const std::tuple<R...> records;
     TKeyLister lister;
-    P::Fields(record, lister);
+    std::apply([&](const auto&... r) { P::Fields(r..., lister); }, records);
     return lister.Out;
 }
 
@@ -54,24 +54,16 @@ const QList<QPair<int, QList<TField>>>& Requests() {
     using K = TKind;
     static const QList<QPair<int, QList<TField>>> requests{
         {HEARTBEAT, {{"deptid", K::Str}, {"userid", K::Str}, {"datetime", K::Str}}},
-        {CONNECT, {{"userid", K::Str}, {"sex", K::Int}, {"usertype", K::Int}}},
-        {CREATE_ROOM,
-         {{"roomname", K::Str},
-          {"roompwd", K::Str},
-          {"userid", K::Str},
-          {"deptid", K::Str},
-          {"roommark", K::Str},
-          {"roomnotice", K::Str},
-          {"workuser", K::Str}}},
+        {CONNECT, Keys<wire::TConnect, TMeInfo>()},
+        {CREATE_ROOM, Keys<wire::TCreateRoom, TRoomItem>()},
         {DELETE_ROOM, {{"roomid", K::Int}, {"deptid", K::Str}, {"userid", K::Str}}},
-        {ENTER_ROOM, {{"userid", K::Str}, {"roomid", K::Int}, {"roompwd", K::Str}}},
+        {ENTER_ROOM, Keys<wire::TEnterRoom, TMeInfo, TRoomItem>()},
         {SEND_MES, Keys<wire::TSendRoomMessage, TMessageItem>()},
         {SEND_CMD, Keys<wire::TSendInstruction, TOrderItem>()},
         {SEND_NOTICE, {{"roomid", K::Int}, {"noticetype", K::Int}, {"content", K::Str}}},
         {SET_ASSISTANT, {{"deptid", K::Str}, {"userid", K::Str}, {"roomid", K::Int}}},
-        {EXIT_ROOM, {{"userid", K::Str}, {"roomid", K::Int}}},
-        {EDIT_ROOM,
-         {{"roomid", K::Int}, {"roomname", K::Str}, {"roompwd", K::Str}, {"roommark", K::Str}}},
+        {EXIT_ROOM, Keys<wire::TExitRoom, TMeInfo, TRoomItem>()},
+        {EDIT_ROOM, Keys<wire::TEditRoom, TRoomItem>()},
         {KICK_USER, {{"deptid", K::Str}, {"userid", K::Str}, {"roomid", K::Int}}},
         {CHANGE_BACK_LIST, {{"backlist", K::Str}, {"roomid", K::Int}}},
         {CHANGE_ASSISTANT, {{"assistant", K::Str}, {"roomid", K::Int}}},
@@ -86,11 +78,7 @@ const QList<QPair<int, QList<TField>>>& Requests() {
         {NO_DISTURB, {{"userid", K::Str}, {"allowdisturb", K::Bool}}},
         {ADD_FILE_SHARE, Keys<wire::TAddSharedFile, TFileItem>()},
         {EDIT_FILE_SHARE,
-         {{"fileid", K::Int},
-          {"filename", K::Str},
-          {"pwd", K::Str},
-          {"mark", K::Str},
-          {"clearpwd", K::Bool}}},
+         Keys<wire::TEditSharedFile, TFileItem>() + QList<TField>{{"clearpwd", TKind::Bool}}},
         {DEL_FILE_SHARE, {{"savename", K::Str}, {"fileid", K::Int}}},
         {FILE_UP_END, {{"fileid", K::Int}}},
         {SHARE_FILE_LIST, {{"userid", K::Str}}},

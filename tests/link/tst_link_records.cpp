@@ -96,6 +96,12 @@ void TestLinkRecords::roundTrip_data() {
         << std::function<TTrip()>(RoundTrip<TMusicPosition, TMusicItem>);
     QTest::newRow("music position sent")
         << std::function<TTrip()>(RoundTrip<TSendMusicPosition, TMusicItem>);
+    QTest::newRow("connect") << std::function<TTrip()>(RoundTrip<TConnect, TMeInfo>);
+    QTest::newRow("create room") << std::function<TTrip()>(RoundTrip<TCreateRoom, TRoomItem>);
+    QTest::newRow("edit room") << std::function<TTrip()>(RoundTrip<TEditRoom, TRoomItem>);
+    QTest::newRow("enter room") << std::function<TTrip()>(
+        RoundTrip<TEnterRoom, TMeInfo, TRoomItem>);
+    QTest::newRow("exit room") << std::function<TTrip()>(RoundTrip<TExitRoom, TMeInfo, TRoomItem>);
     QTest::newRow("room list entry")
         << std::function<TTrip()>(RoundTrip<TRoomListEntry, TRoomItem>);
     QTest::newRow("room created") << std::function<TTrip()>(RoundTrip<TRoomCreated, TRoomItem>);
@@ -107,6 +113,10 @@ void TestLinkRecords::roundTrip_data() {
     QTest::newRow("contact joined") << std::function<TTrip()>(RoundTrip<TContactJoined, TMeInfo>);
     QTest::newRow("shared file added")
         << std::function<TTrip()>(RoundTrip<TAddSharedFile, TFileItem>);
+    QTest::newRow("shared file edited")
+        << std::function<TTrip()>(RoundTrip<TEditSharedFile, TFileItem>);
+    QTest::newRow("shared file info")
+        << std::function<TTrip()>(RoundTrip<TSharedFileInfo, TFileItem>);
     QTest::newRow("shared file entry")
         << std::function<TTrip()>(RoundTrip<TSharedFileEntry, TFileItem>);
 }
