@@ -81,13 +81,10 @@ QString TContactHandler::ContactListText(TChatSession* session, const QList<TCon
 }
 
 void TContactHandler::Presence(const TAccount& a, const TChatSession* self, bool online) {
+    TMeInfo user = WireUser(a);
+    user.IsOnline = online;
     const QByteArray packet =
-        TChatServer::Encode(protocol::USER_STATE, wire::TJsonWriter()
-                                                      .Add("userid", a.OperID)
-                                                      .Add("username", a.OperName)
-                                                      .Add("isonline", online)
-                                                      .Add("usertype", a.Type)
-                                                      .Text());
+        TChatServer::Encode(protocol::USER_STATE, wire::Write<wire::TUserState>(user));
     ForEachWatcher(a.OperID.toLower(), self, [&](TChatSession* w) { w->Send(packet); });
 }
 

@@ -286,13 +286,7 @@ QString TRoomHandler::EnterNotice(const TRoom& room, const TAccount& a) const {
 
 // The members' count is the one after the departure.
 QString TRoomHandler::ExitNotice(const TRoom& room, const TAccount& member) {
-    return wire::TJsonWriter()
-        .Add("usertype", member.Type)
-        .Add("usercount", static_cast<int>(room.Users.Size()))
-        .Add("userid", member.OperID)
-        .Add("nickname", member.OperName)
-        .Add("roomid", room.RoomID)
-        .Text();
+    return wire::Write<wire::TExitNotice>(WireUser(member), WireRoom(room, false));
 }
 
 void TRoomHandler::Leaving(TChatSession* s) {

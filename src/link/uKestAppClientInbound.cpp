@@ -199,8 +199,10 @@ void TKestAppClient::DoAddRoomUserItem(const QJsonObject& o) {
 }
 
 void TKestAppClient::DoExitRoom(const QJsonObject& o) {
-    Raise(OnExitRoom, I(o, "roomid"), I(o, "usertype"), I(o, "usercount"), S(o, "userid"),
-          S(o, "nickname"));
+    TMeInfo user;
+    TRoomItem room;
+    wire::Read<wire::TExitNotice>(o, user, room);
+    Raise(OnExitRoom, room.RoomID, user.UserType, room.UserCount, user.UserId, user.NickName);
 }
 
 void TKestAppClient::DoEditRoom(const QJsonObject& o) {
@@ -278,7 +280,9 @@ void TKestAppClient::DoImUndelivered(const QJsonObject& o) {
 }
 
 void TKestAppClient::DoUserState(const QJsonObject& o) {
-    Raise(OnUserState, I(o, "usertype"), S(o, "userid"), S(o, "username"), B(o, "isonline"));
+    TMeInfo user;
+    wire::Read<wire::TUserState>(o, user);
+    Raise(OnUserState, user.UserType, user.UserId, user.NickName, user.IsOnline);
 }
 
 void TKestAppClient::DoPhoneSendMes(const QJsonObject& o) {

@@ -229,6 +229,17 @@ struct TExitRoom {
     }
 };
 
+// A member gone from a room (10012) as the room is told: the count is the one after.
+struct TExitNotice {
+    template <typename U, typename R, typename V> static void Fields(U& u, R& r, V& v) {
+        v("usertype", u.UserType);
+        v("usercount", r.UserCount);
+        v("userid", u.UserId);
+        v("nickname", u.NickName);
+        v("roomid", r.RoomID);
+    }
+};
+
 // One element of the room list (10009); the password only to the room's administrators.
 struct TRoomListEntry {
     template <typename R, typename V> static void Fields(R& r, V& v) {
@@ -326,6 +337,16 @@ struct TContactEntry {
         v("phonenum", r.PhoneNum);
         v("isonline", r.IsOnline);
         v("getcms", r.IsGetCms);
+    }
+};
+
+// A contact come online or gone (10023).
+struct TUserState {
+    template <typename R, typename V> static void Fields(R& r, V& v) {
+        v("userid", r.UserId);
+        v("username", r.NickName);
+        v("isonline", r.IsOnline);
+        v("usertype", r.UserType);
     }
 };
 

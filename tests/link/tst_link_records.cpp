@@ -102,6 +102,8 @@ void TestLinkRecords::roundTrip_data() {
     QTest::newRow("enter room") << std::function<TTrip()>(
         RoundTrip<TEnterRoom, TMeInfo, TRoomItem>);
     QTest::newRow("exit room") << std::function<TTrip()>(RoundTrip<TExitRoom, TMeInfo, TRoomItem>);
+    QTest::newRow("exit notice") << std::function<TTrip()>(
+        RoundTrip<TExitNotice, TMeInfo, TRoomItem>);
     QTest::newRow("room list entry")
         << std::function<TTrip()>(RoundTrip<TRoomListEntry, TRoomItem>);
     QTest::newRow("room created") << std::function<TTrip()>(RoundTrip<TRoomCreated, TRoomItem>);
@@ -110,6 +112,7 @@ void TestLinkRecords::roundTrip_data() {
         RoundTrip<TRoomEntered, TMeInfo, TRoomItem>);
     QTest::newRow("login user") << std::function<TTrip()>(RoundTrip<TLoginUser, TMeInfo>);
     QTest::newRow("contact entry") << std::function<TTrip()>(RoundTrip<TContactEntry, TMeInfo>);
+    QTest::newRow("user state") << std::function<TTrip()>(RoundTrip<TUserState, TMeInfo>);
     QTest::newRow("contact joined") << std::function<TTrip()>(RoundTrip<TContactJoined, TMeInfo>);
     QTest::newRow("shared file added")
         << std::function<TTrip()>(RoundTrip<TAddSharedFile, TFileItem>);
