@@ -1,5 +1,7 @@
 #include "uCliRecordJson.h"
 
+#include "link/uRecordFields.h"
+
 #include <QJsonValue>
 #include <QStringList>
 #include <cmath>
@@ -7,110 +9,6 @@
 
 namespace cli {
 namespace {
-
-// One list of fields per record serves both directions. `R` is the record, const or not.
-template <typename R, typename V> void BaseFields(R& r, V& v) {
-    v("RoomID", r.RoomID);
-    v("Deptid", r.Deptid);
-    v("FromUser", r.FromUser);
-    v("FromUserType", r.FromUserType);
-    v("FromNickName", r.FromNickName);
-    v("FromUserIBTeach", r.FromUserIBTeach);
-    v("Content", r.Content);
-    v("FontString", r.FontString);
-    v("ToUser", r.ToUser);
-    v("TouserType", r.TouserType);
-    v("CreateDate", r.CreateDate);
-    v("IsHistory", r.IsHistory);
-}
-
-template <typename R, typename V> void Fields(R& r, V& v, const TMessageItem*) {
-    BaseFields(r, v);
-    v("ImgData", r.ImgData);
-    v("IsAlone", r.IsAlone);
-    v("Kuaixun", r.Kuaixun);
-    v("GoodsType", r.GoodsType);
-}
-
-template <typename R, typename V> void Fields(R& r, V& v, const TOrderItem*) {
-    BaseFields(r, v);
-    v("HideString", r.HideString);
-}
-
-template <typename R, typename V> void Fields(R& r, V& v, const TPhoneMesItem*) {
-    BaseFields(r, v);
-    v("ToUserList", r.ToUserList);
-    v("SendDate", r.SendDate);
-    v("IsOnTime", r.IsOnTime);
-    v("IsSendOk", r.IsSendOk);
-    v("PhoneNum", r.PhoneNum);
-    v("SMSCount", r.SMSCount);
-}
-
-template <typename R, typename V> void Fields(R& r, V& v, const TMusicItem*) {
-    BaseFields(r, v);
-    v("PlayType", r.PlayType);
-    v("FileName", r.FileName);
-    v("IsLoop", r.IsLoop);
-    v("Postion", r.Postion);
-}
-
-template <typename R, typename V> void Fields(R& r, V& v, const TFileItem*) {
-    v("ID", r.ID);
-    v("FileName", r.FileName);
-    v("FileSize", r.FileSize);
-    v("SaveName", r.SaveName);
-    v("UserId", r.UserId);
-    v("IsOk", r.IsOk);
-    v("Pwd", r.Pwd);
-    v("Mark", r.Mark);
-    v("Date", r.Date);
-    v("IsHavePwd", r.IsHavePwd);
-}
-
-// UserPwd is left out on purpose.
-template <typename R, typename V> void Fields(R& r, V& v, const TMeInfo*) {
-    v("UserId", r.UserId);
-    v("NickName", r.NickName);
-    v("UserType", r.UserType);
-    v("IBTeach", r.IBTeach);
-    v("IBOperID", r.IBOperID);
-    v("Vipsdate", r.Vipsdate);
-    v("Vipedate", r.Vipedate);
-    v("Sex", r.Sex);
-    v("Deptid", r.Deptid);
-    v("DeptName", r.DeptName);
-    v("EnumModule", r.EnumModule);
-    v("PhoneNum", r.PhoneNum);
-    v("UserList", r.UserList);
-    v("IsOnline", r.IsOnline);
-    v("NoDisturb", r.NoDisturb);
-    v("PhoneMesCount", r.PhoneMesCount);
-    v("IsGetCms", r.IsGetCms);
-    v("IsWaitGetCms", r.IsWaitGetCms);
-    v("HeartbeatDate", r.HeartbeatDate);
-    v("HasWeiboToken", r.HasWeiboToken);
-}
-
-// RoomPwd is left out: it is a password.
-template <typename R, typename V> void Fields(R& r, V& v, const TRoomItem*) {
-    v("RoomID", r.RoomID);
-    v("Deptid", r.Deptid);
-    v("RoomName", r.RoomName);
-    v("UserCount", r.UserCount);
-    v("CreateTime", r.CreateTime);
-    v("CreateUser", r.CreateUser);
-    v("NickName", r.NickName);
-    v("NeedPwd", r.NeedPwd);
-    v("Mark", r.Mark);
-    v("AssistantList", r.AssistantList);
-    v("BackList", r.BackList);
-    v("Notice", r.Notice);
-    v("WorkUser", r.WorkUser);
-    v("IsCreateUserOnline", r.IsCreateUserOnline);
-    v("ZelBeginTime", r.ZelBeginTime);
-    v("ZelEndTime", r.ZelEndTime);
-}
 
 struct TWriter {
     QJsonObject o;
@@ -188,20 +86,20 @@ struct TNamer {
 template <typename R> QString FieldsLine(const char* Name) {
     const R r{};
     TNamer namer;
-    Fields(r, namer, static_cast<const R*>(nullptr));
+    records::Fields(r, namer, static_cast<const R*>(nullptr));
     return QStringLiteral("  %1: %2\n")
         .arg(QLatin1String(Name), namer.Out.join(QStringLiteral(", ")));
 }
 
 template <typename R> QJsonObject Write(const R& r) {
     TWriter w;
-    Fields(r, w, static_cast<const R*>(nullptr));
+    records::Fields(r, w, static_cast<const R*>(nullptr));
     return w.o;
 }
 
 template <typename R> bool Read(const QJsonObject& o, R& r, QString& Error) {
     TReader reader{o, {}};
-    Fields(r, reader, static_cast<const R*>(nullptr));
+    records::Fields(r, reader, static_cast<const R*>(nullptr));
     Error = reader.Error;
     return Error.isEmpty();
 }

@@ -11,7 +11,7 @@
 class TChatSession;
 struct TAccount;
 struct TRoom;
-struct TRoomItem;
+struct THistoryItem;
 
 class TBroadcast {
 public:
@@ -19,7 +19,7 @@ public:
 
     // Room traffic for the room's members, this node's among them; `item`, when given, is stored
     // in the room's history first (keeping about `keep` of its code).
-    virtual void Room(const TRoom& room, const QByteArray& packet, const TRoomItem* item,
+    virtual void Room(const TRoom& room, const QByteArray& packet, const THistoryItem* item,
                       int keep) = 0;
     // Whether a stored item may be replayed to a newcomer: one still on its way from another node
     // reaches it live.

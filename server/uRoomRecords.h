@@ -2,6 +2,7 @@
 
 // A live room as the server keeps it, and one relayed room item (message or instruction).
 
+#include "link/DataUnit.h"
 #include "uRoomUserList.h"
 
 #include <QString>
@@ -29,23 +30,10 @@ struct TRoom {
     bool CreatorIn = false;             // the creating expert is one of the members
 };
 
-struct TRoomItem {
+// One room item as kept for the replay: the client's message record (an instruction's hidden
+// part too), so that the packet declarations of link/uWireRecords.h write it as they read it.
+struct THistoryItem : TMessageItem {
     qint64 Seq = 0; // the history's order
     int Code = 0;   // 10006 message, 10007 instruction, 10017 picture uploaded (Content: its name)
-    int RoomID = 0;
-    QString DeptID;
-    QString FromUser;
-    int FromUserType = 0;
-    QString FromNickName;
-    bool FromIBTeach = false;
-    QString CreateDate;
-    QString Content;
-    QString Font;
-    QString ImgData;
-    QString HideStr;
-    QString Kuaixun;
-    QString GoodsType;
-    QString ToUser;
-    int ToUserType = 0;
-    bool IsAlone = false;
+    QString HideString; // instructions only
 };

@@ -711,6 +711,7 @@ bool TCluster::Replayable(int roomId, qint64 historyId) const {
     return FRooms->Replayable(roomId, historyId);
 }
 
-void TCluster::Room(const TRoom& room, const QByteArray& packet, const TRoomItem* item, int keep) {
+void TCluster::Room(const TRoom& room, const QByteArray& packet, const THistoryItem* item,
+                    int keep) {
     FRooms->Publish(room, packet, item, keep);
 }

@@ -37,7 +37,7 @@ class TChatServer;
 class TChatSession;
 class TClusterRooms;
 struct TRoom;
-struct TRoomItem;
+struct THistoryItem;
 
 class TCluster final : public QObject, public TBroadcast {
     Q_OBJECT
@@ -67,7 +67,7 @@ public:
     const TAccount* NoDisturbElsewhere(const QString& key) const override;
     void NoDisturb(TChatSession* session, bool noDisturb) override;
 
-    void Room(const TRoom& room, const QByteArray& packet, const TRoomItem* item,
+    void Room(const TRoom& room, const QByteArray& packet, const THistoryItem* item,
               int keep) override;
     bool Replayable(int roomId, qint64 historyId) const override;
     // Accepted into the user's inbox; `done` hears false when it has not reached the user's

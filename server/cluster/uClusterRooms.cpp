@@ -97,12 +97,12 @@ TClusterRooms::~TClusterRooms() = default;
 
 // Entries: the kind ("R" ordered, "S" delivered here already), the node, its running number, the
 // history id (0: not stored), the room; the packet as the body.
-void TClusterRooms::Publish(const TRoom& room, const QByteArray& packet, const TRoomItem* item,
+void TClusterRooms::Publish(const TRoom& room, const QByteArray& packet, const THistoryItem* item,
                             int keep) {
     const int code = TChatServer::PacketCode(packet);
     if (FBus.IsReady() && Ordered(code)) {
         FQueued.push_back(
-            {room.RoomID, packet, item ? std::optional<TRoomItem>(*item) : std::nullopt, keep});
+            {room.RoomID, packet, item ? std::optional<THistoryItem>(*item) : std::nullopt, keep});
         if (!std::exchange(FFlushPosted, true))
             QMetaObject::invokeMethod(
                 &FBus, [this] { Flush(); }, Qt::QueuedConnection);
@@ -130,7 +130,7 @@ void TClusterRooms::Publish(const TRoom& room, const QByteArray& packet, const T
 void TClusterRooms::Flush() {
     FFlushPosted = false;
     const std::vector<TQueued> queued = std::exchange(FQueued, {});
-    QList<TRoomItem> items;
+    QList<THistoryItem> items;
     QList<int> keeps;
     for (const TQueued& q : queued)
         if (q.Item) {
@@ -162,7 +162,7 @@ void TClusterRooms::Flush() {
 
 // A node relays only what the shared history holds: what it could not store goes nowhere, and
 // its sender is told (the refusal itself is in the log).
-void TClusterRooms::Refused(const TRoomItem& item) {
+void TClusterRooms::Refused(const THistoryItem& item) {
     if (TChatSession* sender = FServer.Online(item.FromUser))
         FServer.NotStored(sender, QStringLiteral("a room message"));
 }
@@ -371,18 +371,18 @@ void TClusterRooms::Refill() {
         const int roomId = id;
         const TSeen seen = FSeen.value(roomId);
         const qint64 after = qMax(FHorizon, seen.Floor);
-        QList<TRoomItem> items;
+        QList<THistoryItem> items;
         for (int code : {SEND_MES, SEND_CMD, IMAGE_UPLOAD_END})
             items += store.History(roomId, code, RefillCount, after);
         std::sort(items.begin(), items.end(),
-                  [](const TRoomItem& a, const TRoomItem& b) { return a.Seq < b.Seq; });
-        for (const TRoomItem& item : std::as_const(items)) {
+                  [](const THistoryItem& a, const THistoryItem& b) { return a.Seq < b.Seq; });
+        for (const THistoryItem& item : std::as_const(items)) {
             if (seen.Set.contains(item.Seq))
                 continue;
             Deliver(roomId, ItemPacket(item, true), item.Seq);
             FRefilled.insert(item.Seq);
         }
-        TRoomItem notice;
+        THistoryItem notice;
         notice.RoomID = roomId;
         notice.Code = SEND_MES;
         notice.FromNickName = QStringLiteral("系统提示");

@@ -51,10 +51,10 @@ public:
     std::function<void(int roomId, const QString& userId)> OnKicked;
     std::function<void(int roomId)> OnBlacklistChanged;
     // The packet a history item travels in, as replayed (`history`) or live.
-    std::function<QByteArray(const TRoomItem& item, bool history)> ItemPacket;
+    std::function<QByteArray(const THistoryItem& item, bool history)> ItemPacket;
 
     // Room traffic; `item`, when given, is stored first (keeping about `keep` of its code).
-    void Publish(const TRoom& room, const QByteArray& packet, const TRoomItem* item, int keep);
+    void Publish(const TRoom& room, const QByteArray& packet, const THistoryItem* item, int keep);
     bool Replayable(int roomId, qint64 historyId) const;
     // Rooms may have been created, changed or deleted in the database.
     void RoomsChanged();
@@ -83,7 +83,7 @@ private:
     struct TQueued {
         int RoomID = 0;
         QByteArray Packet;
-        std::optional<TRoomItem> Item;
+        std::optional<THistoryItem> Item;
         int Keep = 0;
     };
     // History ids a room's traffic brought, the newest few.
@@ -100,7 +100,7 @@ private:
     void Flush();
     // Appends entry `seq` of this node; one that does not reach Redis goes to this node's members
     // now and, when `keep`, waits in the outbox.
-    void Refused(const TRoomItem& item);
+    void Refused(const THistoryItem& item);
     void Append(quint64 seq, const QByteArray& message, bool keep);
     void Unsent(quint64 seq, const QByteArray& message, bool keep);
     void Received(const QByteArrayList& fields, const QByteArray& body);

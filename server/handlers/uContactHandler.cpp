@@ -1,8 +1,11 @@
 #include "handlers/uContactHandler.h"
 
+#include "cluster/uCluster.h"
+#include "handlers/uWireViews.h"
 #include "link/uProtocolConstant.h"
 #include "link/uUserRights.h"
 #include "link/uWireJson.h"
+#include "link/uWireRecords.h"
 #include "net/uChatSession.h"
 #include "uBroadcast.h"
 #include "uChatServer.h"
@@ -74,28 +77,16 @@ QString TContactHandler::ContactListText(TChatSession* session, const QList<TCon
     wire::TJsonArrayWriter list;
     for (const TContact& c : contacts) {
         Watch(session, c.OperID.toLower());
-        list.AddRaw(wire::TJsonWriter()
-                        .Add("userid", c.OperID)
-                        .Add("deptid", c.DeptID)
-                        .Add("usertype", c.Type)
-                        .Add("sex", c.Sex)
-                        .Add("nickname", c.OperName)
-                        .Add("phonenum", c.Mobile)
-                        .Add("isonline", FServer.IsOnline(c.OperID))
-                        .Add("getcms", c.GetCms)
-                        .Text());
+        list.AddRaw(wire::Write<wire::TContactEntry>(WireContact(c, FServer.IsOnline(c.OperID))));
     }
     return wire::TJsonWriter().AddRaw("userlist", list.Text()).Text();
 }
 
 void TContactHandler::Presence(const TAccount& a, const TChatSession* self, bool online) {
+    TMeInfo user = WireUser(a);
+    user.IsOnline = online;
     const QByteArray packet =
-        TChatServer::Encode(protocol::USER_STATE, wire::TJsonWriter()
-                                                      .Add("userid", a.OperID)
-                                                      .Add("username", a.OperName)
-                                                      .Add("isonline", online)
-                                                      .Add("usertype", a.Type)
-                                                      .Text());
+        TChatServer::Encode(protocol::USER_STATE, wire::Write<wire::TUserState>(user));
     ForEachWatcher(a.OperID.toLower(), self, [&](TChatSession* w) { w->Send(packet); });
 }
 
@@ -127,16 +118,10 @@ void TContactHandler::Introduce(const TAccount& a, const TChatSession* self,
         if (TChatSession* other = FServer.Online(contact))
             others.insert(other);
     const QString key = a.OperID.toLower();
-    const QByteArray packet =
-        TChatServer::Encode(protocol::ADD_USER_TO_IM_LIST, wire::TJsonWriter()
-                                                               .Add("userid", a.OperID)
-                                                               .Add("deptid", a.DeptID)
-                                                               .Add("nickname", a.OperName)
-                                                               .Add("sex", a.WireSex())
-                                                               .Add("usertype", a.Type)
-                                                               .Add("phonenum", a.Mobile)
-                                                               .Add("isonline", true)
-                                                               .Text());
+    TMeInfo joined = WireUser(a);
+    joined.IsOnline = true;
+    const QByteArray packet = TChatServer::Encode(protocol::ADD_USER_TO_IM_LIST,
+                                                  wire::Write<wire::TContactJoined>(joined));
     // That is everyone in this user's list who is online, the administrators and the department's
     // customer service.
     for (TChatSession* staff : std::as_const(FStaff))

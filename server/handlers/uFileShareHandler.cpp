@@ -1,8 +1,10 @@
 #include "handlers/uFileShareHandler.h"
 
+#include "handlers/uWireViews.h"
 #include "link/uProtocolConstant.h"
 #include "link/uUserRights.h"
 #include "link/uWireJson.h"
+#include "link/uWireRecords.h"
 #include "net/uChatSession.h"
 #include "shell/uPasswordHash.h"
 #include "store/uDbWorkers.h"
@@ -23,15 +25,6 @@ using namespace protocol;
 namespace {
 
 // A file as others may see it: whether it has a password, never the password.
-wire::TJsonWriter FileInfo(const TSharedFile& f) {
-    wire::TJsonWriter info;
-    info.Add("fileid", f.ID)
-        .Add("filename", f.FileName)
-        .Add("haspwd", !f.Pwd.isEmpty())
-        .Add("mark", f.Mark);
-    return info;
-}
-
 // A file's password is kept as a salted hash. Fewer rounds than an account's: it is checked on
 // the event loop, and it guards one file, not an account.
 constexpr int FilePasswordIterations = 2000;
@@ -80,14 +73,16 @@ bool TFileShareHandler::MayChange(const TChatSession* s, const TSharedFile& file
 }
 
 void TFileShareHandler::Add(TChatSession* s, const QJsonObject& r) {
+    TFileItem asked;
+    wire::Read<wire::TAddSharedFile>(r, asked);
     TSharedFile f;
-    f.UserID = s->Account.OperID;
-    f.FileName = wire::Str(r, QLatin1String("filename")).trimmed();
-    f.FileSize = wire::Int64(r, QLatin1String("filesize"));
-    f.SaveName = wire::Str(r, QLatin1String("savename"));
-    f.Pwd = StoredPassword(wire::Str(r, QLatin1String("pwd")));
-    f.Mark = wire::Str(r, QLatin1String("mark"));
-    f.Date = wire::Str(r, QLatin1String("date"));
+    f.UserID = s->Account.OperID; // the owner is the session, whatever the request says
+    f.FileName = asked.FileName.trimmed();
+    f.FileSize = asked.FileSize;
+    f.SaveName = asked.SaveName;
+    f.Pwd = StoredPassword(asked.Pwd);
+    f.Mark = asked.Mark;
+    f.Date = asked.Date;
     const bool ok = !f.FileName.isEmpty() && f.FileSize >= 0 && IsSaveName(f.SaveName) &&
                     FServer.FileShares().Add(f);
     FServer.Send(s, ADD_FILE_SHARE,
@@ -95,23 +90,25 @@ void TFileShareHandler::Add(TChatSession* s, const QJsonObject& r) {
 }
 
 void TFileShareHandler::Edit(TChatSession* s, const QJsonObject& r) {
-    const int id = wire::Int(r, QLatin1String("fileid"));
+    TFileItem asked;
+    wire::Read<wire::TEditSharedFile>(r, asked);
+    const int id = asked.ID;
     auto file = FServer.FileShares().Find(id);
-    const QString name = wire::Str(r, QLatin1String("filename")).trimmed();
+    const QString name = asked.FileName.trimmed();
     bool ok = file && MayChange(s, *file) && !name.isEmpty();
     if (ok) {
         file->FileName = name;
         // An empty password keeps the old one; only an explicit clear removes it.
-        const QString pwd = wire::Str(r, QLatin1String("pwd"));
         if (wire::Bool(r, QLatin1String("clearpwd")))
             file->Pwd.clear();
-        else if (!pwd.isEmpty())
-            file->Pwd = StoredPassword(pwd);
-        file->Mark = wire::Str(r, QLatin1String("mark"));
+        else if (!asked.Pwd.isEmpty())
+            file->Pwd = StoredPassword(asked.Pwd);
+        file->Mark = asked.Mark;
         ok = FServer.FileShares().Update(*file);
     }
     // A refusal tells nothing of the file, only which request it answers.
-    const QString info = ok ? FileInfo(*file).Text() : wire::TJsonWriter().Add("fileid", id).Text();
+    const QString info = ok ? wire::Write<wire::TSharedFileInfo>(WireFile(*file))
+                            : wire::TJsonWriter().Add("fileid", id).Text();
     FServer.Send(s, EDIT_FILE_SHARE,
                  wire::TJsonWriter().Add("fileinfo", info).Add("ok", ok).Text());
 }
@@ -158,17 +155,7 @@ void TFileShareHandler::List(TChatSession* s, const QJsonObject& r) {
     wire::TJsonArrayWriter list;
     if (allowed)
         for (const TSharedFile& f : FServer.FileShares().ListOf(userId, !own))
-            list.AddRaw(wire::TJsonWriter()
-                            .Add("id", f.ID)
-                            .Add("userid", f.UserID)
-                            .Add("filename", f.FileName)
-                            .Add("filesize", f.FileSize)
-                            .Add("savename", f.SaveName)
-                            .Add("date", f.Date)
-                            .Add("haspwd", !f.Pwd.isEmpty())
-                            .Add("mark", f.Mark)
-                            .Add("isok", f.IsOk)
-                            .Text());
+            list.AddRaw(wire::Write<wire::TSharedFileEntry>(WireFile(f)));
     FServer.Send(s, SHARE_FILE_LIST,
                  wire::TJsonWriter().Add("filelist", list.Text()).Add("ok", allowed).Text());
 }

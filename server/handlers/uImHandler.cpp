@@ -3,6 +3,7 @@
 #include "link/uProtocolConstant.h"
 #include "link/uUserRights.h"
 #include "link/uWireJson.h"
+#include "link/uWireRecords.h"
 #include "net/uChatSession.h"
 #include "uBroadcast.h"
 #include "uChatServer.h"
@@ -29,30 +30,28 @@ const TAccount* TImHandler::Peer(TChatSession* s, const QString& userId) {
 }
 
 void TImHandler::Message(TChatSession* s, const QJsonObject& r) {
-    const TAccount* peer = Peer(s, wire::Str(r, QLatin1String("touser")));
+    TMessageItem item;
+    wire::Read<wire::TSendPrivateMessage>(r, item);
+    const TAccount* peer = Peer(s, item.ToUser);
     if (!peer)
         return;
     // Customers and advisers write to an expert only with VIP service, as their client allows.
     const TAccount& a = s->Account;
     if (!a.IBTeach && NeedsVipToReach(a.Type, peer->Type))
         return;
-    const QByteArray packet = TChatServer::Encode(
-        protocol::IM_MESSAGE, wire::TJsonWriter()
-                                  .Add("fromuser", s->Account.OperID)
-                                  .Add("touser", peer->OperID)
-                                  .Add("fromusertype", s->Account.Type)
-                                  .Add("fromnickname", s->Account.OperName)
-                                  .Add("tousertype", peer->Type)
-                                  .Add("createdate", QDateTime::currentDateTime().toString(
-                                                         QStringLiteral("yyyy-MM-dd hh:mm:ss")))
-                                  .Add("content", wire::Str(r, QLatin1String("content")))
-                                  .Add("font", wire::Str(r, QLatin1String("font")))
-                                  .Add("imgdata", wire::Str(r, QLatin1String("imgdata")))
-                                  .Text());
+    // Both ends are the session's and the found peer's, whatever the request says.
+    item.FromUser = s->Account.OperID;
+    item.ToUser = peer->OperID;
+    item.FromUserType = s->Account.Type;
+    item.FromNickName = s->Account.OperName;
+    item.TouserType = peer->Type;
+    item.CreateDate = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    const QByteArray packet =
+        TChatServer::Encode(protocol::IM_MESSAGE, wire::Write<wire::TPrivateMessage>(item));
     if (!FServer.FitsMessageLimit(s, packet))
         return;
     // The sender shows and stores its message when the echo arrives.
-    Relay(s, *peer, packet, false, packet, wire::Str(r, QLatin1String("content")));
+    Relay(s, *peer, packet, false, packet, item.Content);
 }
 
 void TImHandler::ImageUploaded(TChatSession* s, const QJsonObject& r) {

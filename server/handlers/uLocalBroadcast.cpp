@@ -7,7 +7,7 @@ TLocalBroadcast::TLocalBroadcast(TRoomStore& store, TRoomHandler& rooms)
     : FStore(store)
     , FRooms(rooms) {}
 
-void TLocalBroadcast::Room(const TRoom& room, const QByteArray& packet, const TRoomItem* item,
+void TLocalBroadcast::Room(const TRoom& room, const QByteArray& packet, const THistoryItem* item,
                            int keep) {
     if (item)
         FStore.Queue(*item, keep);

@@ -12,7 +12,7 @@ class TLocalBroadcast final : public TBroadcast {
 public:
     TLocalBroadcast(TRoomStore& store, TRoomHandler& rooms);
 
-    void Room(const TRoom& room, const QByteArray& packet, const TRoomItem* item,
+    void Room(const TRoom& room, const QByteArray& packet, const THistoryItem* item,
               int keep) override;
     bool Replayable(int, qint64) const override { return true; }
     bool ToUser(const QString&, const QByteArray&, bool, std::function<void(bool)>) override {

@@ -2,8 +2,10 @@
 
 #include "handlers/uContactHandler.h"
 #include "handlers/uMicroblogHandler.h"
+#include "handlers/uWireViews.h"
 #include "link/uProtocolConstant.h"
 #include "link/uWireJson.h"
+#include "link/uWireRecords.h"
 #include "net/uChatSession.h"
 #include "shell/uPasswordHash.h"
 #include "store/uAccountStore.h"
@@ -154,37 +156,27 @@ void TLoginHandler::Answer(TChatSession* session, const TCheck& check) {
     const TAccount& a = session->Account;
     const TServerSettings& s = FServer.Settings();
     const TUploadAccount upload = UploadAccountFor(s, a.OperID, QDateTime::currentSecsSinceEpoch());
-    FServer.Send(
-        session, protocol::LOGIN,
-        wire::TJsonWriter()
-            .Add("deptid", a.DeptID)
-            .Add("usertype", a.Type)
-            .Add("fromuseribteach", a.IBTeach)
-            .Add("iboperid", a.IBOperID)
-            .Add("vipsdate", a.VipSDate)
-            .Add("vipedate", a.VipEDate)
-            .Add("sex", a.WireSex())
-            .Add("nickname", a.OperName)
-            .Add("deptname", a.DeptName)
-            .Add("enummodule", a.EnumModule)
-            .Add("phonenum", a.Mobile)
-            .Add("userlist", FServer.Contacts().ContactListText(session, check.Contacts))
-            .Add("phonemescount", check.Account.SmsNum) // read now: credit changes while online
-            // The microblog keys and pairs stay here: the client learns what it may offer.
-            .Add("weiboservice", FServer.Microblog().OfferedTo(a))
-            .Add("weibotoken",
-                 !check.Token.first.trimmed().isEmpty() && !check.Token.second.trimmed().isEmpty())
-            .Add("systemnotice", s.SystemNotice)
-            .Add("deptnotice", check.DeptNotice)
-            .Add("fnotice", s.Notice)
-            .Add("ftphost", s.FtpHost)
-            .Add("ftpport", s.FtpPort)
-            .Add("ftpuser", upload.User)
-            .Add("ftppwd", upload.Password)
-            .Add("ftprootdir", s.FtpRootDir)
-            .Add("imagewebroot", FServer.ImageWebRoot())
-            .Add("filewebroot", FServer.FileWebRoot())
-            .Add("friendlistwebroot", s.FriendListWebRoot)
-            .Add("errorid", Ok)
-            .Text());
+    TMeInfo user = WireUser(a);
+    user.UserList = FServer.Contacts().ContactListText(session, check.Contacts);
+    user.PhoneMesCount = check.Account.SmsNum; // read now: credit changes while online
+    wire::TJsonWriter answer;
+    FServer.Send(session, protocol::LOGIN,
+                 wire::WriteFields<wire::TLoginUser>(answer, user)
+                     // The microblog keys and pairs stay here: the client learns what it may offer.
+                     .Add("weiboservice", FServer.Microblog().OfferedTo(a))
+                     .Add("weibotoken", !check.Token.first.trimmed().isEmpty() &&
+                                            !check.Token.second.trimmed().isEmpty())
+                     .Add("systemnotice", s.SystemNotice)
+                     .Add("deptnotice", check.DeptNotice)
+                     .Add("fnotice", s.Notice)
+                     .Add("ftphost", s.FtpHost)
+                     .Add("ftpport", s.FtpPort)
+                     .Add("ftpuser", upload.User)
+                     .Add("ftppwd", upload.Password)
+                     .Add("ftprootdir", s.FtpRootDir)
+                     .Add("imagewebroot", FServer.ImageWebRoot())
+                     .Add("filewebroot", FServer.FileWebRoot())
+                     .Add("friendlistwebroot", s.FriendListWebRoot)
+                     .Add("errorid", Ok)
+                     .Text());
 }

@@ -3,6 +3,7 @@
 #include "link/uProtocolConstant.h"
 #include "link/uUserRights.h"
 #include "link/uWireJson.h"
+#include "link/uWireRecords.h"
 #include "net/uChatSession.h"
 #include "uChatServer.h"
 
@@ -43,9 +44,11 @@ QString TPhoneHandler::PlainText(const QString& html) {
 
 void TPhoneHandler::Send(TChatSession* s, const QJsonObject& r) {
     const TAccount& a = s->Account;
+    TPhoneMesItem asked;
+    wire::Read<wire::TSendPhoneMessage>(r, asked);
     QStringList numbers;
     bool valid = MaySendPhoneMessages(a.EnumModule);
-    for (const QString& n : wire::Str(r, QLatin1String("touserlist")).split(QLatin1Char(','))) {
+    for (const QString& n : asked.ToUserList.split(QLatin1Char(','))) {
         const QString number = n.trimmed();
         if (number.isEmpty())
             continue;
@@ -54,7 +57,7 @@ void TPhoneHandler::Send(TChatSession* s, const QJsonObject& r) {
     }
     // The signature names the session's own user whatever the request claims.
     const QString signature = a.OperName + QLatin1Char('[') + a.OperID + QLatin1String("]:");
-    QString text = wire::Str(r, QLatin1String("content"));
+    QString text = asked.Content;
     if (text.startsWith(signature))
         text = text.mid(signature.size());
     int balance = 0;
@@ -65,9 +68,8 @@ void TPhoneHandler::Send(TChatSession* s, const QJsonObject& r) {
     bool queued = true;
     if (ok)
         for (const QString& number : numbers)
-            queued = FServer.Sms().Queue({0, a.OperID, number, signature + text,
-                                          wire::Bool(r, QLatin1String("isontime")),
-                                          wire::Str(r, QLatin1String("senddate"))}) &&
+            queued = FServer.Sms().Queue(
+                         {0, a.OperID, number, signature + text, asked.IsOnTime, asked.SendDate}) &&
                      queued;
     if (!queued)
         FServer.NotStored(s, QStringLiteral("a text message"));
@@ -152,14 +154,15 @@ void TPhoneHandler::Dispatch() {
 void TPhoneHandler::Deliver(const QString& toUser, int inboxId, const QString& phoneNum,
                             const QString& content) {
     const auto from = FServer.Accounts().FindByMobile(phoneNum);
-    if (FServer.SendToUser(
-            toUser, TChatServer::Encode(protocol::PHONE_REC_MES,
-                                        wire::TJsonWriter()
-                                            .Add("fromuser", from ? from->OperID : QString())
-                                            .Add("fromnickname", from ? from->OperName : QString())
-                                            .Add("content", content)
-                                            .Add("phonenum", phoneNum)
-                                            .Text())))
+    TPhoneMesItem item;
+    if (from) {
+        item.FromUser = from->OperID;
+        item.FromNickName = from->OperName;
+    }
+    item.Content = content;
+    item.PhoneNum = phoneNum;
+    if (FServer.SendToUser(toUser, TChatServer::Encode(protocol::PHONE_REC_MES,
+                                                       wire::Write<wire::TPhoneMessage>(item))))
         FServer.Sms().MarkDelivered(inboxId);
 }
 

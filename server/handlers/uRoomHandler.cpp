@@ -3,9 +3,11 @@
 #include "handlers/uFileShareHandler.h"
 #include "handlers/uPhoneHandler.h"
 #include "handlers/uRoomItemJson.h"
+#include "handlers/uWireViews.h"
 #include "link/uProtocolConstant.h"
 #include "link/uUserRights.h"
 #include "link/uWireJson.h"
+#include "link/uWireRecords.h"
 #include "net/uChatSession.h"
 #include "store/uDeptNoticeStore.h"
 #include "uBroadcast.h"
@@ -165,7 +167,7 @@ void TRoomHandler::Broadcast(const TRoom& room, const QByteArray& packet) {
     FServer.Broadcast().Room(room, packet, nullptr, 0);
 }
 
-void TRoomHandler::Broadcast(const TRoom& room, const QByteArray& packet, const TRoomItem& item,
+void TRoomHandler::Broadcast(const TRoom& room, const QByteArray& packet, const THistoryItem& item,
                              int keep) {
     FServer.Broadcast().Room(room, packet, &item, keep);
 }
@@ -258,33 +260,15 @@ void TRoomHandler::RemoveMember(TRoom& room, TChatSession* s) {
 
 // The members' count is the one after the entry, on every node of a cluster.
 QString TRoomHandler::EnterNotice(const TRoom& room, const TAccount& a) const {
-    return wire::TJsonWriter()
-        .Add("ok", true)
-        .Add("userid", a.OperID)
-        .Add("username", a.OperName)
-        .Add("usertype", a.Type)
-        .Add("sex", a.WireSex())
-        .Add("roomid", room.RoomID)
-        .Add("roomdeptid", room.DeptID)
-        .Add("createuser", room.CreateUser)
-        .Add("assistantlist", room.AssistantList)
-        .Add("backlist", room.BackList)
-        .Add("notice", room.Notice)
-        .Add("isonline", room.CreatorIn)
-        .Add("usercount", static_cast<int>(room.Users.Size()))
-        .Add("info", QString())
-        .Text();
+    wire::TJsonWriter w;
+    w.Add("ok", true);
+    wire::WriteFields<wire::TRoomEntered>(w, WireUser(a), WireRoom(room, false));
+    return w.Add("info", QString()).Text();
 }
 
 // The members' count is the one after the departure.
 QString TRoomHandler::ExitNotice(const TRoom& room, const TAccount& member) {
-    return wire::TJsonWriter()
-        .Add("usertype", member.Type)
-        .Add("usercount", static_cast<int>(room.Users.Size()))
-        .Add("userid", member.OperID)
-        .Add("nickname", member.OperName)
-        .Add("roomid", room.RoomID)
-        .Text();
+    return wire::Write<wire::TExitNotice>(WireUser(member), WireRoom(room, false));
 }
 
 void TRoomHandler::Leaving(TChatSession* s) {
@@ -296,23 +280,7 @@ void TRoomHandler::Leaving(TChatSession* s) {
 }
 
 QString TRoomHandler::RoomListEntry(const TRoom& room, bool withPassword) const {
-    return wire::TJsonWriter()
-        .Add("roomid", room.RoomID)
-        .Add("roomname", room.RoomName)
-        .Add("usercount", static_cast<int>(room.Users.Size()))
-        .Add("createtime", room.CreateTime)
-        .Add("createuser", room.CreateUser)
-        .Add("nickname", room.CreateNick)
-        .Add("needpwd", !room.RoomPwd.isEmpty())
-        .Add("roompwd", withPassword ? room.RoomPwd : QString())
-        .Add("roommark", room.Mark)
-        .Add("roomdeptid", room.DeptID)
-        .Add("backlist", room.BackList)
-        .Add("assistantlist", room.AssistantList)
-        .Add("isonline", room.CreatorIn)
-        .Add("zelbegintime", room.ZelBegin)
-        .Add("zelendtime", room.ZelEnd)
-        .Text();
+    return wire::Write<wire::TRoomListEntry>(WireRoom(room, withPassword));
 }
 
 void TRoomHandler::Connect(TChatSession* s) {
@@ -346,7 +314,11 @@ void TRoomHandler::Enter(TChatSession* s, const QJsonObject& r) {
         IsRoomAdmin(s, room->DeptID) ||
         (a.Type == usertype::Expert && SameId(a.OperID, room->CreateUser)) ||
         ((a.Type == usertype::Customer || a.Type == usertype::Adviser) && a.IBTeach);
-    if (!room->RoomPwd.isEmpty() && !exempt && Str(r, "roompwd") != room->RoomPwd) {
+    // Of the request only the room's password counts: who enters is the session.
+    TMeInfo claimed;
+    TRoomItem asked;
+    wire::Read<wire::TEnterRoom>(r, claimed, asked);
+    if (!room->RoomPwd.isEmpty() && !exempt && asked.RoomPwd != room->RoomPwd) {
         refuse(QStringLiteral("直播间密码错误！"));
         return;
     }
@@ -371,20 +343,20 @@ void TRoomHandler::Enter(TChatSession* s, const QJsonObject& r) {
 void TRoomHandler::Replay(TChatSession* s, int roomId) {
     TRoomStore& store = FServer.RoomStore();
     const TServerSettings& settings = FServer.Settings();
-    QList<TRoomItem> items = store.History(roomId, SEND_MES, settings.ReplayCount);
+    QList<THistoryItem> items = store.History(roomId, SEND_MES, settings.ReplayCount);
     if (!items.isEmpty())
         items += store.History(roomId, IMAGE_UPLOAD_END, HistoryKeep(settings.ReplayCount),
                                items.first().Seq);
     items += store.History(roomId, SEND_CMD, settings.ReplayInstructionCount);
     std::sort(items.begin(), items.end(),
-              [](const TRoomItem& a, const TRoomItem& b) { return a.Seq > b.Seq; });
+              [](const THistoryItem& a, const THistoryItem& b) { return a.Seq > b.Seq; });
     std::vector<QByteArray> packets; // newest first
     QSet<QString> pictures;          // of the messages that fit
     qint64 bytes = 0;
     // An item still on its way from another node of a cluster reaches the newcomer live.
     const TBroadcast& others = FServer.Broadcast();
-    items.removeIf([&](const TRoomItem& item) { return !others.Replayable(roomId, item.Seq); });
-    for (const TRoomItem& item : std::as_const(items)) {
+    items.removeIf([&](const THistoryItem& item) { return !others.Replayable(roomId, item.Seq); });
+    for (const THistoryItem& item : std::as_const(items)) {
         QByteArray packet = ItemPacket(item, true);
         bytes += packet.size();
         if (bytes > TChatSession::MaxQueuedBytes / 2)
@@ -396,7 +368,7 @@ void TRoomHandler::Replay(TChatSession* s, int roomId) {
         packets.push_back(std::move(packet));
     }
     for (size_t i = packets.size(); i-- > 0;) {
-        const TRoomItem& item = items[qsizetype(i)];
+        const THistoryItem& item = items[qsizetype(i)];
         if (item.Code != IMAGE_UPLOAD_END || pictures.contains(item.Content))
             s->Send(packets[i]);
     }
@@ -410,7 +382,7 @@ QString TRoomHandler::PictureNotice(int roomId, const QString& fileName) {
     return wire::TJsonWriter().Add("md5filename", fileName).Add("roomid", roomId).Text();
 }
 
-QByteArray TRoomHandler::ItemPacket(const TRoomItem& item, bool history) {
+QByteArray TRoomHandler::ItemPacket(const THistoryItem& item, bool history) {
     return TChatServer::Encode(item.Code, item.Code == IMAGE_UPLOAD_END
                                               ? PictureNotice(item.RoomID, item.Content)
                                               : RoomItemJson(item, history));
@@ -425,30 +397,32 @@ void TRoomHandler::Message(TChatSession* s, const QJsonObject& r) {
     TRoom* room = MemberRoom(s, r);
     if (!room)
         return;
-    TRoomItem item;
+    TMessageItem asked;
+    wire::Read<wire::TSendRoomMessage>(r, asked);
+    THistoryItem item;
     item.Code = SEND_MES;
     item.RoomID = room->RoomID;
-    item.DeptID = room->DeptID;
+    item.Deptid = room->DeptID;
     // Identity comes from the session, never from the request.
     item.FromUser = s->Account.OperID;
     item.FromUserType = s->Account.Type;
     item.FromNickName = s->Account.OperName;
-    item.FromIBTeach = s->Account.IBTeach;
+    item.FromUserIBTeach = s->Account.IBTeach;
     item.CreateDate = Now();
-    item.Content = Str(r, "content");
-    item.Font = Str(r, "font");
-    item.ImgData = Str(r, "imgdata");
-    item.Kuaixun = Str(r, "kuaixun");
-    item.GoodsType = Str(r, "goodstype");
-    item.IsAlone = wire::Bool(r, QLatin1String("isalone"));
+    item.Content = asked.Content;
+    item.FontString = asked.FontString;
+    item.ImgData = asked.ImgData;
+    item.Kuaixun = asked.Kuaixun;
+    item.GoodsType = asked.GoodsType;
+    item.IsAlone = asked.IsAlone;
     if (item.IsAlone) {
         // The addressee is in the room on this node or, in a cluster, on another one.
-        const TAccount* to = room->Users.Find(Str(r, "touser"));
+        const TAccount* to = room->Users.Find(asked.ToUser);
         if (!to || !MayAddress(RoomRole(s->Account.Type, s->Account.OperID, room->AssistantList),
                                RoomRole(to->Type, to->OperID, room->AssistantList)))
             return;
         item.ToUser = to->OperID;
-        item.ToUserType = to->Type;
+        item.TouserType = to->Type;
     }
     const QByteArray packet = TChatServer::Encode(SEND_MES, RoomItemJson(item, false));
     if (!FServer.FitsMessageLimit(s, packet))
@@ -468,17 +442,19 @@ void TRoomHandler::Instruction(TChatSession* s, const QJsonObject& r) {
     TRoom* room = StaffRoom(s, r);
     if (!room)
         return;
-    TRoomItem item;
+    THistoryItem item;
     item.Code = SEND_CMD;
     item.RoomID = room->RoomID;
-    item.DeptID = room->DeptID;
+    item.Deptid = room->DeptID;
     item.FromUser = s->Account.OperID;
     item.FromUserType = usertype::Expert; // instructions always travel as an expert's
     item.FromNickName = s->Account.OperName;
     item.CreateDate = Now();
-    item.Content = Str(r, "content");
-    item.Font = Str(r, "font");
-    item.HideStr = Str(r, "hidestr");
+    TOrderItem asked;
+    wire::Read<wire::TSendInstruction>(r, asked);
+    item.Content = asked.Content;
+    item.FontString = asked.FontString;
+    item.HideString = asked.HideString;
     const QByteArray packet = TChatServer::Encode(SEND_CMD, RoomItemJson(item, false));
     if (!FServer.FitsMessageLimit(s, packet) || !FServer.MayQueueHistory(s))
         return;
@@ -628,10 +604,10 @@ void TRoomHandler::ImageUploaded(TChatSession* s, const QJsonObject& r) {
     if (TFileShareHandler::IsSaveName(name)) {
         if (!FServer.MayQueueHistory(s))
             return;
-        TRoomItem notice;
+        THistoryItem notice;
         notice.Code = IMAGE_UPLOAD_END;
         notice.RoomID = room->RoomID;
-        notice.DeptID = room->DeptID;
+        notice.Deptid = room->DeptID;
         notice.FromUser = s->Account.OperID;
         notice.Content = name;
         Broadcast(*room, TChatServer::Encode(IMAGE_UPLOAD_END, PictureNotice(room->RoomID, name)),
@@ -645,26 +621,24 @@ void TRoomHandler::Music(TChatSession* s, const QJsonObject& r, bool position) {
     TRoom* room = StaffRoom(s, r);
     if (!room || !IsMember(*room, s))
         return;
-    wire::TJsonWriter w;
-    w.Add("roomid", room->RoomID)
-        .Add("deptid", room->DeptID)
-        .Add("usertype", s->Account.Type)
-        .Add("userid", s->Account.OperID)
-        .Add("fromnickname", s->Account.OperName)
-        .Add("musicfilename", Str(r, "musicfilename"))
-        .Add("musicplaytype", wire::Int(r, QLatin1String("musicplaytype")))
-        .Add("isloop", wire::Bool(r, QLatin1String("isloop")));
+    TMusicItem item;
+    wire::Read<wire::TSendMusicPosition>(r, item);
+    // The sender and the room are the session's, whatever the request says.
+    item.RoomID = room->RoomID;
+    item.Deptid = room->DeptID;
+    item.FromUserType = s->Account.Type;
+    item.FromUser = s->Account.OperID;
+    item.FromNickName = s->Account.OperName;
     if (!position) {
-        Broadcast(*room, PLAY_MUSIC, w.Text());
+        Broadcast(*room, PLAY_MUSIC, wire::Write<wire::TMusicCommand>(item));
         return;
     }
-    if (const TAccount* to = room->Users.Find(Str(r, "touser")))
+    if (const TAccount* to = room->Users.Find(item.ToUser)) {
+        item.ToUser = to->OperID;
         FServer.SendToUser(
             to->OperID,
-            TChatServer::Encode(MUSIC_POSITION,
-                                w.Add("touser", to->OperID)
-                                    .Add("postion", wire::Int(r, QLatin1String("postion")))
-                                    .Text()));
+            TChatServer::Encode(MUSIC_POSITION, wire::Write<wire::TMusicPosition>(item)));
+    }
 }
 
 void TRoomHandler::Create(TChatSession* s, const QJsonObject& r) {
@@ -672,9 +646,11 @@ void TRoomHandler::Create(TChatSession* s, const QJsonObject& r) {
         FServer.Send(s, CREATE_ROOM,
                      wire::TJsonWriter().Add("ok", false).Add("errorinfo", info).Text());
     };
+    TRoomItem asked;
+    wire::Read<wire::TCreateRoom>(r, asked);
     TRoom room;
-    room.DeptID = Str(r, "deptid").trimmed();
-    room.RoomName = Str(r, "roomname").trimmed();
+    room.DeptID = asked.Deptid.trimmed();
+    room.RoomName = asked.RoomName.trimmed();
     if (!IsRoomAdmin(s, room.DeptID)) {
         refuse(QStringLiteral("您没有创建直播间的权限！"));
         return;
@@ -683,7 +659,7 @@ void TRoomHandler::Create(TChatSession* s, const QJsonObject& r) {
         refuse(QStringLiteral("互动区名称不能为空！"));
         return;
     }
-    const auto owner = FServer.Accounts().Find(Str(r, "userid").trimmed());
+    const auto owner = FServer.Accounts().Find(asked.CreateUser.trimmed());
     if (!owner || owner->Type != usertype::Expert || !SameId(owner->DeptID, room.DeptID)) {
         refuse(QStringLiteral("该部门没有这个专家用户！"));
         return;
@@ -691,33 +667,25 @@ void TRoomHandler::Create(TChatSession* s, const QJsonObject& r) {
     room.CreateUser = owner->OperID;
     room.CreateNick = owner->OperName;
     room.CreateTime = Now();
-    room.RoomPwd = Str(r, "roompwd");
-    room.Mark = Str(r, "roommark");
-    room.Notice = Str(r, "roomnotice");
+    room.RoomPwd = asked.RoomPwd;
+    room.Mark = asked.Mark;
+    room.Notice = asked.Notice;
     room.WorkUser = s->Account.OperID;
     if (!FServer.RoomStore().Create(room)) {
         refuse(QStringLiteral("创建直播间失败，请稍后再试！"));
         return;
     }
     const TRoom& stored = FRooms.emplace(room.RoomID, room).first->second;
-    ToVisible(stored.DeptID, CREATE_ROOM,
-              wire::TJsonWriter()
-                  .Add("ok", true)
-                  .Add("roomid", stored.RoomID)
-                  .Add("roomname", stored.RoomName)
-                  .Add("createtime", stored.CreateTime)
-                  .Add("userid", stored.CreateUser)
-                  .Add("nickname", stored.CreateNick)
-                  .Add("needpwd", !stored.RoomPwd.isEmpty())
-                  .Add("roommark", stored.Mark)
-                  .Add("roomnotice", stored.Notice)
-                  .Add("roomdeptid", stored.DeptID)
-                  .Add("workuser", stored.WorkUser)
-                  .Text());
+    wire::TJsonWriter created;
+    created.Add("ok", true);
+    wire::WriteFields<wire::TRoomCreated>(created, WireRoom(stored, false));
+    ToVisible(stored.DeptID, CREATE_ROOM, created.Text());
 }
 
 void TRoomHandler::Edit(TChatSession* s, const QJsonObject& r) {
-    TRoom* room = Find(wire::Int(r, QLatin1String("roomid")));
+    TRoomItem asked;
+    wire::Read<wire::TEditRoom>(r, asked);
+    TRoom* room = Find(asked.RoomID);
     auto refuse = [&](const QString& info) {
         FServer.Send(s, EDIT_ROOM,
                      wire::TJsonWriter().Add("ok", false).Add("errorinfo", info).Text());
@@ -727,9 +695,9 @@ void TRoomHandler::Edit(TChatSession* s, const QJsonObject& r) {
         return;
     }
     TRoom changed = *room;
-    changed.RoomName = Str(r, "roomname").trimmed();
-    changed.RoomPwd = Str(r, "roompwd");
-    changed.Mark = Str(r, "roommark");
+    changed.RoomName = asked.RoomName.trimmed();
+    changed.RoomPwd = asked.RoomPwd;
+    changed.Mark = asked.Mark;
     if (changed.RoomName.isEmpty()) {
         refuse(QStringLiteral("互动区名称不能为空！"));
         return;
@@ -740,14 +708,10 @@ void TRoomHandler::Edit(TChatSession* s, const QJsonObject& r) {
     }
     *room = std::move(changed);
     auto answer = [&](bool withPassword) {
-        return wire::TJsonWriter()
-            .Add("ok", true)
-            .Add("roomid", room->RoomID)
-            .Add("roomname", room->RoomName)
-            .Add("needpwd", !room->RoomPwd.isEmpty())
-            .Add("roompwd", withPassword ? room->RoomPwd : QString())
-            .Add("roommark", room->Mark)
-            .Text();
+        wire::TJsonWriter w;
+        w.Add("ok", true);
+        wire::WriteFields<wire::TRoomEdited>(w, WireRoom(*room, withPassword));
+        return w.Text();
     };
     ToVisible(room->DeptID, EDIT_ROOM, answer(false), answer(true));
 }

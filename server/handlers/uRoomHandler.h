@@ -45,7 +45,7 @@ public:
     static QString PictureNotice(int roomId, const QString& fileName);
     // The packet a history item travels in: a picture's notice, or a message or instruction as
     // replayed (`history`) or live.
-    static QByteArray ItemPacket(const TRoomItem& item, bool history);
+    static QByteArray ItemPacket(const THistoryItem& item, bool history);
 
 private:
     void Refresh();
@@ -56,7 +56,7 @@ private:
     // The one way room traffic reaches the members, on every node of a cluster; a replayable
     // item is stored in the room's history first, keeping about `keep` of its code.
     void Broadcast(const TRoom& room, const QByteArray& packet);
-    void Broadcast(const TRoom& room, const QByteArray& packet, const TRoomItem& item, int keep);
+    void Broadcast(const TRoom& room, const QByteArray& packet, const THistoryItem& item, int keep);
     void ToVisible(const QString& deptId, int code, const QString& inner,
                    const QString& adminInner = QString());
     void ToViewersOutside(int roomId, const QByteArray& packet, const TChatSession* told);

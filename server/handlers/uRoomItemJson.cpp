@@ -1,32 +1,14 @@
 #include "handlers/uRoomItemJson.h"
 
 #include "link/uProtocolConstant.h"
-#include "link/uWireJson.h"
+#include "link/uWireRecords.h"
 
-QString RoomItemJson(const TRoomItem& i, bool history) {
-    wire::TJsonWriter w;
-    w.Add("roomid", i.RoomID).Add("deptid", i.DeptID).Add("fromuser", i.FromUser);
-    if (i.Code == protocol::SEND_CMD)
-        return w.Add("fromnickname", i.FromNickName)
-            .Add("usertype", i.FromUserType)
-            .Add("createdate", i.CreateDate)
-            .Add("content", i.Content)
-            .Add("font", i.Font)
-            .Add("hidestr", i.HideStr)
-            .Add("Ishistory", history)
-            .Text();
-    return w.Add("touser", i.ToUser)
-        .Add("fromusertype", i.FromUserType)
-        .Add("fromuseribteach", i.FromIBTeach)
-        .Add("fromnickname", i.FromNickName)
-        .Add("tousertype", i.ToUserType)
-        .Add("createdate", i.CreateDate)
-        .Add("content", i.Content)
-        .Add("font", i.Font)
-        .Add("imgdata", i.ImgData)
-        .Add("isalone", i.IsAlone)
-        .Add("kuaixun", i.Kuaixun)
-        .Add("goodstype", i.GoodsType)
-        .Add("Ishistory", history)
-        .Text();
+QString RoomItemJson(const THistoryItem& i, bool history) {
+    if (i.IsHistory != history) {
+        THistoryItem replayed = i;
+        replayed.IsHistory = history;
+        return RoomItemJson(replayed, history);
+    }
+    return i.Code == protocol::SEND_CMD ? wire::Write<wire::TInstruction>(i)
+                                        : wire::Write<wire::TRoomMessage>(i);
 }

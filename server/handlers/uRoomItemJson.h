@@ -6,4 +6,4 @@
 
 #include <QString>
 
-QString RoomItemJson(const TRoomItem& item, bool history);
+QString RoomItemJson(const THistoryItem& item, bool history);

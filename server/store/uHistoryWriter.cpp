@@ -24,7 +24,7 @@ THistoryWriter::~THistoryWriter() {
     FDone.notify_all();
 }
 
-qint64 THistoryWriter::Store(TServerDatabase& db, bool ok, const QList<TRoomItem>& items,
+qint64 THistoryWriter::Store(TServerDatabase& db, bool ok, const QList<THistoryItem>& items,
                              const QList<int>& keeps) {
     if (!ok)
         return 0;
@@ -34,7 +34,7 @@ qint64 THistoryWriter::Store(TServerDatabase& db, bool ok, const QList<TRoomItem
     return ids.contains(0) ? 0 : *std::max_element(ids.begin(), ids.end());
 }
 
-void THistoryWriter::Write(QList<TRoomItem> items, QList<int> keeps) {
+void THistoryWriter::Write(QList<THistoryItem> items, QList<int> keeps) {
     FWorker.Post([this, items = std::move(items), keeps = std::move(keeps)](TServerDatabase& db,
                                                                             bool ok) {
         qint64 newest = 0;

@@ -26,7 +26,7 @@ public:
     THistoryWriter& operator=(const THistoryWriter&) = delete;
 
     // Items of rooms, each kept to about its `keeps` newest of its code.
-    void Write(QList<TRoomItem> items, QList<int> keeps);
+    void Write(QList<THistoryItem> items, QList<int> keeps);
     // How many items have been written (or given up at the end, which is logged) in all, and the
     // newest id written.
     std::pair<qint64, qint64> Progress();
@@ -39,7 +39,7 @@ public:
 
 private:
     // The newest id of the batch stored, 0 when it was refused (and rolled back).
-    qint64 Store(TServerDatabase& db, bool ok, const QList<TRoomItem>& items,
+    qint64 Store(TServerDatabase& db, bool ok, const QList<THistoryItem>& items,
                  const QList<int>& keeps);
 
     std::mutex FLock;

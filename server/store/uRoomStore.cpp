@@ -145,10 +145,11 @@ const QStringList HistoryColumns{
     QStringLiteral("Font"),        QStringLiteral("ImgData"),      QStringLiteral("HideStr"),
     QStringLiteral("Kuaixun"),     QStringLiteral("GoodsType")};
 
-QVariantList HistoryValues(const TRoomItem& item) {
-    return {item.RoomID,       item.Code,        item.DeptID,     item.FromUser, item.FromUserType,
-            item.FromNickName, item.FromIBTeach, item.CreateDate, item.Content,  item.Font,
-            item.ImgData,      item.HideStr,     item.Kuaixun,    item.GoodsType};
+QVariantList HistoryValues(const THistoryItem& item) {
+    return {item.RoomID,       item.Code,         item.Deptid,          item.FromUser,
+            item.FromUserType, item.FromNickName, item.FromUserIBTeach, item.CreateDate,
+            item.Content,      item.FontString,   item.ImgData,         item.HideString,
+            item.Kuaixun,      item.GoodsType};
 }
 
 // Rows of one statement: SQL Server takes at most 2,100 values.
@@ -156,7 +157,7 @@ constexpr int RowsPerInsert = 100;
 
 } // namespace
 
-void TRoomStore::Queue(const TRoomItem& item, int keep) {
+void TRoomStore::Queue(const THistoryItem& item, int keep) {
     if (FLastId < 0)
         FLastId = FDb.Scalar(QStringLiteral("SELECT MAX(ID) FROM vx_room_history")).toLongLong();
     FQueued << item;
@@ -168,7 +169,7 @@ void TRoomStore::Queue(const TRoomItem& item, int keep) {
 void TRoomStore::Commit() {
     if (FQueued.isEmpty())
         return;
-    QList<TRoomItem> items = std::exchange(FQueued, {});
+    QList<THistoryItem> items = std::exchange(FQueued, {});
     QList<int> keeps = std::exchange(FQueuedKeeps, {});
     if (FWriter) {
         FWriting += items;
@@ -198,11 +199,11 @@ void TRoomStore::Reconcile() {
     FLastId = qMax(FLastId, lastId);
 }
 
-qint64 TRoomStore::AddHistory(const TRoomItem& item, int keep) {
-    return AddHistory(QList<TRoomItem>{item}, {keep}).value(0);
+qint64 TRoomStore::AddHistory(const THistoryItem& item, int keep) {
+    return AddHistory(QList<THistoryItem>{item}, {keep}).value(0);
 }
 
-QList<qint64> TRoomStore::AddHistory(const QList<TRoomItem>& items, const QList<int>& keeps) {
+QList<qint64> TRoomStore::AddHistory(const QList<THistoryItem>& items, const QList<int>& keeps) {
     Settle();
     QSqlDatabase& db = FDb.Db();
     db.transaction();
@@ -218,13 +219,13 @@ QList<qint64> TRoomStore::AddHistory(const QList<TRoomItem>& items, const QList<
     return ids;
 }
 
-QList<qint64> TRoomStore::Write(const QList<TRoomItem>& items, const QList<int>& keeps) {
+QList<qint64> TRoomStore::Write(const QList<THistoryItem>& items, const QList<int>& keeps) {
     QList<qint64> ids;
     const bool sqlite = FDb.Dialect().IsSqlite();
     for (qsizetype at = 0; at < items.size(); at += RowsPerInsert) {
-        const QList<TRoomItem> part = items.mid(at, RowsPerInsert);
+        const QList<THistoryItem> part = items.mid(at, RowsPerInsert);
         QVariantList values;
-        for (const TRoomItem& item : part)
+        for (const THistoryItem& item : part)
             values << HistoryValues(item);
         QSqlQuery* q =
             FDb.Prepared(FDb.Dialect().Insert(QStringLiteral("vx_room_history"), HistoryColumns,
@@ -252,7 +253,7 @@ QList<qint64> TRoomStore::Write(const QList<TRoomItem>& items, const QList<int>&
 
 // Only the tail of each code is ever replayed; trim now and then rather than on every insert,
 // each code on its own so that frequent messages never push out the rarer instructions.
-void TRoomStore::Stored(const TRoomItem& item, int keep) {
+void TRoomStore::Stored(const THistoryItem& item, int keep) {
     int& inserts = FInsertsSincePrune[qMakePair(item.RoomID, item.Code)];
     if (++inserts < 200)
         return;
@@ -271,8 +272,8 @@ void TRoomStore::Stored(const TRoomItem& item, int keep) {
                      {item.RoomID, item.Code, cut});
 }
 
-QList<TRoomItem> TRoomStore::History(int roomId, int code, int count, qint64 afterSeq) {
-    QList<TRoomItem> out;
+QList<THistoryItem> TRoomStore::History(int roomId, int code, int count, qint64 afterSeq) {
+    QList<THistoryItem> out;
     if (count <= 0)
         return out;
     Reconcile();
@@ -290,20 +291,20 @@ QList<TRoomItem> TRoomStore::History(int roomId, int code, int count, qint64 aft
                 : QVariantList{roomId, code, afterSeq});
     while (q && q->next()) {
         const QSqlQuery& row = *q;
-        TRoomItem i;
+        THistoryItem i;
         i.Seq = row.value(0).toLongLong();
         i.RoomID = roomId;
         i.Code = code;
-        i.DeptID = row.value(1).toString();
+        i.Deptid = row.value(1).toString();
         i.FromUser = row.value(2).toString();
         i.FromUserType = row.value(3).toInt();
         i.FromNickName = row.value(4).toString();
-        i.FromIBTeach = row.value(5).toInt() != 0;
+        i.FromUserIBTeach = row.value(5).toInt() != 0;
         i.CreateDate = row.value(6).toString();
         i.Content = row.value(7).toString();
-        i.Font = row.value(8).toString();
+        i.FontString = row.value(8).toString();
         i.ImgData = row.value(9).toString();
-        i.HideStr = row.value(10).toString();
+        i.HideString = row.value(10).toString();
         i.Kuaixun = row.value(11).toString();
         i.GoodsType = row.value(12).toString();
         out.prepend(i);
@@ -311,8 +312,8 @@ QList<TRoomItem> TRoomStore::History(int roomId, int code, int count, qint64 aft
     if (q)
         q->finish();
     qint64 seq = FLastId;
-    for (const QList<TRoomItem>* list : {&FWriting, &FQueued})
-        for (const TRoomItem& item : *list)
+    for (const QList<THistoryItem>* list : {&FWriting, &FQueued})
+        for (const THistoryItem& item : *list)
             if (++seq > afterSeq && item.RoomID == roomId && item.Code == code) {
                 out << item;
                 out.last().Seq = seq;

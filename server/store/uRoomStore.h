@@ -31,7 +31,7 @@ public:
     // Accepts an item of the room's history (a message, an instruction, a picture's upload
     // notice), keeping about the newest `keep` of its code. It is written with the others of its
     // event-loop pass by Commit; History has it meanwhile.
-    void Queue(const TRoomItem& item, int keep);
+    void Queue(const THistoryItem& item, int keep);
     // Writes what was queued in one transaction, on the writer's thread once StartWriter has
     // given it one (which tries a refused batch again until it is stored). Without a writer a
     // failed batch is logged.
@@ -49,26 +49,26 @@ public:
 
     // Stores an item at once (after what is queued); returns its id (0 when it could not be
     // stored).
-    qint64 AddHistory(const TRoomItem& item, int keep);
+    qint64 AddHistory(const THistoryItem& item, int keep);
     // Stores several, each with its `keeps`, in one transaction (all or none), in one statement
     // where the engine returns their ids (a node of a cluster on PostgreSQL, whose every statement
     // is a round trip); their ids in order.
-    QList<qint64> AddHistory(const QList<TRoomItem>& items, const QList<int>& keeps);
+    QList<qint64> AddHistory(const QList<THistoryItem>& items, const QList<int>& keeps);
     // The newest `count` items of one code after item `afterSeq`, oldest first, queued ones
     // included (numbered after every stored one).
-    QList<TRoomItem> History(int roomId, int code, int count, qint64 afterSeq = 0);
+    QList<THistoryItem> History(int roomId, int code, int count, qint64 afterSeq = 0);
 
 private:
-    QList<qint64> Write(const QList<TRoomItem>& items, const QList<int>& keeps);
-    void Stored(const TRoomItem& item, int keep);
+    QList<qint64> Write(const QList<THistoryItem>& items, const QList<int>& keeps);
+    void Stored(const THistoryItem& item, int keep);
     // Forgets the items the writer has written since the last look.
     void Reconcile();
 
     TServerDatabase& FDb;
     QHash<QPair<int, int>, int> FInsertsSincePrune; // by room and code
     std::unique_ptr<THistoryWriter> FWriter;
-    QList<TRoomItem> FWriting; // handed to the writer and not known to be written, in order
-    QList<TRoomItem> FQueued;  // then these: numbered FLastId + 1… across both
+    QList<THistoryItem> FWriting; // handed to the writer and not known to be written, in order
+    QList<THistoryItem> FQueued;  // then these: numbered FLastId + 1… across both
     QList<int> FQueuedKeeps;
     qint64 FHanded = 0;  // items handed to the writer in all
     qint64 FWritten = 0; // of them known to be written

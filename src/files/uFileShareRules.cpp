@@ -2,6 +2,7 @@
 
 #include "link/uTransferNames.h"
 #include "link/uUserRights.h"
+#include "link/uWireRecords.h"
 #include "render/uClientFuns.h"
 #include "shell/uPathInfo.h"
 
@@ -34,17 +35,8 @@ std::vector<TFileItem> ParseFileList(const QString& Text) {
     for (const QJsonValue& v : doc.array()) {
         if (!v.isObject())
             continue;
-        const QJsonObject o = v.toObject();
         TFileItem item;
-        item.ID = o.value(QLatin1String("id")).toInt();
-        item.UserId = o.value(QLatin1String("userid")).toString();
-        item.FileName = o.value(QLatin1String("filename")).toString();
-        item.FileSize = o.value(QLatin1String("filesize")).toInteger();
-        item.SaveName = o.value(QLatin1String("savename")).toString();
-        item.Date = o.value(QLatin1String("date")).toString();
-        item.IsHavePwd = o.value(QLatin1String("haspwd")).toBool();
-        item.Mark = o.value(QLatin1String("mark")).toString();
-        item.IsOk = o.value(QLatin1String("isok")).toBool();
+        wire::Read<wire::TSharedFileEntry>(v.toObject(), item);
         items.push_back(std::move(item));
     }
     return items;
@@ -62,9 +54,9 @@ std::optional<TFileInfo> ParseFileInfo(const QString& Text) {
     const QJsonObject o = QJsonDocument::fromJson(Text.toUtf8()).object();
     if (!o.contains(QLatin1String("fileid")))
         return std::nullopt;
-    return TFileInfo{
-        o.value(QLatin1String("fileid")).toInt(), o.value(QLatin1String("filename")).toString(),
-        o.value(QLatin1String("haspwd")).toBool(), o.value(QLatin1String("mark")).toString()};
+    TFileItem item;
+    wire::Read<wire::TSharedFileInfo>(o, item);
+    return TFileInfo{item.ID, item.FileName, item.IsHavePwd, item.Mark};
 }
 
 QStringList FileRowTexts(const TFileItem& Item) {

@@ -7,6 +7,7 @@
 #include "link/uSocketClient.h"
 #include "link/uTrace.h"
 #include "link/uWireJson.h"
+#include "link/uWireRecords.h"
 #include "shell/KestLogUnit.h"
 
 #include <QJsonArray>
@@ -29,26 +30,6 @@ bool B(const QJsonObject& o, const char* Key) {
 QString Text(const QJsonObject& o, const char* Key) {
     return wire::TextOf(o.value(QLatin1String(Key)));
 }
-quint32 U32(const QJsonObject& o, const char* Key) {
-    const qint64 v = wire::Int64(o, QLatin1String(Key));
-    return v < 0 || v > qint64(0xFFFFFFFFu) ? 0u : quint32(v);
-}
-TPlayType PlayType(const QJsonObject& o, const char* Key) {
-    const int v = I(o, Key);
-    return v >= PT_Play && v <= PT_Stop ? TPlayType(v) : PT_Play;
-}
-
-void ReadMusic(const QJsonObject& o, TMusicItem& Item) {
-    Item.RoomID = I(o, "roomid");
-    Item.Deptid = S(o, "deptid");
-    Item.FromUserType = I(o, "usertype");
-    Item.FromUser = S(o, "userid");
-    Item.FromNickName = S(o, "fromnickname");
-    Item.FileName = S(o, "musicfilename");
-    Item.PlayType = PlayType(o, "musicplaytype");
-    Item.IsLoop = B(o, "isloop");
-}
-
 } // namespace
 
 struct TKestAppClient::TInboundRule {
@@ -156,17 +137,7 @@ void TKestAppClient::DoCreateRoom(const QJsonObject& o) {
         return;
     }
     auto room = std::make_unique<TRoomItem>();
-    room->RoomID = I(o, "roomid");
-    room->RoomName = S(o, "roomname");
-    room->UserCount = 0;
-    room->CreateTime = S(o, "createtime");
-    room->CreateUser = S(o, "userid");
-    room->NickName = S(o, "nickname");
-    room->NeedPwd = B(o, "needpwd");
-    room->Mark = S(o, "roommark");
-    room->Notice = S(o, "roomnotice");
-    room->Deptid = S(o, "roomdeptid");
-    room->WorkUser = S(o, "workuser");
+    wire::Read<wire::TRoomCreated>(o, *room);
     Raise(OnCreateRoom, std::move(room), QString());
 }
 
@@ -177,53 +148,25 @@ void TKestAppClient::DoDeleteRoom(const QJsonObject& o) {
 void TKestAppClient::DoEnterRoom(const QJsonObject& o) {
     const bool ok = B(o, "ok");
     TRoomItem room;
-    room.RoomID = I(o, "roomid");
     std::unique_ptr<TMeInfo> user;
     if (ok) {
         user = std::make_unique<TMeInfo>();
-        user->UserId = S(o, "userid");
-        user->NickName = S(o, "username");
-        user->UserType = I(o, "usertype");
-        user->Sex = I(o, "sex");
-        room.Deptid = S(o, "roomdeptid");
-        room.CreateUser = S(o, "createuser");
-        room.AssistantList = S(o, "assistantlist");
-        room.BackList = S(o, "backlist");
-        room.Notice = S(o, "notice");
-        room.IsCreateUserOnline = B(o, "isonline");
-        room.UserCount = I(o, "usercount");
+        wire::Read<wire::TRoomEntered>(o, *user, room);
+    } else {
+        room.RoomID = I(o, "roomid");
     }
     Raise(OnEnterRoom, std::move(user), std::as_const(room), ok, S(o, "info"));
 }
 
 void TKestAppClient::DoRecMes(const QJsonObject& o) {
     TMessageItem item;
-    item.RoomID = I(o, "roomid");
-    item.Deptid = S(o, "deptid");
-    item.FromUser = S(o, "fromuser");
-    item.ToUser = S(o, "touser");
-    item.FromUserType = I(o, "fromusertype");
-    item.FromUserIBTeach = B(o, "fromuseribteach");
-    item.FromNickName = S(o, "fromnickname");
-    item.CreateDate = S(o, "createdate");
-    item.Content = S(o, "content");
-    item.FontString = S(o, "font");
-    item.ImgData = S(o, "imgdata");
-    item.IsAlone = B(o, "isalone");
-    item.IsHistory = B(o, "Ishistory");
+    wire::Read<wire::TRoomMessage>(o, item);
     Raise(OnRecMes, std::as_const(item));
 }
 
 void TKestAppClient::DoRecCmd(const QJsonObject& o) {
     TOrderItem item;
-    item.RoomID = I(o, "roomid");
-    item.Deptid = S(o, "deptid");
-    item.FromUser = S(o, "fromuser");
-    item.CreateDate = S(o, "createdate");
-    item.Content = S(o, "content");
-    item.FontString = S(o, "font");
-    item.HideString = S(o, "hidestr");
-    item.IsHistory = B(o, "Ishistory");
+    wire::Read<wire::TInstruction>(o, item);
     Raise(OnRecCmd, std::as_const(item));
 }
 
@@ -240,23 +183,8 @@ void TKestAppClient::DoAddRoomItem(const QJsonObject& o) {
     for (const QJsonValue& element : list.toArray()) {
         if (!element.isObject())
             continue;
-        const QJsonObject r = element.toObject();
         auto room = std::make_unique<TRoomItem>();
-        room->RoomID = I(r, "roomid");
-        room->RoomName = S(r, "roomname");
-        room->UserCount = I(r, "usercount");
-        room->CreateTime = S(r, "createtime");
-        room->CreateUser = S(r, "createuser");
-        room->NickName = S(r, "nickname");
-        room->NeedPwd = B(r, "needpwd");
-        room->RoomPwd = S(r, "roompwd");
-        room->Mark = S(r, "roommark");
-        room->Deptid = S(r, "roomdeptid");
-        room->BackList = S(r, "backlist");
-        room->AssistantList = S(r, "assistantlist");
-        room->IsCreateUserOnline = B(r, "isonline");
-        room->ZelBeginTime = U32(r, "zelbegintime");
-        room->ZelEndTime = U32(r, "zelendtime");
+        wire::Read<wire::TRoomListEntry>(element.toObject(), *room);
         Raise(OnAddRoomItem, std::move(room));
     }
 }
@@ -271,8 +199,10 @@ void TKestAppClient::DoAddRoomUserItem(const QJsonObject& o) {
 }
 
 void TKestAppClient::DoExitRoom(const QJsonObject& o) {
-    Raise(OnExitRoom, I(o, "roomid"), I(o, "usertype"), I(o, "usercount"), S(o, "userid"),
-          S(o, "nickname"));
+    TMeInfo user;
+    TRoomItem room;
+    wire::Read<wire::TExitNotice>(o, user, room);
+    Raise(OnExitRoom, room.RoomID, user.UserType, room.UserCount, user.UserId, user.NickName);
 }
 
 void TKestAppClient::DoEditRoom(const QJsonObject& o) {
@@ -281,11 +211,7 @@ void TKestAppClient::DoEditRoom(const QJsonObject& o) {
         return;
     }
     TRoomItem room;
-    room.RoomID = I(o, "roomid");
-    room.RoomName = S(o, "roomname");
-    room.NeedPwd = B(o, "needpwd");
-    room.RoomPwd = S(o, "roompwd");
-    room.Mark = S(o, "roommark");
+    wire::Read<wire::TRoomEdited>(o, room);
     Raise(OnEditRoom, static_cast<const TRoomItem*>(&room), QString());
 }
 
@@ -306,19 +232,7 @@ void TKestAppClient::DoImageUploadEnd(const QJsonObject& o) {
 }
 
 void TKestAppClient::DoLogin(const QJsonObject& o) {
-    MeInfo.Deptid = S(o, "deptid");
-    MeInfo.UserType = I(o, "usertype");
-    MeInfo.IBTeach = B(o, "fromuseribteach");
-    MeInfo.IBOperID = S(o, "iboperid");
-    MeInfo.Vipsdate = S(o, "vipsdate");
-    MeInfo.Vipedate = S(o, "vipedate");
-    MeInfo.Sex = I(o, "sex");
-    MeInfo.NickName = S(o, "nickname");
-    MeInfo.DeptName = S(o, "deptname");
-    MeInfo.EnumModule = S(o, "enummodule");
-    MeInfo.PhoneNum = S(o, "phonenum");
-    MeInfo.UserList = Text(o, "userlist");
-    MeInfo.PhoneMesCount = I(o, "phonemescount");
+    wire::Read<wire::TLoginUser>(o, MeInfo);
     MeInfo.HasWeiboToken = B(o, "weibotoken");
     WeiboService = B(o, "weiboservice");
     systemnotice = S(o, "systemnotice");
@@ -340,14 +254,7 @@ void TKestAppClient::DoLogin(const QJsonObject& o) {
 
 void TKestAppClient::DoRecImSendMes(const QJsonObject& o) {
     TMessageItem item;
-    item.FromUser = S(o, "fromuser");
-    item.ToUser = S(o, "touser");
-    item.FromUserType = I(o, "fromusertype");
-    item.FromNickName = S(o, "fromnickname");
-    item.CreateDate = S(o, "createdate");
-    item.Content = S(o, "content");
-    item.FontString = S(o, "font");
-    item.ImgData = S(o, "imgdata");
+    wire::Read<wire::TPrivateMessage>(o, item);
     Raise(OnRecImSendMes, std::as_const(item));
 }
 
@@ -373,15 +280,14 @@ void TKestAppClient::DoImUndelivered(const QJsonObject& o) {
 }
 
 void TKestAppClient::DoUserState(const QJsonObject& o) {
-    Raise(OnUserState, I(o, "usertype"), S(o, "userid"), S(o, "username"), B(o, "isonline"));
+    TMeInfo user;
+    wire::Read<wire::TUserState>(o, user);
+    Raise(OnUserState, user.UserType, user.UserId, user.NickName, user.IsOnline);
 }
 
 void TKestAppClient::DoPhoneSendMes(const QJsonObject& o) {
     TPhoneMesItem item;
-    item.FromUser = S(o, "fromuser");
-    item.FromNickName = S(o, "fromnickname");
-    item.Content = S(o, "content");
-    item.PhoneNum = S(o, "phonenum");
+    wire::Read<wire::TPhoneMessage>(o, item);
     Raise(OnPhoneSendMes, std::as_const(item));
 }
 
@@ -442,26 +348,19 @@ void TKestAppClient::DoDecreaseCmsCount(const QJsonObject&) {
 
 void TKestAppClient::DoAddUserToImUserList(const QJsonObject& o) {
     auto user = std::make_unique<TMeInfo>();
-    user->UserId = S(o, "userid");
-    user->Deptid = S(o, "deptid");
-    user->NickName = S(o, "nickname");
-    user->Sex = I(o, "sex");
-    user->UserType = I(o, "usertype");
-    user->PhoneNum = S(o, "phonenum");
-    user->IsOnline = B(o, "isonline");
+    wire::Read<wire::TContactJoined>(o, *user);
     Raise(OnAddUserToImUserList, AddFriendInfo(std::move(user)));
 }
 
 void TKestAppClient::DoMusicPlay(const QJsonObject& o) {
     TMusicItem item;
-    ReadMusic(o, item);
+    wire::Read<wire::TMusicCommand>(o, item);
     Raise(OnMusicPlay, std::as_const(item));
 }
 
 void TKestAppClient::DoMusicPositon(const QJsonObject& o) {
     TMusicItem item;
-    ReadMusic(o, item);
-    item.Postion = I(o, "postion");
+    wire::Read<wire::TMusicPosition>(o, item);
     Raise(OnMusicPositon, std::as_const(item));
 }
 

@@ -6,6 +6,7 @@
 #include "link/uSocketClient.h"
 #include "link/uUserRights.h"
 #include "link/uWireJson.h"
+#include "link/uWireRecords.h"
 
 #include <algorithm>
 
@@ -25,6 +26,15 @@ QString WithBar(const QString& UserID) {
     return UserID + QLatin1Char('|');
 }
 
+// An item signed with the logged-in user, whatever the window filled in.
+template <typename T> T FromMe(T Item, const TMeInfo& Me) {
+    Item.FromUserType = Me.UserType;
+    Item.FromUserIBTeach = Me.IBTeach;
+    Item.FromUser = Me.UserId;
+    Item.FromNickName = Me.NickName;
+    return Item;
+}
+
 } // namespace
 
 void TKestAppClient::Login() {
@@ -39,13 +49,7 @@ void TKestAppClient::Login() {
 }
 
 void TKestAppClient::Connect() {
-    Send(pc::CONNECT, TJsonWriter()
-                          .Add("userid", MeInfo.UserId)
-                          .Add("sex", MeInfo.Sex)
-                          .Add("userpwd", MeInfo.UserPwd)
-                          .Add("usertype", MeInfo.UserType)
-                          .Add("deptid", MeInfo.Deptid)
-                          .Text());
+    Send(pc::CONNECT, wire::Write<wire::TConnect>(MeInfo));
 }
 
 void TKestAppClient::SendHeartbeat() {
@@ -64,28 +68,28 @@ void TKestAppClient::SendFriendListRequest() {
 void TKestAppClient::CreateRoom(const QString& vRoomName, const QString& vRoomPwd,
                                 const QString& vRoomMark, const QString& vRoomNotice,
                                 const QString& vUserID, const QString& vDeptID) {
-    Send(pc::CREATE_ROOM, TJsonWriter()
-                              .Add("roomname", vRoomName)
-                              .Add("roompwd", vRoomPwd)
-                              .Add("userid", vUserID)
-                              .Add("deptid", vDeptID)
-                              .Add("roommark", vRoomMark)
-                              .Add("roomnotice", vRoomNotice)
-                              .Add("workuser", MeInfo.UserId)
-                              .Text());
+    TRoomItem room;
+    room.RoomName = vRoomName;
+    room.RoomPwd = vRoomPwd;
+    room.CreateUser = vUserID;
+    room.Deptid = vDeptID;
+    room.Mark = vRoomMark;
+    room.Notice = vRoomNotice;
+    room.WorkUser = MeInfo.UserId;
+    Send(pc::CREATE_ROOM, wire::Write<wire::TCreateRoom>(room));
 }
 
 void TKestAppClient::EditRoom(int vRoomID, const QString& vRoomName, const QString& vRoomPwd,
                               const QString& vRoomMark, const QString& vDeptID,
                               const QString& vCreateUser) {
-    Send(pc::EDIT_ROOM, TJsonWriter()
-                            .Add("roomid", vRoomID)
-                            .Add("roomname", vRoomName)
-                            .Add("roompwd", vRoomPwd)
-                            .Add("roommark", vRoomMark)
-                            .Add("deptid", vDeptID)
-                            .Add("createuser", vCreateUser)
-                            .Text());
+    TRoomItem room;
+    room.RoomID = vRoomID;
+    room.RoomName = vRoomName;
+    room.RoomPwd = vRoomPwd;
+    room.Mark = vRoomMark;
+    room.Deptid = vDeptID;
+    room.CreateUser = vCreateUser;
+    Send(pc::EDIT_ROOM, wire::Write<wire::TEditRoom>(room));
 }
 
 void TKestAppClient::DeleteRoom(int vRoomID, const QString& vCreateUser) {
@@ -99,61 +103,31 @@ void TKestAppClient::DeleteRoom(int vRoomID, const QString& vCreateUser) {
 
 void TKestAppClient::EnterRoom(const QString& vDeptID, int vRoomID, const QString& vRoomCreateUser,
                                const QString& vRoomPwd) {
-    Send(pc::ENTER_ROOM, TJsonWriter()
-                             .Add("userid", MeInfo.UserId)
-                             .Add("username", MeInfo.NickName)
-                             .Add("userpwd", MeInfo.UserPwd)
-                             .Add("usertype", MeInfo.UserType)
-                             .Add("deptid", vDeptID)
-                             .Add("sex", MeInfo.Sex)
-                             .Add("roomid", vRoomID)
-                             .Add("roompwd", vRoomPwd)
-                             .Add("createuser", vRoomCreateUser)
-                             .Text());
+    TRoomItem room;
+    room.Deptid = vDeptID;
+    room.RoomID = vRoomID;
+    room.RoomPwd = vRoomPwd;
+    room.CreateUser = vRoomCreateUser;
+    Send(pc::ENTER_ROOM, wire::Write<wire::TEnterRoom>(MeInfo, room));
 }
 
 void TKestAppClient::ExitRoom(int vRoomID, const QString& vRoomCreateUser, const QString& vDeptID) {
-    Send(pc::EXIT_ROOM, TJsonWriter()
-                            .Add("userid", MeInfo.UserId)
-                            .Add("nickname", MeInfo.NickName)
-                            .Add("usertype", MeInfo.UserType)
-                            .Add("roomid", vRoomID)
-                            .Add("deptid", vDeptID)
-                            .Add("createuser", vRoomCreateUser)
-                            .Text());
+    TRoomItem room;
+    room.RoomID = vRoomID;
+    room.Deptid = vDeptID;
+    room.CreateUser = vRoomCreateUser;
+    Send(pc::EXIT_ROOM, wire::Write<wire::TExitRoom>(MeInfo, room));
 }
 
 void TKestAppClient::SendMes(const TMessageItem& MessageItem) {
-    Send(pc::SEND_MES, TJsonWriter()
-                           .Add("deptid", MessageItem.Deptid)
-                           .Add("roomid", MessageItem.RoomID)
-                           .Add("fromusertype", MeInfo.UserType)
-                           .Add("fromuseribteach", MeInfo.IBTeach)
-                           .Add("fromuser", MeInfo.UserId)
-                           .Add("fromnickname", MeInfo.NickName)
-                           .Add("tousertype", MessageItem.TouserType)
-                           .Add("touser", MessageItem.ToUser)
-                           .Add("content", MessageItem.Content)
-                           .Add("font", MessageItem.FontString)
-                           .Add("isalone", MessageItem.IsAlone)
-                           .Add("imgdata", MessageItem.ImgData)
-                           .Add("kuaixun", MessageItem.Kuaixun)
-                           .Add("goodstype", MessageItem.GoodsType)
-                           .Text());
+    Send(pc::SEND_MES, wire::Write<wire::TSendRoomMessage>(FromMe(MessageItem, MeInfo)));
 }
 
 void TKestAppClient::SendCmd(const TOrderItem& OrderItem) {
-    // Instructions always go out as an expert's, whoever sends them.
-    Send(pc::SEND_CMD, TJsonWriter()
-                           .Add("roomid", OrderItem.RoomID)
-                           .Add("deptid", OrderItem.Deptid)
-                           .Add("usertype", usertype::Expert)
-                           .Add("userid", MeInfo.UserId)
-                           .Add("fromnickname", MeInfo.NickName)
-                           .Add("content", OrderItem.Content)
-                           .Add("font", OrderItem.FontString)
-                           .Add("hidestr", OrderItem.HideString)
-                           .Text());
+    TOrderItem item = FromMe(OrderItem, MeInfo);
+    item.FromUserType =
+        usertype::Expert; // instructions always go out as an expert's, whoever sends them
+    Send(pc::SEND_CMD, wire::Write<wire::TSendInstruction>(item));
 }
 
 void TKestAppClient::SendNotice(int RoomID, int NoticeType, const QString& Content) {
@@ -204,16 +178,7 @@ void TKestAppClient::SendImageUploadEnd(int vRoomID, const QString& vMd5FileName
 }
 
 void TKestAppClient::SendIMMessage(const TMessageItem& MessageItem) {
-    Send(pc::IM_MESSAGE, TJsonWriter()
-                             .Add("fromusertype", MeInfo.UserType)
-                             .Add("fromuser", MeInfo.UserId)
-                             .Add("fromnickname", MeInfo.NickName)
-                             .Add("tousertype", MessageItem.TouserType)
-                             .Add("touser", MessageItem.ToUser)
-                             .Add("content", MessageItem.Content)
-                             .Add("font", MessageItem.FontString)
-                             .Add("imgdata", MessageItem.ImgData)
-                             .Text());
+    Send(pc::IM_MESSAGE, wire::Write<wire::TSendPrivateMessage>(FromMe(MessageItem, MeInfo)));
 }
 
 void TKestAppClient::SendIMImageUploadEnd(const QString& vUserID, const QString& vMd5FileName) {
@@ -225,17 +190,10 @@ void TKestAppClient::SendIMImageUploadEnd(const QString& vUserID, const QString&
 }
 
 void TKestAppClient::SendPhoneMessage(const TPhoneMesItem& PhoneMesItem) {
-    const QString content = MeInfo.NickName + QLatin1Char('[') + MeInfo.UserId +
-                            QLatin1String("]:") + PhoneMesItem.Content;
-    Send(pc::PHONE_MESSAGE, TJsonWriter()
-                                .Add("fromusertype", MeInfo.UserType)
-                                .Add("fromuser", MeInfo.UserId)
-                                .Add("fromnickname", MeInfo.NickName)
-                                .Add("touserlist", PhoneMesItem.ToUserList)
-                                .Add("content", content)
-                                .Add("isontime", PhoneMesItem.IsOnTime)
-                                .Add("senddate", PhoneMesItem.SendDate)
-                                .Text());
+    TPhoneMesItem item = FromMe(PhoneMesItem, MeInfo);
+    item.Content = MeInfo.NickName + QLatin1Char('[') + MeInfo.UserId + QLatin1String("]:") +
+                   PhoneMesItem.Content;
+    Send(pc::PHONE_MESSAGE, wire::Write<wire::TSendPhoneMessage>(item));
 }
 
 void TKestAppClient::DisConnectUser(const QString& UserID, const QString& reason) {
@@ -251,26 +209,22 @@ void TKestAppClient::SetNoDisturb(bool IsAllowDisturb) {
 }
 
 void TKestAppClient::AddFileShare(const TFileItem& FileItem) {
-    Send(pc::ADD_FILE_SHARE, TJsonWriter()
-                                 .Add("userid", MeInfo.UserId)
-                                 .Add("filename", FileNamePart(FileItem.FileName))
-                                 .Add("filesize", FileItem.FileSize)
-                                 .Add("savename", FileItem.SaveName)
-                                 .Add("pwd", FileItem.Pwd)
-                                 .Add("mark", FileItem.Mark)
-                                 .Add("isok", FileItem.IsOk)
-                                 .Add("date", FileItem.Date)
-                                 .Text());
+    TFileItem item = FileItem;
+    item.UserId = MeInfo.UserId;
+    item.FileName = FileNamePart(FileItem.FileName);
+    Send(pc::ADD_FILE_SHARE, wire::Write<wire::TAddSharedFile>(item));
 }
 
 void TKestAppClient::EditFileShare(int ID, const QString& FileName, const QString& Pwd,
                                    const QString& Mark, bool ClearPwd) {
+    TFileItem item;
+    item.UserId = MeInfo.UserId;
+    item.ID = ID;
+    item.FileName = FileName;
+    item.Pwd = Pwd;
+    item.Mark = Mark;
     TJsonWriter inner;
-    inner.Add("userid", MeInfo.UserId)
-        .Add("fileid", ID)
-        .Add("filename", FileName)
-        .Add("pwd", Pwd)
-        .Add("mark", Mark);
+    wire::WriteFields<wire::TEditSharedFile>(inner, item);
     if (ClearPwd)
         inner.Add("clearpwd", true);
     Send(pc::EDIT_FILE_SHARE, inner.Text());
@@ -308,34 +262,21 @@ void TKestAppClient::GetCmdCms(const QString& expertid, bool IsGetCMs) {
 }
 
 void TKestAppClient::PlayMusic(const TMusicItem& MusicItem) {
-    Send(pc::PLAY_MUSIC, TJsonWriter()
-                             .Add("roomid", MusicItem.RoomID)
-                             .Add("deptid", MusicItem.Deptid)
-                             .Add("usertype", MeInfo.UserType)
-                             .Add("userid", MeInfo.UserId)
-                             .Add("fromnickname", MeInfo.NickName)
-                             .Add("musicfilename", MusicItem.FileName)
-                             .Add("musicplaytype", int(MusicItem.PlayType))
-                             .Add("isloop", MusicItem.IsLoop)
-                             .Text());
+    Send(pc::PLAY_MUSIC, wire::Write<wire::TMusicCommand>(FromMe(MusicItem, MeInfo)));
 }
 
 void TKestAppClient::SendMusicPositon(int RoomID, const QString& ToUserID) {
     // Without a player the member is told that nothing plays from the start.
     const TMusicPlayState* player = MusicPlay.get();
-    Send(pc::MUSIC_POSITION,
-         TJsonWriter()
-             .Add("touser", ToUserID)
-             .Add("roomid", RoomID)
-             .Add("deptid", MeInfo.Deptid)
-             .Add("usertype", MeInfo.UserType)
-             .Add("userid", MeInfo.UserId)
-             .Add("fromnickname", MeInfo.NickName)
-             .Add("musicfilename", player ? FileNamePart(player->FileName()) : QString())
-             .Add("musicplaytype", int(player ? player->PlayType() : PT_Stop))
-             .Add("isloop", player ? player->IsLoop() : false)
-             .Add("postion", player ? player->Postion() : 0)
-             .Text());
+    TMusicItem item = FromMe(TMusicItem(), MeInfo);
+    item.ToUser = ToUserID;
+    item.RoomID = RoomID;
+    item.Deptid = MeInfo.Deptid;
+    item.FileName = player ? FileNamePart(player->FileName()) : QString();
+    item.PlayType = player ? player->PlayType() : PT_Stop;
+    item.IsLoop = player && player->IsLoop();
+    item.Postion = player ? player->Postion() : 0;
+    Send(pc::MUSIC_POSITION, wire::Write<wire::TSendMusicPosition>(item));
 }
 
 void TKestAppClient::WeiboPost(int RequestID, const QString& Account, const QString& Text,

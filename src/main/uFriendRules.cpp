@@ -3,8 +3,11 @@
 #include "link/DataUnit.h"
 #include "link/uUserRights.h"
 #include "link/uWireJson.h"
+#include "link/uWireRecords.h"
 #include "shell/KestLogUnit.h"
 
+#include <QJsonArray>
+#include <QSet>
 QList<TFriendGroup> FriendGroups(int OwnType) {
     using namespace usertype;
     const TFriendGroup service{Service, QStringLiteral("Vornex客服")};

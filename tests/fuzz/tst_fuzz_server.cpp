@@ -7,6 +7,7 @@
 #include "link/uProtocolConstant.h"
 #include "link/uProtocolData.h"
 #include "link/uWireJson.h"
+#include "link/uWireRecords.h"
 #include "net/uHttpPublisher.h"
 #include "server/TestServer.h"
 #include "shell/uGbk.h"
@@ -27,85 +28,69 @@ struct TField {
     TKind Kind;
 };
 
+// The keys and types of a packet declared with its record.
+struct TKeyLister {
+    QList<TField> Out;
+    void operator()(const char* k, const QString&) { Out.append({k, TKind::Str}); }
+    void operator()(const char* k, const QString&, wire::TEmbeddedJson) {
+        Out.append({k, TKind::Str});
+    }
+    void operator()(const char* k, int) { Out.append({k, TKind::Int}); }
+    void operator()(const char* k, qint64) { Out.append({k, TKind::Int}); }
+    void operator()(const char* k, quint32) { Out.append({k, TKind::Int}); }
+    void operator()(const char* k, TPlayType) { Out.append({k, TKind::Int}); }
+    void operator()(const char* k, bool) { Out.append({k, TKind::Bool}); }
+};
+
+template <typename P, typename... R> QList<TField> Keys() {
+    const std::tuple<R...> records;
+    TKeyLister lister;
+    std::apply([&](const auto&... r) { P::Fields(r..., lister); }, records);
+    return lister.Out;
+}
+
 // The request of each code as a client writes it: keys and types.
 const QList<QPair<int, QList<TField>>>& Requests() {
     using K = TKind;
     static const QList<QPair<int, QList<TField>>> requests{
         {HEARTBEAT, {{"deptid", K::Str}, {"userid", K::Str}, {"datetime", K::Str}}},
-        {CONNECT, {{"userid", K::Str}, {"sex", K::Int}, {"usertype", K::Int}}},
-        {CREATE_ROOM,
-         {{"roomname", K::Str},
-          {"roompwd", K::Str},
-          {"userid", K::Str},
-          {"deptid", K::Str},
-          {"roommark", K::Str},
-          {"roomnotice", K::Str},
-          {"workuser", K::Str}}},
+        {CONNECT, Keys<wire::TConnect, TMeInfo>()},
+        {CREATE_ROOM, Keys<wire::TCreateRoom, TRoomItem>()},
         {DELETE_ROOM, {{"roomid", K::Int}, {"deptid", K::Str}, {"userid", K::Str}}},
-        {ENTER_ROOM, {{"userid", K::Str}, {"roomid", K::Int}, {"roompwd", K::Str}}},
-        {SEND_MES,
-         {{"roomid", K::Int},
-          {"touser", K::Str},
-          {"content", K::Str},
-          {"font", K::Str},
-          {"isalone", K::Bool},
-          {"imgdata", K::Str},
-          {"kuaixun", K::Str},
-          {"goodstype", K::Str}}},
-        {SEND_CMD,
-         {{"roomid", K::Int}, {"content", K::Str}, {"font", K::Str}, {"hidestr", K::Str}}},
+        {ENTER_ROOM, Keys<wire::TEnterRoom, TMeInfo, TRoomItem>()},
+        {SEND_MES, Keys<wire::TSendRoomMessage, TMessageItem>()},
+        {SEND_CMD, Keys<wire::TSendInstruction, TOrderItem>()},
         {SEND_NOTICE, {{"roomid", K::Int}, {"noticetype", K::Int}, {"content", K::Str}}},
         {SET_ASSISTANT, {{"deptid", K::Str}, {"userid", K::Str}, {"roomid", K::Int}}},
-        {EXIT_ROOM, {{"userid", K::Str}, {"roomid", K::Int}}},
-        {EDIT_ROOM,
-         {{"roomid", K::Int}, {"roomname", K::Str}, {"roompwd", K::Str}, {"roommark", K::Str}}},
+        {EXIT_ROOM, Keys<wire::TExitRoom, TMeInfo, TRoomItem>()},
+        {EDIT_ROOM, Keys<wire::TEditRoom, TRoomItem>()},
         {KICK_USER, {{"deptid", K::Str}, {"userid", K::Str}, {"roomid", K::Int}}},
         {CHANGE_BACK_LIST, {{"backlist", K::Str}, {"roomid", K::Int}}},
         {CHANGE_ASSISTANT, {{"assistant", K::Str}, {"roomid", K::Int}}},
         {IMAGE_UPLOAD_END, {{"roomid", K::Int}, {"md5filename", K::Str}}},
         {LOGIN, {{"userid", K::Str}, {"userpwd", K::Str}}},
-        {IM_MESSAGE,
-         {{"touser", K::Str}, {"content", K::Str}, {"font", K::Str}, {"imgdata", K::Str}}},
-        {PHONE_MESSAGE,
-         {{"touserlist", K::Str},
-          {"content", K::Str},
-          {"isontime", K::Bool},
-          {"senddate", K::Str}}},
+        {IM_MESSAGE, Keys<wire::TSendPrivateMessage, TMessageItem>()},
+        {PHONE_MESSAGE, Keys<wire::TSendPhoneMessage, TPhoneMesItem>()},
         {IM_FRIEND_LIST, {{"userid", K::Str}}},
         {IM_IMAGE_UPLOAD_END,
          {{"fromuserid", K::Str}, {"touserid", K::Str}, {"md5filename", K::Str}}},
         {DISCONNECT_USER, {{"userid", K::Str}, {"reason", K::Str}}},
         {NO_DISTURB, {{"userid", K::Str}, {"allowdisturb", K::Bool}}},
-        {ADD_FILE_SHARE,
-         {{"filename", K::Str},
-          {"filesize", K::Int},
-          {"savename", K::Str},
-          {"pwd", K::Str},
-          {"mark", K::Str},
-          {"isok", K::Bool}}},
+        {ADD_FILE_SHARE, Keys<wire::TAddSharedFile, TFileItem>()},
         {EDIT_FILE_SHARE,
-         {{"fileid", K::Int},
-          {"filename", K::Str},
-          {"pwd", K::Str},
-          {"mark", K::Str},
-          {"clearpwd", K::Bool}}},
+         Keys<wire::TEditSharedFile, TFileItem>() + QList<TField>{{"clearpwd", TKind::Bool}}},
         {DEL_FILE_SHARE, {{"savename", K::Str}, {"fileid", K::Int}}},
         {FILE_UP_END, {{"fileid", K::Int}}},
         {SHARE_FILE_LIST, {{"userid", K::Str}}},
         {SHARE_FILE_LINK, {{"fileid", K::Int}, {"pwd", K::Str}}},
         {GET_CMD_CMS, {{"expertid", K::Str}, {"isgetcms", K::Bool}}},
-        {PLAY_MUSIC,
-         {{"roomid", K::Int},
-          {"musicfilename", K::Str},
-          {"musicplaytype", K::Int},
-          {"isloop", K::Bool}}},
+        {PLAY_MUSIC, Keys<wire::TMusicCommand, TMusicItem>()},
         {UPDATE_OAUTH_TOKEN, {{"oauth_token", K::Str}, {"oauth_token_secret", K::Str}}},
         {MICROBLOG_POST,
          {{"requestid", K::Int}, {"account", K::Str}, {"text", K::Str}, {"picture", K::Str}}},
         {MICROBLOG_AUTH,
          {{"step", K::Str}, {"callback", K::Str}, {"token", K::Str}, {"verifier", K::Str}}},
-        {MUSIC_POSITION,
-         {{"touser", K::Str}, {"roomid", K::Int}, {"musicfilename", K::Str}, {"postion", K::Int}}},
+        {MUSIC_POSITION, Keys<wire::TSendMusicPosition, TMusicItem>()},
         {10004, {{"roomid", K::Int}}},
         {9999, {{"x", K::Str}}},
         {LastCode + 1, {{"x", K::Str}}},

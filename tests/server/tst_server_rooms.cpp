@@ -249,14 +249,14 @@ private slots:
         TTestServer server(ReplayDepths(10, 5));
         TRoomStore& store = server.Server().RoomStore();
         const QString count = QStringLiteral("SELECT COUNT(*) FROM vx_room_history");
-        TRoomItem item;
+        THistoryItem item;
         item.RoomID = 1;
         item.Code = SEND_MES;
         item.FromUser = QStringLiteral("zj01");
         auto contents = [&](int n) {
             QStringList out;
             qint64 seq = 0;
-            for (const TRoomItem& i : store.History(1, SEND_MES, n)) {
+            for (const THistoryItem& i : store.History(1, SEND_MES, n)) {
                 out << (i.Seq > seq ? i.Content : QStringLiteral("out of order"));
                 seq = i.Seq;
             }
@@ -289,7 +289,7 @@ private slots:
     void aRefusedBatchIsLogged() {
         TTestServer server;
         TRoomStore& store = server.Server().RoomStore();
-        TRoomItem item;
+        THistoryItem item;
         item.RoomID = 1;
         item.Code = SEND_MES;
         store.Queue(item, 100);
@@ -343,7 +343,7 @@ private slots:
             QCOMPARE(replayed(expert), burst);
             QCOMPARE(entered(server), burst);
             // Accepted just before the server ends: written on its way out.
-            TRoomItem last;
+            THistoryItem last;
             last.RoomID = 1;
             last.Code = SEND_MES;
             last.Content = QStringLiteral("last");
