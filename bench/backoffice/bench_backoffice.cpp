@@ -4,6 +4,7 @@
 
 #include "backoffice/fdmMain.h"
 #include "backoffice/uCustomerSql.h"
+#include "backoffice/uDbQuery.h"
 #include "backoffice/uLoginLogSql.h"
 #include "main/uLoginValues.h"
 #include "shell/uIniFile.h"
@@ -155,10 +156,11 @@ double Search(TdmMain& Dm, const TCustomerSearch& S) {
         qFatal("search refused");
     return Median([&] {
         Dm.adqCustomer->SetSql(query.ListSql());
-        Dm.adqTmp->SetSql(query.TotalsSql());
-        if (!Dm.adqCustomer->Open() || !Dm.adqTmp->Open())
-            qFatal("%s%s", qPrintable(Dm.adqCustomer->LastError()),
-                   qPrintable(Dm.adqTmp->LastError()));
+        QSqlQuery totals(static_cast<QSqlResult*>(nullptr));
+        QString error;
+        if (!Dm.adqCustomer->Open() || !RunQuery(totals, Dm.adcVXdb(), query.TotalsSql(), &error))
+            qFatal("%s%s", qPrintable(Dm.adqCustomer->LastError()), qPrintable(error));
+        TCustomerQuery::ReadTotals(totals);
     });
 }
 
@@ -250,16 +252,21 @@ int main(int argc, char** argv) {
                "ms");
     }
     Figure("login_chart_month_ms", Median([&] {
-               dm.adqTmp->SetSql(LoginChartSql(dm.Dialect(), LoginValues(), QString(),
-                                               QDate(2024, 6, 1), QDate(2024, 6, 30)));
-               if (!dm.adqTmp->Open() || ReadLoginChart(*dm.adqTmp).size() != 30)
+               QSqlQuery chart(static_cast<QSqlResult*>(nullptr));
+               QString error;
+               if (!RunQuery(chart, dm.adcVXdb(),
+                             LoginChartSql(dm.Dialect(), LoginValues(), QString(),
+                                           QDate(2024, 6, 1), QDate(2024, 6, 30)),
+                             &error) ||
+                   ReadLoginChart(chart).size() != 30)
                    qFatal("chart");
            }),
            "ms");
     Figure("login_log_account_ms", Median([&] {
+               QString error;
                dm.adqTLogin_Log->SetSql(LoginLogSql(Account(4242)));
                if (!dm.adqTLogin_Log->Open() ||
-                   !dm.Scalar(LoginLogCountSql(Account(4242))).isValid())
+                   !ScalarSql(dm.adcVXdb(), LoginLogCountSql(Account(4242)), &error).isValid())
                    qFatal("log");
            }),
            "ms");

@@ -19,6 +19,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -343,10 +344,9 @@ void TfrmCustomer::RefreshList(const QVariant& No) {
 }
 
 void TfrmCustomer::ShowTotals() {
-    TDataSet& tmp = *dmMain->adqTmp;
-    tmp.SetSql(FQuery->TotalsSql());
-    OpenDataSet(this, tmp);
-    const TCustomerTotals totals = TCustomerQuery::ReadTotals(tmp);
+    QSqlQuery result(static_cast<QSqlResult*>(nullptr));
+    OpenQuery(this, result, FQuery->TotalsSql());
+    const TCustomerTotals totals = TCustomerQuery::ReadTotals(result);
     edCount->setText(QString::number(totals.Count));
     edMoneys->setText(totals.Moneys.isNull() ? QString() : totals.Moneys.toString());
     edTrade->setText(QString::number(totals.Trade));
@@ -407,12 +407,9 @@ void TfrmCustomer::DeleteCustomers() {
     for (const int row : rows)
         nos << list.Value(row, QStringLiteral("No"));
     // A customer goes with its follow-ups or not at all.
-    QString error;
     for (const QVariant& no : nos)
-        if (!dmMain->ExecAll(DeleteCustomerSql(no), &error)) {
-            ShowDatabaseError(this, error);
+        if (!ExecStatements(this, DeleteCustomerSql(no)))
             break;
-        }
     RefreshList();
 }
 

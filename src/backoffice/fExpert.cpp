@@ -5,6 +5,7 @@
 #include "backoffice/fExpInfo.h"
 #include "backoffice/fPublic.h"
 #include "backoffice/fdmMain.h"
+#include "backoffice/uDbQuery.h"
 #include "backoffice/uExpertPhoto.h"
 #include "main/uLoginValues.h"
 #include "platform/uMessageBox.h"
@@ -174,11 +175,12 @@ void TfrmExpert::DeleteExperts() {
                         list.Text(row, QStringLiteral("Photo")),
                         list.Text(row, QStringLiteral("operid"))});
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const QString error =
-        TExpertFiles(ExpertFtpAccount(TdmMain::UserValues()))
-            .Delete(records, [](const QVariant& No) {
-                return dmMain->Exec(DeleteExpertSql(No)) ? QString() : dmMain->adqTmp->LastError();
-            });
+    const QString error = TExpertFiles(ExpertFtpAccount(TdmMain::UserValues()))
+                              .Delete(records, [](const QVariant& No) {
+                                  QString error;
+                                  ExecSql(dmMain->adcVXdb(), DeleteExpertSql(No), &error);
+                                  return error;
+                              });
     QApplication::restoreOverrideCursor();
     if (!error.isEmpty())
         ShowDatabaseError(this, error);

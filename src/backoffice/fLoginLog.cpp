@@ -3,6 +3,7 @@
 #include "backoffice/fDbControls.h"
 #include "backoffice/fPublic.h"
 #include "backoffice/fdmMain.h"
+#include "backoffice/uDbQuery.h"
 #include "backoffice/uLoginLogSql.h"
 
 #include <QDateEdit>
@@ -51,10 +52,10 @@ void TfrmLoginLog::ShowLog(bool ChosenDays) {
         days = QPair<QDate, QDate>{dpStart->date(), dpEnd->date()};
     TDataSet& log = *dmMain->adqTLogin_Log;
     log.SetSql(LoginLogSql(vId, days));
-    const QVariant count = dmMain->Scalar(LoginLogCountSql(vId, days));
+    QString error;
+    const QVariant count = ScalarSql(dmMain->adcVXdb(), LoginLogCountSql(vId, days), &error);
     if (!log.Open() || !count.isValid()) {
-        ShowDatabaseError(this, log.LastError().isEmpty() ? dmMain->adqTmp->LastError()
-                                                          : log.LastError());
+        ShowDatabaseError(this, log.LastError().isEmpty() ? error : log.LastError());
         return;
     }
     edCount->setText(count.toString());

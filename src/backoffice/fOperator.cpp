@@ -21,6 +21,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QSqlQuery>
 #include <QVBoxLayout>
 
 namespace {
@@ -281,10 +282,9 @@ void TfrmOperator::EditAccount() {
 }
 
 bool TfrmOperator::Found(const TSqlText& Statement, bool* Failed) {
-    TDataSet& tmp = *dmMain->adqTmp;
-    tmp.SetSql(Statement);
-    *Failed = !OpenDataSet(this, tmp);
-    return !*Failed && tmp.rowCount() > 0;
+    QSqlQuery found(static_cast<QSqlResult*>(nullptr));
+    *Failed = !OpenQuery(this, found, Statement);
+    return !*Failed && found.next();
 }
 
 void TfrmOperator::SaveAccount() {
@@ -330,9 +330,8 @@ void TfrmOperator::DeleteAccount() {
     if (id.isEmpty() || !ShowMessageBox(this, QStringLiteral("您正在删除一条记录!"),
                                         QStringLiteral("删除"), TMsgIcon::Question))
         return;
-    QString error;
-    if (!dmMain->ExecAll(DeleteAccountSql(id), &error))
-        return ShowDatabaseError(this, error);
+    if (!ExecStatements(this, DeleteAccountSql(id)))
+        return;
     RefreshList();
 }
 

@@ -11,6 +11,7 @@
 #include <functional>
 
 class QLineEdit;
+class QSqlQuery;
 class QWidget;
 class TDataSet;
 class TDBGrid;
@@ -23,9 +24,13 @@ bool ConnectDatabase(QWidget* Parent = nullptr);
 void ShowDatabaseError(QWidget* Parent, const QString& Error);
 // Opens `DataSet` on its statement; a failure shows the database's message and returns false.
 bool OpenDataSet(QWidget* Parent, TDataSet& DataSet);
-// Runs a statement that returns no rows on the data module's scratch query; a failure shows the
-// database's message and returns false.
-bool ExecStatement(QWidget* Parent, const TSqlText& Statement);
+// Runs a statement on a query of its own on the back-office connection: `Query` then reads its
+// rows. A failure shows the database's message and returns false.
+bool OpenQuery(QWidget* Parent, QSqlQuery& Query, const TSqlText& Statement);
+// … a statement that returns no rows; `Rows` gets the number of rows it changed.
+bool ExecStatement(QWidget* Parent, const TSqlText& Statement, int* Rows = nullptr);
+// … statements in one transaction, all or none.
+bool ExecStatements(QWidget* Parent, const QList<TSqlText>& Statements);
 
 // Every control of `Panel` tagged 1 (property "Tag") must have a value: a data-aware edit a
 // trimmed text, a look-up a key. The first that has none is named (its tool tip) in a message,

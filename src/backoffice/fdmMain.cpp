@@ -49,7 +49,6 @@ TdmMain::TdmMain(QObject* Parent)
     };
     const QString owners = QStringLiteral("select operid,opername,deptid  from t_operator");
     adqGoods = Add("adqGoods", QStringLiteral("select * from t_goods order by belong"));
-    adqTmp = Add("adqTmp", table("t_operator"));
     adtOperType = Add("adtOperType", table("T_OperType"), "T_OperType", "TypeID");
     adtDept =
         Add("adtDept", table("T_Dept") + QStringLiteral(" order by DeptID"), "T_Dept", "DeptID");
@@ -242,34 +241,4 @@ void TdmMain::KeepOpen(QObject* Holder) {
 
 void TdmMain::Release(QObject* Holder) {
     FHolders.remove(Holder);
-}
-
-bool TdmMain::Exec(const TSqlText& Text) {
-    adqTmp->SetSql(Text);
-    return adqTmp->ExecSQL();
-}
-
-bool TdmMain::ExecAll(const QList<TSqlText>& Statements, QString* Error) {
-    QSqlDatabase db = adcVXdb();
-    const bool transaction = db.transaction();
-    for (const TSqlText& statement : Statements)
-        if (!Exec(statement)) {
-            *Error = adqTmp->LastError();
-            if (transaction)
-                db.rollback();
-            return false;
-        }
-    if (transaction && !db.commit()) {
-        *Error = db.lastError().text();
-        db.rollback();
-        return false;
-    }
-    return true;
-}
-
-QVariant TdmMain::Scalar(const TSqlText& Text) {
-    adqTmp->SetSql(Text);
-    if (!adqTmp->Open() || adqTmp->rowCount() == 0)
-        return {};
-    return adqTmp->Value(0, adqTmp->FieldName(0));
 }

@@ -64,7 +64,6 @@ public:
 
     // The datasets, named as the windows know them.
     TDataSet* adqGoods;
-    TDataSet* adqTmp;
     TDataSet* adtOperType;
     TDataSet* adtDept;
     TDataSet* adqCustomer;
@@ -84,13 +83,6 @@ public:
     TDataSet* adtPubType;
     const QList<TDataSet*>& DataSets() const { return FDataSets; }
     TDataSet* DataSet(const QString& Name) const;
-
-    // Runs a statement that returns no rows on the scratch query; false with LastError of adqTmp.
-    bool Exec(const TSqlText& Text);
-    // Runs the statements in one transaction, all or none; false with the database's message.
-    bool ExecAll(const QList<TSqlText>& Statements, QString* Error);
-    // Opens the scratch query on a statement and returns its first row's first value.
-    QVariant Scalar(const TSqlText& Text);
 
 private:
     TDataSet* Add(const char* Name, const QString& Sql, const char* Table = nullptr,

@@ -3,6 +3,8 @@
 #include "backoffice/uDataSet.h"
 #include "main/uLoginValues.h"
 
+#include <QSqlQuery>
+
 namespace {
 
 TSqlText LoginLogWhere(const QString& OperId, const std::optional<QPair<QDate, QDate>>& Days) {
@@ -50,11 +52,11 @@ TSqlText LoginChartSql(const TSqlDialect& Dialect, const TLoginValues& User, con
     return t.Add(QStringLiteral(" GROUP BY %1 ORDER BY %1").arg(day));
 }
 
-QList<QPair<QDate, int>> ReadLoginChart(TDataSet& Result) {
+QList<QPair<QDate, int>> ReadLoginChart(QSqlQuery& Result) {
     QList<QPair<QDate, int>> points;
-    for (int row = 0; row < Result.RecordCount(); ++row)
-        points.append({ToDateTime(Result.Value(row, QStringLiteral("uplogindate"))).date(),
-                       Result.Value(row, QStringLiteral("num")).toInt()});
+    while (Result.next())
+        points.append({ToDateTime(Result.value(QStringLiteral("uplogindate"))).date(),
+                       Result.value(QStringLiteral("num")).toInt()});
     return points;
 }
 

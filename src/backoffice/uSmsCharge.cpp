@@ -1,7 +1,8 @@
 #include "backoffice/uSmsCharge.h"
 
-#include "backoffice/uDataSet.h"
 #include "main/uLoginValues.h"
+
+#include <QSqlQuery>
 
 TSqlText DeptChargesSql(const QString& DeptId) {
     return {QStringLiteral("SELECT * FROM T_SmsManage_Dept WHERE IDeptID = ? ORDER BY IDate DESC"),
@@ -33,11 +34,11 @@ TSqlText AccountPoolSql(const QString& OperId) {
             {OperId}};
 }
 
-TSmsPool ReadPool(const TDataSet& Result) {
+TSmsPool ReadPool(QSqlQuery& Result) {
     TSmsPool pool;
-    if (Result.rowCount() > 0) {
-        pool.Pool = Result.Value(0, QStringLiteral("pool")).toLongLong();
-        pool.Allocated = Result.Value(0, QStringLiteral("allocated")).toLongLong();
+    if (Result.next()) {
+        pool.Pool = Result.value(QStringLiteral("pool")).toLongLong();
+        pool.Allocated = Result.value(QStringLiteral("allocated")).toLongLong();
     }
     return pool;
 }

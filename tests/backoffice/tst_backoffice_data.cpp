@@ -322,9 +322,12 @@ private slots:
         QVERIFY2(dm.adqCustomer->Open(), qPrintable(dm.adqCustomer->LastError()));
         QCOMPARE(OperIds(*dm.adqCustomer), QSet<QString>{"kh03"});
         QCOMPARE(dm.adqCustomer->Text(0, "bopername"), QStringLiteral("顾问小吴"));
-        dm.adqTmp->SetSql(query.TotalsSql());
-        QVERIFY(dm.adqTmp->Open());
-        QCOMPARE(TCustomerQuery::ReadTotals(*dm.adqTmp).Moneys.toInt(), 200);
+        QString error;
+        {
+            QSqlQuery totals(static_cast<QSqlResult*>(nullptr));
+            QVERIFY2(RunQuery(totals, dm.adcVXdb(), query.TotalsSql(), &error), qPrintable(error));
+            QCOMPARE(TCustomerQuery::ReadTotals(totals).Moneys.toInt(), 200);
+        }
 
         TDataSet& t = *dm.adqCustTrace;
         t.SetSql(QStringLiteral("SELECT * FROM t_custtrace WHERE CustNo = ?"), {3});
@@ -337,10 +340,9 @@ private slots:
         QCOMPARE(
             F->Column("SELECT tracecont FROM t_custtrace WHERE No = " + t.LastKey().toString()),
             QStringList{"经由ODBC"});
-        dm.adqTmp->SetSql(QStringLiteral("INSERT INTO no_such_table VALUES (?)"), {1});
-        QVERIFY(!dm.adqTmp->ExecSQL());
-        QVERIFY2(dm.adqTmp->LastError().contains("no_such_table"),
-                 qPrintable(dm.adqTmp->LastError()));
+        QVERIFY(!ExecSql(dm.adcVXdb(),
+                         {QStringLiteral("INSERT INTO no_such_table VALUES (?)"), {1}}, &error));
+        QVERIFY2(error.contains("no_such_table"), qPrintable(error));
 
         TdmMain missing;
         ini.WriteString("Database", "Database", F->Dir() + "/missing.db");
