@@ -113,8 +113,7 @@ TfrmCustomer::TfrmCustomer(QWidget* Parent)
                                 list.Value(Row, QStringLiteral("state_trade")));
     };
     grdCustomer->viewport()->installEventFilter(this);
-    connect(grdCustomer, &TDBGrid::TitleClicked, this,
-            [this](int Column) { SortGridByColumn(Column, grdCustomer, dmMain->adqCustomer); });
+    connect(grdCustomer, &TDBGrid::TitleClicked, grdCustomer, &TDBGrid::SortBy);
     connect(grdCustomer, &QAbstractItemView::doubleClicked, this, [this] { EditCustomer(false); });
 
     pmCustomer = new QMenu(this);

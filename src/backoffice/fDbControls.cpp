@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSortFilterProxyModel>
 #include <QStandardItemModel>
 #include <QStyledItemDelegate>
 
@@ -27,18 +28,48 @@ QStringList ItemsOf(TDataSet* DataSet, const QString& Field, const QStringList& 
     return code ? code->Texts() : QStringList();
 }
 
-// Paints the background a grid's RowColor gives; selection colours come from the palette.
-class TRowColorDelegate : public QStyledItemDelegate {
+// The text a grid shows for a cell of the dataset.
+QString CellText(const TDataSet& DataSet, const QModelIndex& Index) {
+    return DataSet.DisplayText(DataSet.FieldName(Index.column()), Index.data(Qt::EditRole));
+}
+
+// The dataset's rows in the grid's order, raw values ordering them rather than their texts; a
+// cell's accessible text is the text the grid shows.
+class TGridRows : public QSortFilterProxyModel {
 public:
-    explicit TRowColorDelegate(TDBGrid* Grid)
+    explicit TGridRows(TDBGrid* Grid)
+        : QSortFilterProxyModel(Grid)
+        , FGrid(Grid) {
+        setSortRole(Qt::EditRole);
+    }
+
+    QVariant data(const QModelIndex& Index, int Role) const override {
+        if (Role == Qt::AccessibleTextRole && FGrid->DataSet() && Index.isValid())
+            return CellText(*FGrid->DataSet(), Index);
+        return QSortFilterProxyModel::data(Index, Role);
+    }
+
+private:
+    TDBGrid* FGrid;
+};
+
+// Shows a cell as the dataset's text of its value (coded fields such as 是/否 flags, dates) and
+// paints the background a grid's RowColor gives; selection colours come from the palette.
+class TGridDelegate : public QStyledItemDelegate {
+public:
+    explicit TGridDelegate(TDBGrid* Grid)
         : QStyledItemDelegate(Grid)
         , FGrid(Grid) {}
 
 protected:
     void initStyleOption(QStyleOptionViewItem* Option, const QModelIndex& Index) const override {
         QStyledItemDelegate::initStyleOption(Option, Index);
+        const TDataSet* dataSet = FGrid->DataSet();
+        if (!dataSet)
+            return;
+        Option->text = CellText(*dataSet, Index);
         if (FGrid->RowColor)
-            if (const std::optional<quint32> rgb = FGrid->RowColor(Index.row()))
+            if (const std::optional<quint32> rgb = FGrid->RowColor(FGrid->DataRow(Index.row())))
                 Option->backgroundBrush = QColor(QRgb(0xFF000000u | *rgb));
     }
 
@@ -305,13 +336,14 @@ void TDBLookupCombo::keyPressEvent(QKeyEvent* Event) {
 }
 
 TDBGrid::TDBGrid(QWidget* Parent)
-    : QTableView(Parent) {
+    : QTableView(Parent)
+    , FRows(new TGridRows(this)) {
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setWordWrap(false);
     verticalHeader()->setDefaultSectionSize(verticalHeader()->minimumSectionSize() + 6);
-    setItemDelegate(new TRowColorDelegate(this));
+    setItemDelegate(new TGridDelegate(this));
     QPalette p = palette();
     for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
         p.setColor(group, QPalette::Highlight, QColor(0, 0, 128));
@@ -330,20 +362,46 @@ TDBGrid::TDBGrid(QWidget* Parent)
 
 void TDBGrid::SetDataSet(TDataSet* DataSet) {
     FDataSet = DataSet;
-    setModel(DataSet);
-    connect(DataSet, &QAbstractItemModel::modelReset, this, &TDBGrid::ApplyColumns);
+    FRows->setSourceModel(DataSet);
+    setModel(FRows);
+    connect(DataSet, &QAbstractItemModel::modelReset, this, [this] {
+        // A sorted grid orders every row, not only those fetched so far.
+        if (FRows->sortColumn() >= 0 && FDataSet)
+            FDataSet->FetchAll();
+        ApplyColumns();
+    });
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& Current) {
                 if (FDataSet && Current.isValid())
-                    FDataSet->SetRecNo(Current.row());
+                    FDataSet->SetRecNo(DataRow(Current.row()));
             });
     connect(DataSet, &TDataSet::RecordChanged, this, [this] {
-        const int row = FDataSet->RecNo();
+        const int row = GridRow(FDataSet->RecNo());
         if (row >= 0 && currentIndex().row() != row)
             selectionModel()->setCurrentIndex(
                 model()->index(row, currentIndex().column() < 0 ? 0 : currentIndex().column()),
                 QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     });
+    ApplyColumns();
+}
+
+int TDBGrid::DataRow(int GridRow) const {
+    return FRows->mapToSource(FRows->index(GridRow, 0)).row();
+}
+
+int TDBGrid::GridRow(int DataRow) const {
+    return FDataSet ? FRows->mapFromSource(FDataSet->index(DataRow, 0)).row() : -1;
+}
+
+void TDBGrid::SortBy(int Column) {
+    if (!FDataSet || Column < 0 || Column >= FColumns.size())
+        return;
+    const int field = FDataSet->FieldIndex(FColumns[Column].FieldName);
+    const Qt::SortOrder order = SortByColumn(FColumns, Column);
+    if (field >= 0) {
+        FDataSet->FetchAll();
+        FRows->sort(field, order);
+    }
     ApplyColumns();
 }
 
@@ -363,7 +421,7 @@ void TDBGrid::ApplyColumns() {
         const int index = FDataSet->FieldIndex(column.FieldName);
         if (index < 0)
             continue;
-        FDataSet->SetFieldTitle(column.FieldName, column.Title);
+        FDataSet->setHeaderData(index, Qt::Horizontal, column.Title);
         setColumnHidden(index, false);
         header->moveSection(header->visualIndex(index), position++);
         if (column.Width > 0)
@@ -382,7 +440,7 @@ void TDBGrid::SetWrapRows(bool Wrap) {
 QList<int> TDBGrid::SelectedRows() const {
     QList<int> rows;
     for (const QModelIndex& index : selectionModel()->selectedRows())
-        rows << index.row();
+        rows << DataRow(index.row());
     std::sort(rows.begin(), rows.end());
     return rows;
 }

@@ -23,6 +23,7 @@ class QGridLayout;
 class QHBoxLayout;
 class QLabel;
 class QPushButton;
+class QSortFilterProxyModel;
 class QStandardItemModel;
 
 // What every data-aware control shares: the dataset and field it shows.
@@ -118,8 +119,9 @@ private:
     QStandardItemModel* FItems;
 };
 
-// A read-only grid over a dataset: the columns it shows in their order with their titles, the
-// current row following the dataset's, rows coloured by RowColor, selected rows navy on white.
+// A read-only grid over a dataset, shown through a sorting proxy: the columns it shows in their
+// order with their titles, the current row following the dataset's, coded fields and dates as
+// the dataset's texts, rows coloured by RowColor, selected rows navy on white.
 class TDBGrid : public QTableView {
     Q_OBJECT
 public:
@@ -130,11 +132,16 @@ public:
     QList<TGridColumn>& Columns() { return FColumns; }
     // Shows the titles (after a title click changed them).
     void ApplyColumns();
+    // A title click on Columns()[Column]: the rows in the order SortByColumn gives.
+    void SortBy(int Column);
     // Rows grow to show wrapped text in full.
     void SetWrapRows(bool Wrap);
+    // The dataset row shown at a grid row, and back (-1 for none).
+    int DataRow(int GridRow) const;
+    int GridRow(int DataRow) const;
     // Rows (dataset rows) that are selected, ascending.
     QList<int> SelectedRows() const;
-    // Background of a row as 0xRRGGBB.
+    // Background of a dataset row as 0xRRGGBB.
     std::function<std::optional<quint32>(int Row)> RowColor;
 
 signals:
@@ -143,6 +150,7 @@ signals:
 
 private:
     QPointer<TDataSet> FDataSet;
+    QSortFilterProxyModel* FRows;
     QList<TGridColumn> FColumns;
     bool FWrapRows = false;
 };

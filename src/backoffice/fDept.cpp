@@ -36,8 +36,7 @@ TfrmDept::TfrmDept(QWidget* Parent)
                          {QStringLiteral("ChatRoomNums"), QStringLiteral("互动区数量"), 90},
                          {QStringLiteral("ChatManNums"), QStringLiteral("互动区人员数量"), 110},
                          {QStringLiteral("Notes"), QStringLiteral("备注"), 200}});
-    connect(grdDept, &TDBGrid::TitleClicked, this,
-            [this](int Column) { SortGridByColumn(Column, grdDept, &Depts()); });
+    connect(grdDept, &TDBGrid::TitleClicked, grdDept, &TDBGrid::SortBy);
     pmDept = new QMenu(this);
     miSms = pmDept->addAction(QStringLiteral("短信充值"), this, &TfrmDept::ChargeSms);
     grdDept->setContextMenuPolicy(Qt::CustomContextMenu);

@@ -75,8 +75,7 @@ TfrmOperator::TfrmOperator(QWidget* Parent)
         return AccountRowColor(list.Value(Row, QStringLiteral("Type")),
                                list.Value(Row, QStringLiteral("hascust")));
     };
-    connect(grdOperator, &TDBGrid::TitleClicked, this,
-            [this](int Column) { SortGridByColumn(Column, grdOperator, &Accounts()); });
+    connect(grdOperator, &TDBGrid::TitleClicked, grdOperator, &TDBGrid::SortBy);
     connect(&Accounts(), &TDataSet::RecordChanged, this, &TfrmOperator::ShowDeptSms);
 
     pmOperator = new QMenu(this);

@@ -93,11 +93,6 @@ void SetPanelEditable(QWidget* Panel, bool Editable) {
     }
 }
 
-void SortGridByColumn(int Column, TDBGrid* Grid, TDataSet* DataSet) {
-    SortByColumn(Grid->Columns(), Column, *DataSet);
-    Grid->ApplyColumns();
-}
-
 void ShowSingleWindow(QWidget* Existing, const std::function<QWidget*()>& Create, bool Maximized) {
     QWidget* window = Existing;
     if (!window) {

@@ -1,8 +1,8 @@
 #pragma once
 
 // The helpers every back-office window shares: opening the connection for a command, required
-// fields, enabling a panel, title-click sorting, the goods picker and the application-wide key
-// hook (Enter moves to the next control, one wheel notch moves a grid by one row).
+// fields, enabling a panel, the goods picker and the application-wide key hook (Enter moves to
+// the next control, one wheel notch moves a grid by one row).
 
 #include "backoffice/uPublicFuns.h"
 
@@ -14,7 +14,6 @@ class QLineEdit;
 class QSqlQuery;
 class QWidget;
 class TDataSet;
-class TDBGrid;
 struct TSqlText;
 
 // Opens the back-office connection unless it is open; a failure shows the warning and returns
@@ -39,8 +38,6 @@ bool CheckRequiredFields(QWidget* Panel);
 // Enables or disables the panel's own controls except labels, white when enabled and silver
 // when not (radio groups keep their colour).
 void SetPanelEditable(QWidget* Panel, bool Editable);
-// A title click on the grid column at `Column` of the grid's columns.
-void SortGridByColumn(int Column, TDBGrid* Grid, TDataSet* DataSet);
 
 // Shows a single-instance top-level window: `Existing`, or the one `Create` builds (deleted on
 // close, keeping the connection open while it exists; maximized when asked); then brings it to

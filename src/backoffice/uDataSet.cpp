@@ -2,7 +2,6 @@
 
 #include <QSqlError>
 #include <QSqlQuery>
-#include <algorithm>
 
 namespace {
 
@@ -94,8 +93,6 @@ bool TDataSet::Open() {
         FetchAll();
     FRecNo = rowCount() > 0 ? 0 : -1;
     SetState(TDataSetState::Browse);
-    if (!FSort.isEmpty())
-        ApplySort();
     LoadBuffer();
     emit RecordChanged();
     return true;
@@ -117,7 +114,6 @@ void TDataSet::Close() {
     setQuery(QSqlQuery(static_cast<QSqlResult*>(nullptr)));
     FFieldNames.clear();
     FFieldIndex.clear();
-    FOrder.clear();
     FRecNo = -1;
     FBuffer = QSqlRecord();
     FChanged.clear();
@@ -143,10 +139,6 @@ int TDataSet::RecordCount() {
     return rowCount();
 }
 
-int TDataSet::SourceRow(int Row) const {
-    return FOrder.isEmpty() || Row < 0 || Row >= FOrder.size() ? Row : FOrder[Row];
-}
-
 int TDataSet::FieldIndex(const QString& Field) const {
     return FFieldIndex.value(Lower(Field), -1);
 }
@@ -159,10 +151,10 @@ QVariant TDataSet::Value(int Row, const QString& Field) const {
     const int column = FieldIndex(Field);
     if (column < 0 || Row < 0 || Row >= rowCount())
         return {};
-    return QSqlQueryModel::data(QSqlQueryModel::index(SourceRow(Row), column), Qt::EditRole);
+    return QSqlQueryModel::data(QSqlQueryModel::index(Row, column), Qt::EditRole);
 }
 
-QString TDataSet::CodedText(const QString& Field, const QVariant& Value) const {
+QString TDataSet::DisplayText(const QString& Field, const QVariant& Value) const {
     // A null value of a typed field would otherwise read as "0".
     if (Value.isNull())
         return {};
@@ -175,7 +167,7 @@ QString TDataSet::CodedText(const QString& Field, const QVariant& Value) const {
 }
 
 QString TDataSet::Text(int Row, const QString& Field) const {
-    return CodedText(Field, Value(Row, Field));
+    return DisplayText(Field, Value(Row, Field));
 }
 
 void TDataSet::SetFieldCode(const QString& Field, TCodeKind Kind) {
@@ -185,64 +177,6 @@ void TDataSet::SetFieldCode(const QString& Field, TCodeKind Kind) {
 const TCodeText* TDataSet::FieldCode(const QString& Field) const {
     const auto it = FCodes.constFind(Lower(Field));
     return it == FCodes.constEnd() ? nullptr : &CodeText(*it);
-}
-
-void TDataSet::SetFieldTitle(const QString& Field, const QString& Title) {
-    FTitles.insert(Lower(Field), Title);
-    const int column = FieldIndex(Field);
-    if (column >= 0)
-        emit headerDataChanged(Qt::Horizontal, column, column);
-}
-
-QVariant TDataSet::headerData(int Section, Qt::Orientation Orientation, int Role) const {
-    if (Orientation == Qt::Horizontal && Role == Qt::DisplayRole) {
-        const QString field = FieldName(Section);
-        return FTitles.value(Lower(field), field);
-    }
-    return QSqlQueryModel::headerData(Section, Orientation, Role);
-}
-
-QVariant TDataSet::data(const QModelIndex& Index, int Role) const {
-    if (!Index.isValid())
-        return {};
-    const QModelIndex source = QSqlQueryModel::index(SourceRow(Index.row()), Index.column());
-    if (Role == Qt::DisplayRole)
-        return CodedText(FieldName(Index.column()), QSqlQueryModel::data(source, Qt::EditRole));
-    return QSqlQueryModel::data(source, Role);
-}
-
-void TDataSet::SetSort(const QString& Sort) {
-    FSort = Sort.trimmed();
-    if (Active())
-        ApplySort();
-}
-
-void TDataSet::ApplySort() {
-    const int current = SourceRow(FRecNo);
-    FetchAll();
-    beginResetModel();
-    FOrder.clear();
-    const QStringList parts = FSort.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    const int column = parts.isEmpty() ? -1 : FieldIndex(parts[0]);
-    if (column >= 0) {
-        const bool descending =
-            parts.size() > 1 && parts[1].compare(QLatin1String("DESC"), Qt::CaseInsensitive) == 0;
-        const int rows = rowCount();
-        QList<QVariant> keys;
-        keys.reserve(rows);
-        for (int row = 0; row < rows; ++row) {
-            keys << QSqlQueryModel::data(QSqlQueryModel::index(row, column), Qt::EditRole);
-            FOrder << row;
-        }
-        std::stable_sort(FOrder.begin(), FOrder.end(), [&](int a, int b) {
-            const QPartialOrdering order = QVariant::compare(keys[a], keys[b]);
-            return descending ? order == QPartialOrdering::Greater
-                              : order == QPartialOrdering::Less;
-        });
-    }
-    endResetModel();
-    if (current >= 0)
-        FRecNo = FOrder.isEmpty() ? current : int(FOrder.indexOf(current));
 }
 
 void TDataSet::SetRecNo(int Row) {
@@ -268,7 +202,7 @@ int TDataSet::Locate(const QString& Field, const QVariant& Value) {
 }
 
 void TDataSet::LoadBuffer() {
-    FBuffer = FRecNo >= 0 ? QSqlQueryModel::record(SourceRow(FRecNo)) : record();
+    FBuffer = FRecNo >= 0 ? QSqlQueryModel::record(FRecNo) : record();
     if (FRecNo < 0)
         FBuffer.clearValues();
     FChanged.clear();
@@ -369,7 +303,7 @@ QVariant TDataSet::FieldValue(const QString& Field) const {
 }
 
 QString TDataSet::FieldText(const QString& Field) const {
-    return CodedText(Field, FieldValue(Field));
+    return DisplayText(Field, FieldValue(Field));
 }
 
 bool TDataSet::SetFieldValue(const QString& Field, const QVariant& Value) {

@@ -1,9 +1,9 @@
 #pragma once
 
-// A dataset of the back-office data module: a statement with bound values whose rows a grid shows
-// as a model, coded fields shown as text, a client-side order of the fetched rows, a current
-// record and a record buffer that posts inserts and updates to one base table. Values are always
-// bound, never pasted into the statement.
+// A dataset of the back-office data module: a query model over a statement with bound values,
+// its coded fields read as text, a current record and a record buffer that posts inserts and
+// updates to one base table in the engine's dialect. Values are always bound, never pasted into
+// the statement. Grids show it through a sorting proxy and a delegate of their own.
 
 #include "backoffice/uCodeText.h"
 #include "shell/uSqlDialect.h"
@@ -47,14 +47,14 @@ public:
     QVariant Value(int Row, const QString& Field) const;
     // What a grid shows: coded fields as text, dates as "yyyy-MM-dd" (with the time when not 0:00).
     QString Text(int Row, const QString& Field) const;
+    // … of this value of the field.
+    QString DisplayText(const QString& Field, const QVariant& Value) const;
 
     void SetFieldCode(const QString& Field, TCodeKind Kind);
     const TCodeText* FieldCode(const QString& Field) const;
-    void SetFieldTitle(const QString& Field, const QString& Title);
 
-    // Client-side order of the rows: "Field ASC" or "Field DESC"; empty keeps the statement's.
-    const QString& Sort() const { return FSort; }
-    void SetSort(const QString& Sort);
+    // Reads every row that is not fetched yet.
+    void FetchAll();
 
     // The current row (-1 when none); the record buffer follows it while browsing.
     int RecNo() const { return FRecNo; }
@@ -85,10 +85,6 @@ public:
     // Through the field's mapping when it is coded; empty text stores null otherwise.
     bool SetFieldText(const QString& Field, const QString& Text);
 
-    QVariant data(const QModelIndex& Index, int Role = Qt::DisplayRole) const override;
-    QVariant headerData(int Section, Qt::Orientation Orientation,
-                        int Role = Qt::DisplayRole) const override;
-
 signals:
     // The current record or its buffer changed: bound controls read it again.
     void RecordChanged();
@@ -97,13 +93,9 @@ signals:
 private:
     // Prepares the statement on the connection, binds its values and runs it.
     bool Run(QSqlQuery& Query);
-    int SourceRow(int Row) const;
-    void FetchAll();
-    void ApplySort();
     void SetState(TDataSetState State);
     void LoadBuffer();
     bool Fail(const QString& Error);
-    QString CodedText(const QString& Field, const QVariant& Value) const;
 
     QString FName;
     TConnection FConnection;
@@ -115,9 +107,6 @@ private:
     QStringList FFieldNames;          // of the open statement
     QHash<QString, int> FFieldIndex;  // lower-case field name
     QHash<QString, TCodeKind> FCodes; // lower-case field name
-    QHash<QString, QString> FTitles;  // lower-case field name
-    QString FSort;
-    QList<int> FOrder; // display row -> fetched row, while sorted
     int FRecNo = -1;
     QString FUpdateTable;
     QString FKey;

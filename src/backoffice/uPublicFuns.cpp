@@ -25,18 +25,12 @@ QString GoodsCodesToNames(const QString& Codes) {
     return names.mid(1);
 }
 
-void SortByColumn(QList<TGridColumn>& Columns, int Clicked, TDataSet& DataSet) {
+Qt::SortOrder SortByColumn(QList<TGridColumn>& Columns, int Clicked) {
+    const bool descending = Columns[Clicked].Title.startsWith(Up);
     for (TGridColumn& column : Columns) {
         column.Title.remove(Up);
         column.Title.remove(Down);
     }
-    TGridColumn& column = Columns[Clicked];
-    const QString ascending = column.FieldName + QStringLiteral(" ASC");
-    if (DataSet.Sort() == ascending) {
-        DataSet.SetSort(column.FieldName + QStringLiteral(" DESC"));
-        column.Title.prepend(Down);
-    } else {
-        DataSet.SetSort(ascending);
-        column.Title.prepend(Up);
-    }
+    Columns[Clicked].Title.prepend(descending ? Down : Up);
+    return descending ? Qt::DescendingOrder : Qt::AscendingOrder;
 }

@@ -5,8 +5,7 @@
 
 #include <QList>
 #include <QString>
-
-class TDataSet;
+#include <Qt>
 
 // Whether the comma text `List` holds `Code` (commas and blanks outside double quotes separate
 // items), without regard to case.
@@ -23,6 +22,7 @@ struct TGridColumn {
     int Width = 0; // pixels; 0 leaves it to the grid
 };
 
-// A title click on `Columns[Clicked]`: ascending on the first click, descending on the next one
-// on the same column; the title of the sorted column starts with "↑" or "↓", no other has one.
-void SortByColumn(QList<TGridColumn>& Columns, int Clicked, TDataSet& DataSet);
+// A title click on `Columns[Clicked]`: the order to sort it in, ascending on the first click,
+// descending on the next one on the same column; the title of the sorted column starts with "↑"
+// or "↓", no other has one.
+Qt::SortOrder SortByColumn(QList<TGridColumn>& Columns, int Clicked);

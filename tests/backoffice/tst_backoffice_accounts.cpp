@@ -141,7 +141,7 @@ private slots:
         QCOMPARE(typeList.size(), type == 99 ? types.size() : types.size() - 1);
     }
 
-    // Customers without a record are marked; the grid shows UseFlag and IBTeach as 是/否.
+    // Customers without a record are marked; UseFlag and IBTeach read as 是/否.
     void accountRows() {
         TOperatorQuery query(LoginValues(), F->Dm().Dialect());
         TDataSet& list = Open(*F->Dm().adtTOperator, query.ListSql());
@@ -153,7 +153,7 @@ private slots:
             QCOMPARE(AccountRowColor(list.Value(row(id), "Type"), list.Value(row(id), "hascust")),
                      std::nullopt);
         const auto shown = [&](const char* Id, const char* Field) {
-            return list.data(list.index(row(Id), list.FieldIndex(Field))).toString();
+            return list.Text(row(Id), Field);
         };
         QCOMPARE(shown("kh02", "IBTeach"), QStringLiteral("是"));
         QCOMPARE(shown("kh01", "IBTeach"), QStringLiteral("否"));

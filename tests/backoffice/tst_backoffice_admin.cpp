@@ -312,6 +312,12 @@ private slots:
         QCOMPARE(LastBox(), QStringLiteral("该账户已被限制登录！"));
         QCOMPARE(list.Text(list.RecNo(), "OperID"), QStringLiteral("kh01"));
         QCOMPARE(list.Text(list.RecNo(), "UseFlag"), QStringLiteral("否"));
+        // … as the grid shows it.
+        QCOMPARE(w.grdOperator->model()
+                     ->index(w.grdOperator->GridRow(list.RecNo()), list.FieldIndex("UseFlag"))
+                     .data(Qt::AccessibleTextRole)
+                     .toString(),
+                 QStringLiteral("否"));
         w.miAllow->trigger();
         QCOMPARE(LastBox(), QStringLiteral("该账户登录限制已被解除！"));
         QCOMPARE(list.Text(list.RecNo(), "UseFlag"), QStringLiteral("是"));

@@ -196,31 +196,18 @@ private slots:
     // Three clicks on one title: ascending, descending, ascending, one marker each time; a click
     // on another title moves the marker.
     void titleClickOrder() {
-        TDataSet& c = *F->Dm().adqCustomer;
-        c.SetSql(QStringLiteral("SELECT No, Moneys, CustName FROM t_customer WHERE No <= 3"));
-        QVERIFY(c.Open());
         QList<TGridColumn> columns{{"Moneys", "资金量"}, {"CustName", "客户姓名"}};
-        const auto order = [&] {
-            QStringList nos;
-            for (int row = 0; row < c.rowCount(); ++row)
-                nos << c.data(c.index(row, 0)).toString();
-            return nos.join(QLatin1Char(','));
-        };
-        c.SetRecNo(2);
-        SortByColumn(columns, 0, c);
-        QCOMPARE(order(), QStringLiteral("1,2,3"));
+        QCOMPARE(SortByColumn(columns, 0), Qt::AscendingOrder);
         QCOMPARE(columns[0].Title, QStringLiteral("↑资金量"));
-        QCOMPARE(c.Value(c.RecNo(), "No").toInt(), 3); // the current record stays current
-        SortByColumn(columns, 0, c);
-        QCOMPARE(order(), QStringLiteral("3,2,1"));
+        QCOMPARE(SortByColumn(columns, 0), Qt::DescendingOrder);
         QCOMPARE(columns[0].Title, QStringLiteral("↓资金量"));
-        QCOMPARE(c.Value(0, "Moneys").toInt(), 200);
-        SortByColumn(columns, 0, c);
+        QCOMPARE(SortByColumn(columns, 0), Qt::AscendingOrder);
         QCOMPARE(columns[0].Title, QStringLiteral("↑资金量"));
-        SortByColumn(columns, 1, c);
+        QCOMPARE(SortByColumn(columns, 1), Qt::AscendingOrder);
         QCOMPARE(columns[0].Title, QStringLiteral("资金量"));
         QCOMPARE(columns[1].Title, QStringLiteral("↑客户姓名"));
-        QCOMPARE(c.Sort(), QStringLiteral("CustName ASC"));
+        QCOMPARE(SortByColumn(columns, 0), Qt::AscendingOrder);
+        QCOMPARE(columns[1].Title, QStringLiteral("客户姓名"));
     }
 
     // A follow-up is appended, edited by the key it was read with, and a refused write keeps

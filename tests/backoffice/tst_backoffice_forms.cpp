@@ -298,8 +298,10 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(w));
         QWidget* viewport = w->grdCustomer->viewport();
         TDataSet& list = *F->Dm().adqCustomer;
+        const QAbstractItemModel* shown = w->grdCustomer->model();
         const auto rowPoint = [&](int Row) {
-            return w->grdCustomer->visualRect(list.index(Row, list.FieldIndex("OperID"))).center();
+            return w->grdCustomer->visualRect(shown->index(Row, list.FieldIndex("OperID")))
+                .center();
         };
         QTest::mouseClick(viewport, Qt::LeftButton, {}, rowPoint(4));
         QCOMPARE(w->OldNo, 4);
@@ -307,15 +309,34 @@ private slots:
         QCOMPARE(w->grdCustomer->SelectedRows(), (QList<int>{1, 2, 3, 4}));
         QVERIFY(!w->blSelect);
 
+        // Title clicks order the rows, ascending then descending; the current record stays
+        // current.
         QHeaderView* header = w->grdCustomer->horizontalHeader();
         const int moneys = list.FieldIndex("Moneys");
+        const QString current = list.Text(list.RecNo(), "OperID");
+        const auto column = [&](const char* Field) {
+            QStringList values;
+            for (int row = 0; row < shown->rowCount(); ++row)
+                values << shown->index(row, list.FieldIndex(Field)).data(Qt::EditRole).toString();
+            return values;
+        };
+        const QStringList unsorted = column("Moneys");
         for (const char* expected : {"↑资金量", "↓资金量"}) {
             QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
                               QPoint(header->sectionViewportPosition(moneys) + 5, 5));
-            QCOMPARE(list.headerData(moneys, Qt::Horizontal).toString(),
+            QCOMPARE(shown->headerData(moneys, Qt::Horizontal).toString(),
                      QString::fromUtf8(expected));
+            QCOMPARE(list.Text(list.RecNo(), "OperID"), current);
+            QCOMPARE(shown->index(w->grdCustomer->currentIndex().row(), list.FieldIndex("OperID"))
+                         .data(Qt::EditRole)
+                         .toString(),
+                     current);
         }
-        QCOMPARE(list.Value(0, "Moneys").toInt(), 200);
+        QStringList descending = unsorted;
+        std::sort(descending.begin(), descending.end(),
+                  [](const QString& A, const QString& B) { return A.toInt() > B.toInt(); });
+        QCOMPARE(column("Moneys"), descending);
+        QCOMPARE(shown->index(0, moneys).data(Qt::EditRole).toInt(), 200);
         // Stock investor with an opened account and profit: the profit colour wins.
         QCOMPARE(w->grdCustomer->RowColor(list.Locate("OperID", "kh01")), 0xFF8040u);
     }
