@@ -1,9 +1,11 @@
 #pragma once
 
-// Data-aware controls of the back-office windows. Each shows one field of a dataset's current
-// record and, while the dataset is being edited, writes what the user changes into the record
-// buffer; coded fields go through their mapping. A control's "Tag" property set to 1 makes it a
-// required field for CheckRequiredFields, its tool tip naming it.
+// Data-aware controls of the back-office windows. Each is mapped by a widget mapper (one for each
+// dataset) to one field of the dataset's record model: it shows the field of the current record
+// and, while the dataset is being edited, writes what the user changes into the record buffer as
+// it changes; coded fields go through their mapping. A change while the dataset is not being
+// edited is undone. A control's "Tag" property set to 1 makes it a required field for
+// CheckRequiredFields, its tool tip naming it.
 
 #include "backoffice/uDataSet.h"
 #include "backoffice/uPublicFuns.h"
@@ -19,6 +21,7 @@
 #include <optional>
 
 class QButtonGroup;
+class QDataWidgetMapper;
 class QGridLayout;
 class QHBoxLayout;
 class QLabel;
@@ -26,23 +29,17 @@ class QPushButton;
 class QSortFilterProxyModel;
 class QStandardItemModel;
 
-// What every data-aware control shares: the dataset and field it shows.
+// What every data-aware control shares: the mapper that shows its field.
 class TFieldLink {
-public:
-    TDataSet* DataSet() const { return FDataSet; }
-    const QString& DataField() const { return FField; }
-    // Shows the field's value again.
-    void Reload();
-
 protected:
-    // Connects `Owner` to the dataset so that `Load` runs whenever the record changes.
-    void Link(QObject* Owner, TDataSet* DataSet, const QString& Field, std::function<void()> Load);
-    bool CanWrite() const;
+    // Maps `Control` to the field of the dataset's record (and off any earlier one).
+    void Link(QWidget* Control, TDataSet* DataSet, const QString& Field);
+    // Writes what `Control` shows into the record, unless the mapper is showing the record.
+    void Commit(QWidget* Control);
+    bool Linked() const { return !FMapper.isNull(); }
 
-    QPointer<TDataSet> FDataSet;
-    QString FField;
-    std::function<void()> FLoad;
-    bool FLoading = false;
+private:
+    QPointer<QDataWidgetMapper> FMapper;
 };
 
 class TDBEdit : public QLineEdit, public TFieldLink {
@@ -74,6 +71,8 @@ public:
     explicit TDBRadioGroup(const QString& Caption, QWidget* Parent = nullptr);
     void Bind(TDataSet* DataSet, const QString& Field, const QStringList& Items = {});
     QString Text() const;
+    // Checks the button of this text, none when no button has it.
+    void Check(const QString& Text);
 
 private:
     QButtonGroup* FButtons;
@@ -113,6 +112,7 @@ protected:
     void keyPressEvent(QKeyEvent* Event) override;
 
 private:
+    // The chosen key goes into the record; unbound, the list is read again.
     void Store();
     QPointer<TDataSet> FList;
     QList<TGridColumn> FColumns;

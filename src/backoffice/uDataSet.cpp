@@ -1,5 +1,7 @@
 #include "backoffice/uDataSet.h"
 
+#include "backoffice/uRecordModel.h"
+
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -49,7 +51,8 @@ QString DateTimeText(const QDateTime& Value) {
 TDataSet::TDataSet(const QString& Name, TConnection Connection, QObject* Parent)
     : QSqlQueryModel(Parent)
     , FName(Name)
-    , FConnection(std::move(Connection)) {}
+    , FConnection(std::move(Connection))
+    , FRecord(new TRecordModel(this)) {}
 
 void TDataSet::SetSql(const QString& Sql, const QVariantList& Params) {
     FSql = Sql;

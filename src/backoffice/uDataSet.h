@@ -16,6 +16,8 @@
 #include <QSqlRecord>
 #include <functional>
 
+class TRecordModel;
+
 enum class TDataSetState { Inactive, Browse, Edit, Insert };
 
 class TDataSet : public QSqlQueryModel {
@@ -84,6 +86,8 @@ public:
     bool SetFieldValue(const QString& Field, const QVariant& Value);
     // Through the field's mapping when it is coded; empty text stores null otherwise.
     bool SetFieldText(const QString& Field, const QString& Text);
+    // The record buffer as a model, for the controls that show and edit it.
+    TRecordModel* Record() const { return FRecord; }
 
 signals:
     // The current record or its buffer changed: bound controls read it again.
@@ -114,6 +118,7 @@ private:
     QSet<QString> FChanged; // lower-case field names
     QVariant FEditKey;      // the key of the row being edited, as it was read
     QVariant FLastKey;
+    TRecordModel* FRecord;
 };
 
 // A date-time read from either engine (SQLite keeps ISO texts); invalid when it is none.
