@@ -241,12 +241,15 @@ int main(int argc, char** argv) {
 
     // The follow-up report's first rows and its total, for a department and for one owner.
     SetUser(QStringLiteral("kf"), 3, Dept(3));
+    QObject windows; // what the report and log windows would own
+    TDataSet& report = *dm.NewDataSet("adqTraceList", &windows);
+    TDataSet& log = *dm.NewDataSet("adqTLogin_Log", &windows);
     for (const auto& [name, owner] :
          {std::pair{"trace_report_dept_ms", QString()}, {"trace_report_owner_ms", Adviser(3, 5)}}) {
         const TCustomerQuery query(LoginValues(), dm.Dialect());
         Figure(name, Median([&] {
-                   dm.adqTraceList->SetSql(query.TraceListSql(owner, QString()));
-                   if (!dm.adqTraceList->Open() || dm.adqTraceList->RecordCount() == 0)
+                   report.SetSql(query.TraceListSql(owner, QString()));
+                   if (!report.Open() || report.RecordCount() == 0)
                        qFatal("report");
                }),
                "ms");
@@ -264,8 +267,8 @@ int main(int argc, char** argv) {
            "ms");
     Figure("login_log_account_ms", Median([&] {
                QString error;
-               dm.adqTLogin_Log->SetSql(LoginLogSql(Account(4242)));
-               if (!dm.adqTLogin_Log->Open() ||
+               log.SetSql(LoginLogSql(Account(4242)));
+               if (!log.Open() ||
                    !ScalarSql(dm.adcVXdb(), LoginLogCountSql(Account(4242)), &error).isValid())
                    qFatal("log");
            }),

@@ -29,7 +29,8 @@ const QList<TGridColumn> OwnerColumns{{QStringLiteral("operid"), QStringLiteral(
 TfrmCustAdd::TfrmCustAdd(bool TracePage, std::function<void(const QVariant& No)> OnSaved,
                          QWidget* Parent)
     : QDialog(Parent)
-    , FOnSaved(std::move(OnSaved)) {
+    , FOnSaved(std::move(OnSaved))
+    , FAccounts(dmMain->NewDataSet("adqCustDept", this)) {
     setWindowTitle(QStringLiteral("客户信息"));
     resize(980, 660);
     TDataSet& customer = *dmMain->adqCustomer;
@@ -52,8 +53,8 @@ TfrmCustAdd::TfrmCustAdd(bool TracePage, std::function<void(const QVariant& No)>
         dmMain->adqOperDept->SetSql(query.OwnerCandidatesSql());
         OpenDataSet(this, *dmMain->adqOperDept);
     }
-    dmMain->adqCustDept->SetSql(query.AccountsWithoutRecordSql());
-    OpenDataSet(this, *dmMain->adqCustDept);
+    FAccounts->SetSql(query.AccountsWithoutRecordSql());
+    OpenDataSet(this, *FAccounts);
 
     pcCust = new QTabWidget(this);
     pcCust->addTab(BuildBasePage(), QStringLiteral("基本资料"));
@@ -85,7 +86,7 @@ TfrmCustAdd::TfrmCustAdd(bool TracePage, std::function<void(const QVariant& No)>
 QWidget* TfrmCustAdd::BuildBasePage() {
     auto* page = new QWidget(this);
     TFieldGrid g(page, dmMain->adqCustomer);
-    edOperID = g.Lookup("CTA账号", "OperID", dmMain->adqCustDept,
+    edOperID = g.Lookup("CTA账号", "OperID", FAccounts,
                         {{QStringLiteral("operid"), QStringLiteral("CTA账号")},
                          {QStringLiteral("opername"), QStringLiteral("姓名")}});
     edBOperID = g.Lookup("所属人员", "BOperID", dmMain->adqOperDept, OwnerColumns);

@@ -21,6 +21,7 @@ class TDBGrid;
 class TDBLookupCombo;
 class TDBMemo;
 class TDBRadioGroup;
+class TDataSet;
 
 class TfrmCustAdd : public QDialog {
     Q_OBJECT
@@ -63,6 +64,7 @@ private:
     void EditTraceIn(bool Append);
 
     std::function<void(const QVariant&)> FOnSaved;
+    TDataSet* FAccounts; // the accounts without a customer record
     QVariant FNo;
     bool FHasTrace = false;
 };

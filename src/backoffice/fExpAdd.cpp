@@ -47,7 +47,7 @@ TfrmExpAdd::TfrmExpAdd(std::function<void(const QVariant& No)> RefreshList, QWid
                              QDateTime(QDate::currentDate(), QTime(0, 0)));
         expert.SetFieldValue(QStringLiteral("Sex"), 1);
     }
-    TDataSet& accounts = *dmMain->adqExpDept;
+    TDataSet& accounts = *dmMain->NewDataSet("adqExpDept", this);
     accounts.SetSql(TExpertQuery(user, dmMain->Dialect()).AccountsWithoutRecordSql());
     for (TDataSet* list : {&accounts, dmMain->adtDept})
         OpenDataSet(this, *list);

@@ -19,7 +19,7 @@ TfrmLoginLog::TfrmLoginLog(const QString& Id, QWidget* Parent)
     setWindowTitle(QStringLiteral("客户上下线日志"));
     resize(720, 480);
     grdLog = new TDBGrid(this);
-    grdLog->SetDataSet(dmMain->adqTLogin_Log);
+    grdLog->SetDataSet(dmMain->NewDataSet("adqTLogin_Log", this));
     grdLog->SetColumns({{QStringLiteral("operid"), QStringLiteral("CTA账号"), 80},
                         {QStringLiteral("opername"), QStringLiteral("昵称"), 110},
                         {QStringLiteral("OnLineTimes"), QStringLiteral("停留分钟"), 70},
@@ -50,7 +50,7 @@ void TfrmLoginLog::ShowLog(bool ChosenDays) {
     std::optional<QPair<QDate, QDate>> days;
     if (ChosenDays)
         days = QPair<QDate, QDate>{dpStart->date(), dpEnd->date()};
-    TDataSet& log = *dmMain->adqTLogin_Log;
+    TDataSet& log = *grdLog->DataSet();
     log.SetSql(LoginLogSql(vId, days));
     QString error;
     const QVariant count = ScalarSql(dmMain->adcVXdb(), LoginLogCountSql(vId, days), &error);

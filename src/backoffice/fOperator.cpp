@@ -57,12 +57,12 @@ const QList<TGridColumn>& AccountColumns() {
 
 TfrmOperator::TfrmOperator(QWidget* Parent)
     : QDialog(Parent)
-    , FQuery(std::make_unique<TOperatorQuery>(TdmMain::UserValues(), dmMain->Dialect())) {
+    , FQuery(std::make_unique<TOperatorQuery>(TdmMain::UserValues(), dmMain->Dialect()))
+    , FTypes(dmMain->NewDataSet("adtOperType", this)) {
     setWindowTitle(QStringLiteral("用户管理"));
     resize(1180, 720);
-    TDataSet& types = *dmMain->adtOperType;
-    types.SetSql(FQuery->TypesSql());
-    for (TDataSet* list : {&types, dmMain->adtDept})
+    FTypes->SetSql(FQuery->TypesSql());
+    for (TDataSet* list : {FTypes, dmMain->adtDept})
         OpenDataSet(this, *list);
 
     grdOperator = new TDBGrid(this);
@@ -156,7 +156,7 @@ QWidget* TfrmOperator::BuildSearchPanel() {
     edSMobile = box(QStringLiteral("用户手机"));
     edSType = new TDBLookupCombo(panel);
     edSType->setAccessibleName(QStringLiteral("用户类别"));
-    edSType->SetLookup(dmMain->adtOperType, TypeColumns);
+    edSType->SetLookup(FTypes, TypeColumns);
     edSType->SetDisplayColumn(1);
     edSType->setCurrentIndex(-1);
     edSType->setMinimumWidth(110);
@@ -180,7 +180,7 @@ QWidget* TfrmOperator::BuildInputPanel() {
     edOperID->setAttribute(Qt::WA_InputMethodEnabled, false);
     edOperID->installEventFilter(this);
     edOperName = g.Edit("昵称", "OperName");
-    edType = g.Lookup("用户类别", "Type", dmMain->adtOperType, TypeColumns);
+    edType = g.Lookup("用户类别", "Type", FTypes, TypeColumns);
     edType->SetDisplayColumn(1);
     const std::pair<QWidget*, const char*> required[] = {
         {edOperID, "帐号"}, {edOperName, "姓名"}, {edType, "用户类别"}};

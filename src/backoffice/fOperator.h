@@ -20,6 +20,7 @@ class TDBDateEdit;
 class TDBEdit;
 class TDBGrid;
 class TDBLookupCombo;
+class TDataSet;
 
 class TfrmOperator : public QDialog {
     Q_OBJECT
@@ -90,6 +91,7 @@ private:
     bool Found(const TSqlText& Statement, bool* Failed);
 
     std::unique_ptr<TOperatorQuery> FQuery;
+    TDataSet* FTypes; // the user types the user may give
 };
 
 void ShowOperatorForm(QWidget* Parent = nullptr);

@@ -49,31 +49,14 @@ TdmMain::TdmMain(QObject* Parent)
     };
     const QString owners = QStringLiteral("select operid,opername,deptid  from t_operator");
     adqGoods = Add("adqGoods", QStringLiteral("select * from t_goods order by belong"));
-    adtOperType = Add("adtOperType", table("T_OperType"), "T_OperType", "TypeID");
     adtDept =
         Add("adtDept", table("T_Dept") + QStringLiteral(" order by DeptID"), "T_Dept", "DeptID");
     adqCustomer = Add("adqCustomer", table("t_customer"), "t_customer", "No");
     adqOperDept = Add("adqOperDept", owners);
     adqCustTrace = Add("adqCustTrace", table("t_custtrace"), "t_custtrace", "No");
-    adqTraceList = Add("adqTraceList", table("t_custtrace"));
     adqExpert = Add("adqExpert", table("t_expert"), "t_expert", "No");
-    adqCustDept = Add("adqCustDept", QStringLiteral("select *  from t_operator where type=1"));
-    adqExpDept = Add("adqExpDept", QStringLiteral("select *  from t_operator where type=2"));
     adtTOperator = Add("adtTOperator", table("t_operator"), "t_operator", "OperID");
-    adqSmsManage_Dept =
-        Add("adqSmsManage_Dept", table("T_SmsManage_Dept"), "T_SmsManage_Dept", "PID");
-    adqSmsManage_Operator =
-        Add("adqSmsManage_Operator", table("T_SmsManage_Operator"), "T_SmsManage_Operator", "PID");
-    adqTLogin_Log =
-        Add("adqTLogin_Log", QStringLiteral("select a.*,b.opername from t_login_log a,t_operator b "
-                                            "where a.operid=b.operid order by a.uplogindate desc"));
-    adqOperTmp = Add("adqOperTmp", owners);
-    adtDeptService = Add("adtDeptService", table("T_DeptService"), "T_DeptService", "DeptID");
     adqWriter = Add("adqWriter", table("T_Writer"), "T_Writer", "PID");
-    adtPubType = Add("adtPubType", table("T_PubType"), "T_PubType", "TypeID");
-    for (const TFieldCode& code : FieldCodes())
-        if (TDataSet* ds = DataSet(QString::fromLatin1(code.DataSet)))
-            ds->SetFieldCode(QString::fromLatin1(code.Field), code.Kind);
 
     LoadSettings(PathInfo().ConfigFile());
     if (!dmMain)
@@ -91,11 +74,24 @@ TdmMain::~TdmMain() {
 }
 
 TDataSet* TdmMain::Add(const char* Name, const QString& Sql, const char* Table, const char* Key) {
-    auto* ds = new TDataSet(QString::fromLatin1(Name), [this] { return adcVXdb(); });
+    TDataSet* ds = Make(Name, nullptr, Table, Key);
     ds->SetSql(Sql);
+    FDataSets << ds;
+    return ds;
+}
+
+TDataSet* TdmMain::NewDataSet(const char* Name, QObject* Owner, const char* Table,
+                              const char* Key) {
+    TDataSet* ds = Make(Name, Owner, Table, Key);
+    FOwned << ds;
+    return ds;
+}
+
+TDataSet* TdmMain::Make(const char* Name, QObject* Owner, const char* Table, const char* Key) {
+    auto* ds = new TDataSet(
+        QString::fromLatin1(Name), [this] { return adcVXdb(); }, Owner);
     if (Table)
         ds->SetUpdateTable(QString::fromLatin1(Table), QString::fromLatin1(Key));
-    FDataSets << ds;
     return ds;
 }
 
@@ -228,6 +224,10 @@ void TdmMain::Close() {
         return;
     for (TDataSet* ds : FDataSets)
         ds->Close();
+    for (TDataSet* ds : std::as_const(FOwned))
+        if (ds)
+            ds->Close();
+    FOwned.removeAll(nullptr);
     if (QSqlDatabase::contains(FConnectionName))
         QSqlDatabase::database(FConnectionName, false).close();
 }

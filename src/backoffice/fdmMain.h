@@ -14,6 +14,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QSet>
 #include <QSqlDatabase>
 #include <QString>
@@ -64,33 +65,29 @@ public:
 
     // The datasets, named as the windows know them.
     TDataSet* adqGoods;
-    TDataSet* adtOperType;
     TDataSet* adtDept;
     TDataSet* adqCustomer;
     TDataSet* adqOperDept;
     TDataSet* adqCustTrace;
-    TDataSet* adqTraceList;
     TDataSet* adqExpert;
-    TDataSet* adqCustDept;
-    TDataSet* adqExpDept;
     TDataSet* adtTOperator;
-    TDataSet* adqSmsManage_Dept;
-    TDataSet* adqSmsManage_Operator;
-    TDataSet* adqTLogin_Log;
-    TDataSet* adqOperTmp;
-    TDataSet* adtDeptService;
     TDataSet* adqWriter;
-    TDataSet* adtPubType;
     const QList<TDataSet*>& DataSets() const { return FDataSets; }
     TDataSet* DataSet(const QString& Name) const;
+    // A dataset on the connection for one window, deleted with `Owner` (the caller when null);
+    // posting to `Table` by `Key` when given. Close closes it with the module's own.
+    TDataSet* NewDataSet(const char* Name, QObject* Owner, const char* Table = nullptr,
+                         const char* Key = nullptr);
 
 private:
     TDataSet* Add(const char* Name, const QString& Sql, const char* Table = nullptr,
                   const char* Key = nullptr);
+    TDataSet* Make(const char* Name, QObject* Owner, const char* Table, const char* Key);
 
     QString FConnectionName;
     QString FLastError;
     QList<TDataSet*> FDataSets;
+    QList<QPointer<TDataSet>> FOwned; // the windows' own
     QSet<QObject*> FHolders;
 };
 

@@ -52,7 +52,11 @@ TDataSet::TDataSet(const QString& Name, TConnection Connection, QObject* Parent)
     : QSqlQueryModel(Parent)
     , FName(Name)
     , FConnection(std::move(Connection))
-    , FRecord(new TRecordModel(this)) {}
+    , FRecord(new TRecordModel(this)) {
+    for (const TFieldCode& code : FieldCodes())
+        if (FName == QLatin1String(code.DataSet))
+            SetFieldCode(QString::fromLatin1(code.Field), code.Kind);
+}
 
 void TDataSet::SetSql(const QString& Sql, const QVariantList& Params) {
     FSql = Sql;

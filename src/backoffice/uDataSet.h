@@ -24,6 +24,7 @@ class TDataSet : public QSqlQueryModel {
     Q_OBJECT
 public:
     using TConnection = std::function<QSqlDatabase()>;
+    // The coded fields FieldCodes declares for `Name` are coded from the start.
     TDataSet(const QString& Name, TConnection Connection, QObject* Parent = nullptr);
 
     const QString& Name() const { return FName; }

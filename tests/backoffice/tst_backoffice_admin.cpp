@@ -468,9 +468,9 @@ private slots:
                 s->Buttons.Edit->click();
                 s->Buttons.Save->click(); // saved again: added again
                 QCOMPARE(One("SELECT SmsNum FROM T_Dept WHERE DeptID = '01'"), "1200");
-                QCOMPARE(F->Dm().adqSmsManage_Dept->RecordCount(), 1);
+                QCOMPARE(s->grdCharge->DataSet()->RecordCount(), 1);
                 s->Buttons.Delete->click();
-                QCOMPARE(F->Dm().adqSmsManage_Dept->RecordCount(), 0);
+                QCOMPARE(s->grdCharge->DataSet()->RecordCount(), 0);
                 s->reject();
             });
             d.miSms->trigger();
@@ -497,7 +497,7 @@ private slots:
             QVERIFY(s->Buttons.Save->isEnabled()); // still adding
             Type(s->edNums, "100");
             s->Buttons.Save->click();
-            QCOMPARE(F->Dm().adqSmsManage_Operator->RecordCount(), 1);
+            QCOMPARE(s->grdCharge->DataSet()->RecordCount(), 1);
             QVERIFY(!s->Buttons.Edit->isEnabled() && !s->Buttons.Delete->isEnabled());
             QVERIFY(s->Buttons.Add->isEnabled());
             s->reject();
@@ -507,8 +507,7 @@ private slots:
         QCOMPARE(list.Text(list.RecNo(), "SmsNum"), QStringLiteral("100"));
         QCOMPARE(One("SELECT SmsNum FROM T_Dept WHERE DeptID = '01'"), "1000");
         WhenModal<TfrmSmsChargeLog>([&](TfrmSmsChargeLog* l) {
-            QCOMPARE(OperIds(*F->Dm().adqSmsManage_Operator, "IOperID"),
-                     (QSet<QString>{"kh01", "kh02"}));
+            QCOMPARE(OperIds(*l->grdLog->DataSet(), "IOperID"), (QSet<QString>{"kh01", "kh02"}));
             l->reject();
         });
         w.miSmsLog->trigger();

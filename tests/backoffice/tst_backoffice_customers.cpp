@@ -281,10 +281,8 @@ private slots:
         QCOMPARE(F->Column("SELECT COUNT(*) FROM t_operator WHERE OperID IN ('kh01', 'kh02')"),
                  QStringList{"2"});
         // Their accounts are offered again for new records.
-        TDataSet& accounts = *F->Dm().adqCustDept;
-        accounts.SetSql(query.AccountsWithoutRecordSql());
-        QVERIFY(accounts.Open());
-        QCOMPARE(OperIds(accounts, QStringLiteral("operid")), Ids("kh01,kh02,kh08"));
+        QCOMPARE(OperIds(F->Rows(query.AccountsWithoutRecordSql()), QStringLiteral("operid")),
+                 Ids("kh01,kh02,kh08"));
     }
 
     void reassign() {
@@ -333,7 +331,8 @@ private slots:
     void followUpReport() {
         TBackOfficeFixture::SetUser(QStringLiteral("kf01"), 3, QStringLiteral("01"));
         TCustomerQuery query(LoginValues(), F->Dm().Dialect());
-        TDataSet& report = *F->Dm().adqTraceList;
+        std::unique_ptr<TDataSet> owned(F->Dm().NewDataSet("adqTraceList", nullptr));
+        TDataSet& report = *owned;
         const auto rows = [&](const QString& Owner, const QString& Dept) {
             report.SetSql(query.TraceListSql(Owner, Dept));
             QStringList list;
@@ -398,7 +397,8 @@ private slots:
     }
 
     void loginLog() {
-        TDataSet& log = *F->Dm().adqTLogin_Log;
+        std::unique_ptr<TDataSet> owned(F->Dm().NewDataSet("adqTLogin_Log", nullptr));
+        TDataSet& log = *owned;
         const auto open = [&](const QString& Id, std::optional<QPair<QDate, QDate>> Days) {
             log.SetSql(LoginLogSql(Id, Days));
             QVERIFY(log.Open());

@@ -125,7 +125,8 @@ private slots:
         QCOMPARE(
             F->Column("SELECT IfVornex || IfTrade || Sex FROM t_customer WHERE CustName = '新'"),
             QStringList{"001"});
-        QCOMPARE(F->Dm().adqTraceList->FieldCode("MARKETTYPE"), &CodeText(TCodeKind::MarketType));
+        const std::unique_ptr<TDataSet> report(F->Dm().NewDataSet("adqTraceList", nullptr));
+        QCOMPARE(report->FieldCode("MARKETTYPE"), &CodeText(TCodeKind::MarketType));
         QCOMPARE(F->Dm().adtTOperator->FieldCode("opersex"), &CodeText(TCodeKind::Sex));
         QCOMPARE(F->Dm().adqWriter->FieldCode("PGoodsType"), &CodeText(TCodeKind::PGoodsType));
     }
