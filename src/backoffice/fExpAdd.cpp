@@ -24,16 +24,10 @@ std::function<QString(QWidget* Parent)> TfrmExpAdd::OpenDlg = [](QWidget* Parent
         QStringLiteral("图片文件 (*.bmp *.jpg *.png *.gif *.BMP *.JPG *.PNG *.GIF)"));
 };
 
-namespace {
-
-TDataSet& Expert() {
-    return *dmMain->adqExpert;
-}
-
-} // namespace
-
-TfrmExpAdd::TfrmExpAdd(std::function<void(const QVariant& No)> RefreshList, QWidget* Parent)
+TfrmExpAdd::TfrmExpAdd(TDataSet& Record, std::function<void(const QVariant& No)> RefreshList,
+                       QWidget* Parent)
     : QDialog(Parent)
+    , FExpert(Record)
     , FRefreshList(std::move(RefreshList)) {
     setWindowTitle(QStringLiteral("专家信息"));
     resize(820, 560);

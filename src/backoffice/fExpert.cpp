@@ -21,16 +21,9 @@
 
 TfrmExpert* frmExpert = nullptr;
 
-namespace {
-
-TDataSet& Experts() {
-    return *dmMain->adqExpert;
-}
-
-} // namespace
-
 TfrmExpert::TfrmExpert(QWidget* Parent)
-    : QWidget(Parent) {
+    : QWidget(Parent)
+    , FExperts(dmMain->NewDataSet("adqExpert", this, "t_expert", "No")) {
     frmExpert = this;
     setWindowTitle(TdmMain::UserValues().ProgramName + QStringLiteral("专家管理"));
     resize(980, 640);
@@ -99,7 +92,6 @@ TfrmExpert::TfrmExpert(QWidget* Parent)
 TfrmExpert::~TfrmExpert() {
     if (frmExpert == this)
         frmExpert = nullptr;
-    Experts().Cancel();
     dmMain->Release(this);
     dmMain->Close();
 }
@@ -141,21 +133,23 @@ void TfrmExpert::RefreshList(const QVariant& No) {
 void TfrmExpert::AddExpert() {
     if (!Experts().Append())
         return;
-    TfrmExpAdd editor([this](const QVariant& No) { RefreshList(No); }, this);
+    TfrmExpAdd editor(
+        Experts(), [this](const QVariant& No) { RefreshList(No); }, this);
     editor.exec();
 }
 
 void TfrmExpert::EditExpert() {
     if (!Experts().Edit())
         return;
-    TfrmExpAdd editor([this](const QVariant& No) { RefreshList(No); }, this);
+    TfrmExpAdd editor(
+        Experts(), [this](const QVariant& No) { RefreshList(No); }, this);
     editor.exec();
 }
 
 void TfrmExpert::ShowExpertInfo() {
     if (Experts().RecNo() < 0)
         return;
-    TfrmExpInfo view(this);
+    TfrmExpInfo view(Experts(), this);
     view.exec();
 }
 

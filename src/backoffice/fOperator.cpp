@@ -26,10 +26,6 @@
 
 namespace {
 
-TDataSet& Accounts() {
-    return *dmMain->adtTOperator;
-}
-
 const QList<TGridColumn> TypeColumns{{QStringLiteral("TypeID"), QStringLiteral("编号")},
                                      {QStringLiteral("TypeName"), QStringLiteral("用户类别")}};
 
@@ -58,7 +54,8 @@ const QList<TGridColumn>& AccountColumns() {
 TfrmOperator::TfrmOperator(QWidget* Parent)
     : QDialog(Parent)
     , FQuery(std::make_unique<TOperatorQuery>(TdmMain::UserValues(), dmMain->Dialect()))
-    , FTypes(dmMain->NewDataSet("adtOperType", this)) {
+    , FTypes(dmMain->NewDataSet("adtOperType", this))
+    , FAccounts(dmMain->NewDataSet("adtTOperator", this, "t_operator", "OperID")) {
     setWindowTitle(QStringLiteral("用户管理"));
     resize(1180, 720);
     FTypes->SetSql(FQuery->TypesSql());
@@ -70,7 +67,7 @@ TfrmOperator::TfrmOperator(QWidget* Parent)
     grdOperator->setAccessibleName(QStringLiteral("用户列表"));
     grdOperator->SetDataSet(&Accounts());
     grdOperator->SetColumns(AccountColumns());
-    grdOperator->RowColor = [](int Row) {
+    grdOperator->RowColor = [this](int Row) {
         const TDataSet& list = Accounts();
         return AccountRowColor(list.Value(Row, QStringLiteral("Type")),
                                list.Value(Row, QStringLiteral("hascust")));
@@ -133,10 +130,6 @@ TfrmOperator::TfrmOperator(QWidget* Parent)
     layout->addLayout(ButtonRow(buttons + QList<QPushButton*>{btnRights, btnExperts, btnUsers}));
     RefreshList();
     Buttons.Apply(TEditMode::Browsing);
-}
-
-TfrmOperator::~TfrmOperator() {
-    Accounts().Cancel();
 }
 
 QWidget* TfrmOperator::BuildSearchPanel() {

@@ -26,7 +26,6 @@ class TfrmOperator : public QDialog {
     Q_OBJECT
 public:
     explicit TfrmOperator(QWidget* Parent = nullptr);
-    ~TfrmOperator() override;
 
     // Search panel.
     QLineEdit* edSOperId;    // "用户账号"
@@ -90,8 +89,11 @@ private:
     // Whether the look-up finds a row; `Failed` after an error message.
     bool Found(const TSqlText& Statement, bool* Failed);
 
+    TDataSet& Accounts() const { return *FAccounts; }
+
     std::unique_ptr<TOperatorQuery> FQuery;
     TDataSet* FTypes; // the user types the user may give
+    TDataSet* FAccounts;
 };
 
 void ShowOperatorForm(QWidget* Parent = nullptr);

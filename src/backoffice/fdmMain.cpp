@@ -54,8 +54,6 @@ TdmMain::TdmMain(QObject* Parent)
     adqCustomer = Add("adqCustomer", table("t_customer"), "t_customer", "No");
     adqOperDept = Add("adqOperDept", owners);
     adqCustTrace = Add("adqCustTrace", table("t_custtrace"), "t_custtrace", "No");
-    adqExpert = Add("adqExpert", table("t_expert"), "t_expert", "No");
-    adtTOperator = Add("adtTOperator", table("t_operator"), "t_operator", "OperID");
     adqWriter = Add("adqWriter", table("T_Writer"), "T_Writer", "PID");
 
     LoadSettings(PathInfo().ConfigFile());

@@ -69,8 +69,6 @@ public:
     TDataSet* adqCustomer;
     TDataSet* adqOperDept;
     TDataSet* adqCustTrace;
-    TDataSet* adqExpert;
-    TDataSet* adtTOperator;
     TDataSet* adqWriter;
     const QList<TDataSet*>& DataSets() const { return FDataSets; }
     TDataSet* DataSet(const QString& Name) const;

@@ -36,12 +36,15 @@ class TstBackofficeAccounts : public QObject {
 
 private:
     std::unique_ptr<TBackOfficeFixture> F;
+    std::unique_ptr<TDataSet> FList;
 
-    TDataSet& Open(TDataSet& DataSet, const TSqlText& Statement) {
-        DataSet.SetSql(Statement);
-        if (!DataSet.Open())
-            qWarning("%s", qPrintable(DataSet.LastError()));
-        return DataSet;
+    // A window's dataset of this name, open on `Statement`.
+    TDataSet& Open(const char* Name, const TSqlText& Statement) {
+        FList.reset(F->Dm().NewDataSet(Name, nullptr));
+        FList->SetSql(Statement);
+        if (!FList->Open())
+            qWarning("%s", qPrintable(FList->LastError()));
+        return *FList;
     }
     bool Exec(const TSqlText& Statement) { return F->Exec(Statement); }
     QString One(const QString& Sql) { return F->Column(Sql).value(0); }
@@ -130,7 +133,7 @@ private slots:
         TBackOfficeFixture::SetUser(user, type, dept);
         TOperatorQuery query(LoginValues(), F->Dm().Dialect());
         query.Search({account, name, mobile, userType.isEmpty() ? QVariant() : userType});
-        TDataSet& list = Open(*F->Dm().adtTOperator, query.ListSql());
+        TDataSet& list = Open("adtTOperator", query.ListSql());
         QCOMPARE(OperIds(list), Ids(expected));
         // Every row carries its department and type names.
         for (int row = 0; row < list.RecordCount(); ++row)
@@ -144,7 +147,7 @@ private slots:
     // Customers without a record are marked; UseFlag and IBTeach read as 是/否.
     void accountRows() {
         TOperatorQuery query(LoginValues(), F->Dm().Dialect());
-        TDataSet& list = Open(*F->Dm().adtTOperator, query.ListSql());
+        TDataSet& list = Open("adtTOperator", query.ListSql());
         const auto row = [&](const char* Id) { return list.Locate("OperID", QString(Id)); };
         QCOMPARE(
             AccountRowColor(list.Value(row("kh08"), "Type"), list.Value(row("kh08"), "hascust")),
@@ -544,7 +547,7 @@ private slots:
         TBackOfficeFixture::SetUser(type == 99 ? "admin" : "kf01", type, type == 99 ? "" : "01");
         TExpertQuery query(LoginValues(), F->Dm().Dialect());
         query.Search({name, method, goods, dept});
-        TDataSet& list = Open(*F->Dm().adqExpert, query.ListSql());
+        TDataSet& list = Open("adqExpert", query.ListSql());
         QStringList names;
         for (int row = 0; row < list.RecordCount(); ++row) {
             names << list.Text(row, "ExpName");

@@ -195,7 +195,7 @@ private slots:
     void accountWindow() {
         TfrmOperator w;
         w.show();
-        TDataSet& list = *F->Dm().adtTOperator;
+        TDataSet& list = *w.grdOperator->DataSet();
         QCOMPARE(w.edCount->text(), QStringLiteral("11"));
         QCOMPARE(w.lblSmsNum->text(), QStringLiteral("短信余额 1000 条"));
         QVERIFY(!w.edDept->isVisibleTo(&w));
@@ -294,7 +294,7 @@ private slots:
         F->Run({"INSERT INTO t_userrel VALUES ('zj01', 'kh01', 1), ('gw01', 'zj01', 0)"});
         TfrmOperator w;
         w.show();
-        TDataSet& list = *F->Dm().adtTOperator;
+        TDataSet& list = *w.grdOperator->DataSet();
         QVERIFY(w.edDept->isVisibleTo(&w));
         QCOMPARE(w.edCount->text(), QStringLiteral("14"));
         Current(list, "OperID", "kh01");
@@ -385,7 +385,7 @@ private slots:
         F->Run({"UPDATE T_Dept SET DeptEnumModule = '0,21' WHERE DeptID = '01'"});
         TfrmOperator w;
         w.show();
-        Current(*F->Dm().adtTOperator, "OperID", "kh01");
+        Current(*w.grdOperator->DataSet(), "OperID", "kh01");
         w.Buttons.Edit->click();
         WhenModal<TfrmOption>([&](TfrmOption* o) {
             QCOMPARE(Rows(o->lvList), QStringList{"-客户管理"});
@@ -485,7 +485,7 @@ private slots:
                 " ('kh02', 900, '2024-01-01'), ('kh07', 5000, '2024-01-02')"});
         TfrmOperator w;
         w.show();
-        TDataSet& list = *F->Dm().adtTOperator;
+        TDataSet& list = *w.grdOperator->DataSet();
         Current(list, "OperID", "kh01");
         WhenModal<TfrmOperatorSms>([&](TfrmOperatorSms* s) {
             QCOMPARE(s->AOperid, QStringLiteral("kh01"));
@@ -518,7 +518,7 @@ private slots:
     void relations() {
         TfrmOperator w;
         w.show();
-        TDataSet& list = *F->Dm().adtTOperator;
+        TDataSet& list = *w.grdOperator->DataSet();
         Current(list, "OperID", "kh01");
         w.Buttons.Edit->click();
         WhenModal<TfrmExpList>([&](TfrmExpList* e) {
@@ -595,7 +595,7 @@ private slots:
         TfrmExpert* w = frmExpert;
         QVERIFY(w && w->edDept->isVisible());
         QCOMPARE(w->edCount->text(), QStringLiteral("0"));
-        TDataSet& experts = *F->Dm().adqExpert;
+        TDataSet& experts = *w->grdExpert->DataSet();
 
         bool done = false;
         WhenModal<TfrmExpAdd>([&](TfrmExpAdd* e) {

@@ -127,7 +127,8 @@ private slots:
             QStringList{"001"});
         const std::unique_ptr<TDataSet> report(F->Dm().NewDataSet("adqTraceList", nullptr));
         QCOMPARE(report->FieldCode("MARKETTYPE"), &CodeText(TCodeKind::MarketType));
-        QCOMPARE(F->Dm().adtTOperator->FieldCode("opersex"), &CodeText(TCodeKind::Sex));
+        const std::unique_ptr<TDataSet> accounts(F->Dm().NewDataSet("adtTOperator", nullptr));
+        QCOMPARE(accounts->FieldCode("opersex"), &CodeText(TCodeKind::Sex));
         QCOMPARE(F->Dm().adqWriter->FieldCode("PGoodsType"), &CodeText(TCodeKind::PGoodsType));
     }
 
