@@ -154,12 +154,13 @@ double Search(TdmMain& Dm, const TCustomerSearch& S) {
     TCustomerQuery query(LoginValues(), Dm.Dialect());
     if (!query.Search(S, nullptr))
         qFatal("search refused");
+    const std::unique_ptr<TDataSet> customers(Dm.NewDataSet("adqCustomer", nullptr));
     return Median([&] {
-        Dm.adqCustomer->SetSql(query.ListSql());
+        customers->SetSql(query.ListSql());
         QSqlQuery totals(static_cast<QSqlResult*>(nullptr));
         QString error;
-        if (!Dm.adqCustomer->Open() || !RunQuery(totals, Dm.adcVXdb(), query.TotalsSql(), &error))
-            qFatal("%s%s", qPrintable(Dm.adqCustomer->LastError()), qPrintable(error));
+        if (!customers->Open() || !RunQuery(totals, Dm.adcVXdb(), query.TotalsSql(), &error))
+            qFatal("%s%s", qPrintable(customers->LastError()), qPrintable(error));
         TCustomerQuery::ReadTotals(totals);
     });
 }

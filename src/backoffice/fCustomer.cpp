@@ -96,7 +96,9 @@ const QList<TGridColumn>& CustomerColumns() {
 } // namespace
 
 TfrmCustomer::TfrmCustomer(QWidget* Parent)
-    : QWidget(Parent) {
+    : QWidget(Parent)
+    , FCustomers(dmMain->NewDataSet("adqCustomer", this, "t_customer", "No"))
+    , FOwners(dmMain->NewDataSet("adqOperDept", this)) {
     frmCustomer = this;
     setWindowTitle(TdmMain::UserValues().ProgramName + QStringLiteral("客户管理"));
     resize(1200, 760);
@@ -104,10 +106,10 @@ TfrmCustomer::TfrmCustomer(QWidget* Parent)
     grdCustomer->setObjectName(QStringLiteral("grdCustomer"));
     grdCustomer->setAccessibleName(QStringLiteral("客户列表"));
     grdCustomer->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    grdCustomer->SetDataSet(dmMain->adqCustomer);
+    grdCustomer->SetDataSet(FCustomers);
     grdCustomer->SetColumns(CustomerColumns());
-    grdCustomer->RowColor = [](int Row) -> std::optional<quint32> {
-        const TDataSet& list = *dmMain->adqCustomer;
+    grdCustomer->RowColor = [this](int Row) -> std::optional<quint32> {
+        const TDataSet& list = *FCustomers;
         return CustomerRowColor(list.Value(Row, QStringLiteral("IfStock")),
                                 list.Value(Row, QStringLiteral("state_open")),
                                 list.Value(Row, QStringLiteral("state_trade")));
@@ -285,12 +287,11 @@ void TfrmCustomer::showEvent(QShowEvent* Event) {
     FQuery = std::make_unique<TCustomerQuery>(user, dmMain->Dialect());
     RefreshList();
     if (FQuery->IsManager()) {
-        dmMain->adqOperDept->SetSql(FQuery->OwnerCandidatesSql());
-        OpenDataSet(this, *dmMain->adqOperDept);
-        edBOperId->SetLookup(dmMain->adqOperDept,
-                             {{QStringLiteral("operid"), QStringLiteral("编号")},
-                              {QStringLiteral("opername"), QStringLiteral("姓名")},
-                              {QStringLiteral("deptid"), QStringLiteral("通行证号")}});
+        FOwners->SetSql(FQuery->OwnerCandidatesSql());
+        OpenDataSet(this, *FOwners);
+        edBOperId->SetLookup(FOwners, {{QStringLiteral("operid"), QStringLiteral("编号")},
+                                       {QStringLiteral("opername"), QStringLiteral("姓名")},
+                                       {QStringLiteral("deptid"), QStringLiteral("通行证号")}});
         edBOperId->setEnabled(true);
         btnAdd->setVisible(true);
         miUpdateCust->setVisible(true);
@@ -334,7 +335,7 @@ void TfrmCustomer::Search() {
 }
 
 void TfrmCustomer::RefreshList(const QVariant& No) {
-    TDataSet& list = *dmMain->adqCustomer;
+    TDataSet& list = *FCustomers;
     list.SetSql(FQuery->ListSql());
     OpenDataSet(this, list);
     ShowTotals();
@@ -366,21 +367,21 @@ void TfrmCustomer::ClearConditions() {
 }
 
 void TfrmCustomer::AddCustomer() {
-    if (!dmMain->adqCustomer->Append())
+    if (!FCustomers->Append())
         return;
     TfrmCustAdd editor(
-        false, [this](const QVariant& No) { RefreshList(No); }, this);
+        *FCustomers, false, [this](const QVariant& No) { RefreshList(No); }, this);
     editor.exec();
 }
 
 void TfrmCustomer::EditCustomer(bool TracePage) {
-    TDataSet& list = *dmMain->adqCustomer;
+    TDataSet& list = *FCustomers;
     const QVariant no = list.Value(list.RecNo(), QStringLiteral("No"));
     if (!list.Edit())
         return;
     bool saved = false;
     TfrmCustAdd editor(
-        TracePage,
+        list, TracePage,
         [this, &saved](const QVariant& No) {
             saved = true;
             RefreshList(No);
@@ -393,7 +394,7 @@ void TfrmCustomer::EditCustomer(bool TracePage) {
 }
 
 void TfrmCustomer::DeleteCustomers() {
-    TDataSet& list = *dmMain->adqCustomer;
+    TDataSet& list = *FCustomers;
     const QList<int> rows = grdCustomer->SelectedRows();
     if (!ShowMessageBox(
             this,
@@ -413,7 +414,7 @@ void TfrmCustomer::DeleteCustomers() {
 }
 
 void TfrmCustomer::UpdateCustomers() {
-    TDataSet& list = *dmMain->adqCustomer;
+    TDataSet& list = *FCustomers;
     const QList<int> rows = grdCustomer->SelectedRows();
     if (rows.isEmpty()) {
         ShowMessageBox(this, QStringLiteral("请选择客户！"), QStringLiteral("提示"),
@@ -424,13 +425,13 @@ void TfrmCustomer::UpdateCustomers() {
     for (const int row : rows)
         customers.append(
             {list.Text(row, QStringLiteral("CustName")), list.Value(row, QStringLiteral("No"))});
-    TfrmUpdateCust form(customers, this);
+    TfrmUpdateCust form(customers, FOwners, this);
     if (form.exec() == QDialog::Accepted)
         RefreshList();
 }
 
 void TfrmCustomer::ShowCustomerLoginLog() {
-    TDataSet& list = *dmMain->adqCustomer;
+    TDataSet& list = *FCustomers;
     if (grdCustomer->SelectedRows().isEmpty() || list.RecNo() < 0) {
         ShowMessageBox(this, QStringLiteral("请选择客户！"), QStringLiteral("提示"),
                        TMsgIcon::Information);

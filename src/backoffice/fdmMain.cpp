@@ -47,13 +47,9 @@ TdmMain::TdmMain(QObject* Parent)
     const auto table = [](const char* Name) {
         return QStringLiteral("select * from ") + QLatin1String(Name);
     };
-    const QString owners = QStringLiteral("select operid,opername,deptid  from t_operator");
     adqGoods = Add("adqGoods", QStringLiteral("select * from t_goods order by belong"));
     adtDept =
         Add("adtDept", table("T_Dept") + QStringLiteral(" order by DeptID"), "T_Dept", "DeptID");
-    adqCustomer = Add("adqCustomer", table("t_customer"), "t_customer", "No");
-    adqOperDept = Add("adqOperDept", owners);
-    adqCustTrace = Add("adqCustTrace", table("t_custtrace"), "t_custtrace", "No");
     adqWriter = Add("adqWriter", table("T_Writer"), "T_Writer", "PID");
 
     LoadSettings(PathInfo().ConfigFile());

@@ -66,9 +66,6 @@ public:
     // The datasets, named as the windows know them.
     TDataSet* adqGoods;
     TDataSet* adtDept;
-    TDataSet* adqCustomer;
-    TDataSet* adqOperDept;
-    TDataSet* adqCustTrace;
     TDataSet* adqWriter;
     const QList<TDataSet*>& DataSets() const { return FDataSets; }
     TDataSet* DataSet(const QString& Name) const;

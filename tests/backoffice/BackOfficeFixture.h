@@ -31,6 +31,11 @@ public:
     QString Dir() const { return FDir.path(); }
     // The data module, open on the fixture.
     TdmMain& Dm() { return *FDm; }
+    // A dataset on it as the window of that name owns one (posting to `Table` by `Key`).
+    std::unique_ptr<TDataSet> DataSet(const char* Name, const char* Table = nullptr,
+                                      const char* Key = nullptr) {
+        return std::unique_ptr<TDataSet>(FDm->NewDataSet(Name, nullptr, Table, Key));
+    }
     // Runs statements on a connection of its own (setting up cases).
     void Run(const QStringList& Statements);
     // The first column of every row of `Sql` on the data module's connection.

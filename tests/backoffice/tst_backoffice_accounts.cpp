@@ -40,7 +40,7 @@ private:
 
     // A window's dataset of this name, open on `Statement`.
     TDataSet& Open(const char* Name, const TSqlText& Statement) {
-        FList.reset(F->Dm().NewDataSet(Name, nullptr));
+        FList = F->DataSet(Name);
         FList->SetSql(Statement);
         if (!FList->Open())
             qWarning("%s", qPrintable(FList->LastError()));

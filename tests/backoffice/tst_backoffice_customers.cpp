@@ -45,11 +45,11 @@ private:
         QString message;
         if (!query.Search(Search, &message))
             return {QStringLiteral("refused: ") + message};
-        TDataSet& list = *F->Dm().adqCustomer;
-        list.SetSql(query.ListSql());
-        if (!list.Open())
-            return {QStringLiteral("error: ") + list.LastError()};
-        return OperIds(list);
+        const auto list = F->DataSet("adqCustomer");
+        list->SetSql(query.ListSql());
+        if (!list->Open())
+            return {QStringLiteral("error: ") + list->LastError()};
+        return OperIds(*list);
     }
     TCustomerTotals Totals(const TCustomerSearch& Search) {
         TCustomerQuery query(LoginValues(), F->Dm().Dialect());
@@ -315,7 +315,8 @@ private slots:
         TCustomerQuery query(LoginValues(), F->Dm().Dialect());
         QVERIFY(query.IsManager());
         const auto ids = [this](const TSqlText& Sql) {
-            TDataSet& ds = *F->Dm().adqOperDept;
+            const auto owners = F->DataSet("adqOperDept");
+            TDataSet& ds = *owners;
             ds.SetSql(Sql);
             if (!ds.Open())
                 return QStringList{ds.LastError()};
@@ -331,7 +332,7 @@ private slots:
     void followUpReport() {
         TBackOfficeFixture::SetUser(QStringLiteral("kf01"), 3, QStringLiteral("01"));
         TCustomerQuery query(LoginValues(), F->Dm().Dialect());
-        std::unique_ptr<TDataSet> owned(F->Dm().NewDataSet("adqTraceList", nullptr));
+        const auto owned = F->DataSet("adqTraceList");
         TDataSet& report = *owned;
         const auto rows = [&](const QString& Owner, const QString& Dept) {
             report.SetSql(query.TraceListSql(Owner, Dept));
@@ -397,7 +398,7 @@ private slots:
     }
 
     void loginLog() {
-        std::unique_ptr<TDataSet> owned(F->Dm().NewDataSet("adqTLogin_Log", nullptr));
+        const auto owned = F->DataSet("adqTLogin_Log");
         TDataSet& log = *owned;
         const auto open = [&](const QString& Id, std::optional<QPair<QDate, QDate>> Days) {
             log.SetSql(LoginLogSql(Id, Days));

@@ -93,7 +93,8 @@ private slots:
     // Coded fields of the module's datasets convert in both directions; a new customer shows
     // "是" for the service and "亏" for profit.
     void codedFields() {
-        TDataSet& c = *F->Dm().adqCustomer;
+        const auto customers = F->DataSet("adqCustomer", "t_customer", "No");
+        TDataSet& c = *customers;
         c.SetSql(QStringLiteral("SELECT c.*, o.IBTeach AS ibteach FROM t_customer c"
                                 " JOIN t_operator o ON o.OperID = c.OperID WHERE c.No = ?"),
                  {2});
@@ -125,9 +126,9 @@ private slots:
         QCOMPARE(
             F->Column("SELECT IfVornex || IfTrade || Sex FROM t_customer WHERE CustName = '新'"),
             QStringList{"001"});
-        const std::unique_ptr<TDataSet> report(F->Dm().NewDataSet("adqTraceList", nullptr));
+        const auto report = F->DataSet("adqTraceList");
         QCOMPARE(report->FieldCode("MARKETTYPE"), &CodeText(TCodeKind::MarketType));
-        const std::unique_ptr<TDataSet> accounts(F->Dm().NewDataSet("adtTOperator", nullptr));
+        const auto accounts = F->DataSet("adtTOperator");
         QCOMPARE(accounts->FieldCode("opersex"), &CodeText(TCodeKind::Sex));
         QCOMPARE(F->Dm().adqWriter->FieldCode("PGoodsType"), &CodeText(TCodeKind::PGoodsType));
     }
@@ -215,7 +216,8 @@ private slots:
     // A follow-up is appended, edited by the key it was read with, and a refused write keeps
     // the record being edited with what was typed.
     void posting() {
-        TDataSet& t = *F->Dm().adqCustTrace;
+        const auto traces = F->DataSet("adqCustTrace", "t_custtrace", "No");
+        TDataSet& t = *traces;
         t.SetSql(
             QStringLiteral("SELECT * FROM t_custtrace WHERE CustNo = ? ORDER BY tracedate DESC"),
             {4});
@@ -307,10 +309,11 @@ private slots:
         s.DateType = 0;
         s.Start = s.End = QDate(2024, 3, 12);
         QVERIFY(query.Search(s, nullptr));
-        dm.adqCustomer->SetSql(query.ListSql());
-        QVERIFY2(dm.adqCustomer->Open(), qPrintable(dm.adqCustomer->LastError()));
-        QCOMPARE(OperIds(*dm.adqCustomer), QSet<QString>{"kh03"});
-        QCOMPARE(dm.adqCustomer->Text(0, "bopername"), QStringLiteral("顾问小吴"));
+        const std::unique_ptr<TDataSet> customers(dm.NewDataSet("adqCustomer", nullptr));
+        customers->SetSql(query.ListSql());
+        QVERIFY2(customers->Open(), qPrintable(customers->LastError()));
+        QCOMPARE(OperIds(*customers), QSet<QString>{"kh03"});
+        QCOMPARE(customers->Text(0, "bopername"), QStringLiteral("顾问小吴"));
         QString error;
         {
             QSqlQuery totals(static_cast<QSqlResult*>(nullptr));
@@ -318,7 +321,9 @@ private slots:
             QCOMPARE(TCustomerQuery::ReadTotals(totals).Moneys.toInt(), 200);
         }
 
-        TDataSet& t = *dm.adqCustTrace;
+        const std::unique_ptr<TDataSet> traces(
+            dm.NewDataSet("adqCustTrace", nullptr, "t_custtrace", "No"));
+        TDataSet& t = *traces;
         t.SetSql(QStringLiteral("SELECT * FROM t_custtrace WHERE CustNo = ?"), {3});
         QVERIFY(t.Open());
         QVERIFY(t.Append());

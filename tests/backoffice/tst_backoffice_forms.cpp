@@ -107,7 +107,7 @@ private slots:
         // Another window closing the connection leaves this one's rows in place.
         F->Dm().Close();
         QVERIFY(F->Dm().Connected());
-        QCOMPARE(F->Dm().adqCustomer->rowCount(), 5);
+        QCOMPARE(first->grdCustomer->DataSet()->rowCount(), 5);
         first->close();
         QTRY_VERIFY(!frmCustomer);
     }
@@ -156,7 +156,7 @@ private slots:
                            " WHERE OperID = 'kh08'"),
                  QStringList{"赵六25kf010"});
         QCOMPARE(Totals(w), (QStringList{"6", "405", "1", "5", "4", "2"}));
-        TDataSet& list = *F->Dm().adqCustomer;
+        TDataSet& list = *w->grdCustomer->DataSet();
         QCOMPARE(list.Value(list.RecNo(), "OperID").toString(), QStringLiteral("kh08"));
 
         checked = false;
@@ -180,7 +180,7 @@ private slots:
             });
             editor->btnTraceAdd->click();
             QCOMPARE(editor->edTraceCount->text(), QStringLiteral("2"));
-            TDataSet& traces = *F->Dm().adqCustTrace;
+            TDataSet& traces = *editor->grdTrace->DataSet();
             traces.SetRecNo(traces.Locate("tracecont", QStringLiteral("误录")));
             editor->DeleteTrace();
             QCOMPARE(FBoxes.last().Text, QStringLiteral("您正在删除一条记录!"));
@@ -221,7 +221,7 @@ private slots:
         });
         w->miEdit->trigger();
         QVERIFY(stayed);
-        QCOMPARE(F->Dm().adqCustomer->State(), TDataSetState::Browse);
+        QCOMPARE(w->grdCustomer->DataSet()->State(), TDataSetState::Browse);
         QVERIFY(!F->Column("SELECT CustName FROM t_customer").contains("坏"));
     }
 
@@ -237,7 +237,7 @@ private slots:
 
     void deleteAndReassign() {
         TfrmCustomer* w = OpenCustomers();
-        TDataSet& list = *F->Dm().adqCustomer;
+        TDataSet& list = *w->grdCustomer->DataSet();
         w->grdCustomer->clearSelection();
         w->miUpdateCust->trigger();
         QCOMPARE(FBoxes.last().Text, QStringLiteral("请选择客户！"));
@@ -297,7 +297,7 @@ private slots:
         TfrmCustomer* w = OpenCustomers();
         QVERIFY(QTest::qWaitForWindowExposed(w));
         QWidget* viewport = w->grdCustomer->viewport();
-        TDataSet& list = *F->Dm().adqCustomer;
+        TDataSet& list = *w->grdCustomer->DataSet();
         const QAbstractItemModel* shown = w->grdCustomer->model();
         const auto rowPoint = [&](int Row) {
             return w->grdCustomer->visualRect(shown->index(Row, list.FieldIndex("OperID")))
@@ -366,11 +366,12 @@ private slots:
         QCOMPARE(w->edGoods->text(), QStringLiteral("ag"));
         QCOMPARE(w->edGoods->toolTip(), QStringLiteral("白银"));
         w->btnSearch->click();
-        QCOMPARE(OperIds(*F->Dm().adqCustomer), QSet<QString>{"kh03"});
+        QCOMPARE(OperIds(*w->grdCustomer->DataSet()), QSet<QString>{"kh03"});
     }
 
     void keyHookAndRequiredFields() {
-        TDataSet& t = *F->Dm().adqCustTrace;
+        const auto traces = F->DataSet("adqCustTrace", "t_custtrace", "No");
+        TDataSet& t = *traces;
         t.SetSql("SELECT * FROM t_custtrace ORDER BY No");
         QVERIFY(t.Open() && t.Edit());
         QWidget panel;
