@@ -283,7 +283,8 @@ void TfrmCustomer::showEvent(QShowEvent* Event) {
     if (FQuery)
         return;
     const TLoginValues& user = TdmMain::UserValues();
-    OpenDataSet(this, *dmMain->adtDept);
+    TDataSet* depts = dmMain->NewDepts(this);
+    OpenDataSet(this, *depts);
     FQuery = std::make_unique<TCustomerQuery>(user, dmMain->Dialect());
     RefreshList();
     if (FQuery->IsManager()) {
@@ -298,7 +299,7 @@ void TfrmCustomer::showEvent(QShowEvent* Event) {
         miDelete->setVisible(true);
     }
     if (user.IsSuperAdmin) {
-        wwDBLookupCombo1->SetLookup(dmMain->adtDept, DeptLookupColumns());
+        wwDBLookupCombo1->SetLookup(depts, DeptLookupColumns());
         wwDBLookupCombo1->setVisible(true);
     }
     edCustName->setFocus();

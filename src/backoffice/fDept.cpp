@@ -14,16 +14,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace {
-
-TDataSet& Depts() {
-    return *dmMain->adtDept;
-}
-
-} // namespace
-
 TfrmDept::TfrmDept(QWidget* Parent)
-    : QDialog(Parent) {
+    : QDialog(Parent)
+    , FDepts(dmMain->NewDepts(this)) {
     InstallMessageHandler();
     setWindowTitle(QStringLiteral("部门管理"));
     resize(860, 600);
@@ -83,10 +76,6 @@ TfrmDept::TfrmDept(QWidget* Parent)
     layout->addLayout(ButtonRow(buttons + QList<QPushButton*>{btnRights}));
     RefreshList();
     Buttons.Apply(TEditMode::Browsing);
-}
-
-TfrmDept::~TfrmDept() {
-    Depts().Cancel();
 }
 
 void TfrmDept::RefreshList(const QVariant& DeptId) {

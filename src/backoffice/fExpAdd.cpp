@@ -43,7 +43,8 @@ TfrmExpAdd::TfrmExpAdd(TDataSet& Record, std::function<void(const QVariant& No)>
     }
     TDataSet& accounts = *dmMain->NewDataSet("adqExpDept", this);
     accounts.SetSql(TExpertQuery(user, dmMain->Dialect()).AccountsWithoutRecordSql());
-    for (TDataSet* list : {&accounts, dmMain->adtDept})
+    TDataSet* depts = dmMain->NewDepts(this);
+    for (TDataSet* list : {&accounts, depts})
         OpenDataSet(this, *list);
 
     auto* fields = new QWidget(this);
@@ -51,7 +52,7 @@ TfrmExpAdd::TfrmExpAdd(TDataSet& Record, std::function<void(const QVariant& No)>
     edOperID = g.Lookup("CTA账号", "operid", &accounts,
                         {{QStringLiteral("operid"), QStringLiteral("CTA账号")},
                          {QStringLiteral("opername"), QStringLiteral("姓名")}});
-    edDept = g.Lookup("所属部门", "DeptID", dmMain->adtDept, DeptLookupColumns());
+    edDept = g.Lookup("所属部门", "DeptID", depts, DeptLookupColumns());
     lblDept = g.LastLabel();
     edDept->setVisible(user.IsSuperAdmin);
     lblDept->setVisible(user.IsSuperAdmin);

@@ -101,11 +101,12 @@ void TfrmExpert::showEvent(QShowEvent* Event) {
     if (FQuery)
         return;
     const TLoginValues& user = TdmMain::UserValues();
-    OpenDataSet(this, *dmMain->adtDept);
+    TDataSet* depts = dmMain->NewDepts(this);
+    OpenDataSet(this, *depts);
     FQuery = std::make_unique<TExpertQuery>(user, dmMain->Dialect());
     RefreshList();
     if (user.IsSuperAdmin) {
-        edDept->SetLookup(dmMain->adtDept, DeptLookupColumns());
+        edDept->SetLookup(depts, DeptLookupColumns());
         edDept->setVisible(true);
     }
     edNickName->setFocus();

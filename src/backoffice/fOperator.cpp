@@ -55,11 +55,12 @@ TfrmOperator::TfrmOperator(QWidget* Parent)
     : QDialog(Parent)
     , FQuery(std::make_unique<TOperatorQuery>(TdmMain::UserValues(), dmMain->Dialect()))
     , FTypes(dmMain->NewDataSet("adtOperType", this))
-    , FAccounts(dmMain->NewDataSet("adtTOperator", this, "t_operator", "OperID")) {
+    , FAccounts(dmMain->NewDataSet("adtTOperator", this, "t_operator", "OperID"))
+    , FDepts(dmMain->NewDepts(this)) {
     setWindowTitle(QStringLiteral("用户管理"));
     resize(1180, 720);
     FTypes->SetSql(FQuery->TypesSql());
-    for (TDataSet* list : {FTypes, dmMain->adtDept})
+    for (TDataSet* list : {FTypes, FDepts})
         OpenDataSet(this, *list);
 
     grdOperator = new TDBGrid(this);
@@ -189,7 +190,7 @@ QWidget* TfrmOperator::BuildInputPanel() {
     g.Edit("对应IB", "IBOperID")->setMaxLength(6);
     g.Date("VIP开始日期", "VipSDate");
     g.Date("VIP结束日期", "VipEDate");
-    edDept = g.Lookup("单位名称", "DeptID", dmMain->adtDept, DeptLookupColumns());
+    edDept = g.Lookup("单位名称", "DeptID", FDepts, DeptLookupColumns());
     edDept->SetDisplayColumn(1);
     lblDept = g.LastLabel();
     const bool super = TdmMain::UserValues().IsSuperAdmin;
@@ -222,7 +223,7 @@ QVariant TfrmOperator::Current(const QString& Field) const {
 }
 
 void TfrmOperator::ShowDeptSms() {
-    TDataSet& depts = *dmMain->adtDept;
+    TDataSet& depts = *FDepts;
     const int row = depts.Active() ? depts.Locate(QStringLiteral("DeptID"),
                                                   Current(QStringLiteral("DeptID")).toString())
                                    : -1;

@@ -94,6 +94,7 @@ private:
     std::unique_ptr<TOperatorQuery> FQuery;
     TDataSet* FTypes; // the user types the user may give
     TDataSet* FAccounts;
+    TDataSet* FDepts;
 };
 
 void ShowOperatorForm(QWidget* Parent = nullptr);

@@ -48,8 +48,6 @@ TdmMain::TdmMain(QObject* Parent)
         return QStringLiteral("select * from ") + QLatin1String(Name);
     };
     adqGoods = Add("adqGoods", QStringLiteral("select * from t_goods order by belong"));
-    adtDept =
-        Add("adtDept", table("T_Dept") + QStringLiteral(" order by DeptID"), "T_Dept", "DeptID");
     adqWriter = Add("adqWriter", table("T_Writer"), "T_Writer", "PID");
 
     LoadSettings(PathInfo().ConfigFile());
@@ -78,6 +76,12 @@ TDataSet* TdmMain::NewDataSet(const char* Name, QObject* Owner, const char* Tabl
                               const char* Key) {
     TDataSet* ds = Make(Name, Owner, Table, Key);
     FOwned << ds;
+    return ds;
+}
+
+TDataSet* TdmMain::NewDepts(QObject* Owner) {
+    TDataSet* ds = NewDataSet("adtDept", Owner, "T_Dept", "DeptID");
+    ds->SetSql(QStringLiteral("select * from T_Dept order by DeptID"));
     return ds;
 }
 

@@ -65,7 +65,6 @@ public:
 
     // The datasets, named as the windows know them.
     TDataSet* adqGoods;
-    TDataSet* adtDept;
     TDataSet* adqWriter;
     const QList<TDataSet*>& DataSets() const { return FDataSets; }
     TDataSet* DataSet(const QString& Name) const;
@@ -73,6 +72,8 @@ public:
     // posting to `Table` by `Key` when given. Close closes it with the module's own.
     TDataSet* NewDataSet(const char* Name, QObject* Owner, const char* Table = nullptr,
                          const char* Key = nullptr);
+    // … the departments in code order, posting to T_Dept.
+    TDataSet* NewDepts(QObject* Owner);
 
 private:
     TDataSet* Add(const char* Name, const QString& Sql, const char* Table = nullptr,

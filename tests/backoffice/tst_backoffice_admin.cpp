@@ -350,7 +350,7 @@ private slots:
             d.show();
             QCOMPARE(d.edCount->text(), QStringLiteral("2"));
             QCOMPARE(d.edDeptID->text(), QStringLiteral("01")); // the current row, read only
-            Current(*F->Dm().adtDept, "DeptID", "01");
+            Current(*d.grdDept->DataSet(), "DeptID", "01");
             d.Buttons.Edit->click();
             QCOMPARE(d.focusWidget(), d.edDeptName);
             bool shown = false;
@@ -378,7 +378,8 @@ private slots:
             QCOMPARE(One("SELECT DeptName || DeptEnumModule FROM T_Dept WHERE DeptID = '03'"),
                      QStringLiteral("三部0"));
             QCOMPARE(d.edCount->text(), QStringLiteral("3"));
-            QCOMPARE(F->Dm().adtDept->Text(F->Dm().adtDept->RecNo(), "DeptID"), "03");
+            const TDataSet& depts = *d.grdDept->DataSet();
+            QCOMPARE(depts.Text(depts.RecNo(), "DeptID"), "03");
             d.Buttons.Delete->click();
             QCOMPARE(One("SELECT COUNT(*) FROM T_Dept"), "2");
         }
@@ -448,7 +449,7 @@ private slots:
         {
             TfrmDept d;
             d.show();
-            Current(*F->Dm().adtDept, "DeptID", "01");
+            Current(*d.grdDept->DataSet(), "DeptID", "01");
             WhenModal<TfrmDeptSms>([&](TfrmDeptSms* s) {
                 QCOMPARE(s->ADeptid, QStringLiteral("01"));
                 QVERIFY(!s->edNums->isEnabled() && !s->Buttons.Save->isEnabled());
@@ -475,7 +476,7 @@ private slots:
             });
             d.miSms->trigger();
             QCOMPARE(One("SELECT SmsNum FROM T_Dept WHERE DeptID = '01'"), "1200");
-            TDataSet& depts = *F->Dm().adtDept;
+            TDataSet& depts = *d.grdDept->DataSet();
             QCOMPARE(depts.Text(depts.RecNo(), "SmsNum"), QStringLiteral("1200"));
         }
 
