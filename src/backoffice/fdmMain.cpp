@@ -44,12 +44,6 @@ TdmMain::TdmMain(QObject* Parent)
     , SqliteExtension(QCoreApplication::applicationDirPath() +
                       QStringLiteral("/libvx_sqlite_goods.so"))
     , FConnectionName(QStringLiteral("adcVXdb_%1").arg(quintptr(this), 0, 16)) {
-    const auto table = [](const char* Name) {
-        return QStringLiteral("select * from ") + QLatin1String(Name);
-    };
-    adqGoods = Add("adqGoods", QStringLiteral("select * from t_goods order by belong"));
-    adqWriter = Add("adqWriter", table("T_Writer"), "T_Writer", "PID");
-
     LoadSettings(PathInfo().ConfigFile());
     if (!dmMain)
         dmMain = this;
@@ -58,24 +52,19 @@ TdmMain::TdmMain(QObject* Parent)
 TdmMain::~TdmMain() {
     FHolders.clear();
     Close();
-    qDeleteAll(FDataSets);
-    FDataSets.clear();
     QSqlDatabase::removeDatabase(FConnectionName);
     if (dmMain == this)
         dmMain = nullptr;
 }
 
-TDataSet* TdmMain::Add(const char* Name, const QString& Sql, const char* Table, const char* Key) {
-    TDataSet* ds = Make(Name, nullptr, Table, Key);
-    ds->SetSql(Sql);
-    FDataSets << ds;
-    return ds;
-}
-
 TDataSet* TdmMain::NewDataSet(const char* Name, QObject* Owner, const char* Table,
                               const char* Key) {
-    TDataSet* ds = Make(Name, Owner, Table, Key);
-    FOwned << ds;
+    auto* ds = new TDataSet(
+        QString::fromLatin1(Name), [this] { return adcVXdb(); }, Owner);
+    if (Table)
+        ds->SetUpdateTable(QString::fromLatin1(Table), QString::fromLatin1(Key));
+    FDataSets.removeAll(nullptr);
+    FDataSets << ds;
     return ds;
 }
 
@@ -83,21 +72,6 @@ TDataSet* TdmMain::NewDepts(QObject* Owner) {
     TDataSet* ds = NewDataSet("adtDept", Owner, "T_Dept", "DeptID");
     ds->SetSql(QStringLiteral("select * from T_Dept order by DeptID"));
     return ds;
-}
-
-TDataSet* TdmMain::Make(const char* Name, QObject* Owner, const char* Table, const char* Key) {
-    auto* ds = new TDataSet(
-        QString::fromLatin1(Name), [this] { return adcVXdb(); }, Owner);
-    if (Table)
-        ds->SetUpdateTable(QString::fromLatin1(Table), QString::fromLatin1(Key));
-    return ds;
-}
-
-TDataSet* TdmMain::DataSet(const QString& Name) const {
-    for (TDataSet* ds : FDataSets)
-        if (ds->Name() == Name)
-            return ds;
-    return nullptr;
 }
 
 const TLoginValues& TdmMain::UserValues() {
@@ -220,12 +194,9 @@ bool TdmMain::Open() {
 void TdmMain::Close() {
     if (!FHolders.isEmpty())
         return;
-    for (TDataSet* ds : FDataSets)
-        ds->Close();
-    for (TDataSet* ds : std::as_const(FOwned))
+    for (TDataSet* ds : std::as_const(FDataSets))
         if (ds)
             ds->Close();
-    FOwned.removeAll(nullptr);
     if (QSqlDatabase::contains(FConnectionName))
         QSqlDatabase::database(FConnectionName, false).close();
 }

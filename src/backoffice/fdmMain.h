@@ -1,10 +1,10 @@
 #pragma once
 
 // The back-office data module: the one connection to the firm's database, opened only on
-// demand, and the datasets the back-office windows bind to. Its settings are VXOption.ini section
-// [Database]: Driver ("QODBC", SQL Server through the ODBC driver named by OdbcDriver; "QSQLITE",
-// a database file; or "QPSQL", the PostgreSQL database that chat servers of a cluster share),
-// Server and Port (default 1369, 5432 for QPSQL), User and Password (a database login; the
+// demand, on which each back-office window opens datasets of its own. Its settings are VXOption.ini
+// section [Database]: Driver ("QODBC", SQL Server through the ODBC driver named by OdbcDriver;
+// "QSQLITE", a database file; or "QPSQL", the PostgreSQL database that chat servers of a cluster
+// share), Server and Port (default 1369, 5432 for QPSQL), User and Password (a database login; the
 // password is never logged or shown), Database (the file for QSQLITE; for SQL Server and
 // PostgreSQL empty means the login's default database). The connection is composed from them
 // each time it is opened.
@@ -63,27 +63,18 @@ public:
     // The logged-in user's values (set by the main window at login).
     static const TLoginValues& UserValues();
 
-    // The datasets, named as the windows know them.
-    TDataSet* adqGoods;
-    TDataSet* adqWriter;
-    const QList<TDataSet*>& DataSets() const { return FDataSets; }
-    TDataSet* DataSet(const QString& Name) const;
-    // A dataset on the connection for one window, deleted with `Owner` (the caller when null);
-    // posting to `Table` by `Key` when given. Close closes it with the module's own.
+    // A dataset on the connection for one window, named as the window knows it (its coded
+    // fields follow the name), deleted with `Owner` (by the caller when null), posting to `Table`
+    // by `Key` when given. Close closes it.
     TDataSet* NewDataSet(const char* Name, QObject* Owner, const char* Table = nullptr,
                          const char* Key = nullptr);
     // … the departments in code order, posting to T_Dept.
     TDataSet* NewDepts(QObject* Owner);
 
 private:
-    TDataSet* Add(const char* Name, const QString& Sql, const char* Table = nullptr,
-                  const char* Key = nullptr);
-    TDataSet* Make(const char* Name, QObject* Owner, const char* Table, const char* Key);
-
     QString FConnectionName;
     QString FLastError;
-    QList<TDataSet*> FDataSets;
-    QList<QPointer<TDataSet>> FOwned; // the windows' own
+    QList<QPointer<TDataSet>> FDataSets; // the windows'; gone with them
     QSet<QObject*> FHolders;
 };
 

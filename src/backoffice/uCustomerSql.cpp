@@ -1,8 +1,7 @@
 #include "backoffice/uCustomerSql.h"
 
+#include "backoffice/uDataSet.h"
 #include "main/uLoginValues.h"
-
-#include <QSqlQuery>
 
 namespace {
 

@@ -3,8 +3,6 @@
 #include "backoffice/uDataSet.h"
 #include "main/uLoginValues.h"
 
-#include <QSqlQuery>
-
 namespace {
 
 TSqlText LoginLogWhere(const QString& OperId, const std::optional<QPair<QDate, QDate>>& Days) {

@@ -1,6 +1,7 @@
 #include "backoffice/uPublicFuns.h"
 
 #include "backoffice/fdmMain.h"
+#include "backoffice/uDbQuery.h"
 #include "main/uMainRules.h"
 
 namespace {
@@ -14,14 +15,19 @@ bool InCommaList(const QString& Code, const QString& List) {
     return InModuleList(Code, List);
 }
 
+TSqlText GoodsSql() {
+    return {QStringLiteral("select * from t_goods order by belong"), {}};
+}
+
 QString GoodsCodesToNames(const QString& Codes) {
-    TDataSet& goods = *dmMain->adqGoods;
-    if (!goods.Open())
+    QSqlQuery goods(static_cast<QSqlResult*>(nullptr));
+    QString error;
+    if (!RunQuery(goods, dmMain->adcVXdb(), GoodsSql(), &error))
         return {};
     QString names;
-    for (int row = 0; row < goods.RecordCount(); ++row)
-        if (InCommaList(goods.Value(row, QStringLiteral("typeen")).toString(), Codes))
-            names += QLatin1Char(',') + goods.Value(row, QStringLiteral("type")).toString();
+    while (goods.next())
+        if (InCommaList(goods.value(QStringLiteral("typeen")).toString(), Codes))
+            names += QLatin1Char(',') + goods.value(QStringLiteral("type")).toString();
     return names.mid(1);
 }
 

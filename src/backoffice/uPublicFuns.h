@@ -3,6 +3,8 @@
 // The shared back-office helpers that need no display: comma-list membership, goods names and the
 // title-click order of grids.
 
+#include "shell/uSqlDialect.h"
+
 #include <QList>
 #include <QString>
 #include <Qt>
@@ -11,8 +13,10 @@
 // items), without regard to case.
 bool InCommaList(const QString& Code, const QString& List);
 
+// Every goods record, in the order of their exchanges.
+TSqlText GoodsSql();
 // The names of the goods whose codes `Codes` holds, comma-joined in the goods table's order
-// (reopens the goods dataset of the data module); codes the table does not hold are dropped.
+// (read again on the data module's connection); codes the table does not hold are dropped.
 QString GoodsCodesToNames(const QString& Codes);
 
 // A grid column: the field it shows and its title.

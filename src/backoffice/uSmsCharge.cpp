@@ -1,8 +1,7 @@
 #include "backoffice/uSmsCharge.h"
 
+#include "backoffice/uDataSet.h"
 #include "main/uLoginValues.h"
-
-#include <QSqlQuery>
 
 TSqlText DeptChargesSql(const QString& DeptId) {
     return {QStringLiteral("SELECT * FROM T_SmsManage_Dept WHERE IDeptID = ? ORDER BY IDate DESC"),

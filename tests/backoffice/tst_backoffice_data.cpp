@@ -130,7 +130,8 @@ private slots:
         QCOMPARE(report->FieldCode("MARKETTYPE"), &CodeText(TCodeKind::MarketType));
         const auto accounts = F->DataSet("adtTOperator");
         QCOMPARE(accounts->FieldCode("opersex"), &CodeText(TCodeKind::Sex));
-        QCOMPARE(F->Dm().adqWriter->FieldCode("PGoodsType"), &CodeText(TCodeKind::PGoodsType));
+        QCOMPARE(F->DataSet("adqWriter")->FieldCode("PGoodsType"),
+                 &CodeText(TCodeKind::PGoodsType));
     }
 
     void inCommaList_data() {
@@ -257,19 +258,21 @@ private slots:
         QCOMPARE(t.rowCount(), 0);
     }
 
-    // Closing the connection closes every dataset, except while a window keeps it open.
+    // Closing the connection closes every window's dataset, except while a window keeps it open.
     void connectionLife() {
         TdmMain& dm = F->Dm();
-        QVERIFY(dm.adqGoods->Open());
+        const auto goods = F->DataSet("adqGoods");
+        goods->SetSql(GoodsSql());
+        QVERIFY(goods->Open());
         auto* holder = new QObject;
         dm.KeepOpen(holder);
         dm.Close();
         QVERIFY(dm.Connected());
-        QVERIFY(dm.adqGoods->Active());
+        QVERIFY(goods->Active());
         delete holder;
         dm.Close();
         QVERIFY(!dm.Connected());
-        QVERIFY(!dm.adqGoods->Active());
+        QVERIFY(!goods->Active());
         TIniFile(PathInfo().ConfigFile())
             .WriteString("Database", "Database", F->Dir() + "/missing.db");
         QVERIFY(!dm.Open());
