@@ -87,12 +87,6 @@ bool TDataSet::Open() {
     QSqlQuery query(static_cast<QSqlResult*>(nullptr));
     if (!Run(query))
         return false;
-    // The names are known before the model resets, so that grids find their columns.
-    const QSqlRecord fields = query.record();
-    for (int column = 0; column < fields.count(); ++column) {
-        FFieldNames << fields.fieldName(column);
-        FFieldIndex.insert(Lower(fields.fieldName(column)), column);
-    }
     setQuery(std::move(query));
     if (lastError().isValid())
         return Fail(lastError().text());
@@ -119,8 +113,6 @@ void TDataSet::Close() {
     // A query of no connection: the data module may remove its connection while the model
     // lives on, and a cleared query would still reach for that connection's driver.
     setQuery(QSqlQuery(static_cast<QSqlResult*>(nullptr)));
-    FFieldNames.clear();
-    FFieldIndex.clear();
     FRecNo = -1;
     FBuffer = QSqlRecord();
     FChanged.clear();
@@ -147,11 +139,11 @@ int TDataSet::RecordCount() {
 }
 
 int TDataSet::FieldIndex(const QString& Field) const {
-    return FFieldIndex.value(Lower(Field), -1);
+    return QSqlQueryModel::record().indexOf(Field);
 }
 
 QString TDataSet::FieldName(int Column) const {
-    return FFieldNames.value(Column);
+    return QSqlQueryModel::record().fieldName(Column);
 }
 
 QVariant TDataSet::Value(int Row, const QString& Field) const {

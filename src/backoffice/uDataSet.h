@@ -109,8 +109,6 @@ private:
     QString FLastError;
     int FRowsAffected = 0;
     TDataSetState FState = TDataSetState::Inactive;
-    QStringList FFieldNames;          // of the open statement
-    QHash<QString, int> FFieldIndex;  // lower-case field name
     QHash<QString, TCodeKind> FCodes; // lower-case field name
     int FRecNo = -1;
     QString FUpdateTable;
