@@ -369,6 +369,57 @@ private slots:
         QCOMPARE(OperIds(*w->grdCustomer->DataSet()), QSet<QString>{"kh03"});
     }
 
+    // Controls show the current record and follow it; they write only while it is edited: a
+    // choice made while browsing is undone, an edit writes codes, days and keys as they change.
+    void controlsFollowTheRecord() {
+        const auto customers = F->DataSet("adqCustomer", "t_customer", "No");
+        TDataSet& c = *customers;
+        c.SetSql("SELECT * FROM t_customer WHERE No IN (1, 2) ORDER BY No");
+        const auto owners = F->DataSet("adqOperDept");
+        owners->SetSql("SELECT operid, opername, deptid FROM t_operator WHERE Type = 4");
+        QVERIFY(c.Open() && owners->Open());
+        QWidget panel;
+        TFieldGrid g(&panel, &c);
+        TDBEdit* name = g.Edit("姓名", "CustName");
+        TDBComboBox* sex = g.Combo("性别", "Sex");
+        TDBDateEdit* registered = g.Date("注册日期", "RegDate");
+        TDBLookupCombo* owner = g.Lookup("所属人员", "BOperID", owners.get(),
+                                         {{"operid", "编号"}, {"opername", "姓名"}});
+        QCOMPARE(name->text(), QStringLiteral("张三"));
+        QVERIFY(name->isReadOnly());
+        c.SetRecNo(1);
+        QCOMPARE(name->text(), QStringLiteral("李四"));
+        QCOMPARE(owner->KeyValue(), QStringLiteral("gw01"));
+
+        const QString sexShown = sex->currentText();
+        const QString other =
+            sexShown == QStringLiteral("男") ? QStringLiteral("女") : QStringLiteral("男");
+        sex->setCurrentIndex(sex->findText(other));
+        emit sex->activated(sex->currentIndex());
+        QCOMPARE(sex->currentText(), sexShown);
+        ChooseKey(owner, "gw02");
+        QCOMPARE(owner->KeyValue(), QStringLiteral("gw01"));
+
+        QVERIFY(c.Edit());
+        QVERIFY(!name->isReadOnly());
+        Type(name, QStringLiteral("李四四"));
+        sex->setCurrentIndex(sex->findText(other));
+        emit sex->activated(sex->currentIndex());
+        registered->setDate(QDate(2024, 5, 6));
+        QCOMPARE(c.FieldValue("RegDate").toDateTime(), QDateTime(QDate(2024, 5, 6), QTime(0, 0)));
+        registered->Clear();
+        QVERIFY(c.FieldValue("RegDate").isNull());
+        ChooseKey(owner, "gw02");
+        QVERIFY2(c.Post(), qPrintable(c.LastError()));
+        QCOMPARE(F->Column("SELECT CustName || '|' || Sex || '|' || BOperID || '|' ||"
+                           " COALESCE(RegDate, 'null') FROM t_customer WHERE No = 2"),
+                 QStringList{QStringLiteral("李四四|%1|gw02|null")
+                                 .arg(CodeText(TCodeKind::Sex).SetText(other))});
+        // Posted: the controls are read only again and show the record as posted.
+        QVERIFY(name->isReadOnly());
+        QCOMPARE(sex->currentText(), other);
+    }
+
     void keyHookAndRequiredFields() {
         const auto traces = F->DataSet("adqCustTrace", "t_custtrace", "No");
         TDataSet& t = *traces;
