@@ -337,6 +337,9 @@ private slots:
                   [](const QString& A, const QString& B) { return A.toInt() > B.toInt(); });
         QCOMPARE(column("Moneys"), descending);
         QCOMPARE(shown->index(0, moneys).data(Qt::EditRole).toInt(), 200);
+        // A search again keeps the order.
+        w->btnSearch->click();
+        QCOMPARE(column("Moneys"), descending);
         // Stock investor with an opened account and profit: the profit colour wins.
         QCOMPARE(w->grdCustomer->RowColor(list.Locate("OperID", "kh01")), 0xFF8040u);
     }
