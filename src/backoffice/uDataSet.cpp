@@ -99,15 +99,6 @@ bool TDataSet::Open() {
     return true;
 }
 
-bool TDataSet::ExecSQL() {
-    FRowsAffected = 0;
-    QSqlQuery query(static_cast<QSqlResult*>(nullptr));
-    if (!Run(query))
-        return false;
-    FRowsAffected = query.numRowsAffected();
-    return true;
-}
-
 void TDataSet::Close() {
     const bool wasActive = Active();
     // A query of no connection: the data module may remove its connection while the model

@@ -1,6 +1,6 @@
 #pragma once
 
-// A dataset of the back-office data module: a query model over a statement with bound values,
+// A dataset of a back-office window: a query model over a statement with bound values,
 // its coded fields read as text, a current record and a record buffer that posts inserts and
 // updates to one base table in the engine's dialect. Values are always bound, never pasted into
 // the statement. Grids show it through a sorting proxy and a delegate of their own.
@@ -29,19 +29,17 @@ public:
 
     const QString& Name() const { return FName; }
 
-    // The statement and its bound values; Open runs it, ExecSQL runs one that returns no rows.
+    // The statement and its bound values; Open runs it (statements that return no rows run on
+    // queries of their own, see uDbQuery).
     void SetSql(const QString& Sql, const QVariantList& Params = {});
     void SetSql(const TSqlText& Text) { SetSql(Text.Sql, Text.Params); }
     const QString& Sql() const { return FSql; }
     const QVariantList& Params() const { return FParams; }
     // False with LastError; the dataset is then closed.
     bool Open();
-    bool ExecSQL();
     void Close();
     bool Active() const { return FState != TDataSetState::Inactive; }
     const QString& LastError() const { return FLastError; }
-    // Rows affected by the last ExecSQL.
-    int RowsAffected() const { return FRowsAffected; }
 
     // Reads every row (a snapshot's record count).
     int RecordCount();
@@ -107,7 +105,6 @@ private:
     QString FSql;
     QVariantList FParams;
     QString FLastError;
-    int FRowsAffected = 0;
     TDataSetState FState = TDataSetState::Inactive;
     QHash<QString, TCodeKind> FCodes; // lower-case field name
     int FRecNo = -1;
