@@ -33,7 +33,7 @@ TfrmCustAdd::TfrmCustAdd(TDataSet& Customer, bool TracePage,
     , FOnSaved(std::move(OnSaved))
     , FAccounts(dmMain->NewDataSet("adqCustDept", this))
     , FOwners(dmMain->NewDataSet("adqOperDept", this))
-    , FTraces(dmMain->NewDataSet("adqCustTrace", this, "t_custtrace", "No")) {
+    , FTraces(dmMain->NewDataSet("adqCustTrace", this)) {
     setWindowTitle(QStringLiteral("客户信息"));
     resize(980, 660);
     TDataSet& customer = FCustomer;

@@ -97,7 +97,7 @@ const QList<TGridColumn>& CustomerColumns() {
 
 TfrmCustomer::TfrmCustomer(QWidget* Parent)
     : QWidget(Parent)
-    , FCustomers(dmMain->NewDataSet("adqCustomer", this, "t_customer", "No"))
+    , FCustomers(dmMain->NewDataSet("adqCustomer", this))
     , FOwners(dmMain->NewDataSet("adqOperDept", this)) {
     frmCustomer = this;
     setWindowTitle(TdmMain::UserValues().ProgramName + QStringLiteral("客户管理"));

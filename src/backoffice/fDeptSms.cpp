@@ -6,9 +6,8 @@
 TfrmDeptSms::TfrmDeptSms(const QString& DeptId, std::function<void()> OnPoolChanged,
                          QWidget* Parent)
     : TSmsChargeForm(QStringLiteral("部门短信充值"),
-                     dmMain->NewDataSet("adqSmsManage_Dept", nullptr, "T_SmsManage_Dept", "PID"),
-                     QStringLiteral("IDeptID"), QStringLiteral("充值部门"), DeptId,
-                     std::move(OnPoolChanged), Parent)
+                     dmMain->NewDataSet("adqSmsManage_Dept", nullptr), QStringLiteral("IDeptID"),
+                     QStringLiteral("充值部门"), DeptId, std::move(OnPoolChanged), Parent)
     , ADeptid(DeptId) {
     Start();
 }

@@ -23,7 +23,7 @@ TfrmExpert* frmExpert = nullptr;
 
 TfrmExpert::TfrmExpert(QWidget* Parent)
     : QWidget(Parent)
-    , FExperts(dmMain->NewDataSet("adqExpert", this, "t_expert", "No")) {
+    , FExperts(dmMain->NewDataSet("adqExpert", this)) {
     frmExpert = this;
     setWindowTitle(TdmMain::UserValues().ProgramName + QStringLiteral("专家管理"));
     resize(980, 640);

@@ -55,7 +55,7 @@ TfrmOperator::TfrmOperator(QWidget* Parent)
     : QDialog(Parent)
     , FQuery(std::make_unique<TOperatorQuery>(TdmMain::UserValues(), dmMain->Dialect()))
     , FTypes(dmMain->NewDataSet("adtOperType", this))
-    , FAccounts(dmMain->NewDataSet("adtTOperator", this, "t_operator", "OperID"))
+    , FAccounts(dmMain->NewDataSet("adtTOperator", this))
     , FDepts(dmMain->NewDepts(this)) {
     setWindowTitle(QStringLiteral("用户管理"));
     resize(1180, 720);

@@ -10,11 +10,10 @@
 
 TfrmOperatorSms::TfrmOperatorSms(const QString& OperId, std::function<void()> OnCreditChanged,
                                  QWidget* Parent)
-    : TSmsChargeForm(
-          QStringLiteral("用户短信充值"),
-          dmMain->NewDataSet("adqSmsManage_Operator", nullptr, "T_SmsManage_Operator", "PID"),
-          QStringLiteral("IOperID"), QStringLiteral("充值用户"), OperId, std::move(OnCreditChanged),
-          Parent)
+    : TSmsChargeForm(QStringLiteral("用户短信充值"),
+                     dmMain->NewDataSet("adqSmsManage_Operator", nullptr),
+                     QStringLiteral("IOperID"), QStringLiteral("充值用户"), OperId,
+                     std::move(OnCreditChanged), Parent)
     , AOperid(OperId) {
     Start();
 }

@@ -57,19 +57,16 @@ TdmMain::~TdmMain() {
         dmMain = nullptr;
 }
 
-TDataSet* TdmMain::NewDataSet(const char* Name, QObject* Owner, const char* Table,
-                              const char* Key) {
+TDataSet* TdmMain::NewDataSet(const char* Name, QObject* Owner) {
     auto* ds = new TDataSet(
         QString::fromLatin1(Name), [this] { return adcVXdb(); }, Owner);
-    if (Table)
-        ds->SetUpdateTable(QString::fromLatin1(Table), QString::fromLatin1(Key));
     FDataSets.removeAll(nullptr);
     FDataSets << ds;
     return ds;
 }
 
 TDataSet* TdmMain::NewDepts(QObject* Owner) {
-    TDataSet* ds = NewDataSet("adtDept", Owner, "T_Dept", "DeptID");
+    TDataSet* ds = NewDataSet("adtDept", Owner);
     ds->SetSql(QStringLiteral("select * from T_Dept order by DeptID"));
     return ds;
 }

@@ -64,11 +64,10 @@ public:
     static const TLoginValues& UserValues();
 
     // A dataset on the connection for one window, named as the window knows it (its coded
-    // fields follow the name), deleted with `Owner` (by the caller when null), posting to `Table`
-    // by `Key` when given. Close closes it.
-    TDataSet* NewDataSet(const char* Name, QObject* Owner, const char* Table = nullptr,
-                         const char* Key = nullptr);
-    // … the departments in code order, posting to T_Dept.
+    // fields and the table it posts to follow the name), deleted with `Owner` (by the caller
+    // when null). Close closes it.
+    TDataSet* NewDataSet(const char* Name, QObject* Owner);
+    // … the departments in code order.
     TDataSet* NewDepts(QObject* Owner);
 
 private:

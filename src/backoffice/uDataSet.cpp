@@ -16,6 +16,23 @@ void Bind(QSqlQuery& Query, const QVariantList& Params) {
         Query.addBindValue(TSqlDialect::Bound(value));
 }
 
+// The base table a window's dataset posts to and its key, by the dataset's name.
+struct TPostTable {
+    const char* DataSet;
+    const char* Table;
+    const char* Key;
+};
+const TPostTable PostTables[] = {
+    {"adtDept", "T_Dept", "DeptID"},
+    {"adqCustomer", "t_customer", "No"},
+    {"adqCustTrace", "t_custtrace", "No"},
+    {"adqExpert", "t_expert", "No"},
+    {"adtTOperator", "t_operator", "OperID"},
+    {"adqSmsManage_Dept", "T_SmsManage_Dept", "PID"},
+    {"adqSmsManage_Operator", "T_SmsManage_Operator", "PID"},
+    {"adqWriter", "T_Writer", "PID"},
+};
+
 bool LooksLikeDate(const QString& Text) {
     return Text.size() >= 10 && Text[4] == u'-' && Text[7] == u'-' && Text[0].isDigit() &&
            Text[5].isDigit() && Text[8].isDigit() && Text[9].isDigit();
@@ -56,6 +73,9 @@ TDataSet::TDataSet(const QString& Name, TConnection Connection, QObject* Parent)
     for (const TFieldCode& code : FieldCodes())
         if (FName == QLatin1String(code.DataSet))
             SetFieldCode(QString::fromLatin1(code.Field), code.Kind);
+    for (const TPostTable& table : PostTables)
+        if (FName == QLatin1String(table.DataSet))
+            SetUpdateTable(QString::fromLatin1(table.Table), QString::fromLatin1(table.Key));
 }
 
 void TDataSet::SetSql(const QString& Sql, const QVariantList& Params) {

@@ -24,7 +24,8 @@ class TDataSet : public QSqlQueryModel {
     Q_OBJECT
 public:
     using TConnection = std::function<QSqlDatabase()>;
-    // The coded fields FieldCodes declares for `Name` are coded from the start.
+    // The coded fields FieldCodes declares for `Name` are coded from the start, and a dataset
+    // of a window that posts knows its base table by its name.
     TDataSet(const QString& Name, TConnection Connection, QObject* Parent = nullptr);
 
     const QString& Name() const { return FName; }

@@ -31,10 +31,9 @@ public:
     QString Dir() const { return FDir.path(); }
     // The data module, open on the fixture.
     TdmMain& Dm() { return *FDm; }
-    // A dataset on it as the window of that name owns one (posting to `Table` by `Key`).
-    std::unique_ptr<TDataSet> DataSet(const char* Name, const char* Table = nullptr,
-                                      const char* Key = nullptr) {
-        return std::unique_ptr<TDataSet>(FDm->NewDataSet(Name, nullptr, Table, Key));
+    // A dataset on it as the window of that name owns one.
+    std::unique_ptr<TDataSet> DataSet(const char* Name) {
+        return std::unique_ptr<TDataSet>(FDm->NewDataSet(Name, nullptr));
     }
     // Runs statements on a connection of its own (setting up cases).
     void Run(const QStringList& Statements);

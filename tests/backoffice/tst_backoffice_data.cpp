@@ -93,7 +93,7 @@ private slots:
     // Coded fields of the module's datasets convert in both directions; a new customer shows
     // "是" for the service and "亏" for profit.
     void codedFields() {
-        const auto customers = F->DataSet("adqCustomer", "t_customer", "No");
+        const auto customers = F->DataSet("adqCustomer");
         TDataSet& c = *customers;
         c.SetSql(QStringLiteral("SELECT c.*, o.IBTeach AS ibteach FROM t_customer c"
                                 " JOIN t_operator o ON o.OperID = c.OperID WHERE c.No = ?"),
@@ -217,7 +217,7 @@ private slots:
     // A follow-up is appended, edited by the key it was read with, and a refused write keeps
     // the record being edited with what was typed.
     void posting() {
-        const auto traces = F->DataSet("adqCustTrace", "t_custtrace", "No");
+        const auto traces = F->DataSet("adqCustTrace");
         TDataSet& t = *traces;
         t.SetSql(
             QStringLiteral("SELECT * FROM t_custtrace WHERE CustNo = ? ORDER BY tracedate DESC"),
@@ -324,8 +324,7 @@ private slots:
             QCOMPARE(TCustomerQuery::ReadTotals(totals).Moneys.toInt(), 200);
         }
 
-        const std::unique_ptr<TDataSet> traces(
-            dm.NewDataSet("adqCustTrace", nullptr, "t_custtrace", "No"));
+        const std::unique_ptr<TDataSet> traces(dm.NewDataSet("adqCustTrace", nullptr));
         TDataSet& t = *traces;
         t.SetSql(QStringLiteral("SELECT * FROM t_custtrace WHERE CustNo = ?"), {3});
         QVERIFY(t.Open());

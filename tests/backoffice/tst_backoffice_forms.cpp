@@ -375,7 +375,7 @@ private slots:
     // Controls show the current record and follow it; they write only while it is edited: a
     // choice made while browsing is undone, an edit writes codes, days and keys as they change.
     void controlsFollowTheRecord() {
-        const auto customers = F->DataSet("adqCustomer", "t_customer", "No");
+        const auto customers = F->DataSet("adqCustomer");
         TDataSet& c = *customers;
         c.SetSql("SELECT * FROM t_customer WHERE No IN (1, 2) ORDER BY No");
         const auto owners = F->DataSet("adqOperDept");
@@ -424,7 +424,7 @@ private slots:
     }
 
     void keyHookAndRequiredFields() {
-        const auto traces = F->DataSet("adqCustTrace", "t_custtrace", "No");
+        const auto traces = F->DataSet("adqCustTrace");
         TDataSet& t = *traces;
         t.SetSql("SELECT * FROM t_custtrace ORDER BY No");
         QVERIFY(t.Open() && t.Edit());
