@@ -4,6 +4,7 @@
 
 #include "backoffice/fdmMain.h"
 #include "backoffice/uCustomerSql.h"
+#include "backoffice/uDbQuery.h"
 #include "backoffice/uLoginLogSql.h"
 #include "link/uLoginValues.h"
 #include "shell/uIniFile.h"
@@ -153,12 +154,14 @@ double Search(TdmMain& Dm, const TCustomerSearch& S) {
     TCustomerQuery query(LoginValues(), Dm.Dialect());
     if (!query.Search(S, nullptr))
         qFatal("search refused");
+    const std::unique_ptr<TDataSet> customers(Dm.NewDataSet("adqCustomer", nullptr));
     return Median([&] {
-        Dm.adqCustomer->SetSql(query.ListSql());
-        Dm.adqTmp->SetSql(query.TotalsSql());
-        if (!Dm.adqCustomer->Open() || !Dm.adqTmp->Open())
-            qFatal("%s%s", qPrintable(Dm.adqCustomer->LastError()),
-                   qPrintable(Dm.adqTmp->LastError()));
+        customers->SetSql(query.ListSql());
+        QSqlQuery totals(static_cast<QSqlResult*>(nullptr));
+        QString error;
+        if (!customers->Open() || !RunQuery(totals, Dm.adcVXdb(), query.TotalsSql(), &error))
+            qFatal("%s%s", qPrintable(customers->LastError()), qPrintable(error));
+        TCustomerQuery::ReadTotals(totals);
     });
 }
 
@@ -239,27 +242,35 @@ int main(int argc, char** argv) {
 
     // The follow-up report's first rows and its total, for a department and for one owner.
     SetUser(QStringLiteral("kf"), 3, Dept(3));
+    QObject windows; // what the report and log windows would own
+    TDataSet& report = *dm.NewDataSet("adqTraceList", &windows);
+    TDataSet& log = *dm.NewDataSet("adqTLogin_Log", &windows);
     for (const auto& [name, owner] :
          {std::pair{"trace_report_dept_ms", QString()}, {"trace_report_owner_ms", Adviser(3, 5)}}) {
         const TCustomerQuery query(LoginValues(), dm.Dialect());
         Figure(name, Median([&] {
-                   dm.adqTraceList->SetSql(query.TraceListSql(owner, QString()));
-                   if (!dm.adqTraceList->Open() || dm.adqTraceList->RecordCount() == 0)
+                   report.SetSql(query.TraceListSql(owner, QString()));
+                   if (!report.Open() || report.RecordCount() == 0)
                        qFatal("report");
                }),
                "ms");
     }
     Figure("login_chart_month_ms", Median([&] {
-               dm.adqTmp->SetSql(LoginChartSql(dm.Dialect(), LoginValues(), QString(),
-                                               QDate(2024, 6, 1), QDate(2024, 6, 30)));
-               if (!dm.adqTmp->Open() || ReadLoginChart(*dm.adqTmp).size() != 30)
+               QSqlQuery chart(static_cast<QSqlResult*>(nullptr));
+               QString error;
+               if (!RunQuery(chart, dm.adcVXdb(),
+                             LoginChartSql(dm.Dialect(), LoginValues(), QString(),
+                                           QDate(2024, 6, 1), QDate(2024, 6, 30)),
+                             &error) ||
+                   ReadLoginChart(chart).size() != 30)
                    qFatal("chart");
            }),
            "ms");
     Figure("login_log_account_ms", Median([&] {
-               dm.adqTLogin_Log->SetSql(LoginLogSql(Account(4242)));
-               if (!dm.adqTLogin_Log->Open() ||
-                   !dm.Scalar(LoginLogCountSql(Account(4242))).isValid())
+               QString error;
+               log.SetSql(LoginLogSql(Account(4242)));
+               if (!log.Open() ||
+                   !ScalarSql(dm.adcVXdb(), LoginLogCountSql(Account(4242)), &error).isValid())
                    qFatal("log");
            }),
            "ms");

@@ -26,13 +26,17 @@ const QList<TGridColumn> OwnerColumns{{QStringLiteral("operid"), QStringLiteral(
 
 } // namespace
 
-TfrmCustAdd::TfrmCustAdd(bool TracePage, std::function<void(const QVariant& No)> OnSaved,
-                         QWidget* Parent)
+TfrmCustAdd::TfrmCustAdd(TDataSet& Customer, bool TracePage,
+                         std::function<void(const QVariant& No)> OnSaved, QWidget* Parent)
     : QDialog(Parent)
-    , FOnSaved(std::move(OnSaved)) {
+    , FCustomer(Customer)
+    , FOnSaved(std::move(OnSaved))
+    , FAccounts(dmMain->NewDataSet("adqCustDept", this))
+    , FOwners(dmMain->NewDataSet("adqOperDept", this))
+    , FTraces(dmMain->NewDataSet("adqCustTrace", this)) {
     setWindowTitle(QStringLiteral("客户信息"));
     resize(980, 660);
-    TDataSet& customer = *dmMain->adqCustomer;
+    TDataSet& customer = FCustomer;
     const TLoginValues& user = TdmMain::UserValues();
     const TCustomerQuery query(user, dmMain->Dialect());
     const bool adding = customer.State() == TDataSetState::Insert;
@@ -49,11 +53,11 @@ TfrmCustAdd::TfrmCustAdd(bool TracePage, std::function<void(const QVariant& No)>
     FNo = customer.FieldValue(QStringLiteral("No"));
     // The selectors' lists are read again each time the editor opens.
     if (query.IsManager()) {
-        dmMain->adqOperDept->SetSql(query.OwnerCandidatesSql());
-        OpenDataSet(this, *dmMain->adqOperDept);
+        FOwners->SetSql(query.OwnerCandidatesSql());
+        OpenDataSet(this, *FOwners);
     }
-    dmMain->adqCustDept->SetSql(query.AccountsWithoutRecordSql());
-    OpenDataSet(this, *dmMain->adqCustDept);
+    FAccounts->SetSql(query.AccountsWithoutRecordSql());
+    OpenDataSet(this, *FAccounts);
 
     pcCust = new QTabWidget(this);
     pcCust->addTab(BuildBasePage(), QStringLiteral("基本资料"));
@@ -84,11 +88,11 @@ TfrmCustAdd::TfrmCustAdd(bool TracePage, std::function<void(const QVariant& No)>
 
 QWidget* TfrmCustAdd::BuildBasePage() {
     auto* page = new QWidget(this);
-    TFieldGrid g(page, dmMain->adqCustomer);
-    edOperID = g.Lookup("CTA账号", "OperID", dmMain->adqCustDept,
+    TFieldGrid g(page, &FCustomer);
+    edOperID = g.Lookup("CTA账号", "OperID", FAccounts,
                         {{QStringLiteral("operid"), QStringLiteral("CTA账号")},
                          {QStringLiteral("opername"), QStringLiteral("姓名")}});
-    edBOperID = g.Lookup("所属人员", "BOperID", dmMain->adqOperDept, OwnerColumns);
+    edBOperID = g.Lookup("所属人员", "BOperID", FOwners, OwnerColumns);
     g.Radio("客户性质", "Property");
     g.Combo("性格特征", "Trait");
     g.NewRow();
@@ -108,7 +112,7 @@ QWidget* TfrmCustAdd::BuildBasePage() {
     g.NewRow();
     auto* corp = new QGroupBox(QStringLiteral("企业"), page);
     {
-        TFieldGrid c(corp, dmMain->adqCustomer);
+        TFieldGrid c(corp, &FCustomer);
         edCorp = c.Edit("企业名称", "Corp");
         c.Edit("负责人", "CorpCustName");
         c.Edit("联系人", "CorpConName");
@@ -128,7 +132,7 @@ QWidget* TfrmCustAdd::BuildBasePage() {
     edGoods = goodsBox.Edit;
     btnGoods = goodsBox.Button;
     connect(btnGoods, &QPushButton::clicked, this,
-            [this] { PickTradeGoods(*dmMain->adqCustomer, edGoods, this); });
+            [this] { PickTradeGoods(FCustomer, edGoods, this); });
     g.Add("交易品种", goods);
     g.Radio("是否股民", "IfStock");
     g.Number("资金量（万元）", "Moneys");
@@ -154,7 +158,7 @@ QWidget* TfrmCustAdd::BuildTracePage() {
     edTraceCount->setAccessibleName(QStringLiteral("跟进次数"));
     edTraceCount->setMaximumWidth(80);
     grdTrace = new TDBGrid(page);
-    grdTrace->SetDataSet(dmMain->adqCustTrace);
+    grdTrace->SetDataSet(FTraces);
     grdTrace->SetColumns({{QStringLiteral("tracedate"), QStringLiteral("跟进日期"), 140},
                           {QStringLiteral("tracecont"), QStringLiteral("跟进内容"), 0}});
     grdTrace->horizontalHeader()->setStretchLastSection(true);
@@ -183,7 +187,7 @@ QWidget* TfrmCustAdd::BuildTracePage() {
 }
 
 void TfrmCustAdd::LoadTraces() {
-    TDataSet& trace = *dmMain->adqCustTrace;
+    TDataSet& trace = *FTraces;
     trace.SetSql(QStringLiteral("SELECT * FROM t_custtrace WHERE CustNo = ? ORDER BY ") +
                      dmMain->Dialect().Order(QStringLiteral("tracedate"), true),
                  {FNo});
@@ -196,7 +200,7 @@ void TfrmCustAdd::LoadTraces() {
 }
 
 void TfrmCustAdd::Save() {
-    TDataSet& customer = *dmMain->adqCustomer;
+    TDataSet& customer = FCustomer;
     const auto refuse = [this](const QString& Text, QWidget* Control) {
         ShowMessageBox(this, Text, QStringLiteral("提示"), TMsgIcon::Information);
         pcCust->setCurrentIndex(0);
@@ -223,10 +227,10 @@ void TfrmCustAdd::Save() {
 }
 
 void TfrmCustAdd::EditTraceIn(bool Append) {
-    TDataSet& trace = *dmMain->adqCustTrace;
+    TDataSet& trace = *FTraces;
     if (!(Append ? trace.Append() : trace.Edit()))
         return;
-    TfrmCustTrace editor(FNo, this);
+    TfrmCustTrace editor(*FTraces, FNo, this);
     if (editor.exec() == QDialog::Accepted) {
         TracesChanged = true;
         LoadTraces();
@@ -242,7 +246,7 @@ void TfrmCustAdd::EditTrace() {
 }
 
 void TfrmCustAdd::DeleteTrace() {
-    TDataSet& trace = *dmMain->adqCustTrace;
+    TDataSet& trace = *FTraces;
     if (!FHasTrace || trace.RecNo() < 0 ||
         !ShowMessageBox(this, QStringLiteral("您正在删除一条记录!"), QStringLiteral("删除"),
                         TMsgIcon::Question))
@@ -254,6 +258,6 @@ void TfrmCustAdd::DeleteTrace() {
 }
 
 void TfrmCustAdd::done(int Result) {
-    dmMain->adqCustomer->Cancel();
+    FCustomer.Cancel();
     QDialog::done(Result);
 }

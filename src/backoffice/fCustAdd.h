@@ -21,13 +21,14 @@ class TDBGrid;
 class TDBLookupCombo;
 class TDBMemo;
 class TDBRadioGroup;
+class TDataSet;
 
 class TfrmCustAdd : public QDialog {
     Q_OBJECT
 public:
     // `OnSaved` gets the saved record's No after a successful post; `TracePage` opens on the
     // follow-ups.
-    TfrmCustAdd(bool TracePage, std::function<void(const QVariant& No)> OnSaved,
+    TfrmCustAdd(TDataSet& Customer, bool TracePage, std::function<void(const QVariant& No)> OnSaved,
                 QWidget* Parent = nullptr);
 
     QTabWidget* pcCust;
@@ -62,7 +63,11 @@ private:
     void LoadTraces();
     void EditTraceIn(bool Append);
 
+    TDataSet& FCustomer; // being appended to or edited
     std::function<void(const QVariant&)> FOnSaved;
+    TDataSet* FAccounts; // the accounts without a customer record
+    TDataSet* FOwners;   // the owners a manager may choose
+    TDataSet* FTraces;   // the customer's follow-ups
     QVariant FNo;
     bool FHasTrace = false;
 };

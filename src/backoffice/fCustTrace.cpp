@@ -2,18 +2,18 @@
 
 #include "backoffice/fDbControls.h"
 #include "backoffice/fPublic.h"
-#include "backoffice/fdmMain.h"
 #include "platform/uMessageBox.h"
 
 #include <QFormLayout>
 #include <QPushButton>
 
-TfrmCustTrace::TfrmCustTrace(const QVariant& CustNo, QWidget* Parent)
+TfrmCustTrace::TfrmCustTrace(TDataSet& Trace, const QVariant& CustNo, QWidget* Parent)
     : QDialog(Parent)
+    , FTrace(Trace)
     , FCustNo(CustNo) {
     setWindowTitle(QStringLiteral("跟进资料"));
     resize(520, 360);
-    TDataSet& trace = *dmMain->adqCustTrace;
+    TDataSet& trace = FTrace;
     if (trace.State() == TDataSetState::Insert)
         trace.SetFieldValue(QStringLiteral("tracedate"),
                             QDateTime(QDate::currentDate(), QTime(0, 0)));
@@ -42,7 +42,7 @@ void TfrmCustTrace::Confirm() {
         return refuse(QStringLiteral("跟进日期必须填写！"), edDate);
     if (edContent->toPlainText().trimmed().isEmpty())
         return refuse(QStringLiteral("跟进内容必须填写！"), edContent);
-    TDataSet& trace = *dmMain->adqCustTrace;
+    TDataSet& trace = FTrace;
     trace.SetFieldValue(QStringLiteral("CustNo"), FCustNo);
     if (!trace.Post()) {
         ShowDatabaseError(this, trace.LastError());
@@ -52,6 +52,6 @@ void TfrmCustTrace::Confirm() {
 }
 
 void TfrmCustTrace::done(int Result) {
-    dmMain->adqCustTrace->Cancel();
+    FTrace.Cancel();
     QDialog::done(Result);
 }

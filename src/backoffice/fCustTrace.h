@@ -9,12 +9,13 @@
 
 class TDBDateEdit;
 class TDBMemo;
+class TDataSet;
 
 class TfrmCustTrace : public QDialog {
     Q_OBJECT
 public:
-    // The follow-up dataset is being appended to or edited.
-    TfrmCustTrace(const QVariant& CustNo, QWidget* Parent = nullptr);
+    // `Trace`, the follow-up dataset, is being appended to or edited.
+    TfrmCustTrace(TDataSet& Trace, const QVariant& CustNo, QWidget* Parent = nullptr);
 
     TDBDateEdit* edDate;
     TDBMemo* edContent;
@@ -23,5 +24,6 @@ public:
     void done(int Result) override;
 
 private:
+    TDataSet& FTrace;
     QVariant FCustNo;
 };

@@ -19,6 +19,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -95,7 +96,9 @@ const QList<TGridColumn>& CustomerColumns() {
 } // namespace
 
 TfrmCustomer::TfrmCustomer(QWidget* Parent)
-    : QWidget(Parent) {
+    : QWidget(Parent)
+    , FCustomers(dmMain->NewDataSet("adqCustomer", this))
+    , FOwners(dmMain->NewDataSet("adqOperDept", this)) {
     frmCustomer = this;
     setWindowTitle(TdmMain::UserValues().ProgramName + QStringLiteral("客户管理"));
     resize(1200, 760);
@@ -103,17 +106,16 @@ TfrmCustomer::TfrmCustomer(QWidget* Parent)
     grdCustomer->setObjectName(QStringLiteral("grdCustomer"));
     grdCustomer->setAccessibleName(QStringLiteral("客户列表"));
     grdCustomer->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    grdCustomer->SetDataSet(dmMain->adqCustomer);
+    grdCustomer->SetDataSet(FCustomers);
     grdCustomer->SetColumns(CustomerColumns());
-    grdCustomer->RowColor = [](int Row) -> std::optional<quint32> {
-        const TDataSet& list = *dmMain->adqCustomer;
+    grdCustomer->RowColor = [this](int Row) -> std::optional<quint32> {
+        const TDataSet& list = *FCustomers;
         return CustomerRowColor(list.Value(Row, QStringLiteral("IfStock")),
                                 list.Value(Row, QStringLiteral("state_open")),
                                 list.Value(Row, QStringLiteral("state_trade")));
     };
     grdCustomer->viewport()->installEventFilter(this);
-    connect(grdCustomer, &TDBGrid::TitleClicked, this,
-            [this](int Column) { SortGridByColumn(Column, grdCustomer, dmMain->adqCustomer); });
+    connect(grdCustomer, &TDBGrid::TitleClicked, grdCustomer, &TDBGrid::SortBy);
     connect(grdCustomer, &QAbstractItemView::doubleClicked, this, [this] { EditCustomer(false); });
 
     pmCustomer = new QMenu(this);
@@ -281,23 +283,23 @@ void TfrmCustomer::showEvent(QShowEvent* Event) {
     if (FQuery)
         return;
     const TLoginValues& user = TdmMain::UserValues();
-    OpenDataSet(this, *dmMain->adtDept);
+    TDataSet* depts = dmMain->NewDepts(this);
+    OpenDataSet(this, *depts);
     FQuery = std::make_unique<TCustomerQuery>(user, dmMain->Dialect());
     RefreshList();
     if (FQuery->IsManager()) {
-        dmMain->adqOperDept->SetSql(FQuery->OwnerCandidatesSql());
-        OpenDataSet(this, *dmMain->adqOperDept);
-        edBOperId->SetLookup(dmMain->adqOperDept,
-                             {{QStringLiteral("operid"), QStringLiteral("编号")},
-                              {QStringLiteral("opername"), QStringLiteral("姓名")},
-                              {QStringLiteral("deptid"), QStringLiteral("通行证号")}});
+        FOwners->SetSql(FQuery->OwnerCandidatesSql());
+        OpenDataSet(this, *FOwners);
+        edBOperId->SetLookup(FOwners, {{QStringLiteral("operid"), QStringLiteral("编号")},
+                                       {QStringLiteral("opername"), QStringLiteral("姓名")},
+                                       {QStringLiteral("deptid"), QStringLiteral("通行证号")}});
         edBOperId->setEnabled(true);
         btnAdd->setVisible(true);
         miUpdateCust->setVisible(true);
         miDelete->setVisible(true);
     }
     if (user.IsSuperAdmin) {
-        wwDBLookupCombo1->SetLookup(dmMain->adtDept, DeptLookupColumns());
+        wwDBLookupCombo1->SetLookup(depts, DeptLookupColumns());
         wwDBLookupCombo1->setVisible(true);
     }
     edCustName->setFocus();
@@ -334,7 +336,7 @@ void TfrmCustomer::Search() {
 }
 
 void TfrmCustomer::RefreshList(const QVariant& No) {
-    TDataSet& list = *dmMain->adqCustomer;
+    TDataSet& list = *FCustomers;
     list.SetSql(FQuery->ListSql());
     OpenDataSet(this, list);
     ShowTotals();
@@ -343,10 +345,9 @@ void TfrmCustomer::RefreshList(const QVariant& No) {
 }
 
 void TfrmCustomer::ShowTotals() {
-    TDataSet& tmp = *dmMain->adqTmp;
-    tmp.SetSql(FQuery->TotalsSql());
-    OpenDataSet(this, tmp);
-    const TCustomerTotals totals = TCustomerQuery::ReadTotals(tmp);
+    QSqlQuery result(static_cast<QSqlResult*>(nullptr));
+    OpenQuery(this, result, FQuery->TotalsSql());
+    const TCustomerTotals totals = TCustomerQuery::ReadTotals(result);
     edCount->setText(QString::number(totals.Count));
     edMoneys->setText(totals.Moneys.isNull() ? QString() : totals.Moneys.toString());
     edTrade->setText(QString::number(totals.Trade));
@@ -367,21 +368,21 @@ void TfrmCustomer::ClearConditions() {
 }
 
 void TfrmCustomer::AddCustomer() {
-    if (!dmMain->adqCustomer->Append())
+    if (!FCustomers->Append())
         return;
     TfrmCustAdd editor(
-        false, [this](const QVariant& No) { RefreshList(No); }, this);
+        *FCustomers, false, [this](const QVariant& No) { RefreshList(No); }, this);
     editor.exec();
 }
 
 void TfrmCustomer::EditCustomer(bool TracePage) {
-    TDataSet& list = *dmMain->adqCustomer;
+    TDataSet& list = *FCustomers;
     const QVariant no = list.Value(list.RecNo(), QStringLiteral("No"));
     if (!list.Edit())
         return;
     bool saved = false;
     TfrmCustAdd editor(
-        TracePage,
+        list, TracePage,
         [this, &saved](const QVariant& No) {
             saved = true;
             RefreshList(No);
@@ -394,7 +395,7 @@ void TfrmCustomer::EditCustomer(bool TracePage) {
 }
 
 void TfrmCustomer::DeleteCustomers() {
-    TDataSet& list = *dmMain->adqCustomer;
+    TDataSet& list = *FCustomers;
     const QList<int> rows = grdCustomer->SelectedRows();
     if (!ShowMessageBox(
             this,
@@ -407,17 +408,14 @@ void TfrmCustomer::DeleteCustomers() {
     for (const int row : rows)
         nos << list.Value(row, QStringLiteral("No"));
     // A customer goes with its follow-ups or not at all.
-    QString error;
     for (const QVariant& no : nos)
-        if (!dmMain->ExecAll(DeleteCustomerSql(no), &error)) {
-            ShowDatabaseError(this, error);
+        if (!ExecStatements(this, DeleteCustomerSql(no)))
             break;
-        }
     RefreshList();
 }
 
 void TfrmCustomer::UpdateCustomers() {
-    TDataSet& list = *dmMain->adqCustomer;
+    TDataSet& list = *FCustomers;
     const QList<int> rows = grdCustomer->SelectedRows();
     if (rows.isEmpty()) {
         ShowMessageBox(this, QStringLiteral("请选择客户！"), QStringLiteral("提示"),
@@ -428,13 +426,13 @@ void TfrmCustomer::UpdateCustomers() {
     for (const int row : rows)
         customers.append(
             {list.Text(row, QStringLiteral("CustName")), list.Value(row, QStringLiteral("No"))});
-    TfrmUpdateCust form(customers, this);
+    TfrmUpdateCust form(customers, FOwners, this);
     if (form.exec() == QDialog::Accepted)
         RefreshList();
 }
 
 void TfrmCustomer::ShowCustomerLoginLog() {
-    TDataSet& list = *dmMain->adqCustomer;
+    TDataSet& list = *FCustomers;
     if (grdCustomer->SelectedRows().isEmpty() || list.RecNo() < 0) {
         ShowMessageBox(this, QStringLiteral("请选择客户！"), QStringLiteral("提示"),
                        TMsgIcon::Information);

@@ -17,6 +17,7 @@ class QLineEdit;
 class QMenu;
 class QPushButton;
 class TDBGrid;
+class TDataSet;
 class TDBLookupCombo;
 
 class TfrmCustomer : public QWidget {
@@ -96,6 +97,8 @@ private:
     void ShowTotals();
 
     std::unique_ptr<TCustomerQuery> FQuery;
+    TDataSet* FCustomers;
+    TDataSet* FOwners; // the owners a manager may choose
 };
 
 // The single instance while it is open.

@@ -1,9 +1,11 @@
 #include "backoffice/fDbControls.h"
 
 #include "backoffice/uDataSet.h"
+#include "backoffice/uRecordModel.h"
 
 #include <QButtonGroup>
 #include <QCalendarWidget>
+#include <QDataWidgetMapper>
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -13,6 +15,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSortFilterProxyModel>
 #include <QStandardItemModel>
 #include <QStyledItemDelegate>
 
@@ -27,18 +30,48 @@ QStringList ItemsOf(TDataSet* DataSet, const QString& Field, const QStringList& 
     return code ? code->Texts() : QStringList();
 }
 
-// Paints the background a grid's RowColor gives; selection colours come from the palette.
-class TRowColorDelegate : public QStyledItemDelegate {
+// The text a grid shows for a cell of the dataset.
+QString CellText(const TDataSet& DataSet, const QModelIndex& Index) {
+    return DataSet.DisplayText(DataSet.FieldName(Index.column()), Index.data(Qt::EditRole));
+}
+
+// The dataset's rows in the grid's order, raw values ordering them rather than their texts; a
+// cell's accessible text is the text the grid shows.
+class TGridRows : public QSortFilterProxyModel {
 public:
-    explicit TRowColorDelegate(TDBGrid* Grid)
+    explicit TGridRows(TDBGrid* Grid)
+        : QSortFilterProxyModel(Grid)
+        , FGrid(Grid) {
+        setSortRole(Qt::EditRole);
+    }
+
+    QVariant data(const QModelIndex& Index, int Role) const override {
+        if (Role == Qt::AccessibleTextRole && FGrid->DataSet() && Index.isValid())
+            return CellText(*FGrid->DataSet(), Index);
+        return QSortFilterProxyModel::data(Index, Role);
+    }
+
+private:
+    TDBGrid* FGrid;
+};
+
+// Shows a cell as the dataset's text of its value (coded fields such as 是/否 flags, dates) and
+// paints the background a grid's RowColor gives; selection colours come from the palette.
+class TGridDelegate : public QStyledItemDelegate {
+public:
+    explicit TGridDelegate(TDBGrid* Grid)
         : QStyledItemDelegate(Grid)
         , FGrid(Grid) {}
 
 protected:
     void initStyleOption(QStyleOptionViewItem* Option, const QModelIndex& Index) const override {
         QStyledItemDelegate::initStyleOption(Option, Index);
+        const TDataSet* dataSet = FGrid->DataSet();
+        if (!dataSet)
+            return;
+        Option->text = CellText(*dataSet, Index);
         if (FGrid->RowColor)
-            if (const std::optional<quint32> rgb = FGrid->RowColor(Index.row()))
+            if (const std::optional<quint32> rgb = FGrid->RowColor(FGrid->DataRow(Index.row())))
                 Option->backgroundBrush = QColor(QRgb(0xFF000000u | *rgb));
     }
 
@@ -46,94 +79,148 @@ private:
     TDBGrid* FGrid;
 };
 
+// Shows each control's field in it and writes it back as the control's kind needs: texts through
+// the display role (coded fields through their mapping), dates and keys as values.
+class TFieldDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    // Controls write as they change; the editor's keys and focus stay theirs.
+    bool eventFilter(QObject*, QEvent*) override { return false; }
+
+    void Commit(QWidget* Control) {
+        if (!FLoading)
+            emit commitData(Control);
+    }
+
+    void setEditorData(QWidget* Editor, const QModelIndex& Index) const override {
+        const bool loading = FLoading;
+        FLoading = true;
+        Show(Editor, Index);
+        FLoading = loading;
+    }
+
+    void setModelData(QWidget* Editor, QAbstractItemModel* Model,
+                      const QModelIndex& Index) const override {
+        if (!Model->setData(Index, Value(Editor), Role(Editor)))
+            setEditorData(Editor, Index);
+    }
+
+private:
+    static int Role(QWidget* Editor) {
+        return qobject_cast<TDBDateEdit*>(Editor) || qobject_cast<TDBLookupCombo*>(Editor)
+                   ? Qt::EditRole
+                   : Qt::DisplayRole;
+    }
+
+    static QVariant Value(QWidget* Editor) {
+        if (auto* edit = qobject_cast<TDBEdit*>(Editor))
+            return edit->text();
+        if (auto* memo = qobject_cast<TDBMemo*>(Editor))
+            return memo->toPlainText();
+        if (auto* group = qobject_cast<TDBRadioGroup*>(Editor))
+            return group->Text();
+        if (auto* date = qobject_cast<TDBDateEdit*>(Editor))
+            return date->IsNull() ? QVariant() : QVariant(QDateTime(date->date(), QTime(0, 0)));
+        if (auto* lookup = qobject_cast<TDBLookupCombo*>(Editor)) {
+            const QString key = lookup->KeyValue();
+            return key.isEmpty() ? QVariant() : QVariant(key);
+        }
+        if (auto* combo = qobject_cast<TDBComboBox*>(Editor))
+            return combo->currentText();
+        return {};
+    }
+
+    static void Show(QWidget* Editor, const QModelIndex& Index) {
+        const QString text = Index.data(Qt::DisplayRole).toString();
+        const bool editable = Index.flags() & Qt::ItemIsEditable;
+        if (auto* edit = qobject_cast<TDBEdit*>(Editor)) {
+            if (text != edit->text())
+                edit->setText(text);
+            edit->setReadOnly(!editable);
+        } else if (auto* memo = qobject_cast<TDBMemo*>(Editor)) {
+            if (text != memo->toPlainText())
+                memo->setPlainText(text);
+            memo->setReadOnly(!editable);
+        } else if (auto* group = qobject_cast<TDBRadioGroup*>(Editor)) {
+            group->Check(text);
+        } else if (auto* date = qobject_cast<TDBDateEdit*>(Editor)) {
+            const QDateTime when = ToDateTime(Index.data(Qt::EditRole));
+            date->setDate(when.isValid() ? when.date() : NullDate);
+        } else if (auto* lookup = qobject_cast<TDBLookupCombo*>(Editor)) {
+            // A null number of an empty record would read as "0".
+            const QVariant value = Index.data(Qt::EditRole);
+            lookup->SetKeyValue(value.isNull() ? QString() : value.toString());
+        } else if (auto* combo = qobject_cast<TDBComboBox*>(Editor)) {
+            combo->setCurrentIndex(combo->findText(text, Qt::MatchExactly));
+        }
+    }
+
+    mutable bool FLoading = false;
+};
+
+// The dataset's mapper onto its record model, made on first use.
+QDataWidgetMapper* MapperOf(TDataSet* DataSet) {
+    auto* mapper = DataSet->findChild<QDataWidgetMapper*>(QString(), Qt::FindDirectChildrenOnly);
+    if (!mapper) {
+        mapper = new QDataWidgetMapper(DataSet);
+        mapper->setItemDelegate(new TFieldDelegate(mapper));
+        mapper->setModel(DataSet->Record());
+    }
+    return mapper;
+}
+
 } // namespace
 
-void TFieldLink::Link(QObject* Owner, TDataSet* DataSet, const QString& Field,
-                      std::function<void()> Load) {
-    if (FDataSet)
-        QObject::disconnect(FDataSet, nullptr, Owner, nullptr);
-    FDataSet = DataSet;
-    FField = Field;
-    FLoad = std::move(Load);
-    QObject::connect(DataSet, &TDataSet::RecordChanged, Owner, [this] { Reload(); });
-    QObject::connect(DataSet, &TDataSet::StateChanged, Owner, [this] { Reload(); });
-    Reload();
+void TFieldLink::Link(QWidget* Control, TDataSet* DataSet, const QString& Field) {
+    if (FMapper)
+        FMapper->removeMapping(Control);
+    FMapper = MapperOf(DataSet);
+    FMapper->addMapping(Control, DataSet->Record()->Column(Field));
+    // The record model's one row; setting it shows the record in every mapped control.
+    FMapper->setCurrentIndex(0);
 }
 
-void TFieldLink::Reload() {
-    if (!FDataSet || !FLoad)
-        return;
-    FLoading = true;
-    FLoad();
-    FLoading = false;
-}
-
-bool TFieldLink::CanWrite() const {
-    return FDataSet && FDataSet->Editing() && !FLoading;
+void TFieldLink::Commit(QWidget* Control) {
+    if (FMapper)
+        static_cast<TFieldDelegate*>(FMapper->itemDelegate())->Commit(Control);
 }
 
 TDBEdit::TDBEdit(QWidget* Parent)
     : QLineEdit(Parent) {
-    connect(this, &QLineEdit::textEdited, this, [this](const QString& Text) {
-        if (CanWrite())
-            FDataSet->SetFieldText(FField, Text);
-    });
+    connect(this, &QLineEdit::textEdited, this, [this] { Commit(this); });
 }
 
 void TDBEdit::Bind(TDataSet* DataSet, const QString& Field) {
-    Link(this, DataSet, Field, [this] {
-        const QString text = FDataSet->FieldText(FField);
-        if (text != this->text())
-            setText(text);
-        setReadOnly(!FDataSet->Editing());
-    });
+    Link(this, DataSet, Field);
 }
 
 TDBMemo::TDBMemo(QWidget* Parent)
     : QPlainTextEdit(Parent) {
     setTabChangesFocus(true);
-    connect(this, &QPlainTextEdit::textChanged, this, [this] {
-        if (CanWrite())
-            FDataSet->SetFieldText(FField, toPlainText());
-    });
+    connect(this, &QPlainTextEdit::textChanged, this, [this] { Commit(this); });
 }
 
 void TDBMemo::Bind(TDataSet* DataSet, const QString& Field) {
-    Link(this, DataSet, Field, [this] {
-        const QString text = FDataSet->FieldText(FField);
-        if (text != toPlainText())
-            setPlainText(text);
-        setReadOnly(!FDataSet->Editing());
-    });
+    Link(this, DataSet, Field);
 }
 
 TDBComboBox::TDBComboBox(QWidget* Parent)
     : QComboBox(Parent) {
-    connect(this, &QComboBox::activated, this, [this] {
-        if (CanWrite())
-            FDataSet->SetFieldText(FField, currentText());
-        else
-            Reload();
-    });
+    connect(this, &QComboBox::activated, this, [this] { Commit(this); });
 }
 
 void TDBComboBox::Bind(TDataSet* DataSet, const QString& Field, const QStringList& Items) {
     clear();
     addItems(ItemsOf(DataSet, Field, Items));
-    Link(this, DataSet, Field,
-         [this] { setCurrentIndex(findText(FDataSet->FieldText(FField), Qt::MatchExactly)); });
+    Link(this, DataSet, Field);
 }
 
 TDBRadioGroup::TDBRadioGroup(const QString& Caption, QWidget* Parent)
     : QGroupBox(Caption, Parent)
     , FButtons(new QButtonGroup(this)) {
     new QHBoxLayout(this);
-    connect(FButtons, &QButtonGroup::buttonClicked, this, [this](QAbstractButton* Button) {
-        if (CanWrite())
-            FDataSet->SetFieldText(FField, Button->text());
-        else
-            Reload();
-    });
+    connect(FButtons, &QButtonGroup::buttonClicked, this, [this] { Commit(this); });
 }
 
 void TDBRadioGroup::Bind(TDataSet* DataSet, const QString& Field, const QStringList& Items) {
@@ -143,18 +230,19 @@ void TDBRadioGroup::Bind(TDataSet* DataSet, const QString& Field, const QStringL
         FButtons->addButton(button);
         layout()->addWidget(button);
     }
-    Link(this, DataSet, Field, [this] {
-        const QString text = FDataSet->FieldText(FField);
-        FButtons->setExclusive(false);
-        for (QAbstractButton* button : FButtons->buttons())
-            button->setChecked(button->text() == text);
-        FButtons->setExclusive(true);
-    });
+    Link(this, DataSet, Field);
 }
 
 QString TDBRadioGroup::Text() const {
     QAbstractButton* checked = FButtons->checkedButton();
     return checked ? checked->text() : QString();
+}
+
+void TDBRadioGroup::Check(const QString& Text) {
+    FButtons->setExclusive(false);
+    for (QAbstractButton* button : FButtons->buttons())
+        button->setChecked(button->text() == Text);
+    FButtons->setExclusive(true);
 }
 
 TDBDateEdit::TDBDateEdit(QWidget* Parent)
@@ -165,18 +253,11 @@ TDBDateEdit::TDBDateEdit(QWidget* Parent)
     setSpecialValueText(QStringLiteral(" "));
     setDate(NullDate);
     calendarWidget()->installEventFilter(this);
-    connect(this, &QDateEdit::dateChanged, this, [this] {
-        if (CanWrite())
-            FDataSet->SetFieldValue(FField, IsNull() ? QVariant()
-                                                     : QVariant(QDateTime(date(), QTime(0, 0))));
-    });
+    connect(this, &QDateEdit::dateChanged, this, [this] { Commit(this); });
 }
 
 void TDBDateEdit::Bind(TDataSet* DataSet, const QString& Field) {
-    Link(this, DataSet, Field, [this] {
-        const QDateTime when = ToDateTime(FDataSet->FieldValue(FField));
-        setDate(when.isValid() ? when.date() : NullDate);
-    });
+    Link(this, DataSet, Field);
 }
 
 bool TDBDateEdit::IsNull() const {
@@ -247,11 +328,7 @@ void TDBLookupCombo::Reload() {
 }
 
 void TDBLookupCombo::Bind(TDataSet* DataSet, const QString& Field) {
-    Link(this, DataSet, Field, [this] {
-        // A null number of an empty record would read as "0".
-        const QVariant value = FDataSet->FieldValue(FField);
-        SetKeyValue(value.isNull() ? QString() : value.toString());
-    });
+    Link(this, DataSet, Field);
 }
 
 QString TDBLookupCombo::KeyValue() const {
@@ -288,12 +365,10 @@ void TDBLookupCombo::Clear() {
 }
 
 void TDBLookupCombo::Store() {
-    if (CanWrite()) {
-        const QString key = KeyValue();
-        FDataSet->SetFieldValue(FField, key.isEmpty() ? QVariant() : QVariant(key));
-    } else {
+    if (Linked())
+        Commit(this);
+    else
         Reload();
-    }
 }
 
 void TDBLookupCombo::keyPressEvent(QKeyEvent* Event) {
@@ -305,13 +380,14 @@ void TDBLookupCombo::keyPressEvent(QKeyEvent* Event) {
 }
 
 TDBGrid::TDBGrid(QWidget* Parent)
-    : QTableView(Parent) {
+    : QTableView(Parent)
+    , FRows(new TGridRows(this)) {
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setWordWrap(false);
     verticalHeader()->setDefaultSectionSize(verticalHeader()->minimumSectionSize() + 6);
-    setItemDelegate(new TRowColorDelegate(this));
+    setItemDelegate(new TGridDelegate(this));
     QPalette p = palette();
     for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
         p.setColor(group, QPalette::Highlight, QColor(0, 0, 128));
@@ -330,20 +406,46 @@ TDBGrid::TDBGrid(QWidget* Parent)
 
 void TDBGrid::SetDataSet(TDataSet* DataSet) {
     FDataSet = DataSet;
-    setModel(DataSet);
-    connect(DataSet, &QAbstractItemModel::modelReset, this, &TDBGrid::ApplyColumns);
+    FRows->setSourceModel(DataSet);
+    setModel(FRows);
+    connect(DataSet, &QAbstractItemModel::modelReset, this, [this] {
+        // A sorted grid orders every row, not only those fetched so far.
+        if (FRows->sortColumn() >= 0 && FDataSet)
+            FDataSet->FetchAll();
+        ApplyColumns();
+    });
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& Current) {
                 if (FDataSet && Current.isValid())
-                    FDataSet->SetRecNo(Current.row());
+                    FDataSet->SetRecNo(DataRow(Current.row()));
             });
     connect(DataSet, &TDataSet::RecordChanged, this, [this] {
-        const int row = FDataSet->RecNo();
+        const int row = GridRow(FDataSet->RecNo());
         if (row >= 0 && currentIndex().row() != row)
             selectionModel()->setCurrentIndex(
                 model()->index(row, currentIndex().column() < 0 ? 0 : currentIndex().column()),
                 QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     });
+    ApplyColumns();
+}
+
+int TDBGrid::DataRow(int GridRow) const {
+    return FRows->mapToSource(FRows->index(GridRow, 0)).row();
+}
+
+int TDBGrid::GridRow(int DataRow) const {
+    return FDataSet ? FRows->mapFromSource(FDataSet->index(DataRow, 0)).row() : -1;
+}
+
+void TDBGrid::SortBy(int Column) {
+    if (!FDataSet || Column < 0 || Column >= FColumns.size())
+        return;
+    const int field = FDataSet->FieldIndex(FColumns[Column].FieldName);
+    const Qt::SortOrder order = SortByColumn(FColumns, Column);
+    if (field >= 0) {
+        FDataSet->FetchAll();
+        FRows->sort(field, order);
+    }
     ApplyColumns();
 }
 
@@ -363,7 +465,7 @@ void TDBGrid::ApplyColumns() {
         const int index = FDataSet->FieldIndex(column.FieldName);
         if (index < 0)
             continue;
-        FDataSet->SetFieldTitle(column.FieldName, column.Title);
+        FDataSet->setHeaderData(index, Qt::Horizontal, column.Title);
         setColumnHidden(index, false);
         header->moveSection(header->visualIndex(index), position++);
         if (column.Width > 0)
@@ -382,7 +484,7 @@ void TDBGrid::SetWrapRows(bool Wrap) {
 QList<int> TDBGrid::SelectedRows() const {
     QList<int> rows;
     for (const QModelIndex& index : selectionModel()->selectedRows())
-        rows << index.row();
+        rows << DataRow(index.row());
     std::sort(rows.begin(), rows.end());
     return rows;
 }

@@ -1,9 +1,11 @@
 #pragma once
 
-// Data-aware controls of the back-office windows. Each shows one field of a dataset's current
-// record and, while the dataset is being edited, writes what the user changes into the record
-// buffer; coded fields go through their mapping. A control's "Tag" property set to 1 makes it a
-// required field for CheckRequiredFields, its tool tip naming it.
+// Data-aware controls of the back-office windows. Each is mapped by a widget mapper (one for each
+// dataset) to one field of the dataset's record model: it shows the field of the current record
+// and, while the dataset is being edited, writes what the user changes into the record buffer as
+// it changes; coded fields go through their mapping. A change while the dataset is not being
+// edited is undone. A control's "Tag" property set to 1 makes it a required field for
+// CheckRequiredFields, its tool tip naming it.
 
 #include "backoffice/uDataSet.h"
 #include "backoffice/uPublicFuns.h"
@@ -19,29 +21,25 @@
 #include <optional>
 
 class QButtonGroup;
+class QDataWidgetMapper;
 class QGridLayout;
 class QHBoxLayout;
 class QLabel;
 class QPushButton;
+class QSortFilterProxyModel;
 class QStandardItemModel;
 
-// What every data-aware control shares: the dataset and field it shows.
+// What every data-aware control shares: the mapper that shows its field.
 class TFieldLink {
-public:
-    TDataSet* DataSet() const { return FDataSet; }
-    const QString& DataField() const { return FField; }
-    // Shows the field's value again.
-    void Reload();
-
 protected:
-    // Connects `Owner` to the dataset so that `Load` runs whenever the record changes.
-    void Link(QObject* Owner, TDataSet* DataSet, const QString& Field, std::function<void()> Load);
-    bool CanWrite() const;
+    // Maps `Control` to the field of the dataset's record (and off any earlier one).
+    void Link(QWidget* Control, TDataSet* DataSet, const QString& Field);
+    // Writes what `Control` shows into the record, unless the mapper is showing the record.
+    void Commit(QWidget* Control);
+    bool Linked() const { return !FMapper.isNull(); }
 
-    QPointer<TDataSet> FDataSet;
-    QString FField;
-    std::function<void()> FLoad;
-    bool FLoading = false;
+private:
+    QPointer<QDataWidgetMapper> FMapper;
 };
 
 class TDBEdit : public QLineEdit, public TFieldLink {
@@ -73,6 +71,8 @@ public:
     explicit TDBRadioGroup(const QString& Caption, QWidget* Parent = nullptr);
     void Bind(TDataSet* DataSet, const QString& Field, const QStringList& Items = {});
     QString Text() const;
+    // Checks the button of this text, none when no button has it.
+    void Check(const QString& Text);
 
 private:
     QButtonGroup* FButtons;
@@ -112,14 +112,16 @@ protected:
     void keyPressEvent(QKeyEvent* Event) override;
 
 private:
+    // The chosen key goes into the record; unbound, the list is read again.
     void Store();
     QPointer<TDataSet> FList;
     QList<TGridColumn> FColumns;
     QStandardItemModel* FItems;
 };
 
-// A read-only grid over a dataset: the columns it shows in their order with their titles, the
-// current row following the dataset's, rows coloured by RowColor, selected rows navy on white.
+// A read-only grid over a dataset, shown through a sorting proxy: the columns it shows in their
+// order with their titles, the current row following the dataset's, coded fields and dates as
+// the dataset's texts, rows coloured by RowColor, selected rows navy on white.
 class TDBGrid : public QTableView {
     Q_OBJECT
 public:
@@ -130,11 +132,16 @@ public:
     QList<TGridColumn>& Columns() { return FColumns; }
     // Shows the titles (after a title click changed them).
     void ApplyColumns();
+    // A title click on Columns()[Column]: the rows in the order SortByColumn gives.
+    void SortBy(int Column);
     // Rows grow to show wrapped text in full.
     void SetWrapRows(bool Wrap);
+    // The dataset row shown at a grid row, and back (-1 for none).
+    int DataRow(int GridRow) const;
+    int GridRow(int DataRow) const;
     // Rows (dataset rows) that are selected, ascending.
     QList<int> SelectedRows() const;
-    // Background of a row as 0xRRGGBB.
+    // Background of a dataset row as 0xRRGGBB.
     std::function<std::optional<quint32>(int Row)> RowColor;
 
 signals:
@@ -143,6 +150,7 @@ signals:
 
 private:
     QPointer<TDataSet> FDataSet;
+    QSortFilterProxyModel* FRows;
     QList<TGridColumn> FColumns;
     bool FWrapRows = false;
 };

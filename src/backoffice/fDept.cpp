@@ -14,16 +14,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace {
-
-TDataSet& Depts() {
-    return *dmMain->adtDept;
-}
-
-} // namespace
-
 TfrmDept::TfrmDept(QWidget* Parent)
-    : QDialog(Parent) {
+    : QDialog(Parent)
+    , FDepts(dmMain->NewDepts(this)) {
     InstallMessageHandler();
     setWindowTitle(QStringLiteral("部门管理"));
     resize(860, 600);
@@ -36,8 +29,7 @@ TfrmDept::TfrmDept(QWidget* Parent)
                          {QStringLiteral("ChatRoomNums"), QStringLiteral("互动区数量"), 90},
                          {QStringLiteral("ChatManNums"), QStringLiteral("互动区人员数量"), 110},
                          {QStringLiteral("Notes"), QStringLiteral("备注"), 200}});
-    connect(grdDept, &TDBGrid::TitleClicked, this,
-            [this](int Column) { SortGridByColumn(Column, grdDept, &Depts()); });
+    connect(grdDept, &TDBGrid::TitleClicked, grdDept, &TDBGrid::SortBy);
     pmDept = new QMenu(this);
     miSms = pmDept->addAction(QStringLiteral("短信充值"), this, &TfrmDept::ChargeSms);
     grdDept->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -84,10 +76,6 @@ TfrmDept::TfrmDept(QWidget* Parent)
     layout->addLayout(ButtonRow(buttons + QList<QPushButton*>{btnRights}));
     RefreshList();
     Buttons.Apply(TEditMode::Browsing);
-}
-
-TfrmDept::~TfrmDept() {
-    Depts().Cancel();
 }
 
 void TfrmDept::RefreshList(const QVariant& DeptId) {

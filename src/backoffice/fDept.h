@@ -14,12 +14,12 @@ class QPushButton;
 class TDBEdit;
 class TDBGrid;
 class TDBMemo;
+class TDataSet;
 
 class TfrmDept : public QDialog {
     Q_OBJECT
 public:
     explicit TfrmDept(QWidget* Parent = nullptr);
-    ~TfrmDept() override;
 
     TDBGrid* grdDept;
     QLineEdit* edCount; // "记录条数"
@@ -43,6 +43,9 @@ public:
 private:
     // Reopens the list; makes the department `DeptId` current when given.
     void RefreshList(const QVariant& DeptId = {});
+    TDataSet& Depts() const { return *FDepts; }
+
+    TDataSet* FDepts;
 };
 
 void ShowDeptForm(QWidget* Parent = nullptr);

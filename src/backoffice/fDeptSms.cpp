@@ -5,9 +5,9 @@
 
 TfrmDeptSms::TfrmDeptSms(const QString& DeptId, std::function<void()> OnPoolChanged,
                          QWidget* Parent)
-    : TSmsChargeForm(QStringLiteral("部门短信充值"), dmMain->adqSmsManage_Dept,
-                     QStringLiteral("IDeptID"), QStringLiteral("充值部门"), DeptId,
-                     std::move(OnPoolChanged), Parent)
+    : TSmsChargeForm(QStringLiteral("部门短信充值"),
+                     dmMain->NewDataSet("adqSmsManage_Dept", nullptr), QStringLiteral("IDeptID"),
+                     QStringLiteral("充值部门"), DeptId, std::move(OnPoolChanged), Parent)
     , ADeptid(DeptId) {
     Start();
 }

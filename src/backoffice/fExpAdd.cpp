@@ -24,16 +24,10 @@ std::function<QString(QWidget* Parent)> TfrmExpAdd::OpenDlg = [](QWidget* Parent
         QStringLiteral("图片文件 (*.bmp *.jpg *.png *.gif *.BMP *.JPG *.PNG *.GIF)"));
 };
 
-namespace {
-
-TDataSet& Expert() {
-    return *dmMain->adqExpert;
-}
-
-} // namespace
-
-TfrmExpAdd::TfrmExpAdd(std::function<void(const QVariant& No)> RefreshList, QWidget* Parent)
+TfrmExpAdd::TfrmExpAdd(TDataSet& Record, std::function<void(const QVariant& No)> RefreshList,
+                       QWidget* Parent)
     : QDialog(Parent)
+    , FExpert(Record)
     , FRefreshList(std::move(RefreshList)) {
     setWindowTitle(QStringLiteral("专家信息"));
     resize(820, 560);
@@ -47,9 +41,10 @@ TfrmExpAdd::TfrmExpAdd(std::function<void(const QVariant& No)> RefreshList, QWid
                              QDateTime(QDate::currentDate(), QTime(0, 0)));
         expert.SetFieldValue(QStringLiteral("Sex"), 1);
     }
-    TDataSet& accounts = *dmMain->adqExpDept;
+    TDataSet& accounts = *dmMain->NewDataSet("adqExpDept", this);
     accounts.SetSql(TExpertQuery(user, dmMain->Dialect()).AccountsWithoutRecordSql());
-    for (TDataSet* list : {&accounts, dmMain->adtDept})
+    TDataSet* depts = dmMain->NewDepts(this);
+    for (TDataSet* list : {&accounts, depts})
         OpenDataSet(this, *list);
 
     auto* fields = new QWidget(this);
@@ -57,7 +52,7 @@ TfrmExpAdd::TfrmExpAdd(std::function<void(const QVariant& No)> RefreshList, QWid
     edOperID = g.Lookup("CTA账号", "operid", &accounts,
                         {{QStringLiteral("operid"), QStringLiteral("CTA账号")},
                          {QStringLiteral("opername"), QStringLiteral("姓名")}});
-    edDept = g.Lookup("所属部门", "DeptID", dmMain->adtDept, DeptLookupColumns());
+    edDept = g.Lookup("所属部门", "DeptID", depts, DeptLookupColumns());
     lblDept = g.LastLabel();
     edDept->setVisible(user.IsSuperAdmin);
     lblDept->setVisible(user.IsSuperAdmin);

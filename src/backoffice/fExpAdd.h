@@ -15,13 +15,16 @@ class QPushButton;
 class TDBEdit;
 class TDBDateEdit;
 class TDBLookupCombo;
+class TDataSet;
 class TWebPane;
 
 class TfrmExpAdd : public QDialog {
     Q_OBJECT
 public:
-    // `RefreshList` reopens the expert list with the record `No` current.
-    TfrmExpAdd(std::function<void(const QVariant& No)> RefreshList, QWidget* Parent = nullptr);
+    // Edits the record `Record` is appending or editing; `RefreshList` reopens the expert list
+    // with the record `No` current.
+    TfrmExpAdd(TDataSet& Record, std::function<void(const QVariant& No)> RefreshList,
+               QWidget* Parent = nullptr);
 
     TDBLookupCombo* edOperID; // "CTA账号"
     TDBLookupCombo* edDept;   // "所属部门" (super administrator)
@@ -43,5 +46,8 @@ public:
     void done(int Result) override;
 
 private:
+    TDataSet& Expert() const { return FExpert; }
+
+    TDataSet& FExpert;
     std::function<void(const QVariant&)> FRefreshList;
 };

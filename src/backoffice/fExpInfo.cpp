@@ -1,7 +1,7 @@
 #include "backoffice/fExpInfo.h"
 
 #include "backoffice/fDbControls.h"
-#include "backoffice/fdmMain.h"
+#include "backoffice/uDataSet.h"
 #include "backoffice/uExpertPhoto.h"
 #include "backoffice/uPublicFuns.h"
 #include "platform/uWebPane.h"
@@ -26,11 +26,11 @@ void ShowPhotoView(TWebPane* Pane, const QString& Photo) {
     WriteHtmlToWeb(Pane, ExpertPhotoView(ExpertWebSite(), Photo), true, false);
 }
 
-TfrmExpInfo::TfrmExpInfo(QWidget* Parent)
+TfrmExpInfo::TfrmExpInfo(const TDataSet& Expert, QWidget* Parent)
     : QDialog(Parent) {
     setWindowTitle(QStringLiteral("专家信息"));
     resize(560, 420);
-    const TDataSet& expert = *dmMain->adqExpert;
+    const TDataSet& expert = Expert;
     const int row = expert.RecNo();
     const auto text = [&](const char* Field) { return expert.Text(row, QLatin1String(Field)); };
     auto* page = new QWidget(this);

@@ -8,6 +8,7 @@
 
 class QLabel;
 class QTabWidget;
+class TDataSet;
 class TWebPane;
 
 // A 128×128 pane for an expert's photo, without a context menu.
@@ -18,7 +19,8 @@ void ShowPhotoView(TWebPane* Pane, const QString& Photo);
 class TfrmExpInfo : public QDialog {
     Q_OBJECT
 public:
-    explicit TfrmExpInfo(QWidget* Parent = nullptr);
+    // The current record of `Expert`.
+    explicit TfrmExpInfo(const TDataSet& Expert, QWidget* Parent = nullptr);
 
     QTabWidget* pcInfo;
     TWebPane* wbPhoto;

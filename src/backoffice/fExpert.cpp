@@ -5,6 +5,7 @@
 #include "backoffice/fExpInfo.h"
 #include "backoffice/fPublic.h"
 #include "backoffice/fdmMain.h"
+#include "backoffice/uDbQuery.h"
 #include "backoffice/uExpertPhoto.h"
 #include "link/uLoginValues.h"
 #include "platform/uMessageBox.h"
@@ -20,16 +21,9 @@
 
 TfrmExpert* frmExpert = nullptr;
 
-namespace {
-
-TDataSet& Experts() {
-    return *dmMain->adqExpert;
-}
-
-} // namespace
-
 TfrmExpert::TfrmExpert(QWidget* Parent)
-    : QWidget(Parent) {
+    : QWidget(Parent)
+    , FExperts(dmMain->NewDataSet("adqExpert", this)) {
     frmExpert = this;
     setWindowTitle(TdmMain::UserValues().ProgramName + QStringLiteral("专家管理"));
     resize(980, 640);
@@ -98,7 +92,6 @@ TfrmExpert::TfrmExpert(QWidget* Parent)
 TfrmExpert::~TfrmExpert() {
     if (frmExpert == this)
         frmExpert = nullptr;
-    Experts().Cancel();
     dmMain->Release(this);
     dmMain->Close();
 }
@@ -108,11 +101,12 @@ void TfrmExpert::showEvent(QShowEvent* Event) {
     if (FQuery)
         return;
     const TLoginValues& user = TdmMain::UserValues();
-    OpenDataSet(this, *dmMain->adtDept);
+    TDataSet* depts = dmMain->NewDepts(this);
+    OpenDataSet(this, *depts);
     FQuery = std::make_unique<TExpertQuery>(user, dmMain->Dialect());
     RefreshList();
     if (user.IsSuperAdmin) {
-        edDept->SetLookup(dmMain->adtDept, DeptLookupColumns());
+        edDept->SetLookup(depts, DeptLookupColumns());
         edDept->setVisible(true);
     }
     edNickName->setFocus();
@@ -140,21 +134,23 @@ void TfrmExpert::RefreshList(const QVariant& No) {
 void TfrmExpert::AddExpert() {
     if (!Experts().Append())
         return;
-    TfrmExpAdd editor([this](const QVariant& No) { RefreshList(No); }, this);
+    TfrmExpAdd editor(
+        Experts(), [this](const QVariant& No) { RefreshList(No); }, this);
     editor.exec();
 }
 
 void TfrmExpert::EditExpert() {
     if (!Experts().Edit())
         return;
-    TfrmExpAdd editor([this](const QVariant& No) { RefreshList(No); }, this);
+    TfrmExpAdd editor(
+        Experts(), [this](const QVariant& No) { RefreshList(No); }, this);
     editor.exec();
 }
 
 void TfrmExpert::ShowExpertInfo() {
     if (Experts().RecNo() < 0)
         return;
-    TfrmExpInfo view(this);
+    TfrmExpInfo view(Experts(), this);
     view.exec();
 }
 
@@ -174,11 +170,12 @@ void TfrmExpert::DeleteExperts() {
                         list.Text(row, QStringLiteral("Photo")),
                         list.Text(row, QStringLiteral("operid"))});
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const QString error =
-        TExpertFiles(ExpertFtpAccount(TdmMain::UserValues()))
-            .Delete(records, [](const QVariant& No) {
-                return dmMain->Exec(DeleteExpertSql(No)) ? QString() : dmMain->adqTmp->LastError();
-            });
+    const QString error = TExpertFiles(ExpertFtpAccount(TdmMain::UserValues()))
+                              .Delete(records, [](const QVariant& No) {
+                                  QString error;
+                                  ExecSql(dmMain->adcVXdb(), DeleteExpertSql(No), &error);
+                                  return error;
+                              });
     QApplication::restoreOverrideCursor();
     if (!error.isEmpty())
         ShowDatabaseError(this, error);

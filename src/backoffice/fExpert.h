@@ -17,6 +17,7 @@ class QMenu;
 class QPushButton;
 class TDBGrid;
 class TDBLookupCombo;
+class TDataSet;
 
 class TfrmExpert : public QWidget {
     Q_OBJECT
@@ -49,7 +50,10 @@ protected:
     void showEvent(QShowEvent* Event) override;
 
 private:
+    TDataSet& Experts() const { return *FExperts; }
+
     std::unique_ptr<TExpertQuery> FQuery;
+    TDataSet* FExperts;
 };
 
 extern TfrmExpert* frmExpert;

@@ -6,6 +6,7 @@
 #include "link/uLoginValues.h"
 
 #include <QListWidget>
+#include <QSqlQuery>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -18,14 +19,14 @@ TfrmExpertSms::TfrmExpertSms(QWidget* Parent)
     lvCustomers->setSelectionMode(QAbstractItemView::NoSelection);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(lvCustomers);
-    TDataSet& tmp = *dmMain->adqTmp;
-    tmp.SetSql(SubscribersSql(TdmMain::UserValues().UserId));
-    OpenDataSet(this, tmp);
-    for (int row = 0; tmp.Active() && row < tmp.RecordCount(); ++row)
-        new QListWidgetItem(style()->standardIcon(QStyle::SP_FileIcon),
-                            AccountCaption(tmp.Text(row, QStringLiteral("opername")),
-                                           tmp.Text(row, QStringLiteral("operid"))),
-                            lvCustomers);
+    QSqlQuery subscribers(static_cast<QSqlResult*>(nullptr));
+    if (OpenQuery(this, subscribers, SubscribersSql(TdmMain::UserValues().UserId)))
+        while (subscribers.next())
+            new QListWidgetItem(
+                style()->standardIcon(QStyle::SP_FileIcon),
+                AccountCaption(subscribers.value(QStringLiteral("opername")).toString(),
+                               subscribers.value(QStringLiteral("operid")).toString()),
+                lvCustomers);
     setWindowTitle(SubscribersCaption(lvCustomers->count()));
 }
 

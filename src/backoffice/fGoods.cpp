@@ -8,6 +8,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -48,21 +49,21 @@ TfrmGoods::TfrmGoods(QWidget* Parent)
         edCodes->setText(codes.join(QLatin1Char(',')));
         accept();
     });
-    OpenDataSet(this, *dmMain->adqGoods);
+    QSqlQuery goods(static_cast<QSqlResult*>(nullptr));
+    if (OpenQuery(this, goods, GoodsSql()))
+        while (goods.next())
+            FGoods.append({goods.value(QStringLiteral("typeen")).toString(),
+                           goods.value(QStringLiteral("type")).toString(),
+                           goods.value(QStringLiteral("belong")).toString()});
 }
 
 void TfrmGoods::showEvent(QShowEvent* Event) {
     lvGoods->clear();
-    TDataSet& goods = *dmMain->adqGoods;
-    if (goods.Active())
-        for (int row = 0; row < goods.RecordCount(); ++row) {
-            const QString code = goods.Text(row, QStringLiteral("typeen"));
-            auto* item =
-                new QTreeWidgetItem(lvGoods, {code, goods.Text(row, QStringLiteral("type")),
-                                              goods.Text(row, QStringLiteral("belong"))});
-            item->setCheckState(0,
-                                InCommaList(code, edCodes->text()) ? Qt::Checked : Qt::Unchecked);
-        }
+    for (const QStringList& goods : std::as_const(FGoods)) {
+        auto* item = new QTreeWidgetItem(lvGoods, goods);
+        item->setCheckState(0,
+                            InCommaList(goods[0], edCodes->text()) ? Qt::Checked : Qt::Unchecked);
+    }
     QDialog::showEvent(Event);
 }
 

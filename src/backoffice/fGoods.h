@@ -5,6 +5,8 @@
 // "  退出" closes leaving the box as it was given.
 
 #include <QDialog>
+#include <QList>
+#include <QStringList>
 
 class QLineEdit;
 class QPushButton;
@@ -27,4 +29,6 @@ protected:
 
 private:
     void SetAllTicks(bool Ticked);
+
+    QList<QStringList> FGoods; // the code, name and exchange of each goods record
 };

@@ -3,6 +3,7 @@
 #include "backoffice/fDbControls.h"
 #include "backoffice/fPublic.h"
 #include "backoffice/fdmMain.h"
+#include "backoffice/uDbQuery.h"
 #include "backoffice/uLoginLogSql.h"
 
 #include <QDateEdit>
@@ -18,7 +19,7 @@ TfrmLoginLog::TfrmLoginLog(const QString& Id, QWidget* Parent)
     setWindowTitle(QStringLiteral("客户上下线日志"));
     resize(720, 480);
     grdLog = new TDBGrid(this);
-    grdLog->SetDataSet(dmMain->adqTLogin_Log);
+    grdLog->SetDataSet(dmMain->NewDataSet("adqTLogin_Log", this));
     grdLog->SetColumns({{QStringLiteral("operid"), QStringLiteral("CTA账号"), 80},
                         {QStringLiteral("opername"), QStringLiteral("昵称"), 110},
                         {QStringLiteral("OnLineTimes"), QStringLiteral("停留分钟"), 70},
@@ -49,12 +50,12 @@ void TfrmLoginLog::ShowLog(bool ChosenDays) {
     std::optional<QPair<QDate, QDate>> days;
     if (ChosenDays)
         days = QPair<QDate, QDate>{dpStart->date(), dpEnd->date()};
-    TDataSet& log = *dmMain->adqTLogin_Log;
+    TDataSet& log = *grdLog->DataSet();
     log.SetSql(LoginLogSql(vId, days));
-    const QVariant count = dmMain->Scalar(LoginLogCountSql(vId, days));
+    QString error;
+    const QVariant count = ScalarSql(dmMain->adcVXdb(), LoginLogCountSql(vId, days), &error);
     if (!log.Open() || !count.isValid()) {
-        ShowDatabaseError(this, log.LastError().isEmpty() ? dmMain->adqTmp->LastError()
-                                                          : log.LastError());
+        ShowDatabaseError(this, log.LastError().isEmpty() ? error : log.LastError());
         return;
     }
     edCount->setText(count.toString());

@@ -9,6 +9,7 @@
 #include <QLineSeries>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QSqlQuery>
 #include <QVBoxLayout>
 #include <QValueAxis>
 #include <algorithm>
@@ -93,11 +94,11 @@ TfrmLoginchart::TfrmLoginchart(const QString& BOperId, const QDate& Start, const
     Series->setMarkerSize(9);
     Series->setLightMarker(SquareMarker(QColor(0, 0, 192)));
     Series->setColor(QColor(0, 0, 192));
-    TDataSet& tmp = *dmMain->adqTmp;
-    tmp.SetSql(LoginChartSql(dmMain->Dialect(), TdmMain::UserValues(), BOperId, Start, End));
+    QSqlQuery logins(static_cast<QSqlResult*>(nullptr));
     int most = 0;
-    if (OpenDataSet(this, tmp))
-        for (const auto& [day, count] : ReadLoginChart(tmp)) {
+    if (OpenQuery(this, logins,
+                  LoginChartSql(dmMain->Dialect(), TdmMain::UserValues(), BOperId, Start, End)))
+        for (const auto& [day, count] : ReadLoginChart(logins)) {
             Series->append(double(QDateTime(day, QTime(0, 0)).toMSecsSinceEpoch()), count);
             most = qMax(most, count);
         }

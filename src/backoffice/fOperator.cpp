@@ -22,13 +22,10 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QSqlQuery>
 #include <QVBoxLayout>
 
 namespace {
-
-TDataSet& Accounts() {
-    return *dmMain->adtTOperator;
-}
 
 const QList<TGridColumn> TypeColumns{{QStringLiteral("TypeID"), QStringLiteral("编号")},
                                      {QStringLiteral("TypeName"), QStringLiteral("用户类别")}};
@@ -57,12 +54,14 @@ const QList<TGridColumn>& AccountColumns() {
 
 TfrmOperator::TfrmOperator(QWidget* Parent)
     : QDialog(Parent)
-    , FQuery(std::make_unique<TOperatorQuery>(TdmMain::UserValues(), dmMain->Dialect())) {
+    , FQuery(std::make_unique<TOperatorQuery>(TdmMain::UserValues(), dmMain->Dialect()))
+    , FTypes(dmMain->NewDataSet("adtOperType", this))
+    , FAccounts(dmMain->NewDataSet("adtTOperator", this))
+    , FDepts(dmMain->NewDepts(this)) {
     setWindowTitle(QStringLiteral("用户管理"));
     resize(1180, 720);
-    TDataSet& types = *dmMain->adtOperType;
-    types.SetSql(FQuery->TypesSql());
-    for (TDataSet* list : {&types, dmMain->adtDept})
+    FTypes->SetSql(FQuery->TypesSql());
+    for (TDataSet* list : {FTypes, FDepts})
         OpenDataSet(this, *list);
 
     grdOperator = new TDBGrid(this);
@@ -70,13 +69,12 @@ TfrmOperator::TfrmOperator(QWidget* Parent)
     grdOperator->setAccessibleName(QStringLiteral("用户列表"));
     grdOperator->SetDataSet(&Accounts());
     grdOperator->SetColumns(AccountColumns());
-    grdOperator->RowColor = [](int Row) {
+    grdOperator->RowColor = [this](int Row) {
         const TDataSet& list = Accounts();
         return AccountRowColor(list.Value(Row, QStringLiteral("Type")),
                                list.Value(Row, QStringLiteral("hascust")));
     };
-    connect(grdOperator, &TDBGrid::TitleClicked, this,
-            [this](int Column) { SortGridByColumn(Column, grdOperator, &Accounts()); });
+    connect(grdOperator, &TDBGrid::TitleClicked, grdOperator, &TDBGrid::SortBy);
     connect(&Accounts(), &TDataSet::RecordChanged, this, &TfrmOperator::ShowDeptSms);
 
     pmOperator = new QMenu(this);
@@ -136,10 +134,6 @@ TfrmOperator::TfrmOperator(QWidget* Parent)
     Buttons.Apply(TEditMode::Browsing);
 }
 
-TfrmOperator::~TfrmOperator() {
-    Accounts().Cancel();
-}
-
 QWidget* TfrmOperator::BuildSearchPanel() {
     auto* panel = new QWidget(this);
     auto* row = new QHBoxLayout(panel);
@@ -157,7 +151,7 @@ QWidget* TfrmOperator::BuildSearchPanel() {
     edSMobile = box(QStringLiteral("用户手机"));
     edSType = new TDBLookupCombo(panel);
     edSType->setAccessibleName(QStringLiteral("用户类别"));
-    edSType->SetLookup(dmMain->adtOperType, TypeColumns);
+    edSType->SetLookup(FTypes, TypeColumns);
     edSType->SetDisplayColumn(1);
     edSType->setCurrentIndex(-1);
     edSType->setMinimumWidth(110);
@@ -181,7 +175,7 @@ QWidget* TfrmOperator::BuildInputPanel() {
     edOperID->setAttribute(Qt::WA_InputMethodEnabled, false);
     edOperID->installEventFilter(this);
     edOperName = g.Edit("昵称", "OperName");
-    edType = g.Lookup("用户类别", "Type", dmMain->adtOperType, TypeColumns);
+    edType = g.Lookup("用户类别", "Type", FTypes, TypeColumns);
     edType->SetDisplayColumn(1);
     const std::pair<QWidget*, const char*> required[] = {
         {edOperID, "帐号"}, {edOperName, "姓名"}, {edType, "用户类别"}};
@@ -197,7 +191,7 @@ QWidget* TfrmOperator::BuildInputPanel() {
     g.Edit("对应IB", "IBOperID")->setMaxLength(6);
     g.Date("VIP开始日期", "VipSDate");
     g.Date("VIP结束日期", "VipEDate");
-    edDept = g.Lookup("单位名称", "DeptID", dmMain->adtDept, DeptLookupColumns());
+    edDept = g.Lookup("单位名称", "DeptID", FDepts, DeptLookupColumns());
     edDept->SetDisplayColumn(1);
     lblDept = g.LastLabel();
     const bool super = TdmMain::UserValues().IsSuperAdmin;
@@ -230,7 +224,7 @@ QVariant TfrmOperator::Current(const QString& Field) const {
 }
 
 void TfrmOperator::ShowDeptSms() {
-    TDataSet& depts = *dmMain->adtDept;
+    TDataSet& depts = *FDepts;
     const int row = depts.Active() ? depts.Locate(QStringLiteral("DeptID"),
                                                   Current(QStringLiteral("DeptID")).toString())
                                    : -1;
@@ -282,10 +276,9 @@ void TfrmOperator::EditAccount() {
 }
 
 bool TfrmOperator::Found(const TSqlText& Statement, bool* Failed) {
-    TDataSet& tmp = *dmMain->adqTmp;
-    tmp.SetSql(Statement);
-    *Failed = !OpenDataSet(this, tmp);
-    return !*Failed && tmp.rowCount() > 0;
+    QSqlQuery found(static_cast<QSqlResult*>(nullptr));
+    *Failed = !OpenQuery(this, found, Statement);
+    return !*Failed && found.next();
 }
 
 void TfrmOperator::SaveAccount() {
@@ -331,9 +324,8 @@ void TfrmOperator::DeleteAccount() {
     if (id.isEmpty() || !ShowMessageBox(this, QStringLiteral("您正在删除一条记录!"),
                                         QStringLiteral("删除"), TMsgIcon::Question))
         return;
-    QString error;
-    if (!dmMain->ExecAll(DeleteAccountSql(id), &error))
-        return ShowDatabaseError(this, error);
+    if (!ExecStatements(this, DeleteAccountSql(id)))
+        return;
     RefreshList();
 }
 

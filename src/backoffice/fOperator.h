@@ -20,12 +20,12 @@ class TDBDateEdit;
 class TDBEdit;
 class TDBGrid;
 class TDBLookupCombo;
+class TDataSet;
 
 class TfrmOperator : public QDialog {
     Q_OBJECT
 public:
     explicit TfrmOperator(QWidget* Parent = nullptr);
-    ~TfrmOperator() override;
 
     // Search panel.
     QLineEdit* edSOperId;    // "用户账号"
@@ -89,7 +89,12 @@ private:
     // Whether the look-up finds a row; `Failed` after an error message.
     bool Found(const TSqlText& Statement, bool* Failed);
 
+    TDataSet& Accounts() const { return *FAccounts; }
+
     std::unique_ptr<TOperatorQuery> FQuery;
+    TDataSet* FTypes; // the user types the user may give
+    TDataSet* FAccounts;
+    TDataSet* FDepts;
 };
 
 void ShowOperatorForm(QWidget* Parent = nullptr);

@@ -6,9 +6,12 @@
 #include "link/uLoginValues.h"
 #include "platform/uMessageBox.h"
 
+#include <QSqlQuery>
+
 TfrmOperatorSms::TfrmOperatorSms(const QString& OperId, std::function<void()> OnCreditChanged,
                                  QWidget* Parent)
-    : TSmsChargeForm(QStringLiteral("用户短信充值"), dmMain->adqSmsManage_Operator,
+    : TSmsChargeForm(QStringLiteral("用户短信充值"),
+                     dmMain->NewDataSet("adqSmsManage_Operator", nullptr),
                      QStringLiteral("IOperID"), QStringLiteral("充值用户"), OperId,
                      std::move(OnCreditChanged), Parent)
     , AOperid(OperId) {
@@ -16,12 +19,10 @@ TfrmOperatorSms::TfrmOperatorSms(const QString& OperId, std::function<void()> On
 }
 
 bool TfrmOperatorSms::Allowed(int Quantity) {
-    TDataSet& tmp = *dmMain->adqTmp;
-    tmp.SetSql(AccountPoolSql(AOperid));
-    if (!OpenDataSet(this, tmp)) {
+    QSqlQuery pool(static_cast<QSqlResult*>(nullptr));
+    if (!OpenQuery(this, pool, AccountPoolSql(AOperid)))
         return false;
-    }
-    if (ChargeAllowed(ReadPool(tmp), Quantity))
+    if (ChargeAllowed(ReadPool(pool), Quantity))
         return true;
     ShowMessageBox(this, QStringLiteral("可用余额不足，请尽快充值！"), QStringLiteral("提示"),
                    TMsgIcon::Information);

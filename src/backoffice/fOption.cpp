@@ -2,6 +2,8 @@
 
 #include "backoffice/fPublic.h"
 #include "backoffice/fdmMain.h"
+#include "backoffice/uDbQuery.h"
+#include "main/ufrmMain.h"
 
 #include <QListWidget>
 #include <QMenu>
@@ -16,9 +18,10 @@ TfrmOption::TfrmOption(TOptionMode Mode, const QList<TModuleItem>& Items, const 
     } else {
         const TSqlText deptList{
             QStringLiteral("SELECT DeptEnumModule FROM T_Dept WHERE DeptID = ?"), {DeptId}};
-        const QVariant list = dmMain->Scalar(deptList);
-        if (!dmMain->adqTmp->LastError().isEmpty())
-            ShowDatabaseError(this, dmMain->adqTmp->LastError());
+        QString error;
+        const QVariant list = ScalarSql(dmMain->adcVXdb(), deptList, &error);
+        if (!error.isEmpty())
+            ShowDatabaseError(this, error);
         FRows = AccountModuleRows(Items, list.toString(), CurrentList);
     }
     for (const TModuleRow& row : std::as_const(FRows))

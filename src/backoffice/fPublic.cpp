@@ -3,6 +3,7 @@
 #include "backoffice/fDbControls.h"
 #include "backoffice/fGoods.h"
 #include "backoffice/fdmMain.h"
+#include "backoffice/uDbQuery.h"
 #include "platform/uMessageBox.h"
 
 #include <QApplication>
@@ -31,11 +32,29 @@ bool OpenDataSet(QWidget* Parent, TDataSet& DataSet) {
     return false;
 }
 
-bool ExecStatement(QWidget* Parent, const TSqlText& Statement) {
-    if (dmMain->Exec(Statement))
-        return true;
-    ShowDatabaseError(Parent, dmMain->adqTmp->LastError());
-    return false;
+namespace {
+
+bool Shown(QWidget* Parent, bool Done, const QString& Error) {
+    if (!Done)
+        ShowDatabaseError(Parent, Error);
+    return Done;
+}
+
+} // namespace
+
+bool OpenQuery(QWidget* Parent, QSqlQuery& Query, const TSqlText& Statement) {
+    QString error;
+    return Shown(Parent, RunQuery(Query, dmMain->adcVXdb(), Statement, &error), error);
+}
+
+bool ExecStatement(QWidget* Parent, const TSqlText& Statement, int* Rows) {
+    QString error;
+    return Shown(Parent, ExecSql(dmMain->adcVXdb(), Statement, &error, Rows), error);
+}
+
+bool ExecStatements(QWidget* Parent, const QList<TSqlText>& Statements) {
+    QString error;
+    return Shown(Parent, ExecAllSql(dmMain->adcVXdb(), Statements, &error), error);
 }
 
 bool CheckRequiredFields(QWidget* Panel) {
@@ -72,11 +91,6 @@ void SetPanelEditable(QWidget* Panel, bool Editable) {
         p.setColor(QPalette::Disabled, QPalette::Text, QColor(64, 64, 64));
         control->setPalette(p);
     }
-}
-
-void SortGridByColumn(int Column, TDBGrid* Grid, TDataSet* DataSet) {
-    SortByColumn(Grid->Columns(), Column, *DataSet);
-    Grid->ApplyColumns();
 }
 
 void ShowSingleWindow(QWidget* Existing, const std::function<QWidget*()>& Create, bool Maximized) {

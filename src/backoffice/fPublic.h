@@ -1,8 +1,8 @@
 #pragma once
 
 // The helpers every back-office window shares: opening the connection for a command, required
-// fields, enabling a panel, title-click sorting, the goods picker and the application-wide key
-// hook (Enter moves to the next control, one wheel notch moves a grid by one row).
+// fields, enabling a panel, the goods picker and the application-wide key hook (Enter moves to
+// the next control, one wheel notch moves a grid by one row).
 
 #include "backoffice/uPublicFuns.h"
 
@@ -11,9 +11,9 @@
 #include <functional>
 
 class QLineEdit;
+class QSqlQuery;
 class QWidget;
 class TDataSet;
-class TDBGrid;
 struct TSqlText;
 
 // Opens the back-office connection unless it is open; a failure shows the warning and returns
@@ -23,9 +23,13 @@ bool ConnectDatabase(QWidget* Parent = nullptr);
 void ShowDatabaseError(QWidget* Parent, const QString& Error);
 // Opens `DataSet` on its statement; a failure shows the database's message and returns false.
 bool OpenDataSet(QWidget* Parent, TDataSet& DataSet);
-// Runs a statement that returns no rows on the data module's scratch query; a failure shows the
-// database's message and returns false.
-bool ExecStatement(QWidget* Parent, const TSqlText& Statement);
+// Runs a statement on a query of its own on the back-office connection: `Query` then reads its
+// rows. A failure shows the database's message and returns false.
+bool OpenQuery(QWidget* Parent, QSqlQuery& Query, const TSqlText& Statement);
+// … a statement that returns no rows; `Rows` gets the number of rows it changed.
+bool ExecStatement(QWidget* Parent, const TSqlText& Statement, int* Rows = nullptr);
+// … statements in one transaction, all or none.
+bool ExecStatements(QWidget* Parent, const QList<TSqlText>& Statements);
 
 // Every control of `Panel` tagged 1 (property "Tag") must have a value: a data-aware edit a
 // trimmed text, a look-up a key. The first that has none is named (its tool tip) in a message,
@@ -34,8 +38,6 @@ bool CheckRequiredFields(QWidget* Panel);
 // Enables or disables the panel's own controls except labels, white when enabled and silver
 // when not (radio groups keep their colour).
 void SetPanelEditable(QWidget* Panel, bool Editable);
-// A title click on the grid column at `Column` of the grid's columns.
-void SortGridByColumn(int Column, TDBGrid* Grid, TDataSet* DataSet);
 
 // Shows a single-instance top-level window: `Existing`, or the one `Create` builds (deleted on
 // close, keeping the connection open while it exists; maximized when asked); then brings it to

@@ -42,10 +42,12 @@ void TfrmPwdModify::Modify() {
         edNewPwd->setFocus();
         return;
     }
+    int changed = 0;
     if (!ExecStatement(
-            this, SetPasswordSql(TdmMain::UserValues().UserId, StoredPassword(edNewPwd->text()))))
+            this, SetPasswordSql(TdmMain::UserValues().UserId, StoredPassword(edNewPwd->text())),
+            &changed))
         return;
-    if (dmMain->adqTmp->RowsAffected() == 0) {
+    if (changed == 0) {
         ShowDatabaseError(this, QStringLiteral("没有找到您的账号，密码没有修改！"));
         return;
     }

@@ -3,6 +3,8 @@
 #include "backoffice/fPublic.h"
 #include "backoffice/fdmMain.h"
 
+#include <QSqlQuery>
+
 TRelationList::TRelationList(const QString& Caption, const QString& OperId, const QString& DeptId,
                              QWidget* Parent)
     : TTickListDialog(Caption, Parent)
@@ -11,21 +13,16 @@ TRelationList::TRelationList(const QString& Caption, const QString& OperId, cons
 
 void TRelationList::Rebuild() {
     ClearRows();
-    TDataSet& tmp = *dmMain->adqTmp;
-    tmp.SetSql(ListSql());
-    if (!OpenDataSet(this, tmp)) {
+    QSqlQuery list(static_cast<QSqlResult*>(nullptr));
+    if (!OpenQuery(this, list, ListSql())) {
         Rows.clear();
         return;
     }
-    Rows = ReadRelationRows(tmp);
+    Rows = ReadRelationRows(list);
     for (const TRelationRow& row : std::as_const(Rows))
         AddRow(row.Caption(), row.OperId, row.Related);
 }
 
 bool TRelationList::Save() {
-    QString error;
-    if (dmMain->ExecAll(SaveSql(TickedIds()), &error))
-        return true;
-    ShowDatabaseError(this, error);
-    return false;
+    return ExecStatements(this, SaveSql(TickedIds()));
 }

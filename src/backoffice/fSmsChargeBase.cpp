@@ -26,6 +26,7 @@ TSmsChargeForm::TSmsChargeForm(const QString& Caption, TDataSet* Charges, const 
     , FOwnerField(OwnerField)
     , FOwner(Owner)
     , FOnBalanceChanged(std::move(OnBalanceChanged)) {
+    Charges->setParent(this);
     setWindowTitle(Caption);
     resize(680, 460);
     grdCharge = new TDBGrid(this);
@@ -47,10 +48,6 @@ TSmsChargeForm::TSmsChargeForm(const QString& Caption, TDataSet* Charges, const 
     layout->addWidget(grdCharge, 1);
     layout->addWidget(plInput);
     layout->addLayout(ButtonRow(buttons));
-}
-
-TSmsChargeForm::~TSmsChargeForm() {
-    FCharges->Cancel();
 }
 
 void TSmsChargeForm::Start() {

@@ -22,11 +22,11 @@ QList<TGridColumn> ChargeColumns(const QString& OwnerField, const QString& Owner
 class TSmsChargeForm : public QDialog {
     Q_OBJECT
 public:
-    // `OwnerField` of every charge is `Owner`; `OnBalanceChanged` runs after a balance grew.
+    // `OwnerField` of every charge is `Owner`; `OnBalanceChanged` runs after a balance grew. The
+    // form owns `Charges`.
     TSmsChargeForm(const QString& Caption, TDataSet* Charges, const QString& OwnerField,
                    const QString& OwnerTitle, const QString& Owner,
                    std::function<void()> OnBalanceChanged, QWidget* Parent);
-    ~TSmsChargeForm() override;
 
     TDBGrid* grdCharge;
     QWidget* plInput;

@@ -13,7 +13,7 @@ TfrmSmsChargeLog::TfrmSmsChargeLog(QWidget* Parent)
     : QDialog(Parent) {
     setWindowTitle(QStringLiteral("短信充值记录"));
     resize(680, 460);
-    TDataSet& log = *dmMain->adqSmsManage_Operator;
+    TDataSet& log = *dmMain->NewDataSet("adqSmsManage_Operator", this);
     grdLog = new TDBGrid(this);
     grdLog->SetDataSet(&log);
     grdLog->SetColumns(ChargeColumns(QStringLiteral("IOperID"), QStringLiteral("充值用户")));

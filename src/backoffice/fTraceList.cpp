@@ -17,7 +17,7 @@ TfrmTraceList::TfrmTraceList(const TSqlText& Statement, QWidget* Parent)
     : QDialog(Parent) {
     setWindowTitle(QStringLiteral("跟进报告"));
     resize(960, 600);
-    TDataSet& report = *dmMain->adqTraceList;
+    TDataSet& report = *dmMain->NewDataSet("adqTraceList", this);
     report.SetSql(Statement);
     grdTrace = new TDBGrid(this);
     grdTrace->SetDataSet(&report);
@@ -43,7 +43,7 @@ TfrmTraceList::TfrmTraceList(const TSqlText& Statement, QWidget* Parent)
 }
 
 void TfrmTraceList::ShowDetail() {
-    TDataSet& report = *dmMain->adqTraceList;
+    TDataSet& report = *grdTrace->DataSet();
     const int row = report.RecNo();
     if (row < 0)
         return;

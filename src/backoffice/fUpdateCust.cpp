@@ -12,7 +12,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-TfrmUpdateCust::TfrmUpdateCust(const QList<QPair<QString, QVariant>>& Customers, QWidget* Parent)
+TfrmUpdateCust::TfrmUpdateCust(const QList<QPair<QString, QVariant>>& Customers, TDataSet* Owners,
+                               QWidget* Parent)
     : QDialog(Parent) {
     setWindowTitle(QStringLiteral("更换客户所属人员"));
     resize(420, 440);
@@ -25,10 +26,9 @@ TfrmUpdateCust::TfrmUpdateCust(const QList<QPair<QString, QVariant>>& Customers,
     }
     edBOperId = new TDBLookupCombo(this);
     edBOperId->setAccessibleName(QStringLiteral("所属人员"));
-    edBOperId->SetLookup(dmMain->adqOperDept,
-                         {{QStringLiteral("operid"), QStringLiteral("编号")},
-                          {QStringLiteral("opername"), QStringLiteral("姓名")},
-                          {QStringLiteral("deptid"), QStringLiteral("通行证号")}});
+    edBOperId->SetLookup(Owners, {{QStringLiteral("operid"), QStringLiteral("编号")},
+                                  {QStringLiteral("opername"), QStringLiteral("姓名")},
+                                  {QStringLiteral("deptid"), QStringLiteral("通行证号")}});
     auto* ok = new QPushButton(QStringLiteral("确认"), this);
     auto* cancel = new QPushButton(QStringLiteral("取消"), this);
     connect(ok, &QPushButton::clicked, this, &TfrmUpdateCust::Confirm);

@@ -10,13 +10,14 @@
 
 class QTreeWidget;
 class TDBLookupCombo;
+class TDataSet;
 
 class TfrmUpdateCust : public QDialog {
     Q_OBJECT
 public:
-    // Customers as (name, No).
-    explicit TfrmUpdateCust(const QList<QPair<QString, QVariant>>& Customers,
-                            QWidget* Parent = nullptr);
+    // Customers as (name, No); `Owners` holds the owner candidates.
+    TfrmUpdateCust(const QList<QPair<QString, QVariant>>& Customers, TDataSet* Owners,
+                   QWidget* Parent = nullptr);
 
     QTreeWidget* lvCustomers;
     TDBLookupCombo* edBOperId; // "所属人员"

@@ -45,39 +45,6 @@ TdmMain::TdmMain(QObject* Parent)
     , SqliteExtension(QCoreApplication::applicationDirPath() +
                       QStringLiteral("/libvx_sqlite_goods.so"))
     , FConnectionName(QStringLiteral("adcVXdb_%1").arg(quintptr(this), 0, 16)) {
-    const auto table = [](const char* Name) {
-        return QStringLiteral("select * from ") + QLatin1String(Name);
-    };
-    const QString owners = QStringLiteral("select operid,opername,deptid  from t_operator");
-    adqGoods = Add("adqGoods", QStringLiteral("select * from t_goods order by belong"));
-    adqTmp = Add("adqTmp", table("t_operator"));
-    adtOperType = Add("adtOperType", table("T_OperType"), "T_OperType", "TypeID");
-    adtDept =
-        Add("adtDept", table("T_Dept") + QStringLiteral(" order by DeptID"), "T_Dept", "DeptID");
-    adqCustomer = Add("adqCustomer", table("t_customer"), "t_customer", "No");
-    adqOperDept = Add("adqOperDept", owners);
-    adqCustTrace = Add("adqCustTrace", table("t_custtrace"), "t_custtrace", "No");
-    adqTraceList = Add("adqTraceList", table("t_custtrace"));
-    adqExpert = Add("adqExpert", table("t_expert"), "t_expert", "No");
-    const QString ofType = QStringLiteral("select *  from t_operator where type=%1");
-    adqCustDept = Add("adqCustDept", ofType.arg(usertype::Customer));
-    adqExpDept = Add("adqExpDept", ofType.arg(usertype::Expert));
-    adtTOperator = Add("adtTOperator", table("t_operator"), "t_operator", "OperID");
-    adqSmsManage_Dept =
-        Add("adqSmsManage_Dept", table("T_SmsManage_Dept"), "T_SmsManage_Dept", "PID");
-    adqSmsManage_Operator =
-        Add("adqSmsManage_Operator", table("T_SmsManage_Operator"), "T_SmsManage_Operator", "PID");
-    adqTLogin_Log =
-        Add("adqTLogin_Log", QStringLiteral("select a.*,b.opername from t_login_log a,t_operator b "
-                                            "where a.operid=b.operid order by a.uplogindate desc"));
-    adqOperTmp = Add("adqOperTmp", owners);
-    adtDeptService = Add("adtDeptService", table("T_DeptService"), "T_DeptService", "DeptID");
-    adqWriter = Add("adqWriter", table("T_Writer"), "T_Writer", "PID");
-    adtPubType = Add("adtPubType", table("T_PubType"), "T_PubType", "TypeID");
-    for (const TFieldCode& code : FieldCodes())
-        if (TDataSet* ds = DataSet(QString::fromLatin1(code.DataSet)))
-            ds->SetFieldCode(QString::fromLatin1(code.Field), code.Kind);
-
     LoadSettings(PathInfo().ConfigFile());
     if (!dmMain)
         dmMain = this;
@@ -86,27 +53,23 @@ TdmMain::TdmMain(QObject* Parent)
 TdmMain::~TdmMain() {
     FHolders.clear();
     Close();
-    qDeleteAll(FDataSets);
-    FDataSets.clear();
     QSqlDatabase::removeDatabase(FConnectionName);
     if (dmMain == this)
         dmMain = nullptr;
 }
 
-TDataSet* TdmMain::Add(const char* Name, const QString& Sql, const char* Table, const char* Key) {
-    auto* ds = new TDataSet(QString::fromLatin1(Name), [this] { return adcVXdb(); });
-    ds->SetSql(Sql);
-    if (Table)
-        ds->SetUpdateTable(QString::fromLatin1(Table), QString::fromLatin1(Key));
+TDataSet* TdmMain::NewDataSet(const char* Name, QObject* Owner) {
+    auto* ds = new TDataSet(
+        QString::fromLatin1(Name), [this] { return adcVXdb(); }, Owner);
+    FDataSets.removeAll(nullptr);
     FDataSets << ds;
     return ds;
 }
 
-TDataSet* TdmMain::DataSet(const QString& Name) const {
-    for (TDataSet* ds : FDataSets)
-        if (ds->Name() == Name)
-            return ds;
-    return nullptr;
+TDataSet* TdmMain::NewDepts(QObject* Owner) {
+    TDataSet* ds = NewDataSet("adtDept", Owner);
+    ds->SetSql(QStringLiteral("select * from T_Dept order by DeptID"));
+    return ds;
 }
 
 const TLoginValues& TdmMain::UserValues() {
@@ -229,8 +192,9 @@ bool TdmMain::Open() {
 void TdmMain::Close() {
     if (!FHolders.isEmpty())
         return;
-    for (TDataSet* ds : FDataSets)
-        ds->Close();
+    for (TDataSet* ds : std::as_const(FDataSets))
+        if (ds)
+            ds->Close();
     if (QSqlDatabase::contains(FConnectionName))
         QSqlDatabase::database(FConnectionName, false).close();
 }
@@ -244,34 +208,4 @@ void TdmMain::KeepOpen(QObject* Holder) {
 
 void TdmMain::Release(QObject* Holder) {
     FHolders.remove(Holder);
-}
-
-bool TdmMain::Exec(const TSqlText& Text) {
-    adqTmp->SetSql(Text);
-    return adqTmp->ExecSQL();
-}
-
-bool TdmMain::ExecAll(const QList<TSqlText>& Statements, QString* Error) {
-    QSqlDatabase db = adcVXdb();
-    const bool transaction = db.transaction();
-    for (const TSqlText& statement : Statements)
-        if (!Exec(statement)) {
-            *Error = adqTmp->LastError();
-            if (transaction)
-                db.rollback();
-            return false;
-        }
-    if (transaction && !db.commit()) {
-        *Error = db.lastError().text();
-        db.rollback();
-        return false;
-    }
-    return true;
-}
-
-QVariant TdmMain::Scalar(const TSqlText& Text) {
-    adqTmp->SetSql(Text);
-    if (!adqTmp->Open() || adqTmp->rowCount() == 0)
-        return {};
-    return adqTmp->Value(0, adqTmp->FieldName(0));
 }

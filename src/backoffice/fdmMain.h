@@ -1,10 +1,10 @@
 #pragma once
 
 // The back-office data module: the one connection to the firm's database, opened only on
-// demand, and the datasets the back-office windows bind to. Its settings are VXOption.ini section
-// [Database]: Driver ("QODBC", SQL Server through the ODBC driver named by OdbcDriver; "QSQLITE",
-// a database file; or "QPSQL", the PostgreSQL database that chat servers of a cluster share),
-// Server and Port (default 1369, 5432 for QPSQL), User and Password (a database login; the
+// demand, on which each back-office window opens datasets of its own. Its settings are VXOption.ini
+// section [Database]: Driver ("QODBC", SQL Server through the ODBC driver named by OdbcDriver;
+// "QSQLITE", a database file; or "QPSQL", the PostgreSQL database that chat servers of a cluster
+// share), Server and Port (default 1369, 5432 for QPSQL), User and Password (a database login; the
 // password is never logged or shown), Database (the file for QSQLITE; for SQL Server and
 // PostgreSQL empty means the login's default database). The connection is composed from them
 // each time it is opened.
@@ -14,6 +14,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QSet>
 #include <QSqlDatabase>
 #include <QString>
@@ -62,43 +63,17 @@ public:
     // The logged-in user's values (set by the main window at login).
     static const TLoginValues& UserValues();
 
-    // The datasets, named as the windows know them.
-    TDataSet* adqGoods;
-    TDataSet* adqTmp;
-    TDataSet* adtOperType;
-    TDataSet* adtDept;
-    TDataSet* adqCustomer;
-    TDataSet* adqOperDept;
-    TDataSet* adqCustTrace;
-    TDataSet* adqTraceList;
-    TDataSet* adqExpert;
-    TDataSet* adqCustDept;
-    TDataSet* adqExpDept;
-    TDataSet* adtTOperator;
-    TDataSet* adqSmsManage_Dept;
-    TDataSet* adqSmsManage_Operator;
-    TDataSet* adqTLogin_Log;
-    TDataSet* adqOperTmp;
-    TDataSet* adtDeptService;
-    TDataSet* adqWriter;
-    TDataSet* adtPubType;
-    const QList<TDataSet*>& DataSets() const { return FDataSets; }
-    TDataSet* DataSet(const QString& Name) const;
-
-    // Runs a statement that returns no rows on the scratch query; false with LastError of adqTmp.
-    bool Exec(const TSqlText& Text);
-    // Runs the statements in one transaction, all or none; false with the database's message.
-    bool ExecAll(const QList<TSqlText>& Statements, QString* Error);
-    // Opens the scratch query on a statement and returns its first row's first value.
-    QVariant Scalar(const TSqlText& Text);
+    // A dataset on the connection for one window, named as the window knows it (its coded
+    // fields and the table it posts to follow the name), deleted with `Owner` (by the caller
+    // when null). Close closes it.
+    TDataSet* NewDataSet(const char* Name, QObject* Owner);
+    // … the departments in code order.
+    TDataSet* NewDepts(QObject* Owner);
 
 private:
-    TDataSet* Add(const char* Name, const QString& Sql, const char* Table = nullptr,
-                  const char* Key = nullptr);
-
     QString FConnectionName;
     QString FLastError;
-    QList<TDataSet*> FDataSets;
+    QList<QPointer<TDataSet>> FDataSets; // the windows'; gone with them
     QSet<QObject*> FHolders;
 };
 

@@ -1,6 +1,8 @@
 #include "backoffice/uAdviserLookup.h"
 
-#include "backoffice/uDataSet.h"
+#include "backoffice/uCodeText.h"
+
+#include <QSqlQuery>
 
 TSqlText AdviserSql(const QString& CustomerId) {
     return {QStringLiteral("SELECT c.boperid AS boperid, b.opername AS opername,"
@@ -10,12 +12,10 @@ TSqlText AdviserSql(const QString& CustomerId) {
             {CustomerId}};
 }
 
-QString AdviserText(const TDataSet& Result) {
-    if (Result.rowCount() == 0)
+QString AdviserText(QSqlQuery& Result) {
+    if (!Result.next())
         return {};
-    const auto value = [&](const char* Field) {
-        return Result.Value(0, QString::fromLatin1(Field));
-    };
+    const auto value = [&](const char* Field) { return Result.value(QString::fromLatin1(Field)); };
     return QStringLiteral("市场类型：【") +
            CodeText(TCodeKind::MarketType).GetText(value("markettype")) +
            QStringLiteral("】  财富顾问：") + value("opername").toString() + QStringLiteral("【") +

@@ -5,8 +5,8 @@
 
 #include "shell/uSqlDialect.h"
 
-class TDataSet;
+class QSqlQuery;
 
 TSqlText AdviserSql(const QString& CustomerId);
 // The information text of the first row: market class, adviser and funds; empty without a row.
-QString AdviserText(const TDataSet& Result);
+QString AdviserText(QSqlQuery& Result);

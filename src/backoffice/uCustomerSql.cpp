@@ -206,11 +206,11 @@ TSqlText TCustomerQuery::TotalsSql() const {
     return t.Add(c.Sql, c.Params);
 }
 
-TCustomerTotals TCustomerQuery::ReadTotals(const TDataSet& Result) {
+TCustomerTotals TCustomerQuery::ReadTotals(QSqlQuery& Result) {
     TCustomerTotals totals;
-    if (Result.rowCount() == 0)
+    if (!Result.next())
         return totals;
-    const auto value = [&](int column) { return Result.Value(0, Result.FieldName(column)); };
+    const auto value = [&](int column) { return Result.value(column); };
     totals.Count = value(0).toInt();
     totals.Moneys = value(1);
     totals.Trade = value(2).toInt();

@@ -12,7 +12,7 @@
 #include <optional>
 
 struct TLoginValues;
-class TDataSet;
+class QSqlQuery;
 
 // The search controls of the customer window; -1 (or empty text) adds no condition.
 struct TCustomerSearch {
@@ -55,7 +55,7 @@ public:
     TSqlText ListSql() const;
     // One row: count, sum of Moneys, and the four counts of TCustomerTotals.
     TSqlText TotalsSql() const;
-    static TCustomerTotals ReadTotals(const TDataSet& Result);
+    static TCustomerTotals ReadTotals(QSqlQuery& Result);
 
     // Follow-ups of the visible customers, narrowed to an owner and a department when given.
     TSqlText TraceListSql(const QString& BOperId, const QString& DeptId) const;

@@ -1,8 +1,9 @@
 #include "backoffice/uDataSet.h"
 
+#include "backoffice/uRecordModel.h"
+
 #include <QSqlError>
 #include <QSqlQuery>
-#include <algorithm>
 
 namespace {
 
@@ -14,6 +15,23 @@ void Bind(QSqlQuery& Query, const QVariantList& Params) {
     for (const QVariant& value : Params)
         Query.addBindValue(TSqlDialect::Bound(value));
 }
+
+// The base table a window's dataset posts to and its key, by the dataset's name.
+struct TPostTable {
+    const char* DataSet;
+    const char* Table;
+    const char* Key;
+};
+const TPostTable PostTables[] = {
+    {"adtDept", "T_Dept", "DeptID"},
+    {"adqCustomer", "t_customer", "No"},
+    {"adqCustTrace", "t_custtrace", "No"},
+    {"adqExpert", "t_expert", "No"},
+    {"adtTOperator", "t_operator", "OperID"},
+    {"adqSmsManage_Dept", "T_SmsManage_Dept", "PID"},
+    {"adqSmsManage_Operator", "T_SmsManage_Operator", "PID"},
+    {"adqWriter", "T_Writer", "PID"},
+};
 
 bool LooksLikeDate(const QString& Text) {
     return Text.size() >= 10 && Text[4] == u'-' && Text[7] == u'-' && Text[0].isDigit() &&
@@ -50,7 +68,15 @@ QString DateTimeText(const QDateTime& Value) {
 TDataSet::TDataSet(const QString& Name, TConnection Connection, QObject* Parent)
     : QSqlQueryModel(Parent)
     , FName(Name)
-    , FConnection(std::move(Connection)) {}
+    , FConnection(std::move(Connection))
+    , FRecord(new TRecordModel(this)) {
+    for (const TFieldCode& code : FieldCodes())
+        if (FName == QLatin1String(code.DataSet))
+            SetFieldCode(QString::fromLatin1(code.Field), code.Kind);
+    for (const TPostTable& table : PostTables)
+        if (FName == QLatin1String(table.DataSet))
+            SetUpdateTable(QString::fromLatin1(table.Table), QString::fromLatin1(table.Key));
+}
 
 void TDataSet::SetSql(const QString& Sql, const QVariantList& Params) {
     FSql = Sql;
@@ -81,12 +107,6 @@ bool TDataSet::Open() {
     QSqlQuery query(static_cast<QSqlResult*>(nullptr));
     if (!Run(query))
         return false;
-    // The names are known before the model resets, so that grids find their columns.
-    const QSqlRecord fields = query.record();
-    for (int column = 0; column < fields.count(); ++column) {
-        FFieldNames << fields.fieldName(column);
-        FFieldIndex.insert(Lower(fields.fieldName(column)), column);
-    }
     setQuery(std::move(query));
     if (lastError().isValid())
         return Fail(lastError().text());
@@ -94,19 +114,8 @@ bool TDataSet::Open() {
         FetchAll();
     FRecNo = rowCount() > 0 ? 0 : -1;
     SetState(TDataSetState::Browse);
-    if (!FSort.isEmpty())
-        ApplySort();
     LoadBuffer();
     emit RecordChanged();
-    return true;
-}
-
-bool TDataSet::ExecSQL() {
-    FRowsAffected = 0;
-    QSqlQuery query(static_cast<QSqlResult*>(nullptr));
-    if (!Run(query))
-        return false;
-    FRowsAffected = query.numRowsAffected();
     return true;
 }
 
@@ -115,9 +124,6 @@ void TDataSet::Close() {
     // A query of no connection: the data module may remove its connection while the model
     // lives on, and a cleared query would still reach for that connection's driver.
     setQuery(QSqlQuery(static_cast<QSqlResult*>(nullptr)));
-    FFieldNames.clear();
-    FFieldIndex.clear();
-    FOrder.clear();
     FRecNo = -1;
     FBuffer = QSqlRecord();
     FChanged.clear();
@@ -143,26 +149,22 @@ int TDataSet::RecordCount() {
     return rowCount();
 }
 
-int TDataSet::SourceRow(int Row) const {
-    return FOrder.isEmpty() || Row < 0 || Row >= FOrder.size() ? Row : FOrder[Row];
-}
-
 int TDataSet::FieldIndex(const QString& Field) const {
-    return FFieldIndex.value(Lower(Field), -1);
+    return QSqlQueryModel::record().indexOf(Field);
 }
 
 QString TDataSet::FieldName(int Column) const {
-    return FFieldNames.value(Column);
+    return QSqlQueryModel::record().fieldName(Column);
 }
 
 QVariant TDataSet::Value(int Row, const QString& Field) const {
     const int column = FieldIndex(Field);
     if (column < 0 || Row < 0 || Row >= rowCount())
         return {};
-    return QSqlQueryModel::data(QSqlQueryModel::index(SourceRow(Row), column), Qt::EditRole);
+    return QSqlQueryModel::data(QSqlQueryModel::index(Row, column), Qt::EditRole);
 }
 
-QString TDataSet::CodedText(const QString& Field, const QVariant& Value) const {
+QString TDataSet::DisplayText(const QString& Field, const QVariant& Value) const {
     // A null value of a typed field would otherwise read as "0".
     if (Value.isNull())
         return {};
@@ -175,7 +177,7 @@ QString TDataSet::CodedText(const QString& Field, const QVariant& Value) const {
 }
 
 QString TDataSet::Text(int Row, const QString& Field) const {
-    return CodedText(Field, Value(Row, Field));
+    return DisplayText(Field, Value(Row, Field));
 }
 
 void TDataSet::SetFieldCode(const QString& Field, TCodeKind Kind) {
@@ -185,64 +187,6 @@ void TDataSet::SetFieldCode(const QString& Field, TCodeKind Kind) {
 const TCodeText* TDataSet::FieldCode(const QString& Field) const {
     const auto it = FCodes.constFind(Lower(Field));
     return it == FCodes.constEnd() ? nullptr : &CodeText(*it);
-}
-
-void TDataSet::SetFieldTitle(const QString& Field, const QString& Title) {
-    FTitles.insert(Lower(Field), Title);
-    const int column = FieldIndex(Field);
-    if (column >= 0)
-        emit headerDataChanged(Qt::Horizontal, column, column);
-}
-
-QVariant TDataSet::headerData(int Section, Qt::Orientation Orientation, int Role) const {
-    if (Orientation == Qt::Horizontal && Role == Qt::DisplayRole) {
-        const QString field = FieldName(Section);
-        return FTitles.value(Lower(field), field);
-    }
-    return QSqlQueryModel::headerData(Section, Orientation, Role);
-}
-
-QVariant TDataSet::data(const QModelIndex& Index, int Role) const {
-    if (!Index.isValid())
-        return {};
-    const QModelIndex source = QSqlQueryModel::index(SourceRow(Index.row()), Index.column());
-    if (Role == Qt::DisplayRole)
-        return CodedText(FieldName(Index.column()), QSqlQueryModel::data(source, Qt::EditRole));
-    return QSqlQueryModel::data(source, Role);
-}
-
-void TDataSet::SetSort(const QString& Sort) {
-    FSort = Sort.trimmed();
-    if (Active())
-        ApplySort();
-}
-
-void TDataSet::ApplySort() {
-    const int current = SourceRow(FRecNo);
-    FetchAll();
-    beginResetModel();
-    FOrder.clear();
-    const QStringList parts = FSort.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    const int column = parts.isEmpty() ? -1 : FieldIndex(parts[0]);
-    if (column >= 0) {
-        const bool descending =
-            parts.size() > 1 && parts[1].compare(QLatin1String("DESC"), Qt::CaseInsensitive) == 0;
-        const int rows = rowCount();
-        QList<QVariant> keys;
-        keys.reserve(rows);
-        for (int row = 0; row < rows; ++row) {
-            keys << QSqlQueryModel::data(QSqlQueryModel::index(row, column), Qt::EditRole);
-            FOrder << row;
-        }
-        std::stable_sort(FOrder.begin(), FOrder.end(), [&](int a, int b) {
-            const QPartialOrdering order = QVariant::compare(keys[a], keys[b]);
-            return descending ? order == QPartialOrdering::Greater
-                              : order == QPartialOrdering::Less;
-        });
-    }
-    endResetModel();
-    if (current >= 0)
-        FRecNo = FOrder.isEmpty() ? current : int(FOrder.indexOf(current));
 }
 
 void TDataSet::SetRecNo(int Row) {
@@ -268,7 +212,7 @@ int TDataSet::Locate(const QString& Field, const QVariant& Value) {
 }
 
 void TDataSet::LoadBuffer() {
-    FBuffer = FRecNo >= 0 ? QSqlQueryModel::record(SourceRow(FRecNo)) : record();
+    FBuffer = FRecNo >= 0 ? QSqlQueryModel::record(FRecNo) : record();
     if (FRecNo < 0)
         FBuffer.clearValues();
     FChanged.clear();
@@ -369,7 +313,7 @@ QVariant TDataSet::FieldValue(const QString& Field) const {
 }
 
 QString TDataSet::FieldText(const QString& Field) const {
-    return CodedText(Field, FieldValue(Field));
+    return DisplayText(Field, FieldValue(Field));
 }
 
 bool TDataSet::SetFieldValue(const QString& Field, const QVariant& Value) {

@@ -1,9 +1,9 @@
 #pragma once
 
-// A dataset of the back-office data module: a statement with bound values whose rows a grid shows
-// as a model, coded fields shown as text, a client-side order of the fetched rows, a current
-// record and a record buffer that posts inserts and updates to one base table. Values are always
-// bound, never pasted into the statement.
+// A dataset of a back-office window: a query model over a statement with bound values,
+// its coded fields read as text, a current record and a record buffer that posts inserts and
+// updates to one base table in the engine's dialect. Values are always bound, never pasted into
+// the statement. Grids show it through a sorting proxy and a delegate of their own.
 
 #include "backoffice/uCodeText.h"
 #include "shell/uSqlDialect.h"
@@ -16,29 +16,31 @@
 #include <QSqlRecord>
 #include <functional>
 
+class TRecordModel;
+
 enum class TDataSetState { Inactive, Browse, Edit, Insert };
 
 class TDataSet : public QSqlQueryModel {
     Q_OBJECT
 public:
     using TConnection = std::function<QSqlDatabase()>;
+    // The coded fields FieldCodes declares for `Name` are coded from the start, and a dataset
+    // of a window that posts knows its base table by its name.
     TDataSet(const QString& Name, TConnection Connection, QObject* Parent = nullptr);
 
     const QString& Name() const { return FName; }
 
-    // The statement and its bound values; Open runs it, ExecSQL runs one that returns no rows.
+    // The statement and its bound values; Open runs it (statements that return no rows run on
+    // queries of their own, see uDbQuery).
     void SetSql(const QString& Sql, const QVariantList& Params = {});
     void SetSql(const TSqlText& Text) { SetSql(Text.Sql, Text.Params); }
     const QString& Sql() const { return FSql; }
     const QVariantList& Params() const { return FParams; }
     // False with LastError; the dataset is then closed.
     bool Open();
-    bool ExecSQL();
     void Close();
     bool Active() const { return FState != TDataSetState::Inactive; }
     const QString& LastError() const { return FLastError; }
-    // Rows affected by the last ExecSQL.
-    int RowsAffected() const { return FRowsAffected; }
 
     // Reads every row (a snapshot's record count).
     int RecordCount();
@@ -47,14 +49,14 @@ public:
     QVariant Value(int Row, const QString& Field) const;
     // What a grid shows: coded fields as text, dates as "yyyy-MM-dd" (with the time when not 0:00).
     QString Text(int Row, const QString& Field) const;
+    // … of this value of the field.
+    QString DisplayText(const QString& Field, const QVariant& Value) const;
 
     void SetFieldCode(const QString& Field, TCodeKind Kind);
     const TCodeText* FieldCode(const QString& Field) const;
-    void SetFieldTitle(const QString& Field, const QString& Title);
 
-    // Client-side order of the rows: "Field ASC" or "Field DESC"; empty keeps the statement's.
-    const QString& Sort() const { return FSort; }
-    void SetSort(const QString& Sort);
+    // Reads every row that is not fetched yet.
+    void FetchAll();
 
     // The current row (-1 when none); the record buffer follows it while browsing.
     int RecNo() const { return FRecNo; }
@@ -84,10 +86,8 @@ public:
     bool SetFieldValue(const QString& Field, const QVariant& Value);
     // Through the field's mapping when it is coded; empty text stores null otherwise.
     bool SetFieldText(const QString& Field, const QString& Text);
-
-    QVariant data(const QModelIndex& Index, int Role = Qt::DisplayRole) const override;
-    QVariant headerData(int Section, Qt::Orientation Orientation,
-                        int Role = Qt::DisplayRole) const override;
+    // The record buffer as a model, for the controls that show and edit it.
+    TRecordModel* Record() const { return FRecord; }
 
 signals:
     // The current record or its buffer changed: bound controls read it again.
@@ -97,27 +97,17 @@ signals:
 private:
     // Prepares the statement on the connection, binds its values and runs it.
     bool Run(QSqlQuery& Query);
-    int SourceRow(int Row) const;
-    void FetchAll();
-    void ApplySort();
     void SetState(TDataSetState State);
     void LoadBuffer();
     bool Fail(const QString& Error);
-    QString CodedText(const QString& Field, const QVariant& Value) const;
 
     QString FName;
     TConnection FConnection;
     QString FSql;
     QVariantList FParams;
     QString FLastError;
-    int FRowsAffected = 0;
     TDataSetState FState = TDataSetState::Inactive;
-    QStringList FFieldNames;          // of the open statement
-    QHash<QString, int> FFieldIndex;  // lower-case field name
     QHash<QString, TCodeKind> FCodes; // lower-case field name
-    QHash<QString, QString> FTitles;  // lower-case field name
-    QString FSort;
-    QList<int> FOrder; // display row -> fetched row, while sorted
     int FRecNo = -1;
     QString FUpdateTable;
     QString FKey;
@@ -125,6 +115,7 @@ private:
     QSet<QString> FChanged; // lower-case field names
     QVariant FEditKey;      // the key of the row being edited, as it was read
     QVariant FLastKey;
+    TRecordModel* FRecord;
 };
 
 // A date-time read from either engine (SQLite keeps ISO texts); invalid when it is none.

@@ -51,11 +51,11 @@ TSqlText LoginChartSql(const TSqlDialect& Dialect, const TLoginValues& User, con
     return t.Add(QStringLiteral(" GROUP BY %1 ORDER BY %1").arg(day));
 }
 
-QList<QPair<QDate, int>> ReadLoginChart(TDataSet& Result) {
+QList<QPair<QDate, int>> ReadLoginChart(QSqlQuery& Result) {
     QList<QPair<QDate, int>> points;
-    for (int row = 0; row < Result.RecordCount(); ++row)
-        points.append({ToDateTime(Result.Value(row, QStringLiteral("uplogindate"))).date(),
-                       Result.Value(row, QStringLiteral("num")).toInt()});
+    while (Result.next())
+        points.append({ToDateTime(Result.value(QStringLiteral("uplogindate"))).date(),
+                       Result.value(QStringLiteral("num")).toInt()});
     return points;
 }
 

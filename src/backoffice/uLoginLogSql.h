@@ -12,7 +12,7 @@
 #include <optional>
 
 struct TLoginValues;
-class TDataSet;
+class QSqlQuery;
 
 // The account's stays online, newest first; within the days from Start to End when given.
 TSqlText LoginLogSql(const QString& OperId, std::optional<QPair<QDate, QDate>> Days = {});
@@ -25,7 +25,7 @@ TSqlText LoginLogCountSql(const QString& OperId, std::optional<QPair<QDate, QDat
 TSqlText LoginChartSql(const TSqlDialect& Dialect, const TLoginValues& User, const QString& BOperId,
                        const QDate& Start, const QDate& End);
 // The chart's points, days ascending.
-QList<QPair<QDate, int>> ReadLoginChart(TDataSet& Result);
+QList<QPair<QDate, int>> ReadLoginChart(QSqlQuery& Result);
 
 // A date and time as a day number counted from 30 December 1899, the time as its fraction.
 double DayNumber(const QDateTime& When);

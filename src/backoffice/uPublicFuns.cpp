@@ -1,8 +1,10 @@
 #include "backoffice/uPublicFuns.h"
 
 #include "backoffice/fdmMain.h"
+#include "backoffice/uDbQuery.h"
 #include "link/uLoginValues.h"
 #include "link/uUserRights.h"
+#include "main/uMainRules.h"
 
 namespace {
 
@@ -15,29 +17,28 @@ bool InCommaList(const QString& Code, const QString& List) {
     return InModuleList(Code, List);
 }
 
+TSqlText GoodsSql() {
+    return {QStringLiteral("select * from t_goods order by belong"), {}};
+}
+
 QString GoodsCodesToNames(const QString& Codes) {
-    TDataSet& goods = *dmMain->adqGoods;
-    if (!goods.Open())
+    QSqlQuery goods(static_cast<QSqlResult*>(nullptr));
+    QString error;
+    if (!RunQuery(goods, dmMain->adcVXdb(), GoodsSql(), &error))
         return {};
     QString names;
-    for (int row = 0; row < goods.RecordCount(); ++row)
-        if (InCommaList(goods.Value(row, QStringLiteral("typeen")).toString(), Codes))
-            names += QLatin1Char(',') + goods.Value(row, QStringLiteral("type")).toString();
+    while (goods.next())
+        if (InCommaList(goods.value(QStringLiteral("typeen")).toString(), Codes))
+            names += QLatin1Char(',') + goods.value(QStringLiteral("type")).toString();
     return names.mid(1);
 }
 
-void SortByColumn(QList<TGridColumn>& Columns, int Clicked, TDataSet& DataSet) {
+Qt::SortOrder SortByColumn(QList<TGridColumn>& Columns, int Clicked) {
+    const bool descending = Columns[Clicked].Title.startsWith(Up);
     for (TGridColumn& column : Columns) {
         column.Title.remove(Up);
         column.Title.remove(Down);
     }
-    TGridColumn& column = Columns[Clicked];
-    const QString ascending = column.FieldName + QStringLiteral(" ASC");
-    if (DataSet.Sort() == ascending) {
-        DataSet.SetSort(column.FieldName + QStringLiteral(" DESC"));
-        column.Title.prepend(Down);
-    } else {
-        DataSet.SetSort(ascending);
-        column.Title.prepend(Up);
-    }
+    Columns[Clicked].Title.prepend(descending ? Down : Up);
+    return descending ? Qt::DescendingOrder : Qt::AscendingOrder;
 }

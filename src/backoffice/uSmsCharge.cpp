@@ -33,11 +33,11 @@ TSqlText AccountPoolSql(const QString& OperId) {
             {OperId}};
 }
 
-TSmsPool ReadPool(const TDataSet& Result) {
+TSmsPool ReadPool(QSqlQuery& Result) {
     TSmsPool pool;
-    if (Result.rowCount() > 0) {
-        pool.Pool = Result.Value(0, QStringLiteral("pool")).toLongLong();
-        pool.Allocated = Result.Value(0, QStringLiteral("allocated")).toLongLong();
+    if (Result.next()) {
+        pool.Pool = Result.value(QStringLiteral("pool")).toLongLong();
+        pool.Allocated = Result.value(QStringLiteral("allocated")).toLongLong();
     }
     return pool;
 }

@@ -10,7 +10,7 @@
 #include <QVariant>
 
 struct TLoginValues;
-class TDataSet;
+class QSqlQuery;
 
 // Charges of one department, or of one account, newest first.
 TSqlText DeptChargesSql(const QString& DeptId);
@@ -26,7 +26,7 @@ struct TSmsPool {
     qint64 Pool = 0;
     qint64 Allocated = 0;
 };
-TSmsPool ReadPool(const TDataSet& Result);
+TSmsPool ReadPool(QSqlQuery& Result);
 // Whether the pool covers what is allocated and `Quantity` more.
 bool ChargeAllowed(const TSmsPool& Pool, qint64 Quantity);
 

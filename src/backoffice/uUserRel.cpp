@@ -3,6 +3,7 @@
 #include "backoffice/uDataSet.h"
 #include "link/uUserRights.h"
 
+#include <QSqlQuery>
 #include <QStringList>
 
 namespace {
@@ -61,13 +62,13 @@ TSqlText UserListSql(const QString& ExpertId, const QString& DeptId) {
                            {usertype::Customer, usertype::Adviser});
 }
 
-QList<TRelationRow> ReadRelationRows(TDataSet& Result) {
+QList<TRelationRow> ReadRelationRows(QSqlQuery& Result) {
     QList<TRelationRow> rows;
-    for (int row = 0; row < Result.RecordCount(); ++row)
-        rows.append({Result.Value(row, QStringLiteral("operid")).toString(),
-                     Result.Value(row, QStringLiteral("opername")).toString(),
-                     Result.Value(row, QStringLiteral("related")).toInt() == 1,
-                     Result.Value(row, QStringLiteral("getsms"))});
+    while (Result.next())
+        rows.append({Result.value(QStringLiteral("operid")).toString(),
+                     Result.value(QStringLiteral("opername")).toString(),
+                     Result.value(QStringLiteral("related")).toInt() == 1,
+                     Result.value(QStringLiteral("getsms"))});
     return rows;
 }
 

@@ -10,7 +10,7 @@
 #include <QString>
 #include <QVariant>
 
-class TDataSet;
+class QSqlQuery;
 
 // OperName（OperId）
 QString AccountCaption(const QString& OperName, const QString& OperId);
@@ -31,7 +31,7 @@ TSqlText ExpertListSql(const QString& CustId, const QString& DeptId);
 // Customers and advisers of department `DeptId` with their relation to the expert `ExpertId`.
 TSqlText UserListSql(const QString& ExpertId, const QString& DeptId);
 // Columns operid, opername, related, getsms.
-QList<TRelationRow> ReadRelationRows(TDataSet& Result);
+QList<TRelationRow> ReadRelationRows(QSqlQuery& Result);
 
 // Every relation of the account (or of the expert) goes; one relation per id given comes back,
 // without subscription.

@@ -134,6 +134,30 @@ QStringList TBackOfficeFixture::Column(const QString& Sql) {
     return values;
 }
 
+QSqlQuery TBackOfficeFixture::Query(const TSqlText& Statement) {
+    QSqlQuery q(static_cast<QSqlResult*>(nullptr));
+    QString error;
+    if (!RunQuery(q, FDm->adcVXdb(), Statement, &error))
+        qWarning("%s", qPrintable(error));
+    return q;
+}
+
+QList<QSqlRecord> TBackOfficeFixture::Rows(const TSqlText& Statement) {
+    QList<QSqlRecord> rows;
+    QSqlQuery q = Query(Statement);
+    while (q.next())
+        rows << q.record();
+    return rows;
+}
+
+bool TBackOfficeFixture::Exec(const TSqlText& Statement, int* Changed) {
+    QString error;
+    const bool ok = ExecSql(FDm->adcVXdb(), Statement, &error, Changed);
+    if (!ok)
+        qWarning("%s", qPrintable(error));
+    return ok;
+}
+
 void TBackOfficeFixture::SetUser(const QString& Id, int Type, const QString& Dept) {
     TLoginValues& v = LoginValues();
     v.UserId = Id;
@@ -148,6 +172,13 @@ QSet<QString> OperIds(TDataSet& DataSet, const QString& Field) {
     QSet<QString> ids;
     for (int row = 0; row < DataSet.RecordCount(); ++row)
         ids.insert(DataSet.Value(row, Field).toString());
+    return ids;
+}
+
+QSet<QString> OperIds(const QList<QSqlRecord>& Rows, const QString& Field) {
+    QSet<QString> ids;
+    for (const QSqlRecord& row : Rows)
+        ids.insert(row.value(Field).toString());
     return ids;
 }
 

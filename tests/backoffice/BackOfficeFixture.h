@@ -12,9 +12,12 @@
 //   7 kh05 (owner missing) 8 kh99 (account missing): never listed.
 
 #include "backoffice/fdmMain.h"
+#include "backoffice/uDbQuery.h"
 #include "uServerSettings.h"
 
 #include <QSet>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <memory>
@@ -28,10 +31,21 @@ public:
     QString Dir() const { return FDir.path(); }
     // The data module, open on the fixture.
     TdmMain& Dm() { return *FDm; }
+    // A dataset on it as the window of that name owns one.
+    std::unique_ptr<TDataSet> DataSet(const char* Name) {
+        return std::unique_ptr<TDataSet>(FDm->NewDataSet(Name, nullptr));
+    }
     // Runs statements on a connection of its own (setting up cases).
     void Run(const QStringList& Statements);
     // The first column of every row of `Sql` on the data module's connection.
     QStringList Column(const QString& Sql);
+    // A statement on a query of its own on the data module's connection, ready to read its rows
+    // (a refused one warns and reads none).
+    QSqlQuery Query(const TSqlText& Statement);
+    // Its rows, read whole.
+    QList<QSqlRecord> Rows(const TSqlText& Statement);
+    // A statement that returns no rows (a refused one warns); `Changed` gets the rows it changed.
+    bool Exec(const TSqlText& Statement, int* Changed = nullptr);
 
     // The logged-in user whose values the back office reads.
     static void SetUser(const QString& Id, int Type, const QString& Dept);
@@ -44,5 +58,7 @@ private:
 
 // The OperIDs of the rows of an open dataset, as a set.
 QSet<QString> OperIds(TDataSet& DataSet, const QString& Field = QStringLiteral("OperID"));
+QSet<QString> OperIds(const QList<QSqlRecord>& Rows,
+                      const QString& Field = QStringLiteral("OperID"));
 // The ids of a comma text ("kh01,kh02"), as a set.
 QSet<QString> Ids(const QString& Text);

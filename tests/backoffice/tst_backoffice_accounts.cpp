@@ -36,20 +36,17 @@ class TstBackofficeAccounts : public QObject {
 
 private:
     std::unique_ptr<TBackOfficeFixture> F;
+    std::unique_ptr<TDataSet> FList;
 
-    TDataSet& Open(TDataSet& DataSet, const TSqlText& Statement) {
-        DataSet.SetSql(Statement);
-        if (!DataSet.Open())
-            qWarning("%s", qPrintable(DataSet.LastError()));
-        return DataSet;
+    // A window's dataset of this name, open on `Statement`.
+    TDataSet& Open(const char* Name, const TSqlText& Statement) {
+        FList = F->DataSet(Name);
+        FList->SetSql(Statement);
+        if (!FList->Open())
+            qWarning("%s", qPrintable(FList->LastError()));
+        return *FList;
     }
-    TDataSet& Tmp(const TSqlText& Statement) { return Open(*F->Dm().adqTmp, Statement); }
-    bool Exec(const TSqlText& Statement) {
-        const bool ok = F->Dm().Exec(Statement);
-        if (!ok)
-            qWarning("%s", qPrintable(F->Dm().adqTmp->LastError()));
-        return ok;
-    }
+    bool Exec(const TSqlText& Statement) { return F->Exec(Statement); }
     QString One(const QString& Sql) { return F->Column(Sql).value(0); }
 
 private slots:
@@ -136,21 +133,21 @@ private slots:
         TBackOfficeFixture::SetUser(user, type, dept);
         TOperatorQuery query(LoginValues(), F->Dm().Dialect());
         query.Search({account, name, mobile, userType.isEmpty() ? QVariant() : userType});
-        TDataSet& list = Open(*F->Dm().adtTOperator, query.ListSql());
+        TDataSet& list = Open("adtTOperator", query.ListSql());
         QCOMPARE(OperIds(list), Ids(expected));
         // Every row carries its department and type names.
         for (int row = 0; row < list.RecordCount(); ++row)
             QVERIFY(!list.Text(row, "typename").isEmpty());
         const QStringList types = F->Column("SELECT TypeID FROM T_OperType");
-        TDataSet& typeList = Tmp(query.TypesSql());
+        const QList<QSqlRecord> typeList = F->Rows(query.TypesSql());
         QCOMPARE(OperIds(typeList, "TypeID").contains("99"), type == 99);
-        QCOMPARE(typeList.RecordCount(), type == 99 ? types.size() : types.size() - 1);
+        QCOMPARE(typeList.size(), type == 99 ? types.size() : types.size() - 1);
     }
 
-    // Customers without a record are marked; the grid shows UseFlag and IBTeach as 是/否.
+    // Customers without a record are marked; UseFlag and IBTeach read as 是/否.
     void accountRows() {
         TOperatorQuery query(LoginValues(), F->Dm().Dialect());
-        TDataSet& list = Open(*F->Dm().adtTOperator, query.ListSql());
+        TDataSet& list = Open("adtTOperator", query.ListSql());
         const auto row = [&](const char* Id) { return list.Locate("OperID", QString(Id)); };
         QCOMPARE(
             AccountRowColor(list.Value(row("kh08"), "Type"), list.Value(row("kh08"), "hascust")),
@@ -159,7 +156,7 @@ private slots:
             QCOMPARE(AccountRowColor(list.Value(row(id), "Type"), list.Value(row(id), "hascust")),
                      std::nullopt);
         const auto shown = [&](const char* Id, const char* Field) {
-            return list.data(list.index(row(Id), list.FieldIndex(Field))).toString();
+            return list.Text(row(Id), Field);
         };
         QCOMPARE(shown("kh02", "IBTeach"), QStringLiteral("是"));
         QCOMPARE(shown("kh01", "IBTeach"), QStringLiteral("否"));
@@ -187,7 +184,7 @@ private slots:
         const QStringList p = sql.split(':');
         const TSqlText statement =
             p[0] == "id" ? AccountExistsSql(p[1]) : PhoneTakenSql(p[1], p[2]);
-        QCOMPARE(Tmp(statement).rowCount() > 0, taken);
+        QCOMPARE(!F->Rows(statement).isEmpty(), taken);
     }
 
     void accountIdKeys_data() {
@@ -231,14 +228,15 @@ private slots:
                 "INSERT INTO t_expert (operid, DeptID, ExpName) VALUES ('zj01', '01', '王')",
                 "INSERT INTO T_SmsManage_Operator (IOperID, INums) VALUES ('zj01', 5)"});
         QString error;
-        QVERIFY2(F->Dm().ExecAll(DeleteAccountSql("ZJ01"), &error), qPrintable(error));
+        QVERIFY2(ExecAllSql(F->Dm().adcVXdb(), DeleteAccountSql("ZJ01"), &error),
+                 qPrintable(error));
         QCOMPARE(F->Column("SELECT expertid || custid FROM t_userrel"), QStringList{"zj09kh01"});
         QCOMPARE(One("SELECT COUNT(*) FROM t_operator WHERE OperID = 'zj01'"), "0");
         QCOMPARE(One("SELECT COUNT(*) FROM t_expert"), "1");
         QCOMPARE(One("SELECT COUNT(*) FROM T_SmsManage_Operator"), "1");
         // One statement refused: nothing of the action is written.
-        QVERIFY(
-            !F->Dm().ExecAll({DeleteAccountSql("kh01")[0], {"DELETE FROM nowhere", {}}}, &error));
+        QVERIFY(!ExecAllSql(F->Dm().adcVXdb(),
+                            {DeleteAccountSql("kh01")[0], {"DELETE FROM nowhere", {}}}, &error));
         QVERIFY(!error.isEmpty());
         QCOMPARE(One("SELECT COUNT(*) FROM t_userrel"), "1");
     }
@@ -395,7 +393,8 @@ private slots:
             F->Run({QString("INSERT INTO T_SmsManage_Operator (IOperID, INums) VALUES ('%1', %2)")
                         .arg(owners[i % 2])
                         .arg(given[i])});
-        const TSmsPool p = ReadPool(Tmp(AccountPoolSql("kh02")));
+        QSqlQuery result = F->Query(AccountPoolSql("kh02"));
+        const TSmsPool p = ReadPool(result);
         QCOMPARE(p.Pool, qint64(pool));
         QCOMPARE(ChargeAllowed(p, quantity), allowed);
     }
@@ -408,8 +407,9 @@ private slots:
         QCOMPARE(One("SELECT SmsNum FROM T_Dept WHERE DeptID = '02'"), "200");
         QCOMPARE(One("SELECT SmsNum FROM t_operator WHERE OperID = 'kh01'"), "-3");
         // No department: no pool to give from.
-        QCOMPARE(Tmp(AccountPoolSql("admin")).rowCount(), 0);
-        QVERIFY(!ChargeAllowed(ReadPool(*F->Dm().adqTmp), 1));
+        QCOMPARE(F->Rows(AccountPoolSql("admin")).size(), 0);
+        QSqlQuery none = F->Query(AccountPoolSql("admin"));
+        QVERIFY(!ChargeAllowed(ReadPool(none), 1));
         // Deleting a charge changes no balance.
         F->Run({"INSERT INTO T_SmsManage_Dept (PID, IDeptID, INums) VALUES (7, '02', 500)"});
         QVERIFY(Exec(DeleteDeptChargeSql(7)));
@@ -432,9 +432,8 @@ private slots:
                 " ('01', '2024-03-01', 10), ('02', '2024-03-02', 20), ('01', '2024-03-03', 30)"});
         const auto nums = [this](const TSqlText& Statement) {
             QStringList values;
-            TDataSet& list = Tmp(Statement);
-            for (int row = 0; row < list.RecordCount(); ++row)
-                values << list.Text(row, "INums");
+            for (const QSqlRecord& row : F->Rows(Statement))
+                values << row.value("INums").toString();
             return values.join(',');
         };
         QCOMPARE(nums(OperatorChargesSql("kh01")), "2,1");
@@ -454,7 +453,8 @@ private slots:
                 " ('zj01', 'gw01', 0)"});
         const auto captions = [this](const TSqlText& Statement) {
             QStringList list;
-            for (const TRelationRow& row : ReadRelationRows(Tmp(Statement)))
+            QSqlQuery result = F->Query(Statement);
+            for (const TRelationRow& row : ReadRelationRows(result))
                 list << (row.Related ? "+" : "-") + row.Caption();
             return list;
         };
@@ -471,14 +471,14 @@ private slots:
         QVERIFY(!users.join(',').contains("zj0") && !users.join(',').contains("kf01"));
 
         QString error;
-        QVERIFY(F->Dm().ExecAll(SaveExpertListSql("kh01", {"zj01", "zj02"}), &error));
+        QVERIFY(ExecAllSql(F->Dm().adcVXdb(), SaveExpertListSql("kh01", {"zj01", "zj02"}), &error));
         QCOMPARE(F->Column("SELECT expertid || ':' || GetSms FROM t_userrel WHERE custid = 'kh01'"
                            " ORDER BY expertid"),
                  QStringList({"zj01:0", "zj02:0"}));
-        QVERIFY(F->Dm().ExecAll(SaveExpertListSql("kh01", {"zj02"}), &error));
+        QVERIFY(ExecAllSql(F->Dm().adcVXdb(), SaveExpertListSql("kh01", {"zj02"}), &error));
         QCOMPARE(F->Column("SELECT expertid FROM t_userrel WHERE custid = 'kh01'"),
                  QStringList{"zj02"});
-        QVERIFY(F->Dm().ExecAll(SaveUserListSql("zj01", {"kh03"}), &error));
+        QVERIFY(ExecAllSql(F->Dm().adcVXdb(), SaveUserListSql("zj01", {"kh03"}), &error));
         QCOMPARE(F->Column("SELECT custid FROM t_userrel WHERE expertid = 'zj01'"),
                  QStringList{"kh03"});
         QCOMPARE(One("SELECT COUNT(*) FROM t_userrel"), "3");
@@ -487,13 +487,14 @@ private slots:
         QVERIFY(Exec(SubscribeSql("kh01", "zj02", true)));
         QVERIFY(
             captions(ExpertListSql("kh01", "01")).contains("+李专家（zj02）【已经订阅短信指令】"));
-        QVERIFY(Exec(SubscribeSql("kh01", "zj01", true)));
-        QCOMPARE(F->Dm().adqTmp->RowsAffected(), 0);
+        int changed = -1;
+        QVERIFY(F->Exec(SubscribeSql("kh01", "zj01", true), &changed));
+        QCOMPARE(changed, 0);
         QCOMPARE(One("SELECT COUNT(*) FROM t_userrel WHERE expertid = 'zj01' AND custid = 'kh01'"),
                  "0");
-        QCOMPARE(OperIds(Tmp(SubscribersSql("zj02")), "operid"), TIds{"kh01"});
+        QCOMPARE(OperIds(F->Rows(SubscribersSql("zj02")), "operid"), TIds{"kh01"});
         QVERIFY(Exec(SubscribeSql("kh01", "zj02", false)));
-        QCOMPARE(Tmp(SubscribersSql("zj02")).rowCount(), 0);
+        QCOMPARE(F->Rows(SubscribersSql("zj02")).size(), 0);
         QCOMPARE(SubscribersCaption(0), QStringLiteral("已订阅短信指令的客户  共：0个"));
     }
 
@@ -546,7 +547,7 @@ private slots:
         TBackOfficeFixture::SetUser(type == 99 ? "admin" : "kf01", type, type == 99 ? "" : "01");
         TExpertQuery query(LoginValues(), F->Dm().Dialect());
         query.Search({name, method, goods, dept});
-        TDataSet& list = Open(*F->Dm().adqExpert, query.ListSql());
+        TDataSet& list = Open("adqExpert", query.ListSql());
         QStringList names;
         for (int row = 0; row < list.RecordCount(); ++row) {
             names << list.Text(row, "ExpName");
@@ -559,7 +560,7 @@ private slots:
         QCOMPARE(names.join(','), expected);
         // Accounts still without an expert record.
         const TIds without = type == 99 ? TIds{"zj03", "zj08"} : TIds{"zj03"};
-        QCOMPARE(OperIds(Tmp(query.AccountsWithoutRecordSql()), "operid"), without);
+        QCOMPARE(OperIds(F->Rows(query.AccountsWithoutRecordSql()), "operid"), without);
     }
 };
 

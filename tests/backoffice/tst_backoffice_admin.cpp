@@ -195,7 +195,7 @@ private slots:
     void accountWindow() {
         TfrmOperator w;
         w.show();
-        TDataSet& list = *F->Dm().adtTOperator;
+        TDataSet& list = *w.grdOperator->DataSet();
         QCOMPARE(w.edCount->text(), QStringLiteral("11"));
         QCOMPARE(w.lblSmsNum->text(), QStringLiteral("短信余额 1000 条"));
         QVERIFY(!w.edDept->isVisibleTo(&w));
@@ -294,7 +294,7 @@ private slots:
         F->Run({"INSERT INTO t_userrel VALUES ('zj01', 'kh01', 1), ('gw01', 'zj01', 0)"});
         TfrmOperator w;
         w.show();
-        TDataSet& list = *F->Dm().adtTOperator;
+        TDataSet& list = *w.grdOperator->DataSet();
         QVERIFY(w.edDept->isVisibleTo(&w));
         QCOMPARE(w.edCount->text(), QStringLiteral("14"));
         Current(list, "OperID", "kh01");
@@ -312,6 +312,12 @@ private slots:
         QCOMPARE(LastBox(), QStringLiteral("该账户已被限制登录！"));
         QCOMPARE(list.Text(list.RecNo(), "OperID"), QStringLiteral("kh01"));
         QCOMPARE(list.Text(list.RecNo(), "UseFlag"), QStringLiteral("否"));
+        // … as the grid shows it.
+        QCOMPARE(w.grdOperator->model()
+                     ->index(w.grdOperator->GridRow(list.RecNo()), list.FieldIndex("UseFlag"))
+                     .data(Qt::AccessibleTextRole)
+                     .toString(),
+                 QStringLiteral("否"));
         w.miAllow->trigger();
         QCOMPARE(LastBox(), QStringLiteral("该账户登录限制已被解除！"));
         QCOMPARE(list.Text(list.RecNo(), "UseFlag"), QStringLiteral("是"));
@@ -344,7 +350,7 @@ private slots:
             d.show();
             QCOMPARE(d.edCount->text(), QStringLiteral("2"));
             QCOMPARE(d.edDeptID->text(), QStringLiteral("01")); // the current row, read only
-            Current(*F->Dm().adtDept, "DeptID", "01");
+            Current(*d.grdDept->DataSet(), "DeptID", "01");
             d.Buttons.Edit->click();
             QCOMPARE(d.focusWidget(), d.edDeptName);
             bool shown = false;
@@ -372,14 +378,15 @@ private slots:
             QCOMPARE(One("SELECT DeptName || DeptEnumModule FROM T_Dept WHERE DeptID = '03'"),
                      QStringLiteral("三部0"));
             QCOMPARE(d.edCount->text(), QStringLiteral("3"));
-            QCOMPARE(F->Dm().adtDept->Text(F->Dm().adtDept->RecNo(), "DeptID"), "03");
+            const TDataSet& depts = *d.grdDept->DataSet();
+            QCOMPARE(depts.Text(depts.RecNo(), "DeptID"), "03");
             d.Buttons.Delete->click();
             QCOMPARE(One("SELECT COUNT(*) FROM T_Dept"), "2");
         }
         F->Run({"UPDATE T_Dept SET DeptEnumModule = '0,21' WHERE DeptID = '01'"});
         TfrmOperator w;
         w.show();
-        Current(*F->Dm().adtTOperator, "OperID", "kh01");
+        Current(*w.grdOperator->DataSet(), "OperID", "kh01");
         w.Buttons.Edit->click();
         WhenModal<TfrmOption>([&](TfrmOption* o) {
             QCOMPARE(Rows(o->lvList), QStringList{"-客户管理"});
@@ -442,7 +449,7 @@ private slots:
         {
             TfrmDept d;
             d.show();
-            Current(*F->Dm().adtDept, "DeptID", "01");
+            Current(*d.grdDept->DataSet(), "DeptID", "01");
             WhenModal<TfrmDeptSms>([&](TfrmDeptSms* s) {
                 QCOMPARE(s->ADeptid, QStringLiteral("01"));
                 QVERIFY(!s->edNums->isEnabled() && !s->Buttons.Save->isEnabled());
@@ -462,14 +469,14 @@ private slots:
                 s->Buttons.Edit->click();
                 s->Buttons.Save->click(); // saved again: added again
                 QCOMPARE(One("SELECT SmsNum FROM T_Dept WHERE DeptID = '01'"), "1200");
-                QCOMPARE(F->Dm().adqSmsManage_Dept->RecordCount(), 1);
+                QCOMPARE(s->grdCharge->DataSet()->RecordCount(), 1);
                 s->Buttons.Delete->click();
-                QCOMPARE(F->Dm().adqSmsManage_Dept->RecordCount(), 0);
+                QCOMPARE(s->grdCharge->DataSet()->RecordCount(), 0);
                 s->reject();
             });
             d.miSms->trigger();
             QCOMPARE(One("SELECT SmsNum FROM T_Dept WHERE DeptID = '01'"), "1200");
-            TDataSet& depts = *F->Dm().adtDept;
+            TDataSet& depts = *d.grdDept->DataSet();
             QCOMPARE(depts.Text(depts.RecNo(), "SmsNum"), QStringLiteral("1200"));
         }
 
@@ -479,7 +486,7 @@ private slots:
                 " ('kh02', 900, '2024-01-01'), ('kh07', 5000, '2024-01-02')"});
         TfrmOperator w;
         w.show();
-        TDataSet& list = *F->Dm().adtTOperator;
+        TDataSet& list = *w.grdOperator->DataSet();
         Current(list, "OperID", "kh01");
         WhenModal<TfrmOperatorSms>([&](TfrmOperatorSms* s) {
             QCOMPARE(s->AOperid, QStringLiteral("kh01"));
@@ -491,7 +498,7 @@ private slots:
             QVERIFY(s->Buttons.Save->isEnabled()); // still adding
             Type(s->edNums, "100");
             s->Buttons.Save->click();
-            QCOMPARE(F->Dm().adqSmsManage_Operator->RecordCount(), 1);
+            QCOMPARE(s->grdCharge->DataSet()->RecordCount(), 1);
             QVERIFY(!s->Buttons.Edit->isEnabled() && !s->Buttons.Delete->isEnabled());
             QVERIFY(s->Buttons.Add->isEnabled());
             s->reject();
@@ -501,8 +508,7 @@ private slots:
         QCOMPARE(list.Text(list.RecNo(), "SmsNum"), QStringLiteral("100"));
         QCOMPARE(One("SELECT SmsNum FROM T_Dept WHERE DeptID = '01'"), "1000");
         WhenModal<TfrmSmsChargeLog>([&](TfrmSmsChargeLog* l) {
-            QCOMPARE(OperIds(*F->Dm().adqSmsManage_Operator, "IOperID"),
-                     (QSet<QString>{"kh01", "kh02"}));
+            QCOMPARE(OperIds(*l->grdLog->DataSet(), "IOperID"), (QSet<QString>{"kh01", "kh02"}));
             l->reject();
         });
         w.miSmsLog->trigger();
@@ -513,7 +519,7 @@ private slots:
     void relations() {
         TfrmOperator w;
         w.show();
-        TDataSet& list = *F->Dm().adtTOperator;
+        TDataSet& list = *w.grdOperator->DataSet();
         Current(list, "OperID", "kh01");
         w.Buttons.Edit->click();
         WhenModal<TfrmExpList>([&](TfrmExpList* e) {
@@ -590,7 +596,7 @@ private slots:
         TfrmExpert* w = frmExpert;
         QVERIFY(w && w->edDept->isVisible());
         QCOMPARE(w->edCount->text(), QStringLiteral("0"));
-        TDataSet& experts = *F->Dm().adqExpert;
+        TDataSet& experts = *w->grdExpert->DataSet();
 
         bool done = false;
         WhenModal<TfrmExpAdd>([&](TfrmExpAdd* e) {

@@ -45,20 +45,21 @@ private:
         QString message;
         if (!query.Search(Search, &message))
             return {QStringLiteral("refused: ") + message};
-        TDataSet& list = *F->Dm().adqCustomer;
-        list.SetSql(query.ListSql());
-        if (!list.Open())
-            return {QStringLiteral("error: ") + list.LastError()};
-        return OperIds(list);
+        const auto list = F->DataSet("adqCustomer");
+        list->SetSql(query.ListSql());
+        if (!list->Open())
+            return {QStringLiteral("error: ") + list->LastError()};
+        return OperIds(*list);
     }
     TCustomerTotals Totals(const TCustomerSearch& Search) {
         TCustomerQuery query(LoginValues(), F->Dm().Dialect());
         query.Search(Search, nullptr);
-        TDataSet& tmp = *F->Dm().adqTmp;
-        tmp.SetSql(query.TotalsSql());
-        if (!tmp.Open())
-            qWarning("%s", qPrintable(tmp.LastError()));
-        return TCustomerQuery::ReadTotals(tmp);
+        QSqlQuery result = F->Query(query.TotalsSql());
+        return TCustomerQuery::ReadTotals(result);
+    }
+    QVariant Scalar(const TSqlText& Statement) {
+        QString error;
+        return ScalarSql(F->Dm().adcVXdb(), Statement, &error);
     }
 
 private slots:
@@ -273,22 +274,20 @@ private slots:
         TCustomerQuery query(LoginValues(), F->Dm().Dialect());
         for (const int no : {1, 2})
             for (const TSqlText& statement : DeleteCustomerSql(no))
-                QVERIFY2(F->Dm().Exec(statement), qPrintable(F->Dm().adqTmp->LastError()));
+                QVERIFY(F->Exec(statement));
         QCOMPARE(Search({}), Ids("kh03,kh04,kh06"));
         QCOMPARE(F->Column("SELECT CustNo FROM t_custtrace ORDER BY CustNo"),
                  (QStringList{"3", "5", "7"}));
         QCOMPARE(F->Column("SELECT COUNT(*) FROM t_operator WHERE OperID IN ('kh01', 'kh02')"),
                  QStringList{"2"});
         // Their accounts are offered again for new records.
-        TDataSet& accounts = *F->Dm().adqCustDept;
-        accounts.SetSql(query.AccountsWithoutRecordSql());
-        QVERIFY(accounts.Open());
-        QCOMPARE(OperIds(accounts, QStringLiteral("operid")), Ids("kh01,kh02,kh08"));
+        QCOMPARE(OperIds(F->Rows(query.AccountsWithoutRecordSql()), QStringLiteral("operid")),
+                 Ids("kh01,kh02,kh08"));
     }
 
     void reassign() {
         for (const int no : {1, 6})
-            QVERIFY(F->Dm().Exec(ReassignCustomerSql(no, QStringLiteral("gw02"))));
+            QVERIFY(F->Exec(ReassignCustomerSql(no, QStringLiteral("gw02"))));
         TBackOfficeFixture::SetUser(QStringLiteral("gw02"), 4, QStringLiteral("01"));
         QCOMPARE(Search({}), Ids("kh01,kh03,kh06"));
     }
@@ -316,7 +315,8 @@ private slots:
         TCustomerQuery query(LoginValues(), F->Dm().Dialect());
         QVERIFY(query.IsManager());
         const auto ids = [this](const TSqlText& Sql) {
-            TDataSet& ds = *F->Dm().adqOperDept;
+            const auto owners = F->DataSet("adqOperDept");
+            TDataSet& ds = *owners;
             ds.SetSql(Sql);
             if (!ds.Open())
                 return QStringList{ds.LastError()};
@@ -332,7 +332,8 @@ private slots:
     void followUpReport() {
         TBackOfficeFixture::SetUser(QStringLiteral("kf01"), 3, QStringLiteral("01"));
         TCustomerQuery query(LoginValues(), F->Dm().Dialect());
-        TDataSet& report = *F->Dm().adqTraceList;
+        const auto owned = F->DataSet("adqTraceList");
+        TDataSet& report = *owned;
         const auto rows = [&](const QString& Owner, const QString& Dept) {
             report.SetSql(query.TraceListSql(Owner, Dept));
             QStringList list;
@@ -387,17 +388,18 @@ private slots:
         QFETCH(QDate, end);
         QFETCH(QString, points);
         TBackOfficeFixture::SetUser(user, type, QStringLiteral("01"));
-        TDataSet& tmp = *F->Dm().adqTmp;
-        tmp.SetSql(LoginChartSql(F->Dm().Dialect(), LoginValues(), owner, start, end));
-        QVERIFY2(tmp.Open(), qPrintable(tmp.LastError()));
+        QSqlQuery result =
+            F->Query(LoginChartSql(F->Dm().Dialect(), LoginValues(), owner, start, end));
+        QVERIFY(result.isActive());
         QStringList got;
-        for (const auto& [day, count] : ReadLoginChart(tmp))
+        for (const auto& [day, count] : ReadLoginChart(result))
             got << day.toString(Qt::ISODate) + QLatin1Char('=') + QString::number(count);
         QCOMPARE(got.join(QLatin1Char(',')), points);
     }
 
     void loginLog() {
-        TDataSet& log = *F->Dm().adqTLogin_Log;
+        const auto owned = F->DataSet("adqTLogin_Log");
+        TDataSet& log = *owned;
         const auto open = [&](const QString& Id, std::optional<QPair<QDate, QDate>> Days) {
             log.SetSql(LoginLogSql(Id, Days));
             QVERIFY(log.Open());
@@ -409,16 +411,16 @@ private slots:
         QCOMPARE(times, (QStringList{"2024-03-16 08:00:00", "2024-03-15 20:00:00",
                                      "2024-03-15 14:00:00", "2024-03-15 09:00:00"}));
         QCOMPARE(log.Text(0, QStringLiteral("opername")), QStringLiteral("张三"));
-        QCOMPARE(F->Dm().Scalar(LoginLogCountSql(QStringLiteral("kh01"))).toInt(), 4);
+        QCOMPARE(Scalar(LoginLogCountSql(QStringLiteral("kh01"))).toInt(), 4);
         const QPair<QDate, QDate> day15{QDate(2024, 3, 15), QDate(2024, 3, 15)};
         open(QStringLiteral("kh01"), day15);
         QCOMPARE(log.RecordCount(), 3);
-        QCOMPARE(F->Dm().Scalar(LoginLogCountSql(QStringLiteral("kh01"), day15)).toInt(), 3);
+        QCOMPARE(Scalar(LoginLogCountSql(QStringLiteral("kh01"), day15)).toInt(), 3);
         open(QStringLiteral("kh01"), QPair<QDate, QDate>{QDate(2024, 3, 16), QDate(2024, 3, 15)});
         QCOMPARE(log.RecordCount(), 0);
         open(QStringLiteral("kh08"), std::nullopt);
         QCOMPARE(log.RecordCount(), 0);
-        QCOMPARE(F->Dm().Scalar(LoginLogCountSql(QStringLiteral("kh08"))).toInt(), 0);
+        QCOMPARE(Scalar(LoginLogCountSql(QStringLiteral("kh08"))).toInt(), 0);
     }
 
     void dayNumber() {
@@ -427,18 +429,15 @@ private slots:
     }
 
     void adviser() {
-        TDataSet& tmp = *F->Dm().adqTmp;
-        tmp.SetSql(AdviserSql(QStringLiteral("KH03")));
-        QVERIFY(tmp.Open());
-        QCOMPARE(AdviserText(tmp),
+        const auto text = [this](const QString& Id) {
+            QSqlQuery result = F->Query(AdviserSql(Id));
+            return result.isActive() ? AdviserText(result) : QStringLiteral("refused");
+        };
+        QCOMPARE(text(QStringLiteral("KH03")),
                  QStringLiteral("市场类型：【服务鱼】  财富顾问：顾问小吴【gw02】  资金量【200】"));
-        tmp.SetSql(AdviserSql(QStringLiteral("kh04")));
-        QVERIFY(tmp.Open());
-        QCOMPARE(AdviserText(tmp),
+        QCOMPARE(text(QStringLiteral("kh04")),
                  QStringLiteral("市场类型：【小鱼】  财富顾问：客服小林【kf01】  资金量【0】"));
-        tmp.SetSql(AdviserSql(QStringLiteral("kf01' OR '1'='1")));
-        QVERIFY(tmp.Open());
-        QCOMPARE(AdviserText(tmp), QString());
+        QCOMPARE(text(QStringLiteral("kf01' OR '1'='1")), QString());
     }
 
     void rowColour_data() {

@@ -93,7 +93,8 @@ private slots:
     // Coded fields of the module's datasets convert in both directions; a new customer shows
     // "是" for the service and "亏" for profit.
     void codedFields() {
-        TDataSet& c = *F->Dm().adqCustomer;
+        const auto customers = F->DataSet("adqCustomer");
+        TDataSet& c = *customers;
         c.SetSql(QStringLiteral("SELECT c.*, o.IBTeach AS ibteach FROM t_customer c"
                                 " JOIN t_operator o ON o.OperID = c.OperID WHERE c.No = ?"),
                  {2});
@@ -125,9 +126,12 @@ private slots:
         QCOMPARE(
             F->Column("SELECT IfVornex || IfTrade || Sex FROM t_customer WHERE CustName = '新'"),
             QStringList{"001"});
-        QCOMPARE(F->Dm().adqTraceList->FieldCode("MARKETTYPE"), &CodeText(TCodeKind::MarketType));
-        QCOMPARE(F->Dm().adtTOperator->FieldCode("opersex"), &CodeText(TCodeKind::Sex));
-        QCOMPARE(F->Dm().adqWriter->FieldCode("PGoodsType"), &CodeText(TCodeKind::PGoodsType));
+        const auto report = F->DataSet("adqTraceList");
+        QCOMPARE(report->FieldCode("MARKETTYPE"), &CodeText(TCodeKind::MarketType));
+        const auto accounts = F->DataSet("adtTOperator");
+        QCOMPARE(accounts->FieldCode("opersex"), &CodeText(TCodeKind::Sex));
+        QCOMPARE(F->DataSet("adqWriter")->FieldCode("PGoodsType"),
+                 &CodeText(TCodeKind::PGoodsType));
     }
 
     void inCommaList_data() {
@@ -196,37 +200,25 @@ private slots:
     // Three clicks on one title: ascending, descending, ascending, one marker each time; a click
     // on another title moves the marker.
     void titleClickOrder() {
-        TDataSet& c = *F->Dm().adqCustomer;
-        c.SetSql(QStringLiteral("SELECT No, Moneys, CustName FROM t_customer WHERE No <= 3"));
-        QVERIFY(c.Open());
         QList<TGridColumn> columns{{"Moneys", "资金量"}, {"CustName", "客户姓名"}};
-        const auto order = [&] {
-            QStringList nos;
-            for (int row = 0; row < c.rowCount(); ++row)
-                nos << c.data(c.index(row, 0)).toString();
-            return nos.join(QLatin1Char(','));
-        };
-        c.SetRecNo(2);
-        SortByColumn(columns, 0, c);
-        QCOMPARE(order(), QStringLiteral("1,2,3"));
+        QCOMPARE(SortByColumn(columns, 0), Qt::AscendingOrder);
         QCOMPARE(columns[0].Title, QStringLiteral("↑资金量"));
-        QCOMPARE(c.Value(c.RecNo(), "No").toInt(), 3); // the current record stays current
-        SortByColumn(columns, 0, c);
-        QCOMPARE(order(), QStringLiteral("3,2,1"));
+        QCOMPARE(SortByColumn(columns, 0), Qt::DescendingOrder);
         QCOMPARE(columns[0].Title, QStringLiteral("↓资金量"));
-        QCOMPARE(c.Value(0, "Moneys").toInt(), 200);
-        SortByColumn(columns, 0, c);
+        QCOMPARE(SortByColumn(columns, 0), Qt::AscendingOrder);
         QCOMPARE(columns[0].Title, QStringLiteral("↑资金量"));
-        SortByColumn(columns, 1, c);
+        QCOMPARE(SortByColumn(columns, 1), Qt::AscendingOrder);
         QCOMPARE(columns[0].Title, QStringLiteral("资金量"));
         QCOMPARE(columns[1].Title, QStringLiteral("↑客户姓名"));
-        QCOMPARE(c.Sort(), QStringLiteral("CustName ASC"));
+        QCOMPARE(SortByColumn(columns, 0), Qt::AscendingOrder);
+        QCOMPARE(columns[1].Title, QStringLiteral("客户姓名"));
     }
 
     // A follow-up is appended, edited by the key it was read with, and a refused write keeps
     // the record being edited with what was typed.
     void posting() {
-        TDataSet& t = *F->Dm().adqCustTrace;
+        const auto traces = F->DataSet("adqCustTrace");
+        TDataSet& t = *traces;
         t.SetSql(
             QStringLiteral("SELECT * FROM t_custtrace WHERE CustNo = ? ORDER BY tracedate DESC"),
             {4});
@@ -266,19 +258,21 @@ private slots:
         QCOMPARE(t.rowCount(), 0);
     }
 
-    // Closing the connection closes every dataset, except while a window keeps it open.
+    // Closing the connection closes every window's dataset, except while a window keeps it open.
     void connectionLife() {
         TdmMain& dm = F->Dm();
-        QVERIFY(dm.adqGoods->Open());
+        const auto goods = F->DataSet("adqGoods");
+        goods->SetSql(GoodsSql());
+        QVERIFY(goods->Open());
         auto* holder = new QObject;
         dm.KeepOpen(holder);
         dm.Close();
         QVERIFY(dm.Connected());
-        QVERIFY(dm.adqGoods->Active());
+        QVERIFY(goods->Active());
         delete holder;
         dm.Close();
         QVERIFY(!dm.Connected());
-        QVERIFY(!dm.adqGoods->Active());
+        QVERIFY(!goods->Active());
         TIniFile(PathInfo().ConfigFile())
             .WriteString("Database", "Database", F->Dir() + "/missing.db");
         QVERIFY(!dm.Open());
@@ -318,15 +312,20 @@ private slots:
         s.DateType = 0;
         s.Start = s.End = QDate(2024, 3, 12);
         QVERIFY(query.Search(s, nullptr));
-        dm.adqCustomer->SetSql(query.ListSql());
-        QVERIFY2(dm.adqCustomer->Open(), qPrintable(dm.adqCustomer->LastError()));
-        QCOMPARE(OperIds(*dm.adqCustomer), QSet<QString>{"kh03"});
-        QCOMPARE(dm.adqCustomer->Text(0, "bopername"), QStringLiteral("顾问小吴"));
-        dm.adqTmp->SetSql(query.TotalsSql());
-        QVERIFY(dm.adqTmp->Open());
-        QCOMPARE(TCustomerQuery::ReadTotals(*dm.adqTmp).Moneys.toInt(), 200);
+        const std::unique_ptr<TDataSet> customers(dm.NewDataSet("adqCustomer", nullptr));
+        customers->SetSql(query.ListSql());
+        QVERIFY2(customers->Open(), qPrintable(customers->LastError()));
+        QCOMPARE(OperIds(*customers), QSet<QString>{"kh03"});
+        QCOMPARE(customers->Text(0, "bopername"), QStringLiteral("顾问小吴"));
+        QString error;
+        {
+            QSqlQuery totals(static_cast<QSqlResult*>(nullptr));
+            QVERIFY2(RunQuery(totals, dm.adcVXdb(), query.TotalsSql(), &error), qPrintable(error));
+            QCOMPARE(TCustomerQuery::ReadTotals(totals).Moneys.toInt(), 200);
+        }
 
-        TDataSet& t = *dm.adqCustTrace;
+        const std::unique_ptr<TDataSet> traces(dm.NewDataSet("adqCustTrace", nullptr));
+        TDataSet& t = *traces;
         t.SetSql(QStringLiteral("SELECT * FROM t_custtrace WHERE CustNo = ?"), {3});
         QVERIFY(t.Open());
         QVERIFY(t.Append());
@@ -337,10 +336,9 @@ private slots:
         QCOMPARE(
             F->Column("SELECT tracecont FROM t_custtrace WHERE No = " + t.LastKey().toString()),
             QStringList{"经由ODBC"});
-        dm.adqTmp->SetSql(QStringLiteral("INSERT INTO no_such_table VALUES (?)"), {1});
-        QVERIFY(!dm.adqTmp->ExecSQL());
-        QVERIFY2(dm.adqTmp->LastError().contains("no_such_table"),
-                 qPrintable(dm.adqTmp->LastError()));
+        QVERIFY(!ExecSql(dm.adcVXdb(),
+                         {QStringLiteral("INSERT INTO no_such_table VALUES (?)"), {1}}, &error));
+        QVERIFY2(error.contains("no_such_table"), qPrintable(error));
 
         TdmMain missing;
         ini.WriteString("Database", "Database", F->Dir() + "/missing.db");

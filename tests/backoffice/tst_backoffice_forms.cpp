@@ -107,7 +107,7 @@ private slots:
         // Another window closing the connection leaves this one's rows in place.
         F->Dm().Close();
         QVERIFY(F->Dm().Connected());
-        QCOMPARE(F->Dm().adqCustomer->rowCount(), 5);
+        QCOMPARE(first->grdCustomer->DataSet()->rowCount(), 5);
         first->close();
         QTRY_VERIFY(!frmCustomer);
     }
@@ -156,7 +156,7 @@ private slots:
                            " WHERE OperID = 'kh08'"),
                  QStringList{"赵六25kf010"});
         QCOMPARE(Totals(w), (QStringList{"6", "405", "1", "5", "4", "2"}));
-        TDataSet& list = *F->Dm().adqCustomer;
+        TDataSet& list = *w->grdCustomer->DataSet();
         QCOMPARE(list.Value(list.RecNo(), "OperID").toString(), QStringLiteral("kh08"));
 
         checked = false;
@@ -180,7 +180,7 @@ private slots:
             });
             editor->btnTraceAdd->click();
             QCOMPARE(editor->edTraceCount->text(), QStringLiteral("2"));
-            TDataSet& traces = *F->Dm().adqCustTrace;
+            TDataSet& traces = *editor->grdTrace->DataSet();
             traces.SetRecNo(traces.Locate("tracecont", QStringLiteral("误录")));
             editor->DeleteTrace();
             QCOMPARE(FBoxes.last().Text, QStringLiteral("您正在删除一条记录!"));
@@ -221,7 +221,7 @@ private slots:
         });
         w->miEdit->trigger();
         QVERIFY(stayed);
-        QCOMPARE(F->Dm().adqCustomer->State(), TDataSetState::Browse);
+        QCOMPARE(w->grdCustomer->DataSet()->State(), TDataSetState::Browse);
         QVERIFY(!F->Column("SELECT CustName FROM t_customer").contains("坏"));
     }
 
@@ -237,7 +237,7 @@ private slots:
 
     void deleteAndReassign() {
         TfrmCustomer* w = OpenCustomers();
-        TDataSet& list = *F->Dm().adqCustomer;
+        TDataSet& list = *w->grdCustomer->DataSet();
         w->grdCustomer->clearSelection();
         w->miUpdateCust->trigger();
         QCOMPARE(FBoxes.last().Text, QStringLiteral("请选择客户！"));
@@ -297,9 +297,11 @@ private slots:
         TfrmCustomer* w = OpenCustomers();
         QVERIFY(QTest::qWaitForWindowExposed(w));
         QWidget* viewport = w->grdCustomer->viewport();
-        TDataSet& list = *F->Dm().adqCustomer;
+        TDataSet& list = *w->grdCustomer->DataSet();
+        const QAbstractItemModel* shown = w->grdCustomer->model();
         const auto rowPoint = [&](int Row) {
-            return w->grdCustomer->visualRect(list.index(Row, list.FieldIndex("OperID"))).center();
+            return w->grdCustomer->visualRect(shown->index(Row, list.FieldIndex("OperID")))
+                .center();
         };
         QTest::mouseClick(viewport, Qt::LeftButton, {}, rowPoint(4));
         QCOMPARE(w->OldNo, 4);
@@ -307,15 +309,37 @@ private slots:
         QCOMPARE(w->grdCustomer->SelectedRows(), (QList<int>{1, 2, 3, 4}));
         QVERIFY(!w->blSelect);
 
+        // Title clicks order the rows, ascending then descending; the current record stays
+        // current.
         QHeaderView* header = w->grdCustomer->horizontalHeader();
         const int moneys = list.FieldIndex("Moneys");
+        const QString current = list.Text(list.RecNo(), "OperID");
+        const auto column = [&](const char* Field) {
+            QStringList values;
+            for (int row = 0; row < shown->rowCount(); ++row)
+                values << shown->index(row, list.FieldIndex(Field)).data(Qt::EditRole).toString();
+            return values;
+        };
+        const QStringList unsorted = column("Moneys");
         for (const char* expected : {"↑资金量", "↓资金量"}) {
             QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
                               QPoint(header->sectionViewportPosition(moneys) + 5, 5));
-            QCOMPARE(list.headerData(moneys, Qt::Horizontal).toString(),
+            QCOMPARE(shown->headerData(moneys, Qt::Horizontal).toString(),
                      QString::fromUtf8(expected));
+            QCOMPARE(list.Text(list.RecNo(), "OperID"), current);
+            QCOMPARE(shown->index(w->grdCustomer->currentIndex().row(), list.FieldIndex("OperID"))
+                         .data(Qt::EditRole)
+                         .toString(),
+                     current);
         }
-        QCOMPARE(list.Value(0, "Moneys").toInt(), 200);
+        QStringList descending = unsorted;
+        std::sort(descending.begin(), descending.end(),
+                  [](const QString& A, const QString& B) { return A.toInt() > B.toInt(); });
+        QCOMPARE(column("Moneys"), descending);
+        QCOMPARE(shown->index(0, moneys).data(Qt::EditRole).toInt(), 200);
+        // A search again keeps the order.
+        w->btnSearch->click();
+        QCOMPARE(column("Moneys"), descending);
         // Stock investor with an opened account and profit: the profit colour wins.
         QCOMPARE(w->grdCustomer->RowColor(list.Locate("OperID", "kh01")), 0xFF8040u);
     }
@@ -345,11 +369,63 @@ private slots:
         QCOMPARE(w->edGoods->text(), QStringLiteral("ag"));
         QCOMPARE(w->edGoods->toolTip(), QStringLiteral("白银"));
         w->btnSearch->click();
-        QCOMPARE(OperIds(*F->Dm().adqCustomer), QSet<QString>{"kh03"});
+        QCOMPARE(OperIds(*w->grdCustomer->DataSet()), QSet<QString>{"kh03"});
+    }
+
+    // Controls show the current record and follow it; they write only while it is edited: a
+    // choice made while browsing is undone, an edit writes codes, days and keys as they change.
+    void controlsFollowTheRecord() {
+        const auto customers = F->DataSet("adqCustomer");
+        TDataSet& c = *customers;
+        c.SetSql("SELECT * FROM t_customer WHERE No IN (1, 2) ORDER BY No");
+        const auto owners = F->DataSet("adqOperDept");
+        owners->SetSql("SELECT operid, opername, deptid FROM t_operator WHERE Type = 4");
+        QVERIFY(c.Open() && owners->Open());
+        QWidget panel;
+        TFieldGrid g(&panel, &c);
+        TDBEdit* name = g.Edit("姓名", "CustName");
+        TDBComboBox* sex = g.Combo("性别", "Sex");
+        TDBDateEdit* registered = g.Date("注册日期", "RegDate");
+        TDBLookupCombo* owner = g.Lookup("所属人员", "BOperID", owners.get(),
+                                         {{"operid", "编号"}, {"opername", "姓名"}});
+        QCOMPARE(name->text(), QStringLiteral("张三"));
+        QVERIFY(name->isReadOnly());
+        c.SetRecNo(1);
+        QCOMPARE(name->text(), QStringLiteral("李四"));
+        QCOMPARE(owner->KeyValue(), QStringLiteral("gw01"));
+
+        const QString sexShown = sex->currentText();
+        const QString other =
+            sexShown == QStringLiteral("男") ? QStringLiteral("女") : QStringLiteral("男");
+        sex->setCurrentIndex(sex->findText(other));
+        emit sex->activated(sex->currentIndex());
+        QCOMPARE(sex->currentText(), sexShown);
+        ChooseKey(owner, "gw02");
+        QCOMPARE(owner->KeyValue(), QStringLiteral("gw01"));
+
+        QVERIFY(c.Edit());
+        QVERIFY(!name->isReadOnly());
+        Type(name, QStringLiteral("李四四"));
+        sex->setCurrentIndex(sex->findText(other));
+        emit sex->activated(sex->currentIndex());
+        registered->setDate(QDate(2024, 5, 6));
+        QCOMPARE(c.FieldValue("RegDate").toDateTime(), QDateTime(QDate(2024, 5, 6), QTime(0, 0)));
+        registered->Clear();
+        QVERIFY(c.FieldValue("RegDate").isNull());
+        ChooseKey(owner, "gw02");
+        QVERIFY2(c.Post(), qPrintable(c.LastError()));
+        QCOMPARE(F->Column("SELECT CustName || '|' || Sex || '|' || BOperID || '|' ||"
+                           " COALESCE(RegDate, 'null') FROM t_customer WHERE No = 2"),
+                 QStringList{QStringLiteral("李四四|%1|gw02|null")
+                                 .arg(CodeText(TCodeKind::Sex).SetText(other))});
+        // Posted: the controls are read only again and show the record as posted.
+        QVERIFY(name->isReadOnly());
+        QCOMPARE(sex->currentText(), other);
     }
 
     void keyHookAndRequiredFields() {
-        TDataSet& t = *F->Dm().adqCustTrace;
+        const auto traces = F->DataSet("adqCustTrace");
+        TDataSet& t = *traces;
         t.SetSql("SELECT * FROM t_custtrace ORDER BY No");
         QVERIFY(t.Open() && t.Edit());
         QWidget panel;
