@@ -1,6 +1,5 @@
 #include "handlers/uContactHandler.h"
 
-#include "cluster/uCluster.h"
 #include "handlers/uWireViews.h"
 #include "link/uProtocolConstant.h"
 #include "link/uUserRights.h"

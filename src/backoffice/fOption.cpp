@@ -3,7 +3,6 @@
 #include "backoffice/fPublic.h"
 #include "backoffice/fdmMain.h"
 #include "backoffice/uDbQuery.h"
-#include "main/ufrmMain.h"
 
 #include <QListWidget>
 #include <QMenu>

@@ -4,7 +4,6 @@
 #include "backoffice/uDbQuery.h"
 #include "link/uLoginValues.h"
 #include "link/uUserRights.h"
-#include "main/uMainRules.h"
 
 namespace {
 
