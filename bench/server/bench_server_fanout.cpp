@@ -15,8 +15,7 @@
 //   threads per login, and the resident memory the server has grown by per idle logged-in
 //   connection.
 // - Many small rooms: 100 rooms of 50 members, one sender per room sending 400 messages as fast
-//   as the server takes them (at most 51 of its room not yet received by every member: all
-//   senders together keep as many deliveries outstanding as the full-speed room's one). The
+//   as the server takes them (at most 128 of its room not yet received by every member). The
 //   server hands each event-loop pass's room history to its writer thread as one transaction, so
 //   a kill -9 loses at most the batches not yet written (normally the last pass's).
 // - Full-speed fan-out: the 1,000 members, one sender sending 2,000 messages of 200 bytes of
@@ -80,10 +79,11 @@ constexpr int Messages = 2000;
 constexpr int Window = 8;
 constexpr int RoomMembers = 1000;
 constexpr int FullWindow = 256;
-// The small rooms' senders together keep as many deliveries outstanding as the full-speed room's
-// one (256 × 1,000): with 256 each they kept five times as many, and the latency measured that
-// queue (by Little's law, 1.28 M deliveries at 2 M a second are 640 ms), not the server.
-constexpr int SmallRoomWindow = FullWindow * RoomMembers / (SmallRooms * SmallRoomMembers);
+// At most this many of a small room's messages not yet received by every member. Outstanding
+// deliveries over the rate are the latency (Little's law): the 256 of the full-speed room, times
+// 100 rooms of 50, are 1.28 M, 640 ms at 2 M a second whatever the server does. Under 200 the
+// latency can show the server's own queueing; half of 256 keeps most of the batching.
+constexpr int SmallRoomWindow = FullWindow / 2;
 constexpr int ReaderThreads = 4;
 constexpr int Missed = 10000;
 constexpr int ClusterNodes = 3;
