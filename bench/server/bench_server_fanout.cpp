@@ -15,7 +15,7 @@
 //   threads per login, and the resident memory the server has grown by per idle logged-in
 //   connection.
 // - Many small rooms: 100 rooms of 50 members, one sender per room sending 400 messages as fast
-//   as the server takes them (at most 256 of its room not yet received by every member). The
+//   as the server takes them (at most 128 of its room not yet received by every member). The
 //   server hands each event-loop pass's room history to its writer thread as one transaction, so
 //   a kill -9 loses at most the batches not yet written (normally the last pass's).
 // - Full-speed fan-out: the 1,000 members, one sender sending 2,000 messages of 200 bytes of
@@ -49,6 +49,7 @@
 #include <algorithm>
 #include <arpa/inet.h>
 #include <atomic>
+#include <charconv>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -78,6 +79,11 @@ constexpr int Messages = 2000;
 constexpr int Window = 8;
 constexpr int RoomMembers = 1000;
 constexpr int FullWindow = 256;
+// At most this many of a small room's messages not yet received by every member. Outstanding
+// deliveries over the rate are the latency (Little's law): the 256 of the full-speed room, times
+// 100 rooms of 50, are 1.28 M, 640 ms at 2 M a second whatever the server does. Under 200 the
+// latency can show the server's own queueing; half of 256 keeps most of the batching.
+constexpr int SmallRoomWindow = FullWindow / 2;
 constexpr int ReaderThreads = 4;
 constexpr int Missed = 10000;
 constexpr int ClusterNodes = 3;
@@ -206,6 +212,7 @@ public:
         for (int e = 0; e < n; ++e) {
             const int index = static_cast<int>(events[e].data.u32);
             TConn& c = FConns[index];
+            // One read per readiness unless it filled the buffer: what is left is reported again.
             for (;;) {
                 const ssize_t got = ::recv(c.Fd, buf, sizeof buf, 0);
                 if (got == 0)
@@ -213,6 +220,8 @@ public:
                 if (got < 0)
                     break;
                 c.In.append(buf, static_cast<size_t>(got));
+                if (size_t(got) < sizeof buf)
+                    break;
             }
             size_t start = 0, zero;
             if (FWebSocket) {
@@ -432,8 +441,17 @@ struct TFanout {
     double DeliveriesPerS = 0;
     double P99Ms = 0;
     double ServerCpuS = 0;
+    double LoopCpuS = 0; // of that, the event-loop thread
     qint64 Deliveries = 0;
+    double ReaderCpuS = 0; // the benchmark's own reader threads
+    double SenderCpuS = 0;
 };
+
+double ThreadCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
 
 // Rooms 1… of `members` consecutive connections each; the first of each room's connections sends
 // `messages` messages, at most `window` of them not yet received by every member of the room,
@@ -443,24 +461,32 @@ TFanout Fanout(TClients& conns, int rooms, int members, int messages, int window
     std::vector<std::atomic<int>> received(size_t(rooms) * size_t(messages));
     std::vector<std::atomic<int>> complete(static_cast<size_t>(rooms));
     std::atomic<int> completeAll{0};
-    std::atomic<qint64> lastDelivery{0};
-    std::vector<std::vector<qint64>> latencies(size_t(qMax(1, readers)));
-    auto onPacket = [&](std::vector<qint64>& lat, std::string_view p) {
+    // Each reader keeps its own figures, on a cache line of its own.
+    struct alignas(64) TReaderFigures {
+        std::vector<qint64> Latencies;
+        qint64 Last = 0;
+    };
+    std::vector<TReaderFigures> figures(size_t(qMax(1, readers)));
+    auto onPacket = [&](size_t reader, std::string_view p) {
         if (Code(p) != protocol::SEND_MES)
             return;
         const size_t at = p.find("seq#");
         if (at == std::string_view::npos)
             return;
-        long long room = 0, seq = 0, when = 0;
-        if (std::sscanf(std::string(p.substr(at, 56)).c_str(), "seq#%lld %lld %lld", &room, &seq,
-                        &when) != 3 ||
-            room < 0 || room >= rooms || seq < 0 || seq >= messages)
+        long long room = -1, seq = -1, when = 0;
+        const char* c = p.data() + at + 4;
+        const char* end = p.data() + p.size();
+        for (long long* field : {&room, &seq, &when}) {
+            const auto [next, error] = std::from_chars(c, end, *field);
+            if (error != std::errc() || next == end)
+                return;
+            c = next + 1;
+        }
+        if (room < 0 || room >= rooms || seq < 0 || seq >= messages)
             return;
         const qint64 now = NowNs();
-        lat.push_back(now - when);
-        qint64 last = lastDelivery.load();
-        while (last < now && !lastDelivery.compare_exchange_weak(last, now)) {
-        }
+        figures[reader].Latencies.push_back(now - when);
+        figures[reader].Last = now;
         if (received[size_t(room * messages + seq)].fetch_add(1) + 1 == members) {
             complete[size_t(room)].fetch_add(1);
             completeAll.fetch_add(1);
@@ -468,16 +494,21 @@ TFanout Fanout(TClients& conns, int rooms, int members, int messages, int window
     };
     std::atomic<bool> done{false};
     std::vector<std::thread> threads;
+    std::vector<double> readerCpu(size_t(qMax(1, readers)));
     for (int r = 0; r < readers; ++r) {
         const int epoll = conns.Shard(r, readers);
         threads.emplace_back([&, r, epoll] {
+            const double before = ThreadCpuSeconds();
             while (!done)
                 conns.Poll(
-                    20, [&](int, std::string_view p) { onPacket(latencies[size_t(r)], p); }, epoll);
+                    20, [&](int, std::string_view p) { onPacket(size_t(r), p); }, epoll);
+            readerCpu[size_t(r)] = ThreadCpuSeconds() - before;
             ::close(epoll);
         });
     }
     const double cpuBefore = CpuSeconds(serverPid);
+    const double loopBefore = CpuSeconds(serverPid, serverPid);
+    const double senderBefore = ThreadCpuSeconds();
     std::vector<int> sent(size_t(rooms), 0);
     qint64 firstSend = 0;
     while (completeAll < rooms * messages) {
@@ -505,21 +536,28 @@ TFanout Fanout(TClients& conns, int rooms, int members, int messages, int window
         if (any)
             continue;
         if (readers == 0)
-            conns.Poll(50, [&](int, std::string_view p) { onPacket(latencies[0], p); });
+            conns.Poll(50, [&](int, std::string_view p) { onPacket(0, p); });
         else
             std::this_thread::sleep_for(std::chrono::microseconds(50));
     }
+    TFanout f;
+    f.ServerCpuS = CpuSeconds(serverPid) - cpuBefore;
+    f.LoopCpuS = CpuSeconds(serverPid, serverPid) - loopBefore;
+    f.SenderCpuS = ThreadCpuSeconds() - senderBefore;
     done = true;
     for (std::thread& t : threads)
         t.join();
-    TFanout f;
-    f.ServerCpuS = CpuSeconds(serverPid) - cpuBefore;
+    for (double cpu : readerCpu)
+        f.ReaderCpuS += cpu;
     std::vector<qint64> all;
-    for (const auto& l : latencies)
-        all.insert(all.end(), l.begin(), l.end());
+    qint64 last = 0;
+    for (const TReaderFigures& r : figures) {
+        all.insert(all.end(), r.Latencies.begin(), r.Latencies.end());
+        last = std::max(last, r.Last);
+    }
     std::sort(all.begin(), all.end());
     f.Deliveries = qint64(all.size());
-    f.DeliveriesPerS = double(all.size()) / (double(lastDelivery - firstSend) / 1e9);
+    f.DeliveriesPerS = double(all.size()) / (double(last - firstSend) / 1e9);
     f.P99Ms = double(all[all.size() * 99 / 100]) / 1e6;
     return f;
 }
@@ -778,12 +816,20 @@ int main(int argc, char* argv[]) {
         rooms.LoginAll(account);
         account += SmallRooms * SmallRoomMembers;
         rooms.EnterRooms(SmallRoomMembers);
-        const TFanout f = Fanout(rooms, SmallRooms, SmallRoomMembers, SmallRoomMessages, FullWindow,
-                                 ReaderThreads, chinese, pid);
+        const TFanout f = Fanout(rooms, SmallRooms, SmallRoomMembers, SmallRoomMessages,
+                                 SmallRoomWindow, ReaderThreads, chinese, pid);
         std::printf("figure: rooms100_deliveries_per_s %.0f deliveries/s\n", f.DeliveriesPerS);
         std::printf("figure: rooms100_p99_ms %.2f ms\n", f.P99Ms);
         std::printf("figure: rooms100_cpu_us_per_delivery %.3f us\n",
                     f.ServerCpuS * 1e6 / double(f.Deliveries));
+        std::printf("rooms100 server: event loop %.3f us per delivery, other threads %.3f us\n",
+                    f.LoopCpuS * 1e6 / double(f.Deliveries),
+                    (f.ServerCpuS - f.LoopCpuS) * 1e6 / double(f.Deliveries));
+        std::printf("rooms100 load generator: readers %.3f us per delivery on %d threads, sender "
+                    "%.3f us per delivery, %.2f s wall\n",
+                    f.ReaderCpuS * 1e6 / double(f.Deliveries), ReaderThreads,
+                    f.SenderCpuS * 1e6 / double(f.Deliveries),
+                    double(f.Deliveries) / f.DeliveriesPerS);
         std::printf("room history: one transaction per event-loop pass, on a writer thread; a "
                     "kill -9 loses at most the batches not yet written\n");
         std::fflush(stdout);
