@@ -130,6 +130,8 @@ public:
                std::function<void(TChatSession*)> done);
     // Dispatches what a session sent while it was waiting.
     void ReleaseHeld(TChatSession* session);
+    // A system notification, which every client shows.
+    void Notify(TChatSession* session, const QString& text);
 
     // Requests held behind a login being checked: a client sends a few small ones. A logged-in
     // session waits only for a database read and may hold more.
@@ -157,7 +159,6 @@ private:
     // over it is told once a spell, and one that keeps on is disconnected. `size` is the
     // request's length in characters, near enough its bytes on the wire.
     bool WithinFloodLimit(TChatSession* session, TFloodLimiter::TKind kind, qsizetype size);
-    void Notify(TChatSession* session, const QString& text);
     void Pending(TChatSession* session);
     void Waiting(TChatSession* session);
     void WriteWaiting();

@@ -419,8 +419,11 @@ void TRoomHandler::Message(TChatSession* s, const QJsonObject& r) {
         // The addressee is in the room on this node or, in a cluster, on another one.
         const TAccount* to = room->Users.Find(asked.ToUser);
         if (!to || !MayAddress(RoomRole(s->Account.Type, s->Account.OperID, room->AssistantList),
-                               RoomRole(to->Type, to->OperID, room->AssistantList)))
+                               RoomRole(to->Type, to->OperID, room->AssistantList))) {
+            // The sender's list may be older than the room's (a left member, a lost assistant).
+            FServer.Notify(s, QStringLiteral("对方已不在直播间或不能接收您的私聊，消息未送出。"));
             return;
+        }
         item.ToUser = to->OperID;
         item.TouserType = to->Type;
     }

@@ -178,6 +178,26 @@ private slots:
         QCOMPARE(State(server), before);
     }
 
+    // A private room message that nobody may receive is not dropped unseen.
+    void aRefusedPrivateRoomMessageIsTold() {
+        TTestServer server;
+        TRawClient sender(server.Port()), other(server.Port());
+        QVERIFY(sender.Join(QStringLiteral("kh01")));
+        QVERIFY(other.Join(QStringLiteral("kh02")));
+        QVERIFY(sender.Enter(1) && other.Enter(1));
+        for (const char* to : {"kh02", "nobody"}) {
+            sender.Clear();
+            sender.Send(SEND_MES,
+                        J({{"roomid", 1}, {"touser", to}, {"isalone", true}, {"content", "hi"}}));
+            const auto told = sender.Wait(SEND_NOTICE);
+            QVERIFY2(told, to);
+            QVERIFY(wire::Str(*told, QLatin1String("content")).contains(QStringLiteral("未送出")));
+            QCOMPARE(sender.Count(SEND_MES), 0);
+        }
+        QVERIFY(other.Sync());
+        QCOMPARE(other.Count(SEND_MES), 0);
+    }
+
     void holdersOfTheRightAreServed() {
         TTestServer server;
         TRawClient host(server.Port()), service(server.Port()), customer(server.Port()),
