@@ -39,7 +39,7 @@
 
 namespace {
 
-struct TBox {
+struct TAdminBox {
     QString Text;
     QString Title;
     TMsgIcon Icon;
@@ -99,7 +99,7 @@ class TstBackofficeAdmin : public QObject {
 
 private:
     std::unique_ptr<TBackOfficeFixture> F;
-    QList<TBox> FBoxes;
+    QList<TAdminBox> FBoxes;
     bool FAnswer = true;
 
     QString One(const QString& Sql) { return F->Column(Sql).value(0); }
@@ -112,7 +112,7 @@ private slots:
     void initTestCase() {
         SetMessageBoxHook(
             [this](QWidget*, const QString& Text, const QString& Title, TMsgIcon Icon) {
-                FBoxes << TBox{Text, Title, Icon};
+                FBoxes << TAdminBox{Text, Title, Icon};
                 return FAnswer;
             });
     }

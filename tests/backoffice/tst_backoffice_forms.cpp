@@ -43,7 +43,7 @@
 
 namespace {
 
-struct TBox {
+struct TBackOfficeBox {
     QString Text;
     QString Title;
 };
@@ -55,7 +55,7 @@ class TstBackofficeForms : public QObject {
 
 private:
     std::unique_ptr<TBackOfficeFixture> F;
-    QList<TBox> FBoxes;
+    QList<TBackOfficeBox> FBoxes;
     bool FAnswer = true;
 
     TfrmCustomer* OpenCustomers() {
@@ -70,7 +70,7 @@ private:
 private slots:
     void initTestCase() {
         SetMessageBoxHook([this](QWidget*, const QString& Text, const QString& Title, TMsgIcon) {
-            FBoxes << TBox{Text, Title};
+            FBoxes << TBackOfficeBox{Text, Title};
             return FAnswer;
         });
     }

@@ -10,8 +10,8 @@
 
 namespace {
 
-struct TClients {
-    explicit TClients(const TRedisProcess& redis) {
+struct TRedisClients {
+    explicit TRedisClients(const TRedisProcess& redis) {
         // A user with every right: these are the client's commands, not only the nodes'.
         Commands = std::make_unique<TRedisClient>(redis.Inspector());
         Listener = std::make_unique<TRedisClient>(redis.Inspector());
@@ -88,7 +88,7 @@ private slots:
         QFETCH(int, kind);
         QFETCH(QByteArray, text);
         QFETCH(qint64, number);
-        TClients c(*FRedis);
+        TRedisClients c(*FRedis);
         QTRY_VERIFY(c.BothUp());
         const auto reply = c.Ask(command);
         QVERIFY(reply);
@@ -98,7 +98,7 @@ private slots:
     }
 
     void arraysNestTheirItems() {
-        TClients c(*FRedis);
+        TRedisClients c(*FRedis);
         QTRY_VERIFY(c.BothUp());
         c.Ask({"DEL", "h"});
         c.Ask({"RPUSH", "h", "x", "y"});
@@ -113,7 +113,7 @@ private slots:
     }
 
     void publishedMessagesArriveInOrderByChannelAndPattern() {
-        TClients c(*FRedis);
+        TRedisClients c(*FRedis);
         QTRY_VERIFY(c.BothUp());
         for (const char* channel : {"c1", "p:x", "other", "p:y", "c1"})
             c.Commands->Command({"PUBLISH", channel, QByteArray("m") + channel});
@@ -130,7 +130,7 @@ private slots:
     // A Redis that ends loses what it held: awaited replies get nullptr, both connections come
     // back, the subscriptions with them.
     void aRestartedRedisIsReconnectedWithItsSubscriptions() {
-        TClients c(*FRedis);
+        TRedisClients c(*FRedis);
         QTRY_VERIFY(c.BothUp());
         bool gotNull = false;
         // BLPOP holds its reply until the server goes.
@@ -151,7 +151,7 @@ private slots:
     // command connection counts it as lost (and a listener that hears nothing for its
     // SilenceTimeoutMs too), and both are taken back once it thaws.
     void aRedisThatStopsAnsweringCountsAsLost() {
-        TClients c(*FRedis);
+        TRedisClients c(*FRedis);
         c.Listener->SilenceTimeoutMs = 800;
         QTRY_VERIFY(c.BothUp());
         ::kill(static_cast<pid_t>(FRedis->ProcessId()), SIGSTOP);

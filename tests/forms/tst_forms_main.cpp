@@ -38,7 +38,7 @@
 
 namespace {
 
-struct TBox {
+struct TMainBox {
     QString Text;
     QString Title;
     TMsgIcon Icon;
@@ -109,7 +109,7 @@ private:
     void InstallBoxHook();
 
     QTemporaryDir FDir;
-    QList<TBox> FBoxes;
+    QList<TMainBox> FBoxes;
     bool FAnswer = true;
     QList<int> FHalts;
 };
@@ -123,7 +123,7 @@ void TstFormsMain::initTestCase() {
 
 void TstFormsMain::InstallBoxHook() {
     SetMessageBoxHook([this](QWidget*, const QString& Text, const QString& Title, TMsgIcon Icon) {
-        FBoxes << TBox{Text, Title, Icon};
+        FBoxes << TMainBox{Text, Title, Icon};
         return FAnswer;
     });
 }

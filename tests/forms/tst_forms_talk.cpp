@@ -40,8 +40,8 @@ namespace {
 const QString Password = QStringLiteral("demo-pw-2");
 
 // One desktop user: the main window logged in without the dialog, its popups noted.
-struct TDesk {
-    explicit TDesk(const QString& UserId) {
+struct TTalkDesk {
+    explicit TTalkDesk(const QString& UserId) {
         Main.Terminate = [] {};
         Main.ShowHintNotice = [this](const QString& Title, const QString& Html) -> QWidget* {
             Popups << Title + QLatin1Char('|') + Html;
@@ -52,7 +52,7 @@ struct TDesk {
         c.MeInfo.UserPwd = Password;
         c.Login();
     }
-    ~TDesk() { Main.AppClient().DisConnect(); }
+    ~TTalkDesk() { Main.AppClient().DisConnect(); }
 
     // Private messages in the local store, as "from>to:content".
     QStringList Stored() {
@@ -119,9 +119,9 @@ void TstFormsTalk::cleanupTestCase() {
 }
 
 void TstFormsTalk::twoDesktopsAndACommandLineClientTalk() {
-    TDesk service(QStringLiteral("kf01"));
+    TTalkDesk service(QStringLiteral("kf01"));
     QTRY_VERIFY_WITH_TIMEOUT(service.Main.tvFriend->GroupNode(1), 10000);
-    TDesk customer(QStringLiteral("kh01"));
+    TTalkDesk customer(QStringLiteral("kh01"));
     QTRY_VERIFY_WITH_TIMEOUT(customer.Main.tvFriend->GroupNode(3), 10000);
 
     // Each sees the other online, and customer service hears of the customer's arrival.
@@ -181,7 +181,7 @@ void TstFormsTalk::twoDesktopsAndACommandLineClientTalk() {
     // Each store holds each message once; the stored picture has its final address.
     QTRY_COMPARE_WITH_TIMEOUT(customer.Stored().size(), 2, 10000);
     QTRY_COMPARE_WITH_TIMEOUT(service.Stored().size(), 2, 10000);
-    for (TDesk* desk : {&customer, &service}) {
+    for (TTalkDesk* desk : {&customer, &service}) {
         const QStringList rows = desk->Stored();
         QVERIFY(rows[0].startsWith(QStringLiteral("kh01>kf01:您好，我想问一下开户")));
         QVERIFY(rows[1].startsWith(QStringLiteral("kf01>kh01:可以的，请看图")));
@@ -231,8 +231,8 @@ void TstFormsTalk::emoticonAndPastedPictureGoOutAsBefore() {
     const QDir installed(qEnvironmentVariable("VX_BIN_DIR") + "/images/face");
     for (const QString& name : installed.entryList(QDir::Files))
         QFile::copy(installed.filePath(name), PathInfo().FacePath() + name);
-    TDesk service(QStringLiteral("kf01"));
-    TDesk customer(QStringLiteral("kh01"));
+    TTalkDesk service(QStringLiteral("kf01"));
+    TTalkDesk customer(QStringLiteral("kh01"));
     QTRY_VERIFY_WITH_TIMEOUT(customer.Main.AppClient().FindFriendInfoByID("kf01") &&
                                  customer.Main.AppClient().FindFriendInfoByID("kf01")->IsOnline,
                              10000);

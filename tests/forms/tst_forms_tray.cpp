@@ -64,8 +64,8 @@ public slots:
 };
 
 // A main window logged in without the dialog, its popups dropped.
-struct TDesk {
-    explicit TDesk(const QString& UserId, bool Login = true) {
+struct TTrayDesk {
+    explicit TTrayDesk(const QString& UserId, bool Login = true) {
         Main.Terminate = [this] { ++Terminated; };
         Main.ShowHintNotice = [](const QString&, const QString&) -> QWidget* { return nullptr; };
         TKestAppClient& c = Main.AppClient();
@@ -74,7 +74,7 @@ struct TDesk {
         if (Login)
             c.Login();
     }
-    ~TDesk() { Main.AppClient().DisConnect(); }
+    ~TTrayDesk() { Main.AppClient().DisConnect(); }
     TfrmMain Main;
     int Terminated = 0;
 };
@@ -134,7 +134,7 @@ void TstFormsTray::cleanupTestCase() {
 }
 
 void TstFormsTray::messageToAWindowNotLookedAtIsNotified() {
-    TDesk customer(QStringLiteral("kh01"));
+    TTrayDesk customer(QStringLiteral("kh01"));
     customer.Main.InstallTray(true);
     auto owned = std::make_unique<TFakeNotifier>();
     TFakeNotifier* notifier = owned.get();
@@ -200,7 +200,7 @@ void TstFormsTray::messageToAWindowNotLookedAtIsNotified() {
 }
 
 void TstFormsTray::roomNoticeFollowsTheRoomSoundAndOpensTheRooms() {
-    TDesk desk(QStringLiteral("kh02"), false);
+    TTrayDesk desk(QStringLiteral("kh02"), false);
     auto owned = std::make_unique<TFakeNotifier>();
     TFakeNotifier* notifier = owned.get();
     desk.Main.SetNotifier(std::move(owned));
@@ -258,7 +258,7 @@ void TstFormsTray::closeAsksOnceAndRemembers() {
     FChoices.clear();
     FBoxes.clear();
     FAnswer = answer;
-    TDesk desk(user, false);
+    TTrayDesk desk(user, false);
     desk.Main.InstallTray(tray);
     desk.Main.show();
     QVERIFY(QTest::qWaitForWindowExposed(&desk.Main));

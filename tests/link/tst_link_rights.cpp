@@ -5,7 +5,7 @@
 
 #include <QtTest>
 
-class TestRights : public QObject {
+class TestLinkRights : public QObject {
     Q_OBJECT
 
 private slots:
@@ -148,5 +148,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestRights)
+QTEST_GUILESS_MAIN(TestLinkRights)
 #include "tst_link_rights.moc"

@@ -28,14 +28,14 @@ struct TAsked {
 };
 
 // A logged-in client whose server is the test.
-struct TFixture {
+struct TWeiboFixture {
     TScriptServer Server;
     TKestAppClient Client;
     TWeibo* Weibo = new TWeibo(Client);
     QStringList Results; // "official ok", "personal failed"
     std::optional<bool> Finished;
 
-    TFixture() {
+    TWeiboFixture() {
         Client.SetHostOverride(QStringLiteral("127.0.0.1"));
         Client.SetPortOverride(Server.Port());
         Client.MeInfo.UserId = QStringLiteral("u7");
@@ -136,7 +136,7 @@ void TstMicroblogWeibo::composedTexts() {
     QFETCH(QString, title);
     QFETCH(QString, personal);
     QFETCH(QString, official);
-    TFixture f;
+    TWeiboFixture f;
     f.Client.MeInfo.IBOperID = ibOperId;
     f.Login(userType, true);
     QVERIFY(f.Post({QStringLiteral("  多头 "), title, QString(), true, true}));
@@ -169,7 +169,7 @@ void TstMicroblogWeibo::dialogSequence() {
     QCOMPARE(WeiboResultText(false, false), QStringLiteral("发送微博到个人微博失败！"));
 
     // Without a personal pair only the official post goes; it decides.
-    TFixture f;
+    TWeiboFixture f;
     f.Login(3, false);
     QVERIFY(f.Post({QStringLiteral("a"), {}, {}, true, true}));
     TAsked only = f.NextPost();
@@ -239,7 +239,7 @@ void TstMicroblogWeibo::roomTexts() {
     QFETCH(QString, item);
     QFETCH(QString, official);
     QFETCH(QString, personal);
-    TFixture f;
+    TWeiboFixture f;
     f.Client.MeInfo.IBOperID = ibOperId;
     f.Login(userType, paired);
     const TRoomWeiboTexts texts =
@@ -270,7 +270,7 @@ void TstMicroblogWeibo::roomTexts() {
 }
 
 void TstMicroblogWeibo::authorisationThroughTheServer() {
-    TFixture f;
+    TWeiboFixture f;
     f.Login(2, false);
     const QString callback = QStringLiteral("http://127.0.0.1:4567/callback");
     std::optional<bool> done;
@@ -340,7 +340,7 @@ void TstMicroblogWeibo::authorisationThroughTheServer() {
 }
 
 void TstMicroblogWeibo::aNewLoginFailsWhatIsPending() {
-    TFixture f;
+    TWeiboFixture f;
     f.Login(2, true);
     QVERIFY(f.Weibo->SendToOfficial(QStringLiteral("a"), {},
                                     [&](bool IsOk) { f.Results << (IsOk ? "ok" : "failed"); }));

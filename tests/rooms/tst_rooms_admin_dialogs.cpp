@@ -27,7 +27,7 @@ namespace pc = protocol;
 
 namespace {
 
-struct TShownBox {
+struct TAdminShownBox {
     QString Text;
     QString Title;
     TMsgIcon Icon;
@@ -41,7 +41,7 @@ class TstRoomsAdminDialogs : public QObject {
     QTemporaryDir FBin;
     TScriptServer FServer;
     TKestAppClient FClient;
-    QList<TShownBox> FBoxes;
+    QList<TAdminShownBox> FBoxes;
 
     // The next request the server received, as its code and parsed inner object.
     QJsonObject NextRequest(int Code) {

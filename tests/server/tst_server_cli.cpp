@@ -18,9 +18,9 @@ QString Bin(const char* name) {
     return qEnvironmentVariable("VX_BIN_DIR") + QLatin1Char('/') + QLatin1String(name);
 }
 
-class TCli {
+class TCliServer {
 public:
-    TCli(const QString& user, int port) {
+    TCliServer(const QString& user, int port) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("VX_PASSWORD"), Password);
         FProcess.setProcessEnvironment(env);
@@ -28,7 +28,7 @@ public:
                                            QStringLiteral("127.0.0.1"), QStringLiteral("--port"),
                                            QString::number(port)});
     }
-    ~TCli() {
+    ~TCliServer() {
         FProcess.kill();
         FProcess.waitForFinished();
     }
@@ -90,8 +90,8 @@ private slots:
             },
             20000));
 
-        TCli customer(QStringLiteral("kh01"), port), expert(QStringLiteral("zj01"), port);
-        for (TCli* c : {&customer, &expert}) {
+        TCliServer customer(QStringLiteral("kh01"), port), expert(QStringLiteral("zj01"), port);
+        for (TCliServer* c : {&customer, &expert}) {
             QCOMPARE(c->Event(QStringLiteral("OnLogin")).value("errorid").toInt(-1), 0);
             c->Request("Connect");
             QVERIFY(!c->Event(QStringLiteral("OnAddRoomItem")).isEmpty());

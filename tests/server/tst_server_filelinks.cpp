@@ -30,9 +30,9 @@ const QString Stranger = QStringLiteral("aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa.doc");
 
 // A server with its publisher wired as vornex-chatd wires it, zj01's protected report and open
 // notes, and zj02's protected file, which kh01 (a contact of zj01 only) may not see.
-class TFixture {
+class TFileLinkFixture {
 public:
-    TFixture()
+    TFileLinkFixture()
         : Server([](TServerSettings& s) { s.LinkKey = Key; })
         , Http(Server.StartPublisher()) {
         Ok = Http != nullptr;
@@ -93,7 +93,7 @@ class TestFileLinks : public QObject {
 
 private slots:
     void listsAndAnswersCarryNoPassword() {
-        TFixture f;
+        TFileLinkFixture f;
         QVERIFY(f.Ok);
         for (const char* who : {"kh01", "zj01"}) {
             auto c = f.User(QLatin1String(who));
@@ -166,7 +166,7 @@ private slots:
         QFETCH(int, code);
         QFETCH(QString, request);
         QFETCH(QString, error);
-        TFixture f;
+        TFileLinkFixture f;
         auto customer = f.User(QStringLiteral("kh01"));
         customer->Send(code, request.arg(f.StrangerId));
         const auto answer = customer->Wait(code);
@@ -196,7 +196,7 @@ private slots:
 
     void protectedFileNeedsAValidToken() {
         QFETCH(QString, token);
-        TFixture f;
+        TFileLinkFixture f;
         QVERIFY(f.Ok);
         QString url = f.Plain("zj01", Protected);
         if (!token.isEmpty())
@@ -210,16 +210,17 @@ private slots:
     }
 
     void linksForTheRightPasswordAndTheOwner() {
-        TFixture f;
+        TFileLinkFixture f;
         QVERIFY(f.Ok);
         auto customer = f.User(QStringLiteral("kh01"));
-        const QJsonObject wrong = TFixture::Link(*customer, f.ReportId, QStringLiteral("s3cre"));
+        const QJsonObject wrong =
+            TFileLinkFixture::Link(*customer, f.ReportId, QStringLiteral("s3cre"));
         QVERIFY(!wire::Bool(wrong, QLatin1String("ok")));
         QCOMPARE(wire::Str(wrong, QLatin1String("errorinfo")),
                  QStringLiteral("密码不正确，您无权下载该文件！"));
         QVERIFY(wire::Str(wrong, QLatin1String("url")).isEmpty());
 
-        const QJsonObject right = TFixture::Link(*customer, f.ReportId, Secret);
+        const QJsonObject right = TFileLinkFixture::Link(*customer, f.ReportId, Secret);
         QVERIFY(wire::Bool(right, QLatin1String("ok")));
         QCOMPARE(wire::Int(right, QLatin1String("fileid")), f.ReportId);
         const QString url = wire::Str(right, QLatin1String("url"));
@@ -235,7 +236,7 @@ private slots:
         QVERIFY(expiry > now && expiry <= now + TFileShareHandler::LinkLifetimeSec);
 
         auto owner = f.User(QStringLiteral("zj01"));
-        const QJsonObject own = TFixture::Link(*owner, f.ReportId, QString());
+        const QJsonObject own = TFileLinkFixture::Link(*owner, f.ReportId, QString());
         QCOMPARE(Http(wire::Str(own, QLatin1String("url"))).Body, QByteArray("the report"));
 
         // Open files download as before, by their plain address and by a link.
@@ -243,13 +244,13 @@ private slots:
         QCOMPARE(open.Status, 200);
         QCOMPARE(open.Body, QByteArray("open notes"));
         QVERIFY(open.CacheControl.isEmpty());
-        const QJsonObject openLink = TFixture::Link(*customer, f.NotesId, QString());
+        const QJsonObject openLink = TFileLinkFixture::Link(*customer, f.NotesId, QString());
         QCOMPARE(wire::Str(openLink, QLatin1String("url")), f.Plain("zj01", Open));
 
         // Guessing gets slow: after a few wrong passwords even the right one waits.
         for (int i = 1; i < TFileShareHandler::MaxWrongPasswords; ++i)
-            TFixture::Link(*customer, f.ReportId, QStringLiteral("guess"));
-        const QJsonObject blocked = TFixture::Link(*customer, f.ReportId, Secret);
+            TFileLinkFixture::Link(*customer, f.ReportId, QStringLiteral("guess"));
+        const QJsonObject blocked = TFileLinkFixture::Link(*customer, f.ReportId, Secret);
         QVERIFY(!wire::Bool(blocked, QLatin1String("ok")));
         QCOMPARE(wire::Str(blocked, QLatin1String("errorinfo")),
                  QStringLiteral("密码错误次数太多，请稍后再试！"));

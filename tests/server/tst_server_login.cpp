@@ -17,7 +17,7 @@
 
 using namespace protocol;
 
-class TestLogin : public QObject {
+class TestServerLogin : public QObject {
     Q_OBJECT
 
 private slots:
@@ -277,5 +277,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestLogin)
+QTEST_GUILESS_MAIN(TestServerLogin)
 #include "tst_server_login.moc"

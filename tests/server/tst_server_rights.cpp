@@ -38,7 +38,7 @@ QString State(TTestServer& server) {
 
 } // namespace
 
-class TestRights : public QObject {
+class TestServerRights : public QObject {
     Q_OBJECT
 
 private slots:
@@ -273,5 +273,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestRights)
+QTEST_GUILESS_MAIN(TestServerRights)
 #include "tst_server_rights.moc"

@@ -33,7 +33,7 @@ namespace pc = protocol;
 
 namespace {
 
-struct TBox {
+struct TTradeBox {
     QString Text;
     QString Title;
     TMsgIcon Icon;
@@ -55,11 +55,11 @@ void SaveShot(QWidget* Window, const char* Name) {
 class TstToolsTradeForm : public QObject {
     Q_OBJECT
     QTemporaryDir FDir;
-    QList<TBox> FBoxes;
+    QList<TTradeBox> FBoxes;
 
     QStringList Texts() const {
         QStringList texts;
-        for (const TBox& b : FBoxes)
+        for (const TTradeBox& b : FBoxes)
             texts << b.Text;
         return texts;
     }
@@ -106,7 +106,7 @@ void TstToolsTradeForm::init() {
 }
 
 void TstToolsTradeForm::cleanup() {
-    for (const TBox& b : FBoxes)
+    for (const TTradeBox& b : FBoxes)
         QCOMPARE(b.Title, QStringLiteral("提示"));
     SetWindowWalkFactory({});
     for (QWidget* w : QApplication::topLevelWidgets())
