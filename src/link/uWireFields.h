@@ -100,7 +100,7 @@ template <typename P, typename... R> TJsonWriter& WriteFields(TJsonWriter& w, co
 template <typename P, typename... R> QString Write(const R&... records) {
     TJsonWriter w;
     WriteFields<P>(w, records...);
-    return w.Text();
+    return std::move(w).Text();
 }
 
 // Fills `records` from packet P's inner object; members P does not carry are left as they are.
