@@ -193,6 +193,11 @@ void TChatServer::Register(int code, TPacketHandler handler) {
     FHandlers.insert(code, std::move(handler));
 }
 
+void TChatServer::Register(int code, TPacketHandler handler, TFlatPacketHandler flat) {
+    Register(code, std::move(handler));
+    FFlatHandlers.insert(code, std::move(flat));
+}
+
 QByteArray TChatServer::Encode(int code, const QString& inner) {
     return BuildProtocolPacket(code, inner);
 }
@@ -486,8 +491,11 @@ void TChatServer::DispatchNow(TChatSession* session, const QString& packet) {
         Malformed(session, QStringLiteral("unreadable packet: ") + error, packet);
         return;
     }
+    const auto flatHandler = FFlatHandlers.constFind(code);
+    TFlatObject flat;
+    const bool isFlat = flatHandler != FFlatHandlers.constEnd() && flat.Scan(data);
     const QJsonObject inner =
-        data.trimmed().isEmpty() ? QJsonObject() : wire::ParseObject(data, &ok, &error);
+        isFlat || data.trimmed().isEmpty() ? QJsonObject() : wire::ParseObject(data, &ok, &error);
     if (!ok) {
         Malformed(session, QStringLiteral("unreadable request: ") + error, packet);
         return;
@@ -502,6 +510,10 @@ void TChatServer::DispatchNow(TChatSession* session, const QString& packet) {
     if (const auto kind = TFloodLimiter::KindOf(code);
         kind && !WithinFloodLimit(session, *kind, packet.size()))
         return;
+    if (isFlat) {
+        (*flatHandler)(session, flat);
+        return;
+    }
     const auto handler = FHandlers.constFind(code);
     if (handler != FHandlers.constEnd())
         (*handler)(session, inner);

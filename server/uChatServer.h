@@ -37,8 +37,10 @@ class TMicroblogHandler;
 class TBroadcast;
 class TCluster;
 class TSessionFraming;
+struct TFlatObject;
 
 using TPacketHandler = std::function<void(TChatSession*, const QJsonObject&)>;
+using TFlatPacketHandler = std::function<void(TChatSession*, const TFlatObject&)>;
 using TSessionHook = std::function<void(TChatSession*)>;
 
 class TChatServer : public QObject {
@@ -77,6 +79,9 @@ public:
     TChatSession* Adopt(int descriptor, std::unique_ptr<TSessionFraming> framing);
 
     void Register(int code, TPacketHandler handler);
+    // Requests of `code` the quick reader reads (a flat object) go to `flat` instead, which does
+    // what `handler` does: the busiest requests skip the general reader.
+    void Register(int code, TPacketHandler handler, TFlatPacketHandler flat);
     // Hooks run when a session has logged in, and when a logged-in session leaves.
     std::vector<TSessionHook> OnAdmitted;
     std::vector<TSessionHook> OnLeaving;
@@ -192,6 +197,7 @@ private:
     QSet<QString> FShared;          // texts many sessions hold alike (departments, modules, dates)
     QSet<QString> FToldStorageFull; // senders told in this spell of a full history queue
     QHash<int, TPacketHandler> FHandlers;
+    QHash<int, TFlatPacketHandler> FFlatHandlers;
     std::unique_ptr<TLoginHandler> FLogin;
     std::unique_ptr<TContactHandler> FContacts;
     std::unique_ptr<TRoomHandler> FRooms;

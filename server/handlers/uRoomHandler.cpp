@@ -82,7 +82,9 @@ TRoomHandler::TRoomHandler(TChatServer& server)
     FServer.Register(CONNECT, [this](TChatSession* s, const QJsonObject&) { Connect(s); });
     on(ENTER_ROOM, &TRoomHandler::Enter);
     on(EXIT_ROOM, &TRoomHandler::Exit);
-    on(SEND_MES, &TRoomHandler::Message);
+    FServer.Register(
+        SEND_MES, [this](TChatSession* s, const QJsonObject& r) { Message(s, r); },
+        [this](TChatSession* s, const TFlatObject& r) { Message(s, r); });
     on(SEND_CMD, &TRoomHandler::Instruction);
     on(SEND_NOTICE, &TRoomHandler::Notice);
     on(SET_ASSISTANT, &TRoomHandler::Appoint);
@@ -150,7 +152,11 @@ TChatSession* TRoomHandler::Member(const TRoom& room, const QString& userId) con
 }
 
 TRoom* TRoomHandler::MemberRoom(TChatSession* s, const QJsonObject& r) {
-    TRoom* room = Find(wire::Int(r, QLatin1String("roomid")));
+    return MemberRoom(s, wire::Int(r, QLatin1String("roomid")));
+}
+
+TRoom* TRoomHandler::MemberRoom(TChatSession* s, int roomId) {
+    TRoom* room = Find(roomId);
     return room && IsMember(*room, s) ? room : nullptr;
 }
 
@@ -393,12 +399,12 @@ void TRoomHandler::Exit(TChatSession* s, const QJsonObject& r) {
         RemoveMember(*room, s);
 }
 
-void TRoomHandler::Message(TChatSession* s, const QJsonObject& r) {
-    TRoom* room = MemberRoom(s, r);
-    if (!room)
-        return;
+template <typename Request> void TRoomHandler::Message(TChatSession* s, const Request& r) {
     TMessageItem asked;
     wire::Read<wire::TSendRoomMessage>(r, asked);
+    TRoom* room = MemberRoom(s, asked.RoomID);
+    if (!room)
+        return;
     THistoryItem item;
     item.Code = SEND_MES;
     item.RoomID = room->RoomID;

@@ -51,6 +51,7 @@ private:
     void Refresh();
     TRoom* Find(int roomId);
     TRoom* MemberRoom(TChatSession* s, const QJsonObject& r);
+    TRoom* MemberRoom(TChatSession* s, int roomId);
     TRoom* StaffRoom(TChatSession* s, const QJsonObject& r);
     void Broadcast(const TRoom& room, int code, const QString& inner);
     // The one way room traffic reaches the members, on every node of a cluster; a replayable
@@ -75,7 +76,8 @@ private:
     void Enter(TChatSession* s, const QJsonObject& r);
     void Replay(TChatSession* s, int roomId);
     void Exit(TChatSession* s, const QJsonObject& r);
-    void Message(TChatSession* s, const QJsonObject& r);
+    // From a request read by either reader.
+    template <typename Request> void Message(TChatSession* s, const Request& r);
     void Instruction(TChatSession* s, const QJsonObject& r);
     void Notice(TChatSession* s, const QJsonObject& r);
     void Appoint(TChatSession* s, const QJsonObject& r);

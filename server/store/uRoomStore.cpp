@@ -8,6 +8,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <algorithm>
+#include <sqlite3.h>
 #include <utility>
 
 namespace {
@@ -155,6 +156,28 @@ QVariantList HistoryValues(const THistoryItem& item) {
 // Rows of one statement: SQL Server takes at most 2,100 values.
 constexpr int RowsPerInsert = 100;
 
+// One row straight through SQLite's own binding, which costs the writer far less than Qt's; the
+// values as HistoryValues orders them. Its id, 0 when the row was refused.
+qint64 InsertRow(sqlite3* db, sqlite3_stmt* insert, const THistoryItem& item) {
+    const QVariantList values = HistoryValues(item);
+    for (int i = 0; i < int(values.size()); ++i) {
+        const QVariant& v = values[i];
+        if (v.typeId() == QMetaType::QString) {
+            // Text columns get "" for a null string, as the Qt path binds them.
+            const QString& text = *static_cast<const QString*>(v.constData());
+            sqlite3_bind_text16(insert, i + 1,
+                                text.isNull() ? u""
+                                              : reinterpret_cast<const char16_t*>(text.utf16()),
+                                int(text.size() * sizeof(QChar)), SQLITE_STATIC);
+        } else {
+            sqlite3_bind_int64(insert, i + 1, v.toLongLong());
+        }
+    }
+    const bool done = sqlite3_step(insert) == SQLITE_DONE;
+    sqlite3_reset(insert);
+    return done ? sqlite3_last_insert_rowid(db) : 0;
+}
+
 } // namespace
 
 void TRoomStore::Queue(const THistoryItem& item, int keep) {
@@ -212,7 +235,7 @@ QList<qint64> TRoomStore::AddHistory(const QList<THistoryItem>& items, const QLi
     if (ids.contains(0) || !db.commit()) {
         WriteLog(QStringLiteral("TRoomStore"),
                  QStringLiteral("%1 history items of rooms refused: ").arg(items.size()) +
-                     db.lastError().text());
+                     (FError.isEmpty() ? db.lastError().text() : std::exchange(FError, {})));
         db.rollback();
         ids.fill(0);
     }
@@ -222,6 +245,24 @@ QList<qint64> TRoomStore::AddHistory(const QList<THistoryItem>& items, const QLi
 QList<qint64> TRoomStore::Write(const QList<THistoryItem>& items, const QList<int>& keeps) {
     QList<qint64> ids;
     const bool sqlite = FDb.Dialect().IsSqlite();
+    static const QByteArray rowInsert =
+        TSqlDialect::Sqlite()
+            .Insert(QStringLiteral("vx_room_history"), HistoryColumns, QStringLiteral("ID"), 1)
+            .toUtf8();
+    if (sqlite3_stmt* insert = sqlite ? FDb.SqlitePrepared(rowInsert.constData()) : nullptr) {
+        sqlite3* db = FDb.SqliteHandle();
+        for (qsizetype i = 0; i < items.size(); ++i) {
+            const qint64 id = InsertRow(db, insert, items[i]);
+            if (!id) {
+                FError = QString::fromUtf8(sqlite3_errmsg(db));
+                ids.resize(items.size(), 0);
+                return ids; // the caller rolls back
+            }
+            ids << id;
+            Stored(items[i], keeps.value(i));
+        }
+        return ids;
+    }
     for (qsizetype at = 0; at < items.size(); at += RowsPerInsert) {
         const QList<THistoryItem> part = items.mid(at, RowsPerInsert);
         QVariantList values;

@@ -74,4 +74,5 @@ private:
     qint64 FWritten = 0; // of them known to be written
     qint64 FLastId = -1; // the newest id known to be stored; -1 before it is read
     int FQueueLimit = 0;
+    QString FError; // why SQLite refused a row of the batch being written
 };

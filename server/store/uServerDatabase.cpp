@@ -4,6 +4,7 @@
 #include "uServerSettings.h"
 
 #include <QFile>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
@@ -77,6 +78,8 @@ TServerDatabase::TServerDatabase() {
 
 TServerDatabase::~TServerDatabase() {
     FPrepared.clear();
+    for (sqlite3_stmt* statement : std::as_const(FSqlitePrepared))
+        sqlite3_finalize(statement);
     if (FDb.isValid())
         FDb.close();
     FDb = QSqlDatabase();
@@ -235,6 +238,36 @@ QSqlQuery* TServerDatabase::Prepared(const QString& sql, const QVariantList& val
         return nullptr;
     }
     return &*it;
+}
+
+sqlite3* TServerDatabase::SqliteHandle() {
+    const QVariant handle = FDb.isOpen() && FDb.driverName() == QLatin1String("QSQLITE")
+                                ? FDb.driver()->handle()
+                                : QVariant();
+    return handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0
+               ? *static_cast<sqlite3* const*>(handle.constData())
+               : nullptr;
+}
+
+sqlite3_stmt* TServerDatabase::SqlitePrepared(const char* sql) {
+    if (sqlite3_stmt* kept = FSqlitePrepared.value(sql)) {
+        sqlite3_reset(kept);
+        sqlite3_clear_bindings(kept);
+        return kept;
+    }
+    sqlite3* db = SqliteHandle();
+    if (!db)
+        return nullptr;
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr) !=
+        SQLITE_OK) {
+        WriteLog(QStringLiteral("TServerDatabase"), QString::fromUtf8(sqlite3_errmsg(db)) +
+                                                        QLatin1String("\r\n") + QLatin1String(sql));
+        sqlite3_finalize(statement);
+        return nullptr;
+    }
+    FSqlitePrepared.insert(sql, statement);
+    return statement;
 }
 
 QVariant TServerDatabase::Scalar(const QString& sql, const QVariantList& values) {

@@ -13,6 +13,8 @@
 #include <QVariantList>
 
 struct TServerSettings;
+struct sqlite3;
+struct sqlite3_stmt;
 
 class TServerDatabase {
 public:
@@ -41,6 +43,11 @@ public:
     QSqlQuery* Prepared(const QString& sql, const QVariantList& values);
     // Scalar through a kept statement.
     QVariant PreparedScalar(const QString& sql, const QVariantList& values = {});
+    // On SQLite, the connection's own handle and `sql` (a literal, kept by its address) prepared
+    // on it once and kept, reset and cleared, for statements run for every row; nullptr elsewhere
+    // or on failure, which is logged.
+    sqlite3* SqliteHandle();
+    sqlite3_stmt* SqlitePrepared(const char* sql);
     // Inserts a row of `columns` and returns its new `key`, or an invalid value on failure.
     QVariant Insert(const QString& table, const QStringList& columns, const QVariantList& values,
                     const QString& key);
@@ -52,4 +59,5 @@ private:
     QSqlDatabase FDb;
     TSqlDialect FDialect = TSqlDialect::Sqlite();
     QHash<QString, QSqlQuery> FPrepared;
+    QHash<const char*, sqlite3_stmt*> FSqlitePrepared; // finalized before the connection closes
 };

@@ -12,7 +12,7 @@ public:
         : FAt(text.data())
         , FEnd(text.data() + text.size()) {}
 
-    enum class TKind { String, Integer, Other };
+    using TKind = TFlatObject::TKind;
 
     void SkipSpace() {
         while (FAt < FEnd && (*FAt == u' ' || *FAt == u'\t' || *FAt == u'\n' || *FAt == u'\r'))
@@ -119,9 +119,11 @@ public:
             kind = TKind::Integer;
             return Integer(number);
         }
+        kind = TKind::True;
+        if (Literal(QLatin1String("true")))
+            return true;
         kind = TKind::Other;
-        return Literal(QLatin1String("true")) || Literal(QLatin1String("false")) ||
-               Literal(QLatin1String("null"));
+        return Literal(QLatin1String("false")) || Literal(QLatin1String("null"));
     }
 
 private:
@@ -131,36 +133,43 @@ private:
 
 } // namespace
 
-bool ScanEnvelope(QStringView Text, int& Code, QString& Data, int& Version) {
-    TScanner scan(Text);
-    // Missing members and members of another type read as 0 or empty, as in the general reader;
-    // a repeated member takes its last value.
-    int code = 0, version = 0;
-    QString data, key, text;
+bool TFlatObject::Scan(QStringView text) {
+    TScanner scan(text);
+    Members.clear();
     if (!scan.Take(u'{'))
         return false;
     if (!scan.Take(u'}')) {
         do {
-            TScanner::TKind kind;
-            int number = 0;
-            if (!scan.Take(u'"') || !scan.String(key) || !scan.Take(u':') ||
-                !scan.Value(kind, text, number))
+            TMember& m = Members.emplace_back();
+            if (!scan.Take(u'"') || !scan.String(m.Key) || !scan.Take(u':') ||
+                !scan.Value(m.Kind, m.Text, m.Number))
                 return false;
-            const bool isInteger = kind == TScanner::TKind::Integer;
-            if (key == QLatin1String("protocol"))
-                code = isInteger ? number : 0;
-            else if (key == QLatin1String("version"))
-                version = isInteger ? number : 0;
-            else if (key == QLatin1String("data"))
-                data = kind == TScanner::TKind::String ? text : QString();
         } while (scan.Take(u','));
         if (!scan.Take(u'}'))
             return false;
     }
-    if (!scan.AtEnd())
+    return scan.AtEnd();
+}
+
+const TFlatObject::TMember* TFlatObject::Find(QLatin1String key) const {
+    for (auto m = Members.crbegin(); m != Members.crend(); ++m)
+        if (m->Key == key)
+            return &*m;
+    return nullptr;
+}
+
+bool ScanEnvelope(QStringView Text, int& Code, QString& Data, int& Version) {
+    // Missing members and members of another type read as 0 or empty, as in the general reader.
+    TFlatObject envelope;
+    if (!envelope.Scan(Text))
         return false;
-    Code = code;
-    Data = data;
-    Version = version;
+    const auto integer = [&](const char* key) {
+        const TFlatObject::TMember* m = envelope.Find(QLatin1String(key));
+        return m && m->Kind == TFlatObject::TKind::Integer ? m->Number : 0;
+    };
+    const TFlatObject::TMember* data = envelope.Find(QLatin1String("data"));
+    Code = integer("protocol");
+    Data = data && data->Kind == TFlatObject::TKind::String ? data->Text : QString();
+    Version = integer("version");
     return true;
 }

@@ -5,6 +5,7 @@
 // (link/uWireRecords.h); writing and lenient reading both walk that one list.
 
 #include "link/DataUnit.h"
+#include "link/uEnvelopeScan.h"
 #include "link/uWireJson.h"
 
 namespace wire {
@@ -57,6 +58,37 @@ private:
     const QJsonObject& FO;
 };
 
+// The same reading over an object the quick reader has read (which holds no nested values).
+class TFlatFieldReader {
+public:
+    explicit TFlatFieldReader(const TFlatObject& o)
+        : FO(o) {}
+    void operator()(const char* key, QString& v) {
+        const TFlatObject::TMember* m = FO.Find(QLatin1String(key));
+        v = m && m->Kind == TFlatObject::TKind::String ? m->Text : QString();
+    }
+    void operator()(const char* key, QString& v, TEmbeddedJson) { (*this)(key, v); }
+    void operator()(const char* key, int& v) { v = Number(key); }
+    void operator()(const char* key, qint64& v) { v = Number(key); }
+    void operator()(const char* key, quint32& v) { v = quint32(qMax(0, Number(key))); }
+    void operator()(const char* key, bool& v) {
+        const TFlatObject::TMember* m = FO.Find(QLatin1String(key));
+        v = m && m->Kind == TFlatObject::TKind::True;
+    }
+    void operator()(const char* key, TPlayType& v) {
+        const int n = Number(key);
+        v = n >= PT_Play && n <= PT_Stop ? TPlayType(n) : PT_Play;
+    }
+
+private:
+    int Number(const char* key) const {
+        const TFlatObject::TMember* m = FO.Find(QLatin1String(key));
+        return m && m->Kind == TFlatObject::TKind::Integer ? m->Number : 0;
+    }
+
+    const TFlatObject& FO;
+};
+
 // Appends packet P's fields of `records` to `w`, for packets that carry more than records.
 template <typename P, typename... R> TJsonWriter& WriteFields(TJsonWriter& w, const R&... records) {
     TFieldWriter v(w);
@@ -68,12 +100,16 @@ template <typename P, typename... R> TJsonWriter& WriteFields(TJsonWriter& w, co
 template <typename P, typename... R> QString Write(const R&... records) {
     TJsonWriter w;
     WriteFields<P>(w, records...);
-    return w.Text();
+    return std::move(w).Text();
 }
 
 // Fills `records` from packet P's inner object; members P does not carry are left as they are.
 template <typename P, typename... R> void Read(const QJsonObject& o, R&... records) {
     TFieldReader v(o);
+    P::Fields(records..., v);
+}
+template <typename P, typename... R> void Read(const TFlatObject& o, R&... records) {
+    TFlatFieldReader v(o);
     P::Fields(records..., v);
 }
 

@@ -11,6 +11,7 @@
 #include <QJsonObject>
 #include <QString>
 #include <QStringView>
+#include <utility>
 
 namespace wire {
 
@@ -37,7 +38,12 @@ public:
     // `json` is already valid JSON text (an array or object written by another writer).
     TJsonWriter& AddRaw(const char* key, QStringView json);
 
-    QString Text() const { return FText + QLatin1Char('}'); }
+    QString Text() const& { return FText + QLatin1Char('}'); }
+    // The text without a copy, from a writer done with.
+    QString Text() && {
+        FText += QLatin1Char('}');
+        return std::move(FText);
+    }
     bool IsEmpty() const { return FText.size() == 1; }
 
 private:

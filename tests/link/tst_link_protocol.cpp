@@ -2,6 +2,7 @@
 #include "link/uEnvelopeScan.h"
 #include "link/uProtocolData.h"
 #include "link/uWireJson.h"
+#include "link/uWireRecords.h"
 
 #include <QStringEncoder>
 #include <QtTest>
@@ -216,6 +217,42 @@ private slots:
             QCOMPARE(gotData, data);
             QCOMPARE(gotVersion, version);
         }
+    }
+
+    // A record read from a flat object by the quick reader has what the general reader gives it,
+    // members of the wrong type, repeated or missing ones included.
+    void quickRecordReaderAgreesWithTheGeneralReader_data() {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("as sent") << wire::Write<wire::TSendRoomMessage>([] {
+            TMessageItem m;
+            m.RoomID = 12;
+            m.Deptid = QStringLiteral("D1");
+            m.FromUserIBTeach = true;
+            m.Content = QStringLiteral("<b>中\"文\\</b>\r\n");
+            m.IsAlone = true;
+            m.ToUser = QStringLiteral("u2");
+            return m;
+        }());
+        QTest::newRow("wrong types")
+            << QStringLiteral("{\"roomid\":\"12\",\"content\":5,\"isalone\":1,"
+                              "\"fromuseribteach\":\"true\",\"tousertype\":false,"
+                              "\"font\":null}");
+        QTest::newRow("repeated and missing")
+            << QStringLiteral("{\"roomid\":1,\"isalone\":true,\"roomid\":-3,\"isalone\":false,"
+                              "\"other\":\"x\"}");
+        QTest::newRow("empty object") << QStringLiteral("{}");
+    }
+
+    void quickRecordReaderAgreesWithTheGeneralReader() {
+        QFETCH(QString, text);
+        TFlatObject flat;
+        QVERIFY(flat.Scan(text));
+        TMessageItem quick, general;
+        quick.Content = general.Content = QStringLiteral("before");
+        wire::Read<wire::TSendRoomMessage>(flat, quick);
+        wire::Read<wire::TSendRoomMessage>(wire::ParseObject(text), general);
+        QCOMPARE(wire::Write<wire::TSendRoomMessage>(quick),
+                 wire::Write<wire::TSendRoomMessage>(general));
     }
 
 private:
