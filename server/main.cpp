@@ -8,6 +8,7 @@
 #include <QSocketNotifier>
 #include <csignal>
 #include <cstdio>
+#include <malloc.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -15,6 +16,15 @@
 namespace {
 
 int SignalPipe[2] = {-1, -1};
+
+// Every login's write makes the other database connections drop their page caches. With the
+// allocator's own limits their threads' heaps were given back to the kernel (madvise) at once and
+// faulted in again at the next read, which cost more than the rest of the login. Fixed limits
+// keep freed memory for reuse; blocks from 4 MiB still get mappings of their own.
+void KeepFreedMemory() {
+    mallopt(M_MMAP_THRESHOLD, 4 << 20);
+    mallopt(M_TRIM_THRESHOLD, 8 << 20);
+}
 
 void OnSignal(int) {
     const char c = 1;
@@ -78,6 +88,7 @@ a session silent for IdleTimeout is dropped, so clients send the heartbeat packe
 } // namespace
 
 int main(int argc, char* argv[]) {
+    KeepFreedMemory();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("vornex-chatd"));
     RaiseFileLimit();

@@ -29,6 +29,8 @@
 //   time from Redis's return until every member on the other nodes has every one of them.
 // - The full-speed fan-out once more with 1,000 WebSocket members (the endpoint /ws of the HTTP
 //   publisher, packets in UTF-8 text frames).
+//
+// VX_BENCH_LOGIN_ONLY=1 runs only the logins at scale, for quick rounds on the login path.
 
 #include "LocalServices.h"
 #include "TestServer.h"
@@ -773,6 +775,8 @@ int main(int argc, char* argv[]) {
                            dbFile};
     int account = 1;
     LoginStorm(program, args, account);
+    if (qEnvironmentVariableIntValue("VX_BENCH_LOGIN_ONLY") == 1)
+        return 0;
     account += ManyLogins;
     QProcess server;
     int httpPort = 0;
