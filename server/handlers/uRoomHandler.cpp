@@ -38,6 +38,15 @@ QString Str(const QJsonObject& r, const char* key) {
     return wire::Str(r, QLatin1String(key));
 }
 
+// The room and the sender of a relayed item are the session's, never the request's.
+void FromSession(TBaseInfoItem& item, const TRoom& room, const TAccount& sender) {
+    item.RoomID = room.RoomID;
+    item.Deptid = room.DeptID;
+    item.FromUser = sender.OperID;
+    item.FromUserType = sender.Type;
+    item.FromNickName = sender.OperName;
+}
+
 // "u1|" as the client sends an appointed or kicked user.
 QString BarredId(const QString& text) {
     QString id = text.trimmed();
@@ -407,12 +416,7 @@ template <typename Request> void TRoomHandler::Message(TChatSession* s, const Re
         return;
     THistoryItem item;
     item.Code = SEND_MES;
-    item.RoomID = room->RoomID;
-    item.Deptid = room->DeptID;
-    // Identity comes from the session, never from the request.
-    item.FromUser = s->Account.OperID;
-    item.FromUserType = s->Account.Type;
-    item.FromNickName = s->Account.OperName;
+    FromSession(item, *room, s->Account);
     item.FromUserIBTeach = s->Account.IBTeach;
     item.CreateDate = Now();
     item.Content = asked.Content;
@@ -453,11 +457,8 @@ void TRoomHandler::Instruction(TChatSession* s, const QJsonObject& r) {
         return;
     THistoryItem item;
     item.Code = SEND_CMD;
-    item.RoomID = room->RoomID;
-    item.Deptid = room->DeptID;
-    item.FromUser = s->Account.OperID;
+    FromSession(item, *room, s->Account);
     item.FromUserType = usertype::Expert; // instructions always travel as an expert's
-    item.FromNickName = s->Account.OperName;
     item.CreateDate = Now();
     TOrderItem asked;
     wire::Read<wire::TSendInstruction>(r, asked);
@@ -632,12 +633,7 @@ void TRoomHandler::Music(TChatSession* s, const QJsonObject& r, bool position) {
         return;
     TMusicItem item;
     wire::Read<wire::TSendMusicPosition>(r, item);
-    // The sender and the room are the session's, whatever the request says.
-    item.RoomID = room->RoomID;
-    item.Deptid = room->DeptID;
-    item.FromUserType = s->Account.Type;
-    item.FromUser = s->Account.OperID;
-    item.FromNickName = s->Account.OperName;
+    FromSession(item, *room, s->Account);
     if (!position) {
         Broadcast(*room, PLAY_MUSIC, wire::Write<wire::TMusicCommand>(item));
         return;
